@@ -1,0 +1,4 @@
+// The windowing layer's umbrella header: the Win32 subset on Qt that the layers above call.
+#pragma once
+
+#include "win/Types.h"
