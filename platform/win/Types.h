@@ -27,7 +27,7 @@ DECLARE_TLV_HANDLE(HFILE_);
 #undef DECLARE_TLV_HANDLE
 
 // GDI objects share one handle type family so that SelectObject and DeleteObject take any of them.
-struct HGDIOBJ__;
+struct HGDIOBJ__ { };
 using HGDIOBJ = HGDIOBJ__*;
 struct HBITMAP__ : HGDIOBJ__ { };
 struct HBRUSH__ : HGDIOBJ__ { };
