@@ -1,4 +1,7 @@
 // The windowing layer's umbrella header: the Win32 subset on Qt that the layers above call.
 #pragma once
 
+#include "win/DebugOutput.h"
+#include "win/Format.h"
+#include "win/Sound.h"
 #include "win/Types.h"
