@@ -2,3 +2,7 @@
 #pragma once
 
 #include "win/Types.h"
+
+#include "win/Accelerator.h"
+#include "win/Menu.h"
+#include "win/Resource.h"
