@@ -5,3 +5,7 @@
 #include "win/Format.h"
 #include "win/Sound.h"
 #include "win/Types.h"
+
+#include "win/Accelerator.h"
+#include "win/Menu.h"
+#include "win/Resource.h"
