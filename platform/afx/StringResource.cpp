@@ -6,13 +6,10 @@
 
 #include <vector>
 
-// The windowing layer's string loader: copies string nID (cut to cchBufferMax - 1 bytes, NUL
-// added) and gives its length, or 0 when the table has no such string.
-int LoadString(HINSTANCE hInstance, UINT nID, LPSTR lpBuffer, int cchBufferMax);
-
 BOOL CString::LoadString(UINT nID)
 {
-    // Grow the buffer until the text fits with room to spare, since a cut text looks complete.
+    // The loader cuts a long text, backing off up to three bytes so as not to split a UTF-8
+    // character; a result that ends four or more bytes short of the buffer is therefore whole.
     for (int size = 256;; size *= 4) {
         std::vector<char> buffer(size_t(size), '\0');
         const int n = ::LoadString(AfxGetResourceHandle(), nID, buffer.data(), size);
@@ -20,7 +17,7 @@ BOOL CString::LoadString(UINT nID)
             Empty();
             return FALSE;
         }
-        if (n < size - 1 || size >= (1 << 20)) {
+        if (n < size - 4 || size >= (1 << 24)) {
             *this = CString(buffer.data(), n);
             return TRUE;
         }
