@@ -2,6 +2,7 @@
 // _DEBUG is defined), TRACE gated by afxTraceEnabled, and the memory-diagnostics flags afxMemDF.
 #pragma once
 
+#include "afx/String.h"
 #include "win/Win32.h"
 
 #include <cstdarg>
@@ -42,6 +43,16 @@ void AfxAssertValidObject(const CObject* pOb, LPCSTR lpszFileName, int nLine);
 void AfxTrace(LPCSTR lpszFormat, ...);
 void AfxTraceV(LPCSTR lpszFormat, va_list args);
 
+namespace tlv::afx {
+
+// AfxTrace with CString arguments passed as their text.
+template<typename... ARGS> void Trace(LPCSTR lpszFormat, const ARGS&... args)
+{
+    AfxTrace(lpszFormat, VarArg(args)...);
+}
+
+} // namespace tlv::afx
+
 #ifdef _DEBUG
 
 #define ASSERT(f)                                                                                            \
@@ -52,11 +63,11 @@ void AfxTraceV(LPCSTR lpszFormat, va_list args);
 #define VERIFY(f) ASSERT(f)
 #define ASSERT_VALID(pOb) AfxAssertValidObject((pOb), __FILE__, __LINE__)
 #define DEBUG_ONLY(f) (f)
-#define TRACE(...) AfxTrace(__VA_ARGS__)
+#define TRACE(...) ::tlv::afx::Trace(__VA_ARGS__)
 #define TRACE0(sz) AfxTrace("%s", sz)
-#define TRACE1(sz, p1) AfxTrace(sz, p1)
-#define TRACE2(sz, p1, p2) AfxTrace(sz, p1, p2)
-#define TRACE3(sz, p1, p2, p3) AfxTrace(sz, p1, p2, p3)
+#define TRACE1(sz, p1) ::tlv::afx::Trace(sz, p1)
+#define TRACE2(sz, p1, p2) ::tlv::afx::Trace(sz, p1, p2)
+#define TRACE3(sz, p1, p2, p3) ::tlv::afx::Trace(sz, p1, p2, p3)
 
 #else
 

@@ -42,8 +42,11 @@ size_t SequenceLength(unsigned char c)
 } // namespace
 
 CString::CString(LPCSTR lpsz)
-    : m_str(Safe(lpsz))
 {
+    if (lpsz && IS_INTRESOURCE(lpsz))
+        LoadString(LOWORD(lpsz));
+    else
+        m_str = Safe(lpsz);
 }
 
 CString::CString(LPCSTR lpch, int nLength)
@@ -333,7 +336,7 @@ int CString::FindOneOf(LPCSTR lpszCharSet) const
     return pos == std::string::npos ? -1 : int(pos);
 }
 
-void CString::Format(LPCSTR lpszFormat, ...)
+void CString::FormatArgs(LPCSTR lpszFormat, ...)
 {
     va_list args;
     va_start(args, lpszFormat);

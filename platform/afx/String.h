@@ -6,13 +6,31 @@
 
 #include <cstdarg>
 #include <string>
+#include <type_traits>
+
+class CString;
+
+namespace tlv::afx {
+
+// A variadic argument as the formatter reads it: a CString becomes its text pointer, anything
+// else passes unchanged.
+template<typename T> decltype(auto) VarArg(const T& arg)
+{
+    if constexpr (std::is_base_of_v<CString, T>)
+        return static_cast<LPCSTR>(arg);
+    else
+        return (arg);
+}
+
+} // namespace tlv::afx
 
 class CString {
 public:
     CString() = default;
     CString(const CString& stringSrc) = default;
     CString(CString&& stringSrc) noexcept = default;
-    CString(LPCSTR lpsz); // null gives an empty string
+    // Null gives an empty string; MAKEINTRESOURCE(id) loads string resource id.
+    CString(LPCSTR lpsz);
     CString(LPCSTR lpch, int nLength);
     CString(const unsigned char* psz);
     explicit CString(char ch, int nRepeat = 1);
@@ -83,9 +101,17 @@ public:
     int ReverseFind(char ch) const;
     int FindOneOf(LPCSTR lpszCharSet) const;
 
-    // printf-style formatting by the windowing layer's wsprintf rules (%ld is 32 bits).
-    void Format(LPCSTR lpszFormat, ...);
-    void Format(UINT nFormatID, ...); // the format is string resource nFormatID
+    // printf-style formatting by the windowing layer's wsprintf rules (%ld is 32 bits). Templates
+    // so that a CString argument reaches %s as its text, as MFC programs pass them.
+    template<typename... ARGS> void Format(LPCSTR lpszFormat, const ARGS&... args)
+    {
+        FormatArgs(lpszFormat, tlv::afx::VarArg(args)...);
+    }
+    // The format is string resource nFormatID (empty when it is missing).
+    template<typename... ARGS> void Format(UINT nFormatID, const ARGS&... args)
+    {
+        FormatIdArgs(nFormatID, tlv::afx::VarArg(args)...);
+    }
     void FormatV(LPCSTR lpszFormat, va_list argList);
 
     // Loads string resource nID from the resource module; FALSE and an empty string if missing.
@@ -99,6 +125,9 @@ public:
     void FreeExtra();
 
 private:
+    void FormatArgs(LPCSTR lpszFormat, ...);
+    void FormatIdArgs(UINT nFormatID, ...);
+
     std::string m_str;
 };
 

@@ -24,7 +24,7 @@ BOOL CString::LoadString(UINT nID)
     }
 }
 
-void CString::Format(UINT nFormatID, ...)
+void CString::FormatIdArgs(UINT nFormatID, ...)
 {
     CString strFormat;
     strFormat.LoadString(nFormatID);

@@ -75,6 +75,17 @@ TEST_F(DiagnosticsTest, FailingAssertionNamesFileAndLineInTheDebugOutput)
         "Assertion failed: file " + std::string(__FILE__) + ", line " + std::to_string(nLine) + "\n");
 }
 
+TEST_F(DiagnosticsTest, DefaultHandlerAbortsWithFileAndLine)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            AfxSetAssertFailedHandler(nullptr);
+            ASSERT(g_failures.size() == 99);
+        },
+        "Assertion failed: file .*DiagnosticsTest\\.cpp, line [0-9]+");
+}
+
 TEST_F(DiagnosticsTest, VerifyEvaluatesItsExpressionOnce)
 {
     int nCalls = 0;
@@ -130,7 +141,9 @@ TEST_F(DiagnosticsTest, TraceAppearsOnlyWhenEnabled)
     TRACE1("%02d|", 7);
     TRACE2("%s%s|", "a", "b");
     TRACE3("%d%d%d\n", 1, 2, 3);
-    EXPECT_EQ(capture.Text(), "n=-5 x\n100%\n07|ab|123\n");
+    const CString folder("Inbox");
+    TRACE("Heron: %s\n", folder);
+    EXPECT_EQ(capture.Text(), "n=-5 x\n100%\n07|ab|123\nHeron: Inbox\n");
 }
 
 TEST(MemDFTest, CheckAlwaysIsKeptAndReportedOnce)

@@ -44,6 +44,7 @@ TEST_F(StringResourceTest, LoadsWholeStringsAndFailsOnMissingIds)
     EXPECT_EQ(std::string(s), kLong) << "a text longer than the first buffer is loaded whole";
     EXPECT_FALSE(s.LoadString(4242));
     EXPECT_TRUE(s.IsEmpty());
+    EXPECT_STREQ(CString(MAKEINTRESOURCE(49162)), kOpen.c_str()) << "a resource id constructs from the table";
 }
 
 TEST_F(StringResourceTest, FormatsFromStringIds)

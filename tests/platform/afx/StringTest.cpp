@@ -90,6 +90,9 @@ TEST(StringTest, FormatUsesWindowsWidths)
     };
     for (const Case& c : cases)
         EXPECT_STREQ(c.actual, c.expected) << c.name;
+    const CString name("Outbox");
+    EXPECT_STREQ(format("folder '%s' %-8s|%d", name, CString("x"), 3), "folder 'Outbox' x       |3")
+        << "CString arguments format as their text";
     EXPECT_EQ(format("%s", std::string(3000, 'q').c_str()).GetLength(), 3000)
         << "Format is not cut at the wsprintf limit";
 }
