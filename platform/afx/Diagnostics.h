@@ -71,9 +71,10 @@ template<typename... ARGS> void Trace(LPCSTR lpszFormat, const ARGS&... args)
 
 #else
 
-#define ASSERT(f) ((void)0)
+// The operands stay unevaluated but count as used, so release builds warn about nothing new.
+#define ASSERT(f) ((void)sizeof(!(f)))
 #define VERIFY(f) ((void)(f))
-#define ASSERT_VALID(pOb) ((void)0)
+#define ASSERT_VALID(pOb) ((void)sizeof(pOb))
 #define DEBUG_ONLY(f) ((void)0)
 #define TRACE(...) ((void)0)
 #define TRACE0(sz) ((void)0)

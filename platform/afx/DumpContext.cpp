@@ -28,6 +28,14 @@ std::string Upper(std::string s)
     return s;
 }
 
+// Appending rather than "prefix" + text, which GCC 12 misreports as an overlapping copy.
+std::string Prefixed(const char* prefix, const std::string& text)
+{
+    std::string s(prefix);
+    s += text;
+    return s;
+}
+
 } // namespace
 
 CDumpContext& CDumpContext::operator<<(LPCSTR lpsz)
@@ -43,7 +51,7 @@ CDumpContext& CDumpContext::operator<<(const CString& str)
 
 CDumpContext& CDumpContext::operator<<(const void* lp)
 {
-    return *this << ("$" + Upper(Digits(reinterpret_cast<std::uintptr_t>(lp), 16))).c_str();
+    return *this << Prefixed("$", Upper(Digits(reinterpret_cast<std::uintptr_t>(lp), 16))).c_str();
 }
 
 CDumpContext& CDumpContext::operator<<(const CObject* pOb)
@@ -113,12 +121,12 @@ CDumpContext& CDumpContext::operator<<(double d)
 
 CDumpContext& CDumpContext::DumpAsHex(DWORD dw)
 {
-    return *this << ("0x" + Upper(Digits(dw, 16))).c_str();
+    return *this << Prefixed("0x", Upper(Digits(dw, 16))).c_str();
 }
 
 CDumpContext& CDumpContext::DumpAsHex(ULONGLONG ull)
 {
-    return *this << ("0x" + Upper(Digits(ull, 16))).c_str();
+    return *this << Prefixed("0x", Upper(Digits(ull, 16))).c_str();
 }
 
 void CDumpContext::HexDump(LPCSTR lpszLine, const BYTE* pby, int nBytes, int nWidth)
