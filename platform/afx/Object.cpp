@@ -4,7 +4,7 @@
 #include "afx/DumpContext.h"
 
 CRuntimeClass CObject::classCObject = { "CObject", int(sizeof(CObject)), 0xFFFF, nullptr, nullptr };
-static const AFX_CLASSINIT _tlv_init_CObject(RUNTIME_CLASS(CObject));
+static const AFX_CLASSINIT tlv_classinit_CObject(RUNTIME_CLASS(CObject));
 
 CRuntimeClass* CObject::GetRuntimeClass() const
 {

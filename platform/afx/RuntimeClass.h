@@ -45,7 +45,7 @@ public:                                                                         
 #define IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)                                 \
     CRuntimeClass class_name::class##class_name                                                              \
         = { #class_name, int(sizeof(class_name)), wSchema, pfnNew, RUNTIME_CLASS(base_class_name) };         \
-    static const AFX_CLASSINIT _tlv_init_##class_name(RUNTIME_CLASS(class_name));                            \
+    static const AFX_CLASSINIT tlv_classinit_##class_name(RUNTIME_CLASS(class_name));                        \
     CRuntimeClass* class_name::GetRuntimeClass() const                                                       \
     {                                                                                                        \
         return RUNTIME_CLASS(class_name);                                                                    \
