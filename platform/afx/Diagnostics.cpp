@@ -53,6 +53,16 @@ void AfxAssertValidObject(const CObject* pOb, LPCSTR lpszFileName, int nLine)
     pOb->AssertValid();
 }
 
+BOOL AfxIsValidAddress(const void* lp, UINT_PTR nBytes, BOOL)
+{
+    return nBytes == 0 || lp != nullptr;
+}
+
+BOOL AfxIsValidString(LPCSTR lpsz, int nLength)
+{
+    return lpsz != nullptr || nLength == 0;
+}
+
 void AfxTraceV(LPCSTR lpszFormat, va_list args)
 {
     if (!afxTraceEnabled || !lpszFormat)

@@ -38,6 +38,11 @@ void AfxAssertFailedLine(LPCSTR lpszFileName, int nLine);
 // Asserts that pOb is not null and calls its AssertValid.
 void AfxAssertValidObject(const CObject* pOb, LPCSTR lpszFileName, int nLine);
 
+// Address checks for AssertValid: without access to the memory map they can only reject null
+// (a zero-length block is always valid), so a sanitizer build finds the rest.
+BOOL AfxIsValidAddress(const void* lp, UINT_PTR nBytes, BOOL bReadWrite = TRUE);
+BOOL AfxIsValidString(LPCSTR lpsz, int nLength = -1);
+
 // Formats with the windowing layer's wsprintf rules and writes the text to afxDump, when
 // afxTraceEnabled is set.
 void AfxTrace(LPCSTR lpszFormat, ...);
