@@ -3,5 +3,7 @@
 
 #include "win/DebugOutput.h"
 #include "win/Format.h"
+#include "win/LastError.h"
+#include "win/Profile.h"
 #include "win/Sound.h"
 #include "win/Types.h"
