@@ -6,4 +6,5 @@
 #include "win/LastError.h"
 #include "win/Profile.h"
 #include "win/Sound.h"
+#include "win/Time.h"
 #include "win/Types.h"
