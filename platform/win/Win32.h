@@ -6,5 +6,6 @@
 #include "win/LastError.h"
 #include "win/Profile.h"
 #include "win/Sound.h"
+#include "win/Strings.h"
 #include "win/Time.h"
 #include "win/Types.h"
