@@ -7,5 +7,6 @@
 #include "win/Profile.h"
 #include "win/Sound.h"
 #include "win/Strings.h"
+#include "win/TempFile.h"
 #include "win/Time.h"
 #include "win/Types.h"
