@@ -7,6 +7,7 @@ namespace tlv::win::detail {
 namespace {
 
 constexpr std::size_t npos = std::string::npos;
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 bool IsBlank(char c)
 {
@@ -69,14 +70,16 @@ bool HasLineBreak(std::string_view s)
 IniDocument IniDocument::Parse(std::string_view text)
 {
     IniDocument doc;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+    if (text.substr(0, 3) == kBom) {
+        doc.m_bom = true;
         text.remove_prefix(3);
+    }
     while (!text.empty()) {
         std::size_t end = text.find('\n');
         std::string_view raw = text.substr(0, end);
         text.remove_prefix(end == npos ? text.size() : end + 1);
-        if (!raw.empty() && raw.back() == '\r')
-            raw.remove_suffix(1);
+        while (!raw.empty() && raw.back() == '\r')
+            raw.remove_suffix(1); // all of them, so that writing the line out and reading it again agree
         Line line;
         line.text = std::string(raw);
         std::string_view t = Trim(raw);
@@ -103,7 +106,7 @@ IniDocument IniDocument::Parse(std::string_view text)
 
 std::string IniDocument::Serialize() const
 {
-    std::string out;
+    std::string out = m_bom ? std::string(kBom) : std::string();
     for (const Line& line : m_lines) {
         out += line.text;
         out += '\n';

@@ -50,6 +50,7 @@ private:
     std::size_t FindKey(std::size_t header, std::string_view key) const;
 
     std::vector<Line> m_lines;
+    bool m_bom = false; // the file began with a UTF-8 byte-order mark, which is written back
 };
 
 } // namespace tlv::win::detail

@@ -186,6 +186,16 @@ TEST_F(ProfileTest, HandWrittenFileIsReadAndEditedInPlace)
         "HeapChecking=1\n");
 }
 
+TEST_F(ProfileTest, ByteOrderMarkIsKeptAndExtraCarriageReturnsAreLineEnd)
+{
+    fs::path path = ConfigDir() / "bom.ini";
+    WriteFile(path, "\xEF\xBB\xBF[Settings]\r\r\nFont=Arial\r\r\n");
+    EXPECT_EQ(Get("Settings", "Font", "", "bom.ini"), "Arial");
+    ASSERT_TRUE(WritePrivateProfileString("Settings", "Size", "10", "bom.ini"));
+    EXPECT_EQ(ReadFile(path), "\xEF\xBB\xBF[Settings]\nFont=Arial\nSize=10\n");
+    EXPECT_EQ(Get("Settings", "Font", "", "bom.ini"), "Arial") << "a rewrite does not change other values";
+}
+
 TEST_F(ProfileTest, NullValueDeletesKeyAndNullKeyDeletesSection)
 {
     const char* f = "del.ini";
