@@ -139,8 +139,8 @@ TEST_F(ProfileTest, MissingOrMalformedFileReadsAsEmpty)
         EXPECT_EQ(Get("Settings", "Font", "def", "bad.ini"), "Courier");
         std::string after = ReadFile(path);
         std::string kept = c.content.substr(0, c.content.find('\n'));
-        if (!kept.empty() && kept.back() == '\r')
-            kept.pop_back(); // a CR before the line end is read as part of a CRLF
+        while (!kept.empty() && kept.back() == '\r')
+            kept.pop_back(); // carriage returns before the line end are part of the line end
         EXPECT_NE(after.find(kept), std::string::npos);
     }
     EXPECT_EQ(Get("Settings", "Font", "def", "never-written.ini"), "def");
