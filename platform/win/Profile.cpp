@@ -125,6 +125,16 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
         return flush ? TRUE : FALSE;
     }
     std::filesystem::path path = ProfilePath(lpFileName);
+    std::error_code ec;
+    if ((lpKeyName == nullptr || lpString == nullptr) && !std::filesystem::exists(path.parent_path(), ec)) {
+        SetLastError(ERROR_SUCCESS); // nothing to delete, and no reason to create the folder
+        return TRUE;
+    }
+    tlv::win::detail::FolderLock lock(path.parent_path());
+    if (!lock.Locked()) {
+        SetLastError(tlv::win::ErrorFromErrno(errno));
+        return FALSE;
+    }
     std::string text;
     ReadStatus status = tlv::win::detail::ReadTextFile(path, text);
     if (status == ReadStatus::Failed) {

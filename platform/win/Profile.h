@@ -8,7 +8,8 @@
 // any other name is a path. Section and key names match case-insensitively. Values are raw text:
 // commas, quotes and inner blanks are kept; a value reads back exactly as it was written. A missing,
 // unreadable or malformed file reads as empty. Every write replaces the file atomically (a
-// temporary file renamed over it), creating the file and its folder when needed.
+// temporary file renamed over it), creating the file and its folder when needed; writers hold a
+// lock on the folder meanwhile, so concurrent writers in other processes lose no change.
 
 // out lpReturnedString: with lpAppName and lpKeyName, the value or else lpDefault (NULL is "";
 // trailing blanks dropped). With lpAppName NULL, every section name; with lpKeyName NULL, every key

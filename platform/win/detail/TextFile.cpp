@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,6 +114,33 @@ bool ReplaceTextFile(const std::filesystem::path& path, const std::string& text)
     ::unlink(temp.c_str());
     errno = err;
     return false;
+}
+
+FolderLock::FolderLock(const std::filesystem::path& dir)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        errno = ec.value();
+        return;
+    }
+    m_fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0)
+        return;
+    int rc;
+    while ((rc = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) { }
+    if (rc != 0) {
+        int err = errno;
+        ::close(m_fd);
+        m_fd = -1;
+        errno = err;
+    }
+}
+
+FolderLock::~FolderLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd); // closing the last descriptor of the open file releases the lock
 }
 
 } // namespace tlv::win::detail

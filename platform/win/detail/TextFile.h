@@ -20,4 +20,20 @@ ReadStatus ReadTextFile(const std::filesystem::path& path, std::string& text);
 // file's permissions (a new file gets 0600). Gives false with errno set on failure, path unchanged.
 bool ReplaceTextFile(const std::filesystem::path& path, const std::string& text);
 
+// An exclusive lock on a folder (flock on the folder itself, so no lock file is left behind),
+// held for the object's life. Writers of files in one folder take it around read-modify-write, so
+// that two processes updating different keys do not lose each other's change. Creates the folder.
+class FolderLock {
+public:
+    explicit FolderLock(const std::filesystem::path& dir);
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    ~FolderLock();
+    // False (errno set) when the folder could not be made or locked.
+    bool Locked() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace tlv::win::detail

@@ -11,7 +11,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -275,4 +277,26 @@ TEST_F(ProfileTest, IntegersAndCutStrings)
     ASSERT_TRUE(WritePrivateProfileString("N", "u", "\xC3\xA9\xC3\xA9", f));
     EXPECT_EQ(GetPrivateProfileString("N", "u", "", buf, sizeof buf, f), 2u) << "no half character";
     EXPECT_STREQ(buf, "\xC3\xA9");
+}
+
+TEST_F(ProfileTest, ConcurrentWritersLoseNoChange)
+{
+    // Each writer opens the file on its own, as separate processes would.
+    constexpr int kWriters = 6;
+    constexpr int kKeys = 15;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([w] {
+            for (int k = 0; k < kKeys; ++k) {
+                std::string key = "w" + std::to_string(w) + "k" + std::to_string(k);
+                EXPECT_TRUE(WritePrivateProfileString("Race", key.c_str(), key.c_str(), "race.ini"));
+            }
+        });
+    for (std::thread& t : writers)
+        t.join();
+    for (int w = 0; w < kWriters; ++w)
+        for (int k = 0; k < kKeys; ++k) {
+            std::string key = "w" + std::to_string(w) + "k" + std::to_string(k);
+            EXPECT_EQ(Get("Race", key.c_str(), "lost", "race.ini"), key);
+        }
 }
