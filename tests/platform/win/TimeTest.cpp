@@ -163,3 +163,23 @@ TEST(Time, ClocksAgreeWithTheSystem)
     ::nanosleep(&pause, nullptr);
     EXPECT_GE(static_cast<DWORD>(GetTickCount() - t0), 20u);
 }
+
+TEST(Time, LocalTimeAppliesTheZoneAndSystemTimeDoesNot)
+{
+    ::setenv("TZ", "XYZ-5", 1); // five hours east of UTC, no summer time
+    ::tzset();
+    SYSTEMTIME utc {};
+    SYSTEMTIME local {};
+    GetSystemTime(&utc);
+    GetLocalTime(&local);
+    ::unsetenv("TZ");
+    ::tzset();
+    FILETIME u {};
+    FILETIME l {};
+    ASSERT_TRUE(SystemTimeToFileTime(&utc, &u));
+    ASSERT_TRUE(SystemTimeToFileTime(&local, &l));
+    auto diff = static_cast<std::int64_t>(FileTimeToU64(l) - FileTimeToU64(u));
+    constexpr std::int64_t kFiveHours = 5ll * 3600 * 10000000;
+    EXPECT_LT(std::llabs(diff - kFiveHours), 20000000ll);
+    EXPECT_LT(local.wDayOfWeek, 7);
+}
