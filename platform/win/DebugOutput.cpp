@@ -97,10 +97,13 @@ void OutputDebugString(LPCSTR text)
         return;
     std::string_view view(text);
     DebugState& s = State();
-    std::lock_guard lock(s.mutex);
-    if (s.sink)
-        s.sink(view);
-    else if (s.toStderr || EnvAsksStderr())
+    std::unique_lock lock(s.mutex);
+    if (s.sink) {
+        // Called without the lock, so a sink may itself write debug output or replace the sink.
+        tlv::win::DebugSink sink = s.sink;
+        lock.unlock();
+        sink(view);
+    } else if (s.toStderr || EnvAsksStderr())
         WriteAll(STDERR_FILENO, view);
     else
         WriteLog(s, view);

@@ -181,20 +181,35 @@ void FormatInto(std::string& out, const char* fmt, va_list& args)
 
 } // namespace
 
-int wvsprintf(LPSTR buf, LPCSTR fmt, va_list args)
+int wvnsprintf(LPSTR buf, int cchDest, LPCSTR fmt, va_list args)
 {
-    if (buf == nullptr)
-        return 0;
+    if (buf == nullptr || cchDest < 1)
+        return -1;
     std::string text = tlv::win::FormatV(fmt, args);
     std::size_t n = text.size();
-    if (n > WSPRINTF_LIMIT - 1) {
-        n = WSPRINTF_LIMIT - 1;
+    auto limit = static_cast<std::size_t>(cchDest) - 1;
+    if (n > limit) {
+        n = limit;
         while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
             --n;
     }
     std::memcpy(buf, text.data(), n);
     buf[n] = '\0';
     return static_cast<int>(n);
+}
+
+int wnsprintf(LPSTR buf, int cchDest, LPCSTR fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    int n = wvnsprintf(buf, cchDest, fmt, args);
+    va_end(args);
+    return n;
+}
+
+int wvsprintf(LPSTR buf, LPCSTR fmt, va_list args)
+{
+    return buf == nullptr ? 0 : wvnsprintf(buf, WSPRINTF_LIMIT, fmt, args);
 }
 
 int wsprintf(LPSTR buf, LPCSTR fmt, ...)

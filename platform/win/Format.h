@@ -18,6 +18,11 @@ int wsprintf(LPSTR buf, LPCSTR fmt, ...);
 
 #define WSPRINTF_LIMIT 1024
 
+// The same with the caller's buffer size in place of the 1024-byte limit: at most cchDest - 1
+// characters and a NUL (cchDest < 1 stores nothing and gives back -1).
+int wvnsprintf(LPSTR buf, int cchDest, LPCSTR fmt, va_list args);
+int wnsprintf(LPSTR buf, int cchDest, LPCSTR fmt, ...);
+
 namespace tlv::win {
 
 // The same formatting as wvsprintf without the output limit.

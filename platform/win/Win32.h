@@ -3,7 +3,12 @@
 
 #include "win/DebugOutput.h"
 #include "win/Format.h"
+#include "win/LastError.h"
+#include "win/Profile.h"
 #include "win/Sound.h"
+#include "win/Strings.h"
+#include "win/TempFile.h"
+#include "win/Time.h"
 #include "win/Types.h"
 
 #include "win/Accelerator.h"

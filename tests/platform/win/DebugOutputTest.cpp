@@ -108,3 +108,18 @@ TEST_F(DebugOutputTest, LogRotatesPastItsLimit)
     EXPECT_EQ(ReadFile(Log()), "newest\n");
     EXPECT_LE(fs::file_size(Log()), tlv::win::kDebugLogLimit);
 }
+
+TEST_F(DebugOutputTest, SinkMayWriteDebugOutputItself)
+{
+    std::vector<std::string> lines;
+    tlv::win::SetDebugSink([&](std::string_view text) {
+        lines.emplace_back(text);
+        if (text == "outer\n") {
+            tlv::win::SetDebugSink(
+                [&](std::string_view inner) { lines.emplace_back("second: " + std::string(inner)); });
+            OutputDebugString("inner\n");
+        }
+    });
+    OutputDebugString("outer\n");
+    EXPECT_EQ(lines, (std::vector<std::string> { "outer\n", "second: inner\n" }));
+}

@@ -90,3 +90,16 @@ TEST(Format, CutNeverSplitsAUtf8Sequence)
     EXPECT_EQ(wsprintf(buf, "%s", text.c_str()), 1022);
     EXPECT_EQ(std::string(buf), std::string(1022, 'a'));
 }
+
+TEST(Format, SizedFormStopsAtTheCallersBuffer)
+{
+    char buf[8];
+    std::memset(buf, '#', sizeof buf);
+    EXPECT_EQ(wnsprintf(buf, 5, "%s=%d", "key", 12345), 4);
+    EXPECT_STREQ(buf, "key=");
+    EXPECT_EQ(buf[5], '#');
+    EXPECT_EQ(wnsprintf(buf, sizeof buf, "%d", 7), 1);
+    EXPECT_STREQ(buf, "7");
+    EXPECT_EQ(wnsprintf(buf, 0, "x"), -1);
+    EXPECT_STREQ(buf, "7") << "a zero size stores nothing";
+}
