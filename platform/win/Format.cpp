@@ -70,6 +70,46 @@ void EmitText(std::string& out, const Spec& spec, std::string_view text)
         Pad(out, ' ', fill);
 }
 
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// UTF-16 text as UTF-8, at most maxUnits code units (negative: to the NUL) and never half a
+// surrogate pair; a lone surrogate becomes U+FFFD.
+std::string FromUtf16(const char16_t* s, int maxUnits)
+{
+    std::string out;
+    for (int i = 0; s[i] != 0 && (maxUnits < 0 || i < maxUnits); ++i) {
+        char32_t c = s[i];
+        bool pair = c >= 0xD800 && c < 0xDC00 && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000;
+        if (pair && maxUnits >= 0 && i + 1 >= maxUnits)
+            break; // the precision ends inside the pair: leave the character out whole
+        if (pair) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
 std::string ToDigits(std::uint32_t value, unsigned base, bool upper)
 {
     const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -161,15 +201,33 @@ void FormatInto(std::string& out, const char* fmt, va_list& args)
             EmitNumber(out, spec, prefix, ToDigits(v, 16, conv == 'X'));
             break;
         }
-        case 'c': {
-            char c = static_cast<char>(va_arg(args, int));
+        case 'c':
+        case 'C': {
+            // %C and %lc take a UTF-16 unit, %c a byte.
+            std::string one;
+            int unit = va_arg(args, int);
+            if (conv == 'C' || spec.size == Spec::Size::Long) {
+                auto u = static_cast<char16_t>(unit);
+                AppendUtf8(one, (u >= 0xD800 && u < 0xE000) ? char32_t { 0xFFFD } : char32_t { u });
+            } else {
+                one += static_cast<char>(unit);
+            }
             spec.precision = -1;
-            EmitText(out, spec, std::string_view(&c, 1));
+            EmitText(out, spec, one);
             break;
         }
-        case 's': {
-            const char* s = va_arg(args, const char*);
-            EmitText(out, spec, s ? std::string_view(s) : std::string_view("(null)"));
+        case 's':
+        case 'S': {
+            // %S and %ls take UTF-16 text, whose precision counts UTF-16 units; %s takes UTF-8.
+            if (conv == 'S' || spec.size == Spec::Size::Long) {
+                const auto* w = va_arg(args, const char16_t*);
+                std::string text = w ? FromUtf16(w, spec.precision) : std::string("(null)");
+                spec.precision = -1;
+                EmitText(out, spec, text);
+            } else {
+                const char* text = va_arg(args, const char*);
+                EmitText(out, spec, text ? std::string_view(text) : std::string_view("(null)"));
+            }
             break;
         }
         default:
