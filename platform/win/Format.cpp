@@ -96,10 +96,10 @@ std::string FromUtf16(const char16_t* s, int maxUnits)
     std::string out;
     for (int i = 0; s[i] != 0 && (maxUnits < 0 || i < maxUnits); ++i) {
         char32_t c = s[i];
-        bool pair = c >= 0xD800 && c < 0xDC00 && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000;
-        if (pair && maxUnits >= 0 && i + 1 >= maxUnits)
-            break; // the precision ends inside the pair: leave the character out whole
-        if (pair) {
+        bool high = c >= 0xD800 && c < 0xDC00;
+        if (high && maxUnits >= 0 && i + 1 >= maxUnits)
+            break; // the precision ends inside a pair: leave the character out whole, read no further
+        if (high && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
             c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c < 0xE000) {
