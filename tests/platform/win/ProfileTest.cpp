@@ -93,6 +93,9 @@ TEST_F(ProfileTest, FirstWriteCreatesFileAndFolder)
 {
     ASSERT_FALSE(fs::exists(ConfigDir()));
     EXPECT_EQ(Get("Settings", "Font", "none", "telvane.ini"), "none");
+    char list[4] = "abc";
+    EXPECT_EQ(GetProfileString(nullptr, nullptr, "", list, sizeof list), 0u);
+    EXPECT_EQ(std::string(list, 2), std::string("\0\0", 2)) << "an empty list of sections";
     EXPECT_FALSE(fs::exists(ConfigDir())) << "reading must not create anything";
 
     ASSERT_TRUE(WriteProfileString("Settings", "StoreShowCmd", "3"));
