@@ -303,3 +303,22 @@ TEST_F(ProfileTest, ConcurrentWritersLoseNoChange)
             EXPECT_EQ(Get("Race", key.c_str(), "lost", "race.ini"), key);
         }
 }
+
+TEST_F(ProfileTest, RelativeOrMissingConfigHomeFallsBackToHome)
+{
+    const char* oldHome = std::getenv("HOME");
+    std::string savedHome = oldHome ? oldHome : "";
+    ::setenv("HOME", root.c_str(), 1);
+    for (const char* xdg : { "relative/config", "" }) {
+        SCOPED_TRACE(xdg);
+        ::setenv("XDG_CONFIG_HOME", xdg, 1);
+        ASSERT_TRUE(WritePrivateProfileString("S", "k", "v", "home.ini"));
+        EXPECT_EQ(ReadFile(root / ".config" / "telvane" / "home.ini"), "[S]\nk=v\n");
+        fs::remove_all(root / ".config");
+    }
+    ::unsetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "v", "home.ini"));
+    EXPECT_TRUE(fs::exists(root / ".config" / "telvane" / "home.ini"));
+    EXPECT_FALSE(fs::exists("relative")) << "nothing written relative to the working folder";
+    ::setenv("HOME", savedHome.c_str(), 1);
+}
