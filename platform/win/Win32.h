@@ -10,3 +10,7 @@
 #include "win/TempFile.h"
 #include "win/Time.h"
 #include "win/Types.h"
+
+#include "win/Accelerator.h"
+#include "win/Menu.h"
+#include "win/Resource.h"

@@ -1,0 +1,31 @@
+// Accelerator tables: HACCEL handles over a list of (flags, key, command) entries, built by hand or from
+// an accelerator resource. Translating key messages through them is the message loop's work.
+#pragma once
+
+#include "win/Types.h"
+
+#define FVIRTKEY 0x01
+#define FNOINVERT 0x02
+#define FSHIFT 0x04
+#define FCONTROL 0x08
+#define FALT 0x10
+
+struct ACCEL {
+    BYTE fVirt; // FVIRTKEY and the modifier flags
+    WORD key; // a virtual-key code with FVIRTKEY, else a character code
+    WORD cmd; // the command id sent as WM_COMMAND
+};
+using LPACCEL = ACCEL*;
+
+// Copies the cAccel entries into a new table. NULL when cAccel is not positive.
+HACCEL CreateAcceleratorTable(LPACCEL paccel, int cAccel);
+
+// Copies up to cAccelEntries entries out and returns the count copied; with a null buffer returns the
+// table's size. 0 for an invalid handle.
+int CopyAcceleratorTable(HACCEL hAccelSrc, LPACCEL lpAccelDst, int cAccelEntries);
+
+BOOL DestroyAcceleratorTable(HACCEL hAccel);
+
+// Builds a table from accelerator resource lpTableName; NULL when missing or malformed. The table lives
+// until DestroyAcceleratorTable (loading the same resource again gives the same table).
+HACCEL LoadAccelerators(HINSTANCE hInstance, LPCSTR lpTableName);
