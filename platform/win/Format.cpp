@@ -171,6 +171,10 @@ void FormatInto(std::string& out, const char* fmt, va_list& args)
             ++p;
             field.precision = ReadNumber(p);
         }
+        // Far and near pointer prefixes of 16-bit code ("%Fs", "%Np") mean nothing in a flat address
+        // space; old format strings still carry them.
+        while (*p == 'F' || *p == 'N')
+            ++p;
         if (*p == 'l') {
             field.size = Field::Size::Long;
             ++p;

@@ -59,6 +59,7 @@ TEST(Format, TableOfConversions)
         { "right string", Wsprintf("[%5s]", "ab"), "[   ab]" },
         { "string precision", Wsprintf("[%5.2s]", "abcdef"), "[   ab]" },
         { "left string precision", Wsprintf("[%-5.2s]", "abcdef"), "[ab   ]" },
+        { "far string prefix ignored", Wsprintf("file %Fs(%d)", "a.cpp", 12), "file a.cpp(12)" },
         { "null string", Wsprintf("%s", static_cast<const char*>(nullptr)), "(null)" },
         { "char", Wsprintf("%c%c", 'o', 'k'), "ok" },
         { "char in width", Wsprintf("[%3c]", 'z'), "[  z]" },
