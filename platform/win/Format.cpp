@@ -5,7 +5,7 @@
 
 namespace {
 
-struct Spec {
+struct Field {
     bool left = false;
     bool zero = false;
     bool alt = false;
@@ -33,21 +33,21 @@ void Pad(std::string& out, char c, int count)
 
 // Lays out a converted field: sign or prefix, zero padding to the precision or width, then the
 // blanks of the width on the side the '-' flag picks.
-void EmitNumber(std::string& out, const Spec& spec, std::string_view prefix, std::string digits)
+void EmitNumber(std::string& out, const Field& field, std::string_view prefix, std::string digits)
 {
-    if (spec.precision >= 0) {
-        if (spec.precision == 0 && digits == "0")
+    if (field.precision >= 0) {
+        if (field.precision == 0 && digits == "0")
             digits.clear();
-        if (static_cast<int>(digits.size()) < spec.precision)
-            digits.insert(0, static_cast<std::size_t>(spec.precision) - digits.size(), '0');
+        if (static_cast<int>(digits.size()) < field.precision)
+            digits.insert(0, static_cast<std::size_t>(field.precision) - digits.size(), '0');
     }
     int len = static_cast<int>(prefix.size() + digits.size());
-    int fill = spec.width - len;
-    if (spec.left) {
+    int fill = field.width - len;
+    if (field.left) {
         out += prefix;
         out += digits;
         Pad(out, ' ', fill);
-    } else if (spec.zero && spec.precision < 0) {
+    } else if (field.zero && field.precision < 0) {
         out += prefix;
         Pad(out, '0', fill);
         out += digits;
@@ -58,16 +58,56 @@ void EmitNumber(std::string& out, const Spec& spec, std::string_view prefix, std
     }
 }
 
-void EmitText(std::string& out, const Spec& spec, std::string_view text)
+void EmitText(std::string& out, const Field& field, std::string_view text)
 {
-    if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision))
-        text = text.substr(0, static_cast<std::size_t>(spec.precision));
-    int fill = spec.width - static_cast<int>(text.size());
-    if (!spec.left)
-        Pad(out, spec.zero ? '0' : ' ', fill);
+    if (field.precision >= 0 && text.size() > static_cast<std::size_t>(field.precision))
+        text = text.substr(0, static_cast<std::size_t>(field.precision));
+    int fill = field.width - static_cast<int>(text.size());
+    if (!field.left)
+        Pad(out, field.zero ? '0' : ' ', fill);
     out += text;
-    if (spec.left)
+    if (field.left)
         Pad(out, ' ', fill);
+}
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// UTF-16 text as UTF-8, at most maxUnits code units (negative: to the NUL) and never half a
+// surrogate pair; a lone surrogate becomes U+FFFD.
+std::string FromUtf16(const char16_t* s, int maxUnits)
+{
+    std::string out;
+    for (int i = 0; s[i] != 0 && (maxUnits < 0 || i < maxUnits); ++i) {
+        char32_t c = s[i];
+        bool high = c >= 0xD800 && c < 0xDC00;
+        if (high && maxUnits >= 0 && i + 1 >= maxUnits)
+            break; // the precision ends inside a pair: leave the character out whole, read no further
+        if (high && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        AppendUtf8(out, c);
+    }
+    return out;
 }
 
 std::string ToDigits(std::uint32_t value, unsigned base, bool upper)
@@ -86,18 +126,18 @@ std::string ToDigits(std::uint32_t value, unsigned base, bool upper)
 }
 
 // Reads one integer argument with Windows widths: every size is at most 32 bits.
-std::uint32_t ReadUnsigned(const Spec& spec, va_list& args)
+std::uint32_t ReadUnsigned(const Field& field, va_list& args)
 {
     std::uint32_t v = va_arg(args, unsigned int);
-    if (spec.size == Spec::Size::Short)
+    if (field.size == Field::Size::Short)
         v &= 0xFFFFu;
     return v;
 }
 
-std::int32_t ReadSigned(const Spec& spec, va_list& args)
+std::int32_t ReadSigned(const Field& field, va_list& args)
 {
     std::int32_t v = va_arg(args, int);
-    if (spec.size == Spec::Size::Short)
+    if (field.size == Field::Size::Short)
         v = static_cast<std::int16_t>(v);
     return v;
 }
@@ -115,27 +155,31 @@ void FormatInto(std::string& out, const char* fmt, va_list& args)
             continue;
         }
         ++p;
-        Spec spec;
+        Field field;
         for (;; ++p) {
             if (*p == '-')
-                spec.left = true;
+                field.left = true;
             else if (*p == '0')
-                spec.zero = true;
+                field.zero = true;
             else if (*p == '#')
-                spec.alt = true;
+                field.alt = true;
             else
                 break;
         }
-        spec.width = ReadNumber(p);
+        field.width = ReadNumber(p);
         if (*p == '.') {
             ++p;
-            spec.precision = ReadNumber(p);
+            field.precision = ReadNumber(p);
         }
+        // Far and near pointer prefixes of 16-bit code ("%Fs", "%Np") mean nothing in a flat address
+        // space; old format strings still carry them.
+        while (*p == 'F' || *p == 'N')
+            ++p;
         if (*p == 'l') {
-            spec.size = Spec::Size::Long;
+            field.size = Field::Size::Long;
             ++p;
         } else if (*p == 'h') {
-            spec.size = Spec::Size::Short;
+            field.size = Field::Size::Short;
             ++p;
         }
         char conv = *p;
@@ -145,31 +189,49 @@ void FormatInto(std::string& out, const char* fmt, va_list& args)
         switch (conv) {
         case 'd':
         case 'i': {
-            std::int32_t v = ReadSigned(spec, args);
+            std::int32_t v = ReadSigned(field, args);
             std::uint32_t magnitude
                 = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
-            EmitNumber(out, spec, v < 0 ? "-" : "", ToDigits(magnitude, 10, false));
+            EmitNumber(out, field, v < 0 ? "-" : "", ToDigits(magnitude, 10, false));
             break;
         }
         case 'u':
-            EmitNumber(out, spec, "", ToDigits(ReadUnsigned(spec, args), 10, false));
+            EmitNumber(out, field, "", ToDigits(ReadUnsigned(field, args), 10, false));
             break;
         case 'x':
         case 'X': {
-            std::uint32_t v = ReadUnsigned(spec, args);
-            std::string_view prefix = (spec.alt && v != 0) ? (conv == 'x' ? "0x" : "0X") : "";
-            EmitNumber(out, spec, prefix, ToDigits(v, 16, conv == 'X'));
+            std::uint32_t v = ReadUnsigned(field, args);
+            std::string_view prefix = (field.alt && v != 0) ? (conv == 'x' ? "0x" : "0X") : "";
+            EmitNumber(out, field, prefix, ToDigits(v, 16, conv == 'X'));
             break;
         }
-        case 'c': {
-            char c = static_cast<char>(va_arg(args, int));
-            spec.precision = -1;
-            EmitText(out, spec, std::string_view(&c, 1));
+        case 'c':
+        case 'C': {
+            // %C and %lc take a UTF-16 unit, %c a byte.
+            std::string one;
+            int unit = va_arg(args, int);
+            if (conv == 'C' || field.size == Field::Size::Long) {
+                auto u = static_cast<char16_t>(unit);
+                AppendUtf8(one, (u >= 0xD800 && u < 0xE000) ? char32_t { 0xFFFD } : char32_t { u });
+            } else {
+                one += static_cast<char>(unit);
+            }
+            field.precision = -1;
+            EmitText(out, field, one);
             break;
         }
-        case 's': {
-            const char* s = va_arg(args, const char*);
-            EmitText(out, spec, s ? std::string_view(s) : std::string_view("(null)"));
+        case 's':
+        case 'S': {
+            // %S and %ls take UTF-16 text, whose precision counts UTF-16 units; %s takes UTF-8.
+            if (conv == 'S' || field.size == Field::Size::Long) {
+                const auto* w = va_arg(args, const char16_t*);
+                std::string text = w ? FromUtf16(w, field.precision) : std::string("(null)");
+                field.precision = -1;
+                EmitText(out, field, text);
+            } else {
+                const char* text = va_arg(args, const char*);
+                EmitText(out, field, text ? std::string_view(text) : std::string_view("(null)"));
+            }
             break;
         }
         default:

@@ -7,8 +7,9 @@
 #include <cstdarg>
 #include <string>
 
-// Conversions: %c %d %i %u %x %X %s %% with the size prefixes h (16-bit) and l (32-bit, as on
-// Windows: a 64-bit argument is cut to its low 32 bits); flags '-' (left-align), '0' (zero-pad),
+// Conversions: %c %d %i %u %x %X %s %% (and %S/%ls, %C/%lc for UTF-16 text, written as UTF-8) with the size
+// prefixes h (16-bit) and l (32-bit, as on Windows: a 64-bit argument is cut to its low 32 bits); flags '-'
+// (left-align), '0' (zero-pad),
 // '#' (0x/0X before non-zero hex); a width; a precision (most characters of a string, fewest
 // digits of a number). A null string prints "(null)". An unknown conversion prints its letter.
 // out buf: the text and a terminating NUL, at most 1023 characters (never splitting a UTF-8

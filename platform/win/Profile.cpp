@@ -68,7 +68,9 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR out, DWORD size)
         used += name.size() + 1;
     }
     out[used] = '\0';
-    return static_cast<DWORD>(used == 0 ? 0 : used);
+    if (used == 0)
+        out[1] = '\0'; // an empty list is still two NULs
+    return static_cast<DWORD>(used);
 }
 
 } // namespace

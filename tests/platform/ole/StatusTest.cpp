@@ -38,6 +38,7 @@ TEST(Status, MakeScodeFieldsRoundTrip)
     };
     const Case cases[] = {
         { "interface error", SEVERITY_ERROR, FACILITY_ITF, 0x113, static_cast<SCODE>(0x80040113) },
+        { "win32 error", SEVERITY_ERROR, FACILITY_WIN32, 0x57, static_cast<SCODE>(0x80070057) },
         { "generic failure", SEVERITY_ERROR, FACILITY_NULL, 0x8, E_FAIL },
         { "storage warning", SEVERITY_SUCCESS, FACILITY_STORAGE, 0x200, STG_S_CONVERTED },
         { "largest code", SEVERITY_ERROR, FACILITY_NULL, 0xFFFF, E_UNEXPECTED },

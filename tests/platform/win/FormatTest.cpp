@@ -59,6 +59,7 @@ TEST(Format, TableOfConversions)
         { "right string", Wsprintf("[%5s]", "ab"), "[   ab]" },
         { "string precision", Wsprintf("[%5.2s]", "abcdef"), "[   ab]" },
         { "left string precision", Wsprintf("[%-5.2s]", "abcdef"), "[ab   ]" },
+        { "far string prefix ignored", Wsprintf("file %Fs(%d)", "a.cpp", 12), "file a.cpp(12)" },
         { "null string", Wsprintf("%s", static_cast<const char*>(nullptr)), "(null)" },
         { "char", Wsprintf("%c%c", 'o', 'k'), "ok" },
         { "char in width", Wsprintf("[%3c]", 'z'), "[  z]" },
@@ -102,4 +103,28 @@ TEST(Format, SizedFormStopsAtTheCallersBuffer)
     EXPECT_STREQ(buf, "7");
     EXPECT_EQ(wnsprintf(buf, 0, "x"), -1);
     EXPECT_STREQ(buf, "7") << "a zero size stores nothing";
+}
+
+TEST(Format, WideConversionsWriteUtf8)
+{
+    const char16_t wide[] = u"Grüße 😀";
+    struct Case {
+        const char* name;
+        std::string got;
+        const char* want;
+    };
+    const char16_t lone[] = { u'a', 0xD800, u'b', 0 };
+    const Case cases[] = {
+        { "%S", Wsprintf("%S", wide), "Grüße 😀" },
+        { "%ls", Wsprintf("[%ls]", u"ab"), "[ab]" },
+        { "precision counts UTF-16 units", Wsprintf("%.3S", wide), "Grü" },
+        { "precision never splits a pair", Wsprintf("%.7S", wide), "Grüße " },
+        { "lone surrogate", Wsprintf("%S", lone),
+            "a\xEF\xBF\xBD"
+            "b" },
+        { "wide char", Wsprintf("%C%lc", static_cast<int>(u'ä'), static_cast<int>(u'x')), "äx" },
+        { "null wide string", Wsprintf("%S", static_cast<const char16_t*>(nullptr)), "(null)" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.want) << c.name;
 }

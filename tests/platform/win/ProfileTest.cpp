@@ -93,6 +93,9 @@ TEST_F(ProfileTest, FirstWriteCreatesFileAndFolder)
 {
     ASSERT_FALSE(fs::exists(ConfigDir()));
     EXPECT_EQ(Get("Settings", "Font", "none", "telvane.ini"), "none");
+    char list[4] = "abc";
+    EXPECT_EQ(GetProfileString(nullptr, nullptr, "", list, sizeof list), 0u);
+    EXPECT_EQ(std::string(list, 2), std::string("\0\0", 2)) << "an empty list of sections";
     EXPECT_FALSE(fs::exists(ConfigDir())) << "reading must not create anything";
 
     ASSERT_TRUE(WriteProfileString("Settings", "StoreShowCmd", "3"));
@@ -299,4 +302,23 @@ TEST_F(ProfileTest, ConcurrentWritersLoseNoChange)
             std::string key = "w" + std::to_string(w) + "k" + std::to_string(k);
             EXPECT_EQ(Get("Race", key.c_str(), "lost", "race.ini"), key);
         }
+}
+
+TEST_F(ProfileTest, RelativeOrMissingConfigHomeFallsBackToHome)
+{
+    const char* oldHome = std::getenv("HOME");
+    std::string savedHome = oldHome ? oldHome : "";
+    ::setenv("HOME", root.c_str(), 1);
+    for (const char* xdg : { "relative/config", "" }) {
+        SCOPED_TRACE(xdg);
+        ::setenv("XDG_CONFIG_HOME", xdg, 1);
+        ASSERT_TRUE(WritePrivateProfileString("S", "k", "v", "home.ini"));
+        EXPECT_EQ(ReadFile(root / ".config" / "telvane" / "home.ini"), "[S]\nk=v\n");
+        fs::remove_all(root / ".config");
+    }
+    ::unsetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "v", "home.ini"));
+    EXPECT_TRUE(fs::exists(root / ".config" / "telvane" / "home.ini"));
+    EXPECT_FALSE(fs::exists("relative")) << "nothing written relative to the working folder";
+    ::setenv("HOME", savedHome.c_str(), 1);
 }
