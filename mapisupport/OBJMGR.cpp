@@ -15,7 +15,7 @@ SManagedObject* LookupRecord(IUnknown* punk)
 }
 
 // The trace shows addresses as 32-bit numbers, the low half of a 64-bit address.
-ULONG TraceAddress(const void* pv)
+[[maybe_unused]] ULONG TraceAddress(const void* pv)
 {
     return static_cast<ULONG>(reinterpret_cast<UINT_PTR>(pv));
 }

@@ -37,6 +37,13 @@ public:
 const std::string kUnexpected = "An unexpected error has occured. The operation could not be completed.";
 const std::string kRename = "The object cannot be renamed.";
 
+// The framework trace of a missing string; release builds have no framework trace.
+#ifdef _DEBUG
+const std::string kNoStringTrace = "ERROR: ReportMapiError could not load string id 4242\n";
+#else
+const std::string kNoStringTrace;
+#endif
+
 const BYTE* Bytes(const std::string& s)
 {
     return reinterpret_cast<const BYTE*>(s.data());
@@ -169,17 +176,9 @@ TEST_F(MapiErrorTest, ReportErrorComposesItsMessage)
             "" },
         { "object cannot say", 49159, true, S_OK, nullptr, MAPI_E_NO_SUPPORT, kRename,
             "GetLastError returns 0x80040102 MAPI_E_NO_SUPPORT\r\n" },
-        { "missing string falls back", 4242, false, S_OK, nullptr, S_OK, kUnexpected,
-#ifdef _DEBUG
-            "ERROR: ReportMapiError could not load string id 4242\n"
-#endif
-        },
+        { "missing string falls back", 4242, false, S_OK, nullptr, S_OK, kUnexpected, kNoStringTrace },
         { "missing string with the object's text", 4242, true, MAPI_E_BUSY, "The folder is in use.", S_OK,
-            kUnexpected + "\r\n\r\nThe folder is in use.",
-#ifdef _DEBUG
-            "ERROR: ReportMapiError could not load string id 4242\n"
-#endif
-        },
+            kUnexpected + "\r\n\r\nThe folder is in use.", kNoStringTrace },
     };
     for (const Case& c : cases) {
         CErrorSource* pobj = new CErrorSource;

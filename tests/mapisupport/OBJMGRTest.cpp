@@ -48,7 +48,7 @@ private:
     std::vector<std::string>& m_log;
 };
 
-std::string Hex8(const void* pv)
+[[maybe_unused]] std::string Hex8(const void* pv)
 {
     char sz[16];
     std::snprintf(sz, sizeof sz, "%08X", static_cast<unsigned>(reinterpret_cast<UINT_PTR>(pv)));
