@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -26,8 +27,7 @@ char s_szPropTag[cchPropTagMax];
 #name, name                                                                                          \
     }
 
-// Sized by the header's declaration, which a wrong row count contradicts.
-const PT rgpt[] = {
+constexpr PT rgpt[] = {
     ROW(PR_ACKNOWLEDGEMENT_MODE),
     ROW(PR_ALTERNATE_RECIPIENT_ALLOWED),
     ROW(PR_AUTHORIZING_USERS),
@@ -374,7 +374,7 @@ const PT rgpt[] = {
     ROW(PT_MV_I8),
 };
 
-const SC rgsc[] = {
+constexpr SC rgsc[] = {
     ROW(S_OK),
     ROW(S_FALSE),
     ROW(E_UNEXPECTED),
@@ -445,6 +445,9 @@ const SC rgsc[] = {
 };
 
 #undef ROW
+
+// The sizes come from the header; a missing row would leave a null row at the end.
+static_assert(rgpt[std::size(rgpt) - 1].psz != nullptr && rgsc[std::size(rgsc) - 1].psz != nullptr);
 
 void DebugOutputFn(const char* psz)
 {
