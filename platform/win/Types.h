@@ -11,8 +11,8 @@ using ATOM = WORD;
 using COLORREF = DWORD;
 using LPCOLORREF = COLORREF*;
 
-#define DECLARE_TLV_HANDLE(name)                                                                              \
-    struct name##__;                                                                                          \
+#define DECLARE_TLV_HANDLE(name)                                                                             \
+    struct name##__;                                                                                         \
     using name = name##__*
 
 DECLARE_TLV_HANDLE(HWND);

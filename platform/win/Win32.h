@@ -2,3 +2,14 @@
 #pragma once
 
 #include "win/Types.h"
+
+#include "win/Bitmap.h"
+#include "win/Brush.h"
+#include "win/Clip.h"
+#include "win/DcAttributes.h"
+#include "win/DeviceContext.h"
+#include "win/Fill.h"
+#include "win/Font.h"
+#include "win/GdiObjects.h"
+#include "win/Pen.h"
+#include "win/SysColor.h"
