@@ -4,6 +4,7 @@
 #include "win/Types.h"
 
 #include "win/Bitmap.h"
+#include "win/Blit.h"
 #include "win/Brush.h"
 #include "win/Clip.h"
 #include "win/DcAttributes.h"
@@ -11,5 +12,6 @@
 #include "win/Fill.h"
 #include "win/Font.h"
 #include "win/GdiObjects.h"
+#include "win/Mapping.h"
 #include "win/Pen.h"
 #include "win/SysColor.h"

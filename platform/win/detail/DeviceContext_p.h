@@ -34,6 +34,7 @@ struct DcState {
     UINT textAlign = 0;
     POINT currentPos { 0, 0 };
     POINT brushOrg { 0, 0 };
+    int stretchMode = 1; // BLACKONWHITE; stretching always picks the nearest pixel
     int mapMode = 1; // MM_TEXT
     POINT windowOrg { 0, 0 };
     POINT viewportOrg { 0, 0 };
