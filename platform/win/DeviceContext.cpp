@@ -81,6 +81,13 @@ QImage* DeviceContext::Image()
     return nullptr;
 }
 
+QPaintDevice* DeviceContext::PaintDevice()
+{
+    if (QImage* image = Image())
+        return image;
+    return m_device;
+}
+
 QSize DeviceContext::DeviceSize()
 {
     if (QImage* image = Image())

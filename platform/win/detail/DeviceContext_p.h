@@ -63,6 +63,8 @@ public:
     // The image drawn on, or nullptr when the target is not an image.
     QImage* Image();
     bool IsMono() { return Image() && Image()->depth() == 1; }
+    // The device fonts are measured on: the image, or the painter's device; nullptr without a target.
+    QPaintDevice* PaintDevice();
     // The device's size in pixels.
     QSize DeviceSize();
     int DpiX() const { return m_dpiX; }
