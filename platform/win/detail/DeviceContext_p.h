@@ -34,6 +34,8 @@ struct DcState {
     UINT textAlign = 0;
     POINT currentPos { 0, 0 };
     POINT brushOrg { 0, 0 };
+    int rop2 = 13; // R2_COPYPEN
+    int polyFillMode = 1; // ALTERNATE
     int stretchMode = 1; // BLACKONWHITE; stretching always picks the nearest pixel
     int mapMode = 1; // MM_TEXT
     POINT windowOrg { 0, 0 };
