@@ -190,6 +190,35 @@ TEST(Bitmaps, ABitmapIsSelectedIntoOneDCAtATime)
     EXPECT_EQ(GetObjectType(hbm), 0u);
 }
 
+TEST(Bitmaps, BitsDecodeByDepth)
+{
+    // Two pixels per row, blue-green-red byte order, rows padded to 16 bits.
+    const BYTE bits24[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 };
+    const BYTE bits32[] = { 1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0 };
+    struct Case {
+        const char* name;
+        UINT bitCount;
+        const BYTE* bits;
+        LONG widthBytes;
+    };
+    const Case cases[] = { { "24 bits", 24, bits24, 6 }, { "32 bits", 32, bits32, 8 } };
+    for (const Case& c : cases) {
+        for (bool indirect : { false, true }) {
+            BITMAP bm { 0, 2, 2, c.widthBytes, 1, WORD(c.bitCount), const_cast<BYTE*>(c.bits) };
+            HBITMAP hbm = indirect ? CreateBitmapIndirect(&bm) : CreateBitmap(2, 2, 1, c.bitCount, c.bits);
+            const QImage image = tlv::win::detail::ImageFromBitmap(hbm);
+            ASSERT_FALSE(image.isNull()) << c.name;
+            EXPECT_EQ(image.pixel(0, 0), qRgb(3, 2, 1)) << c.name;
+            EXPECT_EQ(image.pixel(1, 1), qRgb(12, 11, 10)) << c.name;
+            DeleteObject(hbm);
+        }
+    }
+    EXPECT_EQ(CreateBitmap(2, 2, 1, 8, nullptr), nullptr);
+    EXPECT_EQ(CreateBitmap(0, 2, 1, 1, nullptr), nullptr);
+    BITMAP tooNarrow { 0, 16, 1, 1, 1, 1, const_cast<BYTE*>(bits24) };
+    EXPECT_EQ(CreateBitmapIndirect(&tooNarrow), nullptr);
+}
+
 TEST(Bitmaps, ImagesBecomeBitmapsAndBack)
 {
     QImage image(3, 2, QImage::Format_ARGB32);
