@@ -313,3 +313,23 @@ TEST(Clip, RectanglesNarrowAndWidenTheClip)
     DeleteObject(region);
     DeleteObject(other);
 }
+
+TEST(Bitmaps, MonochromeBitmapsTakeToolkitDrawing)
+{
+    MemoryDC mono(CreateBitmap(40, 20, 1, 1, nullptr));
+    RECT all { 0, 0, 40, 20 };
+    FillRect(mono.hdc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    RECT left { 0, 0, 5, 20 };
+    FillRect(mono.hdc, &left, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SetBkMode(mono.hdc, TRANSPARENT);
+    TextOut(mono.hdc, 10, 2, "W", 1);
+    const QImage image = tlv::win::detail::ImageFromBitmap(mono.hbm);
+    ASSERT_EQ(image.depth(), 1);
+    EXPECT_FALSE(tlv::win::detail::MonoBit(image, 2, 10));
+    EXPECT_TRUE(tlv::win::detail::MonoBit(image, 7, 10));
+    int inked = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 6; x < 40; ++x)
+            inked += !tlv::win::detail::MonoBit(image, x, y);
+    EXPECT_GT(inked, 0); // the text's black pixels
+}
