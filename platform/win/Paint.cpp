@@ -74,7 +74,7 @@ void ResizeSurface(Window& w, QSize clientSize)
     surface.fill(Qt::white);
     QRegion fresh(QRect(QPoint(0, 0), clientSize));
     bool redrawAll = w.cls && (w.cls->style & (CS_HREDRAW | CS_VREDRAW));
-    if (!w.surface.isNull() && !redrawAll) {
+    if (!w.surface.isNull() && !surface.isNull() && !redrawAll) {
         QPainter p(&surface);
         p.drawImage(0, 0, w.surface);
         fresh -= QRect(QPoint(0, 0), w.surface.size());

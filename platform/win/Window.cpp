@@ -192,6 +192,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
         hostWidget = child ? static_cast<QWidget*>(parent->widget) : parent->widget->window();
     auto* widget = new WindowWidget(w.handle, hostWidget, FlagsFor(dwStyle, dwExStyle));
     w.widget = widget;
+    widget->hide(); // children too start hidden; only ShowWindow or WS_VISIBLE shows them
     if (dwStyle & WS_DISABLED)
         widget->setEnabled(false);
     Registry().emplace(w.handle, std::move(owned));
