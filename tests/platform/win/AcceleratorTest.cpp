@@ -1,6 +1,7 @@
 // Accelerator tables: copying, destroying, the matching rules translation relies on, and parsing
 // accelerator resources.
 #include "win/Accelerator.h"
+#include "win/Application.h"
 #include "win/Resource.h"
 #include "win/ResourceTable.h"
 #include "win/detail/Accelerator_p.h"

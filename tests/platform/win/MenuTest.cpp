@@ -1,6 +1,7 @@
 // The HMENU data model: building, finding items by position and by command through submenus, changing
 // state, ownership of submenus, stale handles, and parsing menu resources.
 #include "win/Menu.h"
+#include "win/Application.h"
 #include "win/Resource.h"
 #include "win/ResourceTable.h"
 #include "win/detail/Menu_p.h"

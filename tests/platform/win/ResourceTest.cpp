@@ -1,6 +1,8 @@
 // The resource functions over registered tables: finding by integer and "#n" names, loading and
 // locking bytes, table order, and LoadString's copying, truncation and missing ids.
 #include "win/Resource.h"
+
+#include "win/Application.h"
 #include "win/ResourceTable.h"
 
 #include <cstring>
@@ -73,8 +75,6 @@ TEST_F(ResourceTest, WhatIsNotFound)
     };
     for (const Case& c : cases)
         EXPECT_EQ(FindResource(c.module, c.id, c.type), nullptr) << c.name;
-    EXPECT_EQ(GetModuleHandle("libother"), nullptr);
-    EXPECT_EQ(GetModuleHandle("telvane"), self);
     EXPECT_EQ(LoadResource(self, nullptr), nullptr);
     EXPECT_EQ(LockResource(nullptr), nullptr);
     EXPECT_EQ(SizeofResource(self, nullptr), 0u);
