@@ -28,6 +28,7 @@
 #include "win/Pen.h"
 #include "win/Pixel.h"
 #include "win/Resource.h"
+#include "win/ResourceImage.h"
 #include "win/ScrollBar.h"
 #include "win/Shapes.h"
 #include "win/Styles.h"
