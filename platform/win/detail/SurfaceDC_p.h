@@ -10,9 +10,15 @@ class QRegion;
 namespace tlv::win::detail {
 
 // A DC drawing on *surface, clipped to clip (device pixels; an empty region clips everything away),
-// belonging to hwnd (may be NULL). The surface must outlive the DC; the caller destroys the DC with
-// DestroySurfaceDC, which also deselects and releases everything selected into it.
+// belonging to hwnd (may be NULL). The surface's device pixel ratio must be 1, so that device pixels
+// are image pixels; its resolution (dots per metre) gives the DC's pixels per inch. The surface must outlive
+// the DC; the caller destroys the DC with DestroySurfaceDC, which also deselects and releases everything
+// selected into it.
 HDC CreateSurfaceDC(QImage* surface, const QRegion& clip, HWND hwnd);
 void DestroySurfaceDC(HDC hdc);
+
+// The screen DC (GetDC(NULL)): for measuring text and asking device capabilities, which describe the
+// primary screen. Drawing on it shows nowhere. Destroyed with DestroySurfaceDC.
+HDC CreateScreenDC();
 
 } // namespace tlv::win::detail
