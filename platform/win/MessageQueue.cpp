@@ -118,8 +118,17 @@ void DeliverNow(MSG msg)
     Queue& q = Q();
     if (q.filter && q.filter(&msg))
         return;
-    TranslateMessage(&msg);
+    bool typed = TranslateMessage(&msg);
     DispatchMessage(&msg);
+    // The characters a key typed come before the next input, as a pump would fetch them.
+    while (typed && !q.messages.empty()) {
+        MSG c = q.messages.front();
+        if ((c.message != WM_CHAR && c.message != WM_SYSCHAR) || c.hwnd != msg.hwnd || c.time != msg.time)
+            break;
+        q.messages.pop_front();
+        if (!q.filter || !q.filter(&c))
+            DispatchMessage(&c);
+    }
 }
 
 bool Matches(const MSG& m, HWND hwnd, UINT lo, UINT hi)
