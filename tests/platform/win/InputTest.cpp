@@ -18,6 +18,8 @@ void Mouse(HWND h, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::Mou
     Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     QWidget* w = WidgetOf(h);
+    if (!w)
+        return;
     QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, buttons, mods);
     QCoreApplication::sendEvent(w, &e);
 }
@@ -199,6 +201,38 @@ TEST_F(InputTest, TheClassCursorShowsOverTheClientArea)
     EXPECT_EQ(WidgetOf(h)->cursor().shape(), Qt::WaitCursor);
     EXPECT_EQ(LoadCursor(nullptr, IDC_SIZEWE), LoadCursor(nullptr, IDC_SIZEWE));
     EXPECT_EQ(LoadCursor(nullptr, MAKEINTRESOURCE(1)), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InputTest, AWindowMayDestroyItselfFromItsOwnInput)
+{
+    HWND h = Target();
+    Recorder::Get().handler = [](HWND hwnd, UINT m, WPARAM, LPARAM, LRESULT&) {
+        if (m == WM_LBUTTONDOWN)
+            DestroyWindow(hwnd);
+        return false;
+    };
+    QPointer<QWidget> widget = WidgetOf(h);
+    Mouse(h, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_FALSE(IsWindow(h));
+    Mouse(h, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, {}); // to a stale handle: ignored
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(widget.isNull());
+}
+
+TEST_F(InputTest, ClipCursorKeepsTheRectangleUntilFreed)
+{
+    RECT r { 10, 20, 110, 220 };
+    ASSERT_TRUE(ClipCursor(&r));
+    RECT back;
+    GetClipCursor(&back);
+    EXPECT_EQ(back, r);
+    ClipCursor(nullptr);
+    GetClipCursor(&back);
+    EXPECT_LT(back.left, 0);
 }
 
 } // namespace
