@@ -89,9 +89,42 @@ private:
     std::uint32_t m_destText;
 };
 
+bool IsDirect32(const QImage& image)
+{
+    return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+        || image.format() == QImage::Format_ARGB32_Premultiplied;
+}
+
+// The common double-buffering case: an unscaled copy between 32-bit images, row by row.
+bool CopyRows(DeviceContext& dest, const Axis& ax, const Axis& ay, DeviceContext& src)
+{
+    QImage& target = *dest.Image();
+    QImage* source = src.Image();
+    if (!source || source == &target || !IsDirect32(target) || !IsDirect32(*source))
+        return false;
+    if (ax.mirror || ay.mirror || ax.destEnd - ax.destStart != ax.srcEnd - ax.srcStart
+        || ay.destEnd - ay.destStart != ay.srcEnd - ay.srcStart)
+        return false;
+    const QPoint offset(ax.srcStart - ax.destStart, ay.srcStart - ay.destStart);
+    const QRect area = QRect(ax.destStart, ay.destStart, ax.destEnd - ax.destStart, ay.destEnd - ay.destStart)
+        & source->rect().translated(-offset);
+    for (const QRect& r : dest.EffectiveClip() & area) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const QRgb* in = reinterpret_cast<const QRgb*>(source->constScanLine(y + offset.y())) + r.left()
+                + offset.x();
+            QRgb* out = reinterpret_cast<QRgb*>(target.scanLine(y)) + r.left();
+            for (int x = 0; x < r.width(); ++x)
+                out[x] = in[x] | 0xFF000000u;
+        }
+    }
+    return true;
+}
+
 BOOL PerPixel(DeviceContext& dest, const Axis& ax, const Axis& ay, DeviceContext* src, DWORD rop)
 {
     QImage& target = *dest.Image();
+    if (rop == SRCCOPY && CopyRows(dest, ax, ay, *src))
+        return TRUE;
     const std::uint8_t table = RopTable(rop);
     const bool usesSource = RopUsesSource(rop);
     const bool usesPattern = RopUsesPattern(rop);

@@ -3,6 +3,8 @@
 
 #include "win/detail/DeviceContext_p.h"
 
+#include <utility>
+
 using namespace tlv::win::detail;
 
 COLORREF SetTextColor(HDC hdc, COLORREF color)
@@ -70,4 +72,32 @@ BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
         *lppt = dc->state.brushOrg;
     dc->state.brushOrg = POINT { x, y };
     return TRUE;
+}
+
+int SetROP2(HDC hdc, int rop2)
+{
+    DeviceContext* dc = LookupDC(hdc);
+    if (!dc || rop2 < R2_BLACK || rop2 > R2_WHITE)
+        return 0;
+    return std::exchange(dc->state.rop2, rop2);
+}
+
+int GetROP2(HDC hdc)
+{
+    DeviceContext* dc = LookupDC(hdc);
+    return dc ? dc->state.rop2 : 0;
+}
+
+int SetPolyFillMode(HDC hdc, int mode)
+{
+    DeviceContext* dc = LookupDC(hdc);
+    if (!dc || (mode != ALTERNATE && mode != WINDING))
+        return 0;
+    return std::exchange(dc->state.polyFillMode, mode);
+}
+
+int GetPolyFillMode(HDC hdc)
+{
+    DeviceContext* dc = LookupDC(hdc);
+    return dc ? dc->state.polyFillMode : 0;
 }

@@ -81,6 +81,13 @@ QImage* DeviceContext::Image()
     return nullptr;
 }
 
+QPaintDevice* DeviceContext::PaintDevice()
+{
+    if (QImage* image = Image())
+        return image;
+    return m_device;
+}
+
 QSize DeviceContext::DeviceSize()
 {
     if (QImage* image = Image())
@@ -92,7 +99,11 @@ QSize DeviceContext::DeviceSize()
 
 QRegion DeviceContext::SystemClip()
 {
-    const QRegion whole(QRect(QPoint(0, 0), DeviceSize()));
+    const QSize size = DeviceSize();
+    // A device without a size of its own (a picture being recorded) is not clipped by the system.
+    if (m_target == Target::Painter && size.isEmpty())
+        return QRegion(QRect(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25));
+    const QRegion whole(QRect(QPoint(0, 0), size));
     return m_target == Target::Surface ? m_surfaceClip.intersected(whole) : whole;
 }
 
@@ -136,7 +147,13 @@ DeviceContext::PaintScope::PaintScope(DeviceContext& dc)
         m_own.emplace(image);
         m_painter = &*m_own;
     }
-    m_painter->setClipRegion(dc.EffectiveClip());
+    // A paint device clips to itself; only the application's clip is added there.
+    if (dc.m_target != Target::Painter)
+        m_painter->setClipRegion(dc.EffectiveClip());
+    else if (dc.state.clip)
+        m_painter->setClipRegion(*dc.state.clip);
+    else
+        m_painter->setClipping(false);
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_painter->setRenderHint(QPainter::Antialiasing, false);
     m_painter->setBrushOrigin(QPointF(dc.state.brushOrg.x, dc.state.brushOrg.y));

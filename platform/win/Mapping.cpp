@@ -92,7 +92,8 @@ int SetMapMode(HDC hdc, int iMode)
         dc->state.windowExt = SIZE { 1, 1 };
         dc->state.viewportExt = SIZE { 1, 1 };
     }
-    // MM_ISOTROPIC and MM_ANISOTROPIC start from the extents the DC had.
+    // MM_ISOTROPIC and MM_ANISOTROPIC start from the extents the DC had. FIXME: MM_ISOTROPIC does not
+    // yet shrink one extent to keep logical units square.
     return previous;
 }
 

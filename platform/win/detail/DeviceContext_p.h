@@ -34,6 +34,8 @@ struct DcState {
     UINT textAlign = 0;
     POINT currentPos { 0, 0 };
     POINT brushOrg { 0, 0 };
+    int rop2 = 13; // R2_COPYPEN
+    int polyFillMode = 1; // ALTERNATE
     int stretchMode = 1; // BLACKONWHITE; stretching always picks the nearest pixel
     int mapMode = 1; // MM_TEXT
     POINT windowOrg { 0, 0 };
@@ -63,6 +65,8 @@ public:
     // The image drawn on, or nullptr when the target is not an image.
     QImage* Image();
     bool IsMono() { return Image() && Image()->depth() == 1; }
+    // The device fonts are measured on: the image, or the painter's device; nullptr without a target.
+    QPaintDevice* PaintDevice();
     // The device's size in pixels.
     QSize DeviceSize();
     int DpiX() const { return m_dpiX; }

@@ -8,6 +8,7 @@
 #include "win/Pen.h"
 #include "win/Types.h"
 
+#include <QFont>
 #include <QImage>
 #include <QRegion>
 #include <memory>
@@ -66,6 +67,11 @@ public:
     HGDIOBJ Handle() override { return static_cast<HFONT__*>(this); }
 
     LOGFONT font {};
+    // The last realisation, for the device pixels per logical unit it was made for.
+    double realisedScaleX = 0;
+    double realisedScaleY = 0;
+    int realisedDpi = 0;
+    QFont realised;
 };
 
 class RegionObject final : public GdiObject, public HRGN__ {

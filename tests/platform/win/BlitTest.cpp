@@ -170,3 +170,21 @@ TEST(Blit, OverlappingCopyWithinOneBitmap)
     for (int x = 1; x < 6; ++x)
         EXPECT_EQ(dc.At(x, 0), qRgb((x - 1) * 40, 0, 0) & 0xFFFFFF) << x;
 }
+
+TEST(Blit, OffsetCopiesStayInsideClipAndSource)
+{
+    ImageDC src(6, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x)
+            src.image.setPixel(x, y, qRgb(x * 40, y * 40, 7));
+    ImageDC dst(10, 10);
+    IntersectClipRect(dst.hdc, 3, 3, 9, 8);
+    // Destination (2..8, 2..8) takes source (1..7, 1..7); source column and row 6 do not exist.
+    ASSERT_TRUE(BitBlt(dst.hdc, 2, 2, 6, 6, src.hdc, 1, 1, SRCCOPY));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const bool copied = x >= 3 && x < 8 && y >= 3 && y < 8 && x - 1 < 6 && y - 1 < 6;
+            const QRgb expected = copied ? qRgb((x - 1) * 40, (y - 1) * 40, 7) & 0xFFFFFF : 0xFFFFFFu;
+            EXPECT_EQ(dst.At(x, y), expected) << x << "," << y;
+        }
+}

@@ -53,3 +53,21 @@ public:
     HBITMAP hbm;
     HGDIOBJ old = nullptr;
 };
+
+// The bounding box of the pixels that differ from a background colour; empty when none do.
+inline QRect InkBox(const QImage& image, QRgb background)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0x00FFFFFF) != (background & 0x00FFFFFF))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// A font from a height, weight, pitch and family and a face name.
+inline HFONT MakeFont(LONG height, const char* face, LONG weight = FW_NORMAL, BYTE pitchAndFamily = 0)
+{
+    return CreateFont(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, pitchAndFamily, face);
+}
