@@ -11,7 +11,8 @@ namespace {
 
 QWidget* WidgetOf(HWND h)
 {
-    return tlv::win::detail::Lookup(h)->widget;
+    auto* w = tlv::win::detail::Lookup(h);
+    return w ? w->widget : nullptr;
 }
 
 void Mouse(HWND h, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
@@ -218,7 +219,9 @@ TEST_F(InputTest, AWindowMayDestroyItselfFromItsOwnInput)
     QPointer<QWidget> widget = WidgetOf(h);
     Mouse(h, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
     EXPECT_FALSE(IsWindow(h));
-    Mouse(h, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, {}); // to a stale handle: ignored
+    ASSERT_FALSE(widget.isNull()); // deleted later, outside its own event
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, {}, {});
+    QCoreApplication::sendEvent(widget, &release); // reaches the detached widget: ignored
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(widget.isNull());
 }
