@@ -11,10 +11,6 @@
 
 namespace {
 
-struct OptionAccess : QScrollBar {
-    using QScrollBar::initStyleOption;
-};
-
 QScrollBar* BarOf(HWND h)
 {
     return tlv::win::detail::Lookup(h)->vscroll.bar;
@@ -23,7 +19,15 @@ QScrollBar* BarOf(HWND h)
 QPoint CentreOf(QScrollBar* bar, QStyle::SubControl part)
 {
     QStyleOptionSlider opt;
-    static_cast<OptionAccess*>(bar)->initStyleOption(&opt);
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
     return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar).center();
 }
 
