@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <deque>
+#include <memory>
 
 namespace tlv::win::detail {
 namespace {
@@ -34,7 +35,7 @@ struct Queue {
     LONG idleCount = 0;
     bool idleDone = false;
     MSG last {};
-    Poster* poster = nullptr;
+    std::unique_ptr<Poster> poster;
 };
 
 Queue& Q()
@@ -69,12 +70,9 @@ public:
 Poster* EnsurePoster()
 {
     Queue& q = Q();
-    if (!q.poster && QCoreApplication::instance()) {
-        q.poster = new Poster;
-        q.poster->moveToThread(QCoreApplication::instance()->thread());
-        QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] { Q().poster = nullptr; });
-    }
-    return q.poster;
+    if (!q.poster && QCoreApplication::instance())
+        q.poster = std::make_unique<Poster>();
+    return q.poster.get();
 }
 
 void Wake()
