@@ -95,6 +95,10 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         // The parent decides first, so a frame can show one cursor over all its children.
         if (w->parent && SendMessage(w->parent, WM_SETCURSOR, wParam, lParam))
             return TRUE;
+        // Only the window under the pointer shows its class cursor; a parent asked on behalf
+        // of a child leaves the choice to the child.
+        if (reinterpret_cast<HWND>(wParam) != hWnd)
+            return FALSE;
         if (static_cast<SHORT>(LOWORD(lParam)) == HTCLIENT) {
             if (w->cls->cursor) {
                 SetCursor(w->cls->cursor);

@@ -203,7 +203,8 @@ HWND SetCapture(HWND hWnd)
             o->widget->releaseMouse();
         Send(*o, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hWnd));
     }
-    if (w->widget && w->widget->isVisible())
+    // The offscreen platform of the tests cannot grab; routing to the capture works without it.
+    if (w->widget && w->widget->isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen"))
         w->widget->grabMouse();
     return old;
 }

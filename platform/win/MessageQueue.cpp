@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <deque>
+#include <memory>
 
 namespace tlv::win::detail {
 namespace {
@@ -34,7 +35,7 @@ struct Queue {
     LONG idleCount = 0;
     bool idleDone = false;
     MSG last {};
-    Poster* poster = nullptr;
+    std::unique_ptr<Poster> poster;
 };
 
 Queue& Q()
@@ -69,12 +70,9 @@ public:
 Poster* EnsurePoster()
 {
     Queue& q = Q();
-    if (!q.poster && QCoreApplication::instance()) {
-        q.poster = new Poster;
-        q.poster->moveToThread(QCoreApplication::instance()->thread());
-        QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] { Q().poster = nullptr; });
-    }
-    return q.poster;
+    if (!q.poster && QCoreApplication::instance())
+        q.poster = std::make_unique<Poster>();
+    return q.poster.get();
 }
 
 void Wake()
@@ -118,8 +116,17 @@ void DeliverNow(MSG msg)
     Queue& q = Q();
     if (q.filter && q.filter(&msg))
         return;
-    TranslateMessage(&msg);
+    bool typed = TranslateMessage(&msg);
     DispatchMessage(&msg);
+    // The characters a key typed come before the next input, as a pump would fetch them.
+    while (typed && !q.messages.empty()) {
+        MSG c = q.messages.front();
+        if ((c.message != WM_CHAR && c.message != WM_SYSCHAR) || c.hwnd != msg.hwnd || c.time != msg.time)
+            break;
+        q.messages.pop_front();
+        if (!q.filter || !q.filter(&c))
+            DispatchMessage(&c);
+    }
 }
 
 bool Matches(const MSG& m, HWND hwnd, UINT lo, UINT hi)
