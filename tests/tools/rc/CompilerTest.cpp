@@ -393,6 +393,12 @@ TEST_F(RcTest, MalformedScripts)
     }
 }
 
+TEST_F(RcTest, MissingScriptFile)
+{
+    std::string path = (dir / "missing.rc").string();
+    EXPECT_EQ(tlv::rc::CompileFile(path).error, path + ": cannot open file");
+}
+
 TEST_F(RcTest, ListingShowsCaptionsAndControls)
 {
     auto result = Compile("STRINGTABLE\nBEGIN\n 9 \"Nine\\n\"\nEND\n"
