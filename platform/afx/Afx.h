@@ -1,0 +1,18 @@
+// The class library's umbrella header: the only header the program includes for the MFC-shaped
+// classes and functions.
+#pragma once
+
+#include "win/Win32.h"
+
+// Objects, diagnostics, strings, collections and exceptions.
+#include "afx/Arrays.h"
+#include "afx/Diagnostics.h"
+#include "afx/DumpContext.h"
+#include "afx/Exceptions.h"
+#include "afx/Lists.h"
+#include "afx/Maps.h"
+#include "afx/Object.h"
+#include "afx/Position.h"
+#include "afx/ResourceHandle.h"
+#include "afx/RuntimeClass.h"
+#include "afx/String.h"
