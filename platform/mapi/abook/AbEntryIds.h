@@ -23,6 +23,12 @@ inline constexpr Uid kAbRootUid
 std::vector<std::uint8_t> RootEntryId();
 bool IsRootEntryId(const std::uint8_t* pb, std::size_t cb);
 
+// Templates that CreateEntry accepts (PR_DEF_CREATE_MAILUSER, PR_DEF_CREATE_DL): the root's
+// identifier with the object type of the entry to make.
+std::vector<std::uint8_t> TemplateEntryId(AbObject type);
+// The object type a template identifier makes; false for anything else.
+bool DecodeTemplateEntryId(const std::uint8_t* pb, std::size_t cb, AbObject& type);
+
 // The provider identifier an identifier carries; false when it is too short to carry one.
 bool EntryIdUid(const std::uint8_t* pb, std::size_t cb, Uid& out);
 
