@@ -2,14 +2,12 @@
 #include "mapi/abook/AbAddrBook.h"
 
 #include "mapi/abook/AbObjects.h"
-#include "mapi/abook/AdrListResolve.h"
 #include "mapi/abook/AddressSyntax.h"
+#include "mapi/abook/AdrListResolve.h"
 #include "mapi/abook/DirectoryProvider.h"
 #include "mapi/abook/OneOff.h"
 #include "mapi/abook/PabProvider.h"
 #include "mapi/abook/detail/PropConvert.h"
-
-#include <cstring>
 
 namespace tlv::abook {
 
@@ -54,9 +52,11 @@ public:
             std::vector<SAbContainerRow> rows;
             provider->TopContainers(rows, (ulFlags & CONVENIENT_DEPTH) != 0);
             for (const SAbContainerRow& r : rows) {
-                std::vector<SPabProp> props = { { PR_ENTRYID, r.entryId }, { PR_DISPLAY_NAME, r.strDisplayName },
-                    { PR_CONTAINER_FLAGS, std::int64_t(r.ulContainerFlags) }, { PR_DEPTH, std::int64_t(r.ulDepth) },
-                    { PR_OBJECT_TYPE, std::int64_t(MAPI_ABCONT) }, { PR_DISPLAY_TYPE, std::int64_t(r.ulDisplayType) } };
+                std::vector<SPabProp> props = { { PR_ENTRYID, r.entryId },
+                    { PR_DISPLAY_NAME, r.strDisplayName },
+                    { PR_CONTAINER_FLAGS, std::int64_t(r.ulContainerFlags) },
+                    { PR_DEPTH, std::int64_t(r.ulDepth) }, { PR_OBJECT_TYPE, std::int64_t(MAPI_ABCONT) },
+                    { PR_DISPLAY_TYPE, std::int64_t(r.ulDisplayType) } };
                 ULONG c = 0;
                 LPSPropValue lp = nullptr;
                 if (HRESULT hr = detail::DupProps(props, &c, &lp); FAILED(hr))
@@ -73,8 +73,8 @@ private:
 };
 
 // The candidates' rows handed to the resolution dialog.
-HRESULT CandidateRows(const std::vector<SResolveCandidate>& all, const std::vector<std::size_t>& which,
-    LPSRowSet* lppRows)
+HRESULT CandidateRows(
+    const std::vector<SResolveCandidate>& all, const std::vector<std::size_t>& which, LPSRowSet* lppRows)
 {
     LPVOID pv = nullptr;
     if (SCODE sc = MAPIAllocateBuffer(static_cast<ULONG>(CbNewSRowSet(which.size() ? which.size() : 1)), &pv);
@@ -116,13 +116,11 @@ bool CAbAddrBook::SupportsInterface(REFIID riid) const
 
 CAbProvider* CAbAddrBook::ProviderOf(ULONG cbEntryID, const ENTRYID* lpEntryID) const
 {
-    MAPIUID uid;
-    const BYTE* pb = nullptr;
-    ULONG cb = 0;
-    if (FAILED(mapi::HrSplitEntryID(cbEntryID, lpEntryID, &uid, &pb, &cb)))
+    Uid uid;
+    if (!EntryIdUid(detail::Bytes(lpEntryID), cbEntryID, uid))
         return nullptr;
     for (const auto& p : m_providers)
-        if (std::memcmp(uid.ab, p->uid().data(), 16) == 0)
+        if (p->uid() == uid)
             return p.get();
     return nullptr;
 }
@@ -178,8 +176,9 @@ HRESULT CAbAddrBook::CreateOneOff(LPCSTR lpszName, LPCSTR lpszAdrType, LPCSTR lp
     return detail::DupEntryId(id, lpcbEntryID, lppEntryID);
 }
 
-HRESULT CAbAddrBook::NewEntry(ULONG_PTR ulUIParam, ULONG ulFlags, ULONG cbEIDContainer, LPENTRYID lpEIDContainer,
-    ULONG cbEIDNewEntryTpl, LPENTRYID lpEIDNewEntryTpl, ULONG* lpcbEIDNewEntry, LPENTRYID* lppEIDNewEntry)
+HRESULT CAbAddrBook::NewEntry(ULONG_PTR ulUIParam, ULONG ulFlags, ULONG cbEIDContainer,
+    LPENTRYID lpEIDContainer, ULONG cbEIDNewEntryTpl, LPENTRYID lpEIDNewEntryTpl, ULONG* lpcbEIDNewEntry,
+    LPENTRYID* lppEIDNewEntry)
 {
     const auto& fn = mapi::GetAddressBookDialogs().newEntry;
     if (!fn)
@@ -225,14 +224,16 @@ HRESULT CAbAddrBook::GetSearchPath(ULONG, LPSRowSet* lppSearchPath)
     std::vector<SAbContainerRow> path;
     SearchPath(path);
     LPVOID pv = nullptr;
-    if (SCODE sc = MAPIAllocateBuffer(static_cast<ULONG>(CbNewSRowSet(path.size() ? path.size() : 1)), &pv); FAILED(sc))
+    if (SCODE sc = MAPIAllocateBuffer(static_cast<ULONG>(CbNewSRowSet(path.size() ? path.size() : 1)), &pv);
+        FAILED(sc))
         return sc;
     auto* rows = static_cast<LPSRowSet>(pv);
     rows->cRows = 0;
     for (const SAbContainerRow& r : path) {
         SRow& row = rows->aRow[rows->cRows];
         row.ulAdrEntryPad = 0;
-        if (HRESULT hr = detail::DupProps({ { PR_ENTRYID, r.entryId }, { PR_DISPLAY_NAME, r.strDisplayName } },
+        if (HRESULT hr
+            = detail::DupProps({ { PR_ENTRYID, r.entryId }, { PR_DISPLAY_NAME, r.strDisplayName } },
                 &row.cValues, &row.lpProps);
             FAILED(hr)) {
             FreeProws(rows);
@@ -260,7 +261,8 @@ HRESULT CAbAddrBook::GetDefaultDir(ULONG* lpcbEntryID, LPENTRYID* lppEntryID)
     return GetPAB(lpcbEntryID, lppEntryID);
 }
 
-HRESULT CAbAddrBook::ResolveName(ULONG_PTR ulUIParam, ULONG ulFlags, LPCSTR lpszNewEntryTitle, LPADRLIST lpAdrList)
+HRESULT CAbAddrBook::ResolveName(
+    ULONG_PTR ulUIParam, ULONG ulFlags, LPCSTR lpszNewEntryTitle, LPADRLIST lpAdrList)
 {
     if (!lpAdrList)
         return MAPI_E_INVALID_PARAMETER;

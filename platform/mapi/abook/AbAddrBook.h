@@ -17,9 +17,12 @@ public:
 
     STDMETHODIMP OpenEntry(ULONG cbEntryID, LPENTRYID lpEntryID, LPCIID lpInterface, ULONG ulFlags,
         ULONG* lpulObjType, LPUNKNOWN* lppUnk) override;
-    STDMETHODIMP CompareEntryIDs(ULONG cbEntryID1, LPENTRYID lpEntryID1, ULONG cbEntryID2, LPENTRYID lpEntryID2,
-        ULONG ulFlags, ULONG* lpulResult) override;
-    STDMETHODIMP Advise(ULONG, LPENTRYID, ULONG, LPMAPIADVISESINK, ULONG*) override { return MAPI_E_NO_SUPPORT; }
+    STDMETHODIMP CompareEntryIDs(ULONG cbEntryID1, LPENTRYID lpEntryID1, ULONG cbEntryID2,
+        LPENTRYID lpEntryID2, ULONG ulFlags, ULONG* lpulResult) override;
+    STDMETHODIMP Advise(ULONG, LPENTRYID, ULONG, LPMAPIADVISESINK, ULONG*) override
+    {
+        return MAPI_E_NO_SUPPORT;
+    }
     STDMETHODIMP Unadvise(ULONG) override { return MAPI_E_NO_SUPPORT; }
     // MAPI_E_INVALID_PARAMETER for an invalid address type or an address the type refuses.
     STDMETHODIMP CreateOneOff(LPCSTR lpszName, LPCSTR lpszAdrType, LPCSTR lpszAddress, ULONG ulFlags,
@@ -35,11 +38,14 @@ public:
     STDMETHODIMP ResolveName(
         ULONG_PTR ulUIParam, ULONG ulFlags, LPCSTR lpszNewEntryTitle, LPADRLIST lpAdrList) override;
     STDMETHODIMP Address(ULONG_PTR* lpulUIParam, LPADRPARM lpAdrParms, LPADRLIST* lppAdrList) override;
-    STDMETHODIMP Details(ULONG_PTR* lpulUIParam, LPFNDISMISS lpfnDismiss, LPVOID lpvDismissContext, ULONG cbEntryID,
-        LPENTRYID lpEntryID, LPFNBUTTON lpfButtonCallback, LPVOID lpvButtonContext, LPCSTR lpszButtonText,
-        ULONG ulFlags) override;
+    STDMETHODIMP Details(ULONG_PTR* lpulUIParam, LPFNDISMISS lpfnDismiss, LPVOID lpvDismissContext,
+        ULONG cbEntryID, LPENTRYID lpEntryID, LPFNBUTTON lpfButtonCallback, LPVOID lpvButtonContext,
+        LPCSTR lpszButtonText, ULONG ulFlags) override;
     STDMETHODIMP RecipOptions(ULONG_PTR, ULONG, LPADRENTRY) override { return MAPI_E_NO_SUPPORT; }
-    STDMETHODIMP QueryDefaultRecipOpt(LPCSTR, ULONG, ULONG*, LPSPropValue*) override { return MAPI_E_NO_SUPPORT; }
+    STDMETHODIMP QueryDefaultRecipOpt(LPCSTR, ULONG, ULONG*, LPSPropValue*) override
+    {
+        return MAPI_E_NO_SUPPORT;
+    }
     STDMETHODIMP GetPAB(ULONG* lpcbEntryID, LPENTRYID* lppEntryID) override;
     STDMETHODIMP SetPAB(ULONG, LPENTRYID) override { return MAPI_E_NO_SUPPORT; }
     STDMETHODIMP GetDefaultDir(ULONG* lpcbEntryID, LPENTRYID* lppEntryID) override;

@@ -59,7 +59,10 @@ bool IsRootEntryId(const std::uint8_t* pb, std::size_t cb)
     return Header(kAbRootUid, pb, cb, type) && type == AbObject::Container && cb == kPrefix + 4;
 }
 
-std::vector<std::uint8_t> TemplateEntryId(AbObject type) { return Start(kAbRootUid, type); }
+std::vector<std::uint8_t> TemplateEntryId(AbObject type)
+{
+    return Start(kAbRootUid, type);
+}
 
 bool DecodeTemplateEntryId(const std::uint8_t* pb, std::size_t cb, AbObject& type)
 {

@@ -39,18 +39,23 @@ public:
     {
         return MAPI_E_NO_SUPPORT;
     }
-    STDMETHODIMP CopyEntries(LPENTRYLIST, ULONG_PTR, LPMAPIPROGRESS, ULONG) override { return MAPI_E_NO_SUPPORT; }
+    STDMETHODIMP CopyEntries(LPENTRYLIST, ULONG_PTR, LPMAPIPROGRESS, ULONG) override
+    {
+        return MAPI_E_NO_SUPPORT;
+    }
     STDMETHODIMP CreateEntry(ULONG, LPENTRYID, ULONG, LPMAPIPROP*) override { return MAPI_E_NO_SUPPORT; }
     STDMETHODIMP DeleteEntries(LPENTRYLIST, ULONG) override { return MAPI_E_NO_SUPPORT; }
-    STDMETHODIMP ResolveNames(LPSPropTagArray, ULONG, LPADRLIST, LPFlagList) override { return MAPI_E_NO_SUPPORT; }
+    STDMETHODIMP ResolveNames(LPSPropTagArray, ULONG, LPADRLIST, LPFlagList) override
+    {
+        return MAPI_E_NO_SUPPORT;
+    }
     STDMETHODIMP GetHierarchyTable(ULONG ulFlags, LPMAPITABLE* lppTable) override
     {
         // A container without subcontainers has an empty hierarchy table.
         (void)ulFlags;
         if (!lppTable)
             return MAPI_E_INVALID_PARAMETER;
-        return mapi::HrCreateTable(std::make_shared<mapi::MemoryRowSource>(HierarchyColumns()),
-            lppTable);
+        return mapi::HrCreateTable(std::make_shared<mapi::MemoryRowSource>(HierarchyColumns()), lppTable);
     }
 
 protected:

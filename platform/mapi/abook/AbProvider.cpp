@@ -13,11 +13,17 @@ namespace tlv::abook {
 
 namespace {
 
-bool SameUid(const MAPIUID& a, const Uid& b) { return std::memcmp(a.ab, b.data(), b.size()) == 0; }
+bool SameUid(const MAPIUID& a, const Uid& b)
+{
+    return std::memcmp(a.ab, b.data(), b.size()) == 0;
+}
 
 } // namespace
 
-bool CAbProvider::OwnsEntryUid(const MAPIUID& id) const { return SameUid(id, uid()) || SameUid(id, kOneOffUid); }
+bool CAbProvider::OwnsEntryUid(const MAPIUID& id) const
+{
+    return SameUid(id, uid()) || SameUid(id, kOneOffUid);
+}
 
 HRESULT CAbProvider::OpenEntry(ULONG cbEntryID, LPENTRYID lpEntryID, LPCIID lpInterface, ULONG ulFlags,
     ULONG* lpulObjType, LPUNKNOWN* lppUnk)
@@ -36,8 +42,8 @@ HRESULT CAbProvider::OpenEntry(ULONG cbEntryID, LPENTRYID lpEntryID, LPCIID lpIn
     return hr;
 }
 
-HRESULT CAbProvider::CompareEntryIDs(ULONG cbEntryID1, LPENTRYID lpEntryID1, ULONG cbEntryID2,
-    LPENTRYID lpEntryID2, ULONG, ULONG* lpulResult)
+HRESULT CAbProvider::CompareEntryIDs(
+    ULONG cbEntryID1, LPENTRYID lpEntryID1, ULONG cbEntryID2, LPENTRYID lpEntryID2, ULONG, ULONG* lpulResult)
 {
     return CompareAbEntryIds(cbEntryID1, lpEntryID1, cbEntryID2, lpEntryID2, lpulResult);
 }
@@ -50,7 +56,8 @@ HRESULT OpenOneOffEntry(ULONG cbEntryID, LPENTRYID lpEntryID, ULONG* lpulObjType
     std::vector<SPabProp> props = OneOffRecipientProps(o.strDisplayName, o.strAddrType, o.strAddress);
     if (props.empty())
         return MAPI_E_INVALID_ENTRYID;
-    props.push_back({ PR_RECORD_KEY, std::get<std::vector<std::uint8_t>>(detail::FindPabProp(props, PR_ENTRYID)->value) });
+    props.push_back({ PR_RECORD_KEY,
+        std::get<std::vector<std::uint8_t>>(detail::FindPabProp(props, PR_ENTRYID)->value) });
     CAbReadOnlyUser* lpUser = nullptr;
     if (HRESULT hr = CAbReadOnlyUser::Create(props, &lpUser); FAILED(hr))
         return hr;

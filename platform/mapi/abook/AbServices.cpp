@@ -36,7 +36,10 @@ bool HexToUid(const std::string& s, Uid& out)
         unsigned v = 0;
         for (std::size_t k = 0; k < 2; ++k) {
             char c = s[2 * i + k];
-            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            int d = c >= '0' && c <= '9' ? c - '0'
+                : c >= 'a' && c <= 'f'   ? c - 'a' + 10
+                : c >= 'A' && c <= 'F'   ? c - 'A' + 10
+                                         : -1;
             if (d < 0)
                 return false;
             v = v * 16 + static_cast<unsigned>(d);
@@ -73,8 +76,8 @@ HRESULT LogonDirectory(const mapi::LogonContext& context, std::shared_ptr<mapi::
                 + "' has no valid Uid setting");
             return MAPI_E_CORRUPT_DATA;
         }
-        auto memory = std::make_shared<CMemoryMailboxSource>(
-            uid, context.service.Get("PostOfficeName", "Post Office"), context.service.Get("Domain", "localhost"));
+        auto memory = std::make_shared<CMemoryMailboxSource>(uid,
+            context.service.Get("PostOfficeName", "Post Office"), context.service.Get("Domain", "localhost"));
         std::string mailbox = OwnMailbox(context.profile, context.service);
         if (!mailbox.empty())
             memory->addMailbox({ mailbox, context.profile.Get("DisplayName", mailbox), "", true });
@@ -113,8 +116,8 @@ HRESULT LogonPab(const mapi::LogonContext& context, std::shared_ptr<mapi::Provid
     return S_OK;
 }
 
-HRESULT MakeAddressBook(IMAPISession*, const std::vector<std::shared_ptr<mapi::ProviderSession>>& services,
-    LPADRBOOK* lppAdrBook)
+HRESULT MakeAddressBook(
+    IMAPISession*, const std::vector<std::shared_ptr<mapi::ProviderSession>>& services, LPADRBOOK* lppAdrBook)
 {
     std::vector<std::shared_ptr<CAbProvider>> providers;
     for (const auto& s : services)
@@ -125,7 +128,10 @@ HRESULT MakeAddressBook(IMAPISession*, const std::vector<std::shared_ptr<mapi::P
 
 } // namespace
 
-void SetMailboxSourceFactory(MailboxSourceFactory factory) { Factory() = std::move(factory); }
+void SetMailboxSourceFactory(MailboxSourceFactory factory)
+{
+    Factory() = std::move(factory);
+}
 
 void RegisterAddressBookProviders()
 {

@@ -48,7 +48,8 @@ bool AdrEntryResolved(const ADRENTRY& entry)
     return PpropFindProp(entry.rgPropVals, entry.cValues, PR_ENTRYID) != nullptr;
 }
 
-HRESULT ResolveFlagged(const std::vector<SResolveCandidate>& candidates, LPADRLIST lpAdrList, LPFlagList lpFlagList)
+HRESULT ResolveFlagged(
+    const std::vector<SResolveCandidate>& candidates, LPADRLIST lpAdrList, LPFlagList lpFlagList)
 {
     if (!lpAdrList || !lpFlagList || lpFlagList->cFlags != lpAdrList->cEntries)
         return MAPI_E_INVALID_PARAMETER;

@@ -23,6 +23,7 @@ bool AdrEntryResolved(const ADRENTRY& entry);
 
 // IABContainer::ResolveNames over candidates: each entry whose flag is MAPI_UNRESOLVED is resolved
 // (MAPI_RESOLVED, values merged), found ambiguous (MAPI_AMBIGUOUS) or left unresolved.
-HRESULT ResolveFlagged(const std::vector<SResolveCandidate>& candidates, LPADRLIST lpAdrList, LPFlagList lpFlagList);
+HRESULT ResolveFlagged(
+    const std::vector<SResolveCandidate>& candidates, LPADRLIST lpAdrList, LPFlagList lpFlagList);
 
 } // namespace tlv::abook

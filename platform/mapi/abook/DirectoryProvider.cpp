@@ -30,13 +30,16 @@ public:
     const std::string& ownMailbox() const { return m_strOwnMailbox; }
     std::string containerName() const { return m_source->postOfficeName(); }
     const CDirectorySnapshot& snapshot() const { return m_snapshot; }
-    std::vector<std::uint8_t> containerId() const { return EncodeDirEntryId(m_uid, { AbObject::Container, {} }); }
+    std::vector<std::uint8_t> containerId() const
+    {
+        return EncodeDirEntryId(m_uid, { AbObject::Container, {} });
+    }
 
     std::vector<SPabProp> containerProps() const
     {
         auto id = containerId();
-        return { { PR_ENTRYID, id }, { PR_RECORD_KEY, id },
-            { PR_OBJECT_TYPE, std::int64_t(MAPI_ABCONT) }, { PR_DISPLAY_NAME, containerName() },
+        return { { PR_ENTRYID, id }, { PR_RECORD_KEY, id }, { PR_OBJECT_TYPE, std::int64_t(MAPI_ABCONT) },
+            { PR_DISPLAY_NAME, containerName() },
             { PR_CONTAINER_FLAGS, std::int64_t(AB_RECIPIENTS | AB_UNMODIFIABLE) },
             { PR_DISPLAY_TYPE, std::int64_t(DT_GLOBAL) } };
     }
@@ -71,7 +74,8 @@ public:
         return S_OK;
     }
 
-    HRESULT GetRowProps(mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override
+    HRESULT GetRowProps(
+        mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override
     {
         auto it = m_names.find(key);
         const SDirEntry* e = it == m_names.end() ? nullptr : m_snapshot.find(it->second);
@@ -159,7 +163,10 @@ CDirectoryProvider::CDirectoryProvider(std::shared_ptr<IMailboxSource> source, s
     });
 }
 
-CDirectoryProvider::~CDirectoryProvider() { Logoff(0); }
+CDirectoryProvider::~CDirectoryProvider()
+{
+    Logoff(0);
+}
 
 void CDirectoryProvider::Logoff(ULONG)
 {
@@ -169,15 +176,25 @@ void CDirectoryProvider::Logoff(ULONG)
     }
 }
 
-const Uid& CDirectoryProvider::uid() const { return m_state->uid(); }
+const Uid& CDirectoryProvider::uid() const
+{
+    return m_state->uid();
+}
 
-void CDirectoryProvider::Refresh() { m_state->refresh(); }
+void CDirectoryProvider::Refresh()
+{
+    m_state->refresh();
+}
 
-std::vector<std::uint8_t> CDirectoryProvider::ContainerEntryId() const { return m_state->containerId(); }
+std::vector<std::uint8_t> CDirectoryProvider::ContainerEntryId() const
+{
+    return m_state->containerId();
+}
 
 void CDirectoryProvider::TopContainers(std::vector<SAbContainerRow>& out, bool)
 {
-    out.push_back({ m_state->containerId(), m_state->containerName(), AB_RECIPIENTS | AB_UNMODIFIABLE, DT_GLOBAL, 0 });
+    out.push_back(
+        { m_state->containerId(), m_state->containerName(), AB_RECIPIENTS | AB_UNMODIFIABLE, DT_GLOBAL, 0 });
 }
 
 HRESULT CDirectoryProvider::ContainerCandidates(

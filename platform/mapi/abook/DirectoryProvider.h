@@ -22,8 +22,8 @@ public:
 
     const Uid& uid() const override;
     void TopContainers(std::vector<SAbContainerRow>& out, bool fAllLevels) override;
-    HRESULT ContainerCandidates(
-        const std::uint8_t* pbContainer, std::size_t cbContainer, std::vector<SResolveCandidate>& out) override;
+    HRESULT ContainerCandidates(const std::uint8_t* pbContainer, std::size_t cbContainer,
+        std::vector<SResolveCandidate>& out) override;
     // The own mailbox's entry identifier; MAPI_E_NOT_FOUND without one.
     HRESULT QueryIdentity(ULONG* lpcbEntryID, LPENTRYID* lppEntryID) override;
     void Logoff(ULONG ulFlags) override;

@@ -105,7 +105,8 @@ public:
         keys.assign(ids.begin(), ids.end());
         return S_OK;
     }
-    HRESULT GetRowProps(mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override
+    HRESULT GetRowProps(
+        mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override
     {
         SPabEntry e;
         if (PabStatus st = m_state->db().getEntry(static_cast<std::int64_t>(key), e); st != PabStatus::Ok)
@@ -139,7 +140,8 @@ public:
             keys.push_back(static_cast<mapi::RowKey>(c.id));
         return S_OK;
     }
-    HRESULT GetRowProps(mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override
+    HRESULT GetRowProps(
+        mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override
     {
         SPabContainer c;
         if (PabStatus st = m_state->db().getContainer(static_cast<std::int64_t>(key), c); st != PabStatus::Ok)
@@ -229,8 +231,9 @@ public:
         }
         if (!PabEntryComplete(next)) {
             obj.SetLastError(MAPI_E_BAD_VALUE,
-                next.kind == PabKind::DistList ? "A distribution list needs a name."
-                                               : "A mail user needs a name, an address type and a valid address.");
+                next.kind == PabKind::DistList
+                    ? "A distribution list needs a name."
+                    : "A mail user needs a name, an address type and a valid address.");
             return MAPI_E_BAD_VALUE;
         }
         PabStatus st = m_fNew ? m_state->db().createEntry(next) : m_state->db().updateEntry(next);
@@ -305,11 +308,11 @@ std::vector<SPabProp> MemberRowProps(CPabState& state, const SPabMember& m)
         ULONG ulType = 0;
         LPUNKNOWN lpUnk = nullptr;
         std::vector<std::uint8_t> id = m.entryId;
-        if (SUCCEEDED(lpSession->OpenEntry(static_cast<ULONG>(id.size()), reinterpret_cast<LPENTRYID>(id.data()),
-                &IID_IMAPIProp, 0, &ulType, &lpUnk))) {
+        if (SUCCEEDED(lpSession->OpenEntry(static_cast<ULONG>(id.size()),
+                reinterpret_cast<LPENTRYID>(id.data()), &IID_IMAPIProp, 0, &ulType, &lpUnk))) {
             auto* lpProp = reinterpret_cast<IMAPIProp*>(lpUnk);
-            SizedSPropTagArray(5, tags) = { 5,
-                { PR_DISPLAY_NAME, PR_ADDRTYPE, PR_EMAIL_ADDRESS, PR_OBJECT_TYPE, PR_DISPLAY_TYPE } };
+            SizedSPropTagArray(5, tags)
+                = { 5, { PR_DISPLAY_NAME, PR_ADDRTYPE, PR_EMAIL_ADDRESS, PR_OBJECT_TYPE, PR_DISPLAY_TYPE } };
             ULONG c = 0;
             LPSPropValue lpv = nullptr;
             if (SUCCEEDED(lpProp->GetProps(LPSPROPTAGARRAY_OF(tags), 0, &c, &lpv))) {
@@ -348,7 +351,8 @@ public:
         auto source = std::make_shared<mapi::MemoryRowSource>(ContentsColumns());
         if (!m_record.isNew()) {
             std::vector<SPabMember> members;
-            if (PabStatus st = m_record.state()->db().listMembers(m_record.entry().id, members); st != PabStatus::Ok)
+            if (PabStatus st = m_record.state()->db().listMembers(m_record.entry().id, members);
+                st != PabStatus::Ok)
                 return HrFromPab(st);
             for (const SPabMember& m : members) {
                 auto props = MemberRowProps(*m_record.state(), m);
@@ -426,8 +430,9 @@ public:
                     ? EncodePabEntryId(state.uid(), { AbObject::MailUser, *m.localEntry })
                     : m.entryId;
                 SPabRef ref;
-                bool fSame = m.localEntry ? DecodePabEntryId(state.uid(), b.lpb, b.cb, ref) && ref.id == *m.localEntry
-                                          : SameEntryId(id.data(), id.size(), b.lpb, b.cb);
+                bool fSame = m.localEntry
+                    ? DecodePabEntryId(state.uid(), b.lpb, b.cb, ref) && ref.id == *m.localEntry
+                    : SameEntryId(id.data(), id.size(), b.lpb, b.cb);
                 if (fSame && state.db().removeMember(m_record.entry().id, m.position) == PabStatus::Ok)
                     fFound = true;
             }
@@ -457,7 +462,8 @@ private:
 
 class CPabContainer : public CAbContainerBase<IABContainer> {
 public:
-    static HRESULT Create(std::shared_ptr<CPabState> state, const SPabContainer& c, bool fWritable, IABContainer** lppOut)
+    static HRESULT Create(
+        std::shared_ptr<CPabState> state, const SPabContainer& c, bool fWritable, IABContainer** lppOut)
     {
         auto* p = new CPabContainer;
         p->m_state = std::move(state);
@@ -487,7 +493,8 @@ public:
 
     // lpEntryID: a template from PR_DEF_CREATE_MAILUSER or PR_DEF_CREATE_DL. out: an unsaved entry
     // of this container, modifiable; SaveChanges stores it.
-    STDMETHODIMP CreateEntry(ULONG cbEntryID, LPENTRYID lpEntryID, ULONG, LPMAPIPROP* lppMAPIPropEntry) override
+    STDMETHODIMP CreateEntry(
+        ULONG cbEntryID, LPENTRYID lpEntryID, ULONG, LPMAPIPROP* lppMAPIPropEntry) override
     {
         if (!lppMAPIPropEntry)
             return MAPI_E_INVALID_PARAMETER;
@@ -546,7 +553,8 @@ public:
         return ResolveFlagged(candidates, lpAdrList, lpFlagList);
     }
 
-    static void CollectCandidates(CPabState& state, std::int64_t container, std::vector<SResolveCandidate>& out)
+    static void CollectCandidates(
+        CPabState& state, std::int64_t container, std::vector<SResolveCandidate>& out)
     {
         std::vector<std::int64_t> ids;
         if (state.db().listEntryIds(container, ids) != PabStatus::Ok)
@@ -556,10 +564,12 @@ public:
             if (state.db().getEntry(id, e) != PabStatus::Ok)
                 continue;
             auto props = PabEntryProps(state.uid(), e);
-            const auto& key = std::get<std::vector<std::uint8_t>>(detail::FindPabProp(props, PR_SEARCH_KEY)->value);
-            out.push_back({ { e.strDisplayName, e.kind == PabKind::DistList ? std::string() : e.strEmailAddress,
-                              std::string(key.begin(), key.end()) },
-                std::move(props) });
+            const auto& key
+                = std::get<std::vector<std::uint8_t>>(detail::FindPabProp(props, PR_SEARCH_KEY)->value);
+            out.push_back(
+                { { e.strDisplayName, e.kind == PabKind::DistList ? std::string() : e.strEmailAddress,
+                      std::string(key.begin(), key.end()) },
+                    std::move(props) });
         }
     }
 
@@ -659,9 +669,15 @@ CPabProvider::CPabProvider(std::unique_ptr<CPabDatabase> db, IMAPISession* lpSes
 
 CPabProvider::~CPabProvider() = default;
 
-const Uid& CPabProvider::uid() const { return m_state->uid(); }
+const Uid& CPabProvider::uid() const
+{
+    return m_state->uid();
+}
 
-void CPabProvider::Logoff(ULONG) { m_state->forgetSession(); }
+void CPabProvider::Logoff(ULONG)
+{
+    m_state->forgetSession();
+}
 
 std::vector<std::uint8_t> CPabProvider::RootContainerEntryId() const
 {
@@ -681,7 +697,8 @@ void CPabProvider::TopContainers(std::vector<SAbContainerRow>& out, bool fAllLev
         auto [c, depth] = todo.back();
         todo.pop_back();
         auto props = m_state->containerProps(c);
-        ULONG ulFlags = static_cast<ULONG>(std::get<std::int64_t>(detail::FindPabProp(props, PR_CONTAINER_FLAGS)->value));
+        ULONG ulFlags = static_cast<ULONG>(
+            std::get<std::int64_t>(detail::FindPabProp(props, PR_CONTAINER_FLAGS)->value));
         out.push_back({ EncodePabEntryId(uid(), { AbObject::Container, c.id }), c.strDisplayName, ulFlags,
             DT_NOT_SPECIFIC, depth });
         if (!fAllLevels)

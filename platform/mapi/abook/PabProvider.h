@@ -20,8 +20,8 @@ public:
 
     const Uid& uid() const override;
     void TopContainers(std::vector<SAbContainerRow>& out, bool fAllLevels) override;
-    HRESULT ContainerCandidates(
-        const std::uint8_t* pbContainer, std::size_t cbContainer, std::vector<SResolveCandidate>& out) override;
+    HRESULT ContainerCandidates(const std::uint8_t* pbContainer, std::size_t cbContainer,
+        std::vector<SResolveCandidate>& out) override;
     void Logoff(ULONG ulFlags) override;
 
     // The top container's entry identifier.

@@ -46,7 +46,8 @@ HRESULT ToPropValue(const SPabProp& p, LPVOID lpParent, LPSPropValue lpProp)
     case PT_BINARY: {
         const auto& b = std::get<std::vector<std::uint8_t>>(p.value);
         LPVOID pv = nullptr;
-        if (SCODE sc = MAPIAllocateMore(static_cast<ULONG>(b.size() ? b.size() : 1), lpParent, &pv); FAILED(sc))
+        if (SCODE sc = MAPIAllocateMore(static_cast<ULONG>(b.size() ? b.size() : 1), lpParent, &pv);
+            FAILED(sc))
             return sc;
         if (!b.empty())
             std::memcpy(pv, b.data(), b.size());

@@ -16,14 +16,17 @@ bool FromPropValue(const SPropValue& v, SPabProp& out);
 // PT_UNSPECIFIED, else the same type), or null.
 const SPabProp* FindPabProp(const std::vector<SPabProp>& props, ULONG ulPropTag);
 // Fills lpProps[i] for each column: the value or PT_ERROR/MAPI_E_NOT_FOUND.
-HRESULT FillColumns(const std::vector<SPabProp>& props, const SPropTagArray& cols, LPVOID lpParent,
-    LPSPropValue lpProps);
+HRESULT FillColumns(
+    const std::vector<SPabProp>& props, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps);
 // A whole value list as a new MAPIAllocateBuffer block. out *lpcValues, *lppProps.
 HRESULT DupProps(const std::vector<SPabProp>& props, ULONG* lpcValues, LPSPropValue* lppProps);
 // Loads the bag with props (as stored: nothing recorded as changed).
 HRESULT LoadBag(mapi::PropBag& bag, const std::vector<SPabProp>& props);
 // The identifier bytes of an ENTRYID argument.
-inline const std::uint8_t* Bytes(const ENTRYID* p) { return reinterpret_cast<const std::uint8_t*>(p); }
+inline const std::uint8_t* Bytes(const ENTRYID* p)
+{
+    return reinterpret_cast<const std::uint8_t*>(p);
+}
 // out *lpcbEntryID, *lppEntryID: a new MAPIAllocateBuffer block holding the bytes.
 HRESULT DupEntryId(const std::vector<std::uint8_t>& id, ULONG* lpcbEntryID, LPENTRYID* lppEntryID);
 
