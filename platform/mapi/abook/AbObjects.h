@@ -8,6 +8,11 @@
 
 #include <vector>
 
+// The warning of a call that did only part of its work (DeleteEntries with entries not there).
+#ifndef MAPI_W_PARTIAL_COMPLETION
+#define MAPI_W_PARTIAL_COMPLETION MAKE_MAPI_S(0x680)
+#endif
+
 namespace tlv::abook {
 
 // Columns of every hierarchy table of the address book.

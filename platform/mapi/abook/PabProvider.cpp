@@ -12,10 +12,6 @@
 #include <cstring>
 #include <map>
 
-#ifndef MAPI_W_PARTIAL_COMPLETION
-#define MAPI_W_PARTIAL_COMPLETION MAKE_MAPI_S(0x680)
-#endif
-
 namespace tlv::abook {
 
 HRESULT HrFromPab(PabStatus st)
