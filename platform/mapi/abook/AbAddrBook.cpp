@@ -95,12 +95,54 @@ HRESULT CandidateRows(
     return S_OK;
 }
 
+std::vector<SPabProp> LookUpPeer(
+    const std::vector<std::weak_ptr<CAbProvider>>& providers, const std::uint8_t* pb, std::size_t cb)
+{
+    std::vector<SPabProp> out;
+    Uid uid;
+    if (!EntryIdUid(pb, cb, uid))
+        return out;
+    for (const auto& weak : providers) {
+        auto provider = weak.lock();
+        if (!provider || provider->uid() != uid)
+            continue;
+        std::vector<std::uint8_t> id(pb, pb + cb);
+        ULONG ulType = 0;
+        LPUNKNOWN lpUnk = nullptr;
+        if (FAILED(provider->OpenEntry(static_cast<ULONG>(cb), reinterpret_cast<LPENTRYID>(id.data()),
+                &IID_IMAPIProp, 0, &ulType, &lpUnk)))
+            return out;
+        auto* lpProp = reinterpret_cast<IMAPIProp*>(lpUnk);
+        SizedSPropTagArray(6, tags) = { 6,
+            { PR_DISPLAY_NAME, PR_ADDRTYPE, PR_EMAIL_ADDRESS, PR_OBJECT_TYPE, PR_DISPLAY_TYPE,
+                PR_SEARCH_KEY } };
+        ULONG c = 0;
+        LPSPropValue lpv = nullptr;
+        if (SUCCEEDED(lpProp->GetProps(LPSPROPTAGARRAY_OF(tags), 0, &c, &lpv))) {
+            for (ULONG i = 0; i < c; ++i) {
+                SPabProp p;
+                if (PROP_TYPE(lpv[i].ulPropTag) != PT_ERROR && detail::FromPropValue(lpv[i], p))
+                    out.push_back(std::move(p));
+            }
+            MAPIFreeBuffer(lpv);
+        }
+        lpProp->Release();
+        break;
+    }
+    return out;
+}
+
 } // namespace
 
 HRESULT CAbAddrBook::Create(std::vector<std::shared_ptr<CAbProvider>> providers, LPADRBOOK* lppAdrBook)
 {
     if (!lppAdrBook)
         return MAPI_E_INVALID_PARAMETER;
+    // Each provider shows the others' entries through a lookup that holds them weakly.
+    std::vector<std::weak_ptr<CAbProvider>> weak(providers.begin(), providers.end());
+    PeerLookup lookup = [weak](const std::uint8_t* pb, std::size_t cb) { return LookUpPeer(weak, pb, cb); };
+    for (const auto& provider : providers)
+        provider->SetPeerLookup(lookup);
     auto* p = new CAbAddrBook;
     p->m_providers = std::move(providers);
     p->Bag().Clear();

@@ -7,6 +7,7 @@
 #include "mapi/abook/AbEntryIds.h"
 #include "mapi/abook/NameResolver.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,16 @@ struct SAbContainerRow {
     ULONG ulDepth = 0;
 };
 
+// The values (name, address, types) of an entry of another provider of the same address book;
+// empty when it cannot be opened.
+using PeerLookup = std::function<std::vector<SPabProp>(const std::uint8_t* pb, std::size_t cb)>;
+
 class CAbProvider : public mapi::ProviderSession {
 public:
+    // Set by the address book, so that entries of one provider can show entries of another
+    // (members of a personal list that live in the directory).
+    virtual void SetPeerLookup(PeerLookup lookup) { m_peerLookup = std::move(lookup); }
+
     virtual const Uid& uid() const = 0;
     // The provider's top containers (and, with CONVENIENT_DEPTH, their subcontainers at depth 1...).
     virtual void TopContainers(std::vector<SAbContainerRow>& out, bool fAllLevels) = 0;
@@ -44,6 +53,8 @@ protected:
     virtual HRESULT OpenOwnEntry(
         ULONG cbEntryID, LPENTRYID lpEntryID, ULONG ulFlags, ULONG* lpulObjType, LPUNKNOWN* lppUnk)
         = 0;
+
+    PeerLookup m_peerLookup;
 };
 
 // Opens a one-off identifier as a read-only mail user; MAPI_E_INVALID_ENTRYID when malformed.

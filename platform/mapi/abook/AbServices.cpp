@@ -112,7 +112,7 @@ HRESULT LogonPab(const mapi::LogonContext& context, std::shared_ptr<mapi::Provid
         mapi::Diagnostic("Address book: cannot open " + path + ": " + PabStatusText(st));
         return HrFromPab(st);
     }
-    session = std::make_shared<CPabProvider>(std::move(db), context.lpSession);
+    session = std::make_shared<CPabProvider>(std::move(db));
     return S_OK;
 }
 

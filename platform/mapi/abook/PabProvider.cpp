@@ -53,17 +53,20 @@ class CPabHierarchy;
 // What every object of one book shares: the file, and the row sources of the open tables.
 class CPabState : public std::enable_shared_from_this<CPabState> {
 public:
-    CPabState(std::unique_ptr<CPabDatabase> db, IMAPISession* lpSession)
+    explicit CPabState(std::unique_ptr<CPabDatabase> db)
         : m_db(std::move(db))
-        , m_lpSession(lpSession)
     {
         std::memcpy(m_uid.data(), m_db->uid().data(), m_uid.size());
     }
 
     CPabDatabase& db() { return *m_db; }
     const Uid& uid() const { return m_uid; }
-    IMAPISession* session() const { return m_lpSession; }
-    void forgetSession() { m_lpSession = nullptr; }
+    void setLookup(PeerLookup lookup) { m_lookup = std::move(lookup); }
+    // The values of an entry of another provider, or nothing.
+    std::vector<SPabProp> lookUp(const std::vector<std::uint8_t>& id) const
+    {
+        return m_lookup ? m_lookup(id.data(), id.size()) : std::vector<SPabProp> {};
+    }
 
     std::shared_ptr<CPabContents> contents(std::int64_t container);
     std::shared_ptr<CPabHierarchy> hierarchy(std::int64_t container);
@@ -77,7 +80,7 @@ public:
 
 private:
     std::unique_ptr<CPabDatabase> m_db;
-    IMAPISession* m_lpSession = nullptr;
+    PeerLookup m_lookup;
     Uid m_uid {};
     std::map<std::int64_t, std::weak_ptr<CPabContents>> m_contents;
     std::map<std::int64_t, std::weak_ptr<CPabHierarchy>> m_hierarchies;
@@ -299,29 +302,9 @@ std::vector<SPabProp> MemberRowProps(CPabState& state, const SPabMember& m)
     SOneOff o;
     if (DecodeOneOffEntryId(m.entryId.data(), m.entryId.size(), o))
         return OneOffRecipientProps(o.strDisplayName, o.strAddrType, o.strAddress);
-    std::vector<SPabProp> v = { { PR_ENTRYID, m.entryId } };
-    if (IMAPISession* lpSession = state.session()) {
-        ULONG ulType = 0;
-        LPUNKNOWN lpUnk = nullptr;
-        std::vector<std::uint8_t> id = m.entryId;
-        if (SUCCEEDED(lpSession->OpenEntry(static_cast<ULONG>(id.size()),
-                reinterpret_cast<LPENTRYID>(id.data()), &IID_IMAPIProp, 0, &ulType, &lpUnk))) {
-            auto* lpProp = reinterpret_cast<IMAPIProp*>(lpUnk);
-            SizedSPropTagArray(5, tags)
-                = { 5, { PR_DISPLAY_NAME, PR_ADDRTYPE, PR_EMAIL_ADDRESS, PR_OBJECT_TYPE, PR_DISPLAY_TYPE } };
-            ULONG c = 0;
-            LPSPropValue lpv = nullptr;
-            if (SUCCEEDED(lpProp->GetProps(LPSPROPTAGARRAY_OF(tags), 0, &c, &lpv))) {
-                for (ULONG i = 0; i < c; ++i) {
-                    SPabProp p;
-                    if (PROP_TYPE(lpv[i].ulPropTag) != PT_ERROR && detail::FromPropValue(lpv[i], p))
-                        v.push_back(std::move(p));
-                }
-                MAPIFreeBuffer(lpv);
-            }
-            lpProp->Release();
-        }
-    }
+    std::vector<SPabProp> v = state.lookUp(m.entryId);
+    std::erase_if(v, [](const SPabProp& p) { return PROP_ID(p.ulPropTag) == PROP_ID(PR_ENTRYID); });
+    v.push_back({ PR_ENTRYID, m.entryId });
     return v;
 }
 
@@ -658,8 +641,8 @@ std::vector<SPabProp> CPabState::containerProps(const SPabContainer& c)
         { PR_DEF_CREATE_DL, TemplateEntryId(AbObject::DistList) } };
 }
 
-CPabProvider::CPabProvider(std::unique_ptr<CPabDatabase> db, IMAPISession* lpSession)
-    : m_state(std::make_shared<CPabState>(std::move(db), lpSession))
+CPabProvider::CPabProvider(std::unique_ptr<CPabDatabase> db)
+    : m_state(std::make_shared<CPabState>(std::move(db)))
 {
 }
 
@@ -672,7 +655,12 @@ const Uid& CPabProvider::uid() const
 
 void CPabProvider::Logoff(ULONG)
 {
-    m_state->forgetSession();
+    m_state->setLookup({});
+}
+
+void CPabProvider::SetPeerLookup(PeerLookup lookup)
+{
+    m_state->setLookup(std::move(lookup));
 }
 
 std::vector<std::uint8_t> CPabProvider::RootContainerEntryId() const

@@ -14,8 +14,7 @@ class CPabState;
 
 class CPabProvider : public CAbProvider {
 public:
-    // lpSession (no reference held) opens list members of other providers for their names; may be null.
-    CPabProvider(std::unique_ptr<CPabDatabase> db, IMAPISession* lpSession);
+    explicit CPabProvider(std::unique_ptr<CPabDatabase> db);
     ~CPabProvider() override;
 
     const Uid& uid() const override;
@@ -23,6 +22,7 @@ public:
     HRESULT ContainerCandidates(const std::uint8_t* pbContainer, std::size_t cbContainer,
         std::vector<SResolveCandidate>& out) override;
     void Logoff(ULONG ulFlags) override;
+    void SetPeerLookup(PeerLookup lookup) override;
 
     // The top container's entry identifier.
     std::vector<std::uint8_t> RootContainerEntryId() const;

@@ -7,6 +7,7 @@
 
 #include "mapi/Mapi.h"
 #include "mapi/abook/AbAddrBook.h"
+#include "mapi/abook/AbObjects.h"
 #include "mapi/abook/DirectoryProvider.h"
 #include "mapi/abook/PabProvider.h"
 
@@ -140,7 +141,10 @@ inline std::vector<std::uint8_t> Bytes(ULONG cb, const ENTRYID* lp)
     return std::vector<std::uint8_t>(pb, pb + cb);
 }
 
-inline LPENTRYID Eid(std::vector<std::uint8_t>& v) { return reinterpret_cast<LPENTRYID>(v.data()); }
+inline LPENTRYID Eid(std::vector<std::uint8_t>& v)
+{
+    return reinterpret_cast<LPENTRYID>(v.data());
+}
 
 // A post office of four mailboxes, a personal address book in the scratch HOME, and the address
 // book over both (directory first).
@@ -168,7 +172,7 @@ protected:
     void open(std::unique_ptr<CPabDatabase> db)
     {
         m_directory = std::make_shared<CDirectoryProvider>(m_po, "ann");
-        m_pab = std::make_shared<CPabProvider>(std::move(db), nullptr);
+        m_pab = std::make_shared<CPabProvider>(std::move(db));
         ASSERT_EQ(CAbAddrBook::Create({ m_directory, m_pab }, &m_lpAdrBook), S_OK);
     }
 
@@ -205,7 +209,8 @@ protected:
     }
 
     // Makes a mail user (or, without address, a list) in the personal address book's top container.
-    std::vector<std::uint8_t> newEntry(const char* name, const char* type = nullptr, const char* address = nullptr)
+    std::vector<std::uint8_t> newEntry(
+        const char* name, const char* type = nullptr, const char* address = nullptr)
     {
         IABContainer* lpCont = openPabRoot();
         auto tpl = TemplateEntryId(address ? AbObject::MailUser : AbObject::DistList);
@@ -224,9 +229,9 @@ protected:
         EXPECT_EQ(lpEntry->SaveChanges(KEEP_OPEN_READWRITE), S_OK);
         LPSPropValue lpId = nullptr;
         EXPECT_EQ(HrGetOneProp(lpEntry, PR_ENTRYID, &lpId), S_OK);
-        std::vector<std::uint8_t> id = lpId ? std::vector<std::uint8_t>(lpId->Value.bin.lpb,
-                                                  lpId->Value.bin.lpb + lpId->Value.bin.cb)
-                                            : std::vector<std::uint8_t>();
+        std::vector<std::uint8_t> id = lpId
+            ? std::vector<std::uint8_t>(lpId->Value.bin.lpb, lpId->Value.bin.lpb + lpId->Value.bin.cb)
+            : std::vector<std::uint8_t>();
         MAPIFreeBuffer(lpId);
         lpEntry->Release();
         lpCont->Release();
@@ -235,7 +240,8 @@ protected:
 
     std::vector<std::uint8_t> dirId(const char* mailbox) const
     {
-        return EncodeDirEntryId(kPoUid, { mailbox ? AbObject::MailUser : AbObject::Container, mailbox ? mailbox : "" });
+        return EncodeDirEntryId(
+            kPoUid, { mailbox ? AbObject::MailUser : AbObject::Container, mailbox ? mailbox : "" });
     }
 
     ScratchDir m_dir;

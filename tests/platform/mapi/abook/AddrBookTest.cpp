@@ -8,10 +8,10 @@
 namespace tlv::abook::test {
 namespace {
 
-const std::vector<ULONG> kHierCols = { PR_ENTRYID, PR_DISPLAY_NAME, PR_CONTAINER_FLAGS, PR_DEPTH, PR_OBJECT_TYPE,
-    PR_DISPLAY_TYPE };
-const std::vector<ULONG> kUserCols = { PR_DISPLAY_NAME, PR_ADDRTYPE, PR_EMAIL_ADDRESS, PR_COMMENT, PR_OBJECT_TYPE,
-    PR_DISPLAY_TYPE };
+const std::vector<ULONG> kHierCols
+    = { PR_ENTRYID, PR_DISPLAY_NAME, PR_CONTAINER_FLAGS, PR_DEPTH, PR_OBJECT_TYPE, PR_DISPLAY_TYPE };
+const std::vector<ULONG> kUserCols
+    = { PR_DISPLAY_NAME, PR_ADDRTYPE, PR_EMAIL_ADDRESS, PR_COMMENT, PR_OBJECT_TYPE, PR_DISPLAY_TYPE };
 
 using AddrBook = AddrBookFixture;
 
@@ -56,8 +56,9 @@ TEST_F(AddrBook, DirectoryListsMailboxesAndRefusesChanges)
     LPMAPITABLE lpTable = nullptr;
     ASSERT_EQ(lpDir->GetContentsTable(0, &lpTable), S_OK);
     EXPECT_EQ(AllRows(lpTable, kUserCols, PR_DISPLAY_NAME),
-        (std::vector<std::string> { "Ann Smith|SMTP|ann@po.example|room 1|6|0", "Bob Brown|SMTP|bob@po.example||6|0",
-            "Bob Brown|SMTP|bobby@po.example|the other Bob|6|0", "Cid Jones|SMTP|cid@po.example||6|0" }));
+        (std::vector<std::string> { "Ann Smith|SMTP|ann@po.example|room 1|6|0",
+            "Bob Brown|SMTP|bob@po.example||6|0", "Bob Brown|SMTP|bobby@po.example|the other Bob|6|0",
+            "Cid Jones|SMTP|cid@po.example||6|0" }));
     lpTable->Release();
 
     SPropValue name {};
@@ -74,7 +75,8 @@ TEST_F(AddrBook, DirectoryListsMailboxesAndRefusesChanges)
     ASSERT_TRUE(lpUser);
     EXPECT_EQ(lpUser->SetProps(1, &name, nullptr), MAPI_E_NO_ACCESS);
     EXPECT_EQ(lpUser->SaveChanges(0), MAPI_E_NO_ACCESS);
-    EXPECT_EQ(Props(lpUser, { PR_DISPLAY_NAME, PR_EMAIL_ADDRESS }), (std::vector<std::string> { "Bob Brown", "bob@po.example" }));
+    EXPECT_EQ(Props(lpUser, { PR_DISPLAY_NAME, PR_EMAIL_ADDRESS }),
+        (std::vector<std::string> { "Bob Brown", "bob@po.example" }));
     lpUser->Release();
 
     // A mailbox that does not exist, and a disabled one, do not open.
@@ -108,7 +110,8 @@ TEST_F(AddrBook, DirectoryFollowsThePostOfficeAtThePump)
         { "bobby", "Bob Brown", "the other Bob", false }, { "cid", "Cid Jones", "", true },
         { "dee", "Dee Long", "", true } });
     ASSERT_EQ(HrDispatchNotifications(0), S_OK);
-    EXPECT_EQ(sink.events, (std::vector<std::string> { "deleted", "modified Ann Smith-Jones|ann@po.example" }));
+    EXPECT_EQ(
+        sink.events, (std::vector<std::string> { "deleted", "modified Ann Smith-Jones|ann@po.example" }));
 
     // An unreadable post office keeps the last list.
     sink.events.clear();
@@ -129,7 +132,8 @@ TEST_F(AddrBook, PersonalEntriesSurviveReopening)
     LPSPropValue lpTpl = nullptr;
     ASSERT_EQ(HrGetOneProp(lpPab, PR_DEF_CREATE_MAILUSER, &lpTpl), S_OK);
     LPMAPIPROP lpEntry = nullptr;
-    ASSERT_EQ(lpPab->CreateEntry(lpTpl->Value.bin.cb, reinterpret_cast<LPENTRYID>(lpTpl->Value.bin.lpb), 0, &lpEntry),
+    ASSERT_EQ(lpPab->CreateEntry(
+                  lpTpl->Value.bin.cb, reinterpret_cast<LPENTRYID>(lpTpl->Value.bin.lpb), 0, &lpEntry),
         S_OK);
     MAPIFreeBuffer(lpTpl);
 
@@ -179,7 +183,8 @@ TEST_F(AddrBook, PersonalEntriesSurviveReopening)
     reopen();
     lpPab = openPabRoot();
     ASSERT_EQ(lpPab->GetContentsTable(0, &lpTable), S_OK);
-    EXPECT_EQ(AllRows(lpTable, kUserCols), std::vector<std::string> { "Eve Stone|SMTP|eve@home|met at the lab|6|0" });
+    EXPECT_EQ(AllRows(lpTable, kUserCols),
+        std::vector<std::string> { "Eve Stone|SMTP|eve@home|met at the lab|6|0" });
     auto rows = AllRows(lpTable, { PR_ENTRYID });
     lpTable->Release();
     lpPab->Release();
@@ -214,7 +219,8 @@ TEST_F(AddrBook, PersonalContainerRenamesAndDeletes)
     EXPECT_EQ(AllRows(lpTable, { PR_DISPLAY_NAME, PR_ADDRTYPE, PR_EMAIL_ADDRESS }),
         (std::vector<std::string> { "Eve Stone|SMTP|eve@home", "Fay Moss|X400|c=GB;a= ;p=Lab;s=Moss" }));
     auto dir = dirId("ann");
-    SBinary ids[2] = { { static_cast<ULONG>(eve.size()), eve.data() }, { static_cast<ULONG>(dir.size()), dir.data() } };
+    SBinary ids[2]
+        = { { static_cast<ULONG>(eve.size()), eve.data() }, { static_cast<ULONG>(dir.size()), dir.data() } };
     ENTRYLIST list { 2, ids };
     EXPECT_EQ(lpPab->DeleteEntries(&list, 0), MAPI_W_PARTIAL_COMPLETION); // the directory entry is not here
     EXPECT_EQ(AllRows(lpTable, { PR_DISPLAY_NAME }), std::vector<std::string> { "Fay Moss" });
@@ -259,7 +265,8 @@ TEST_F(AddrBook, DistributionListsHoldMembersWithoutCycles)
     LPMAPITABLE lpTable = nullptr;
     ASSERT_EQ(lpTeam->GetContentsTable(0, &lpTable), S_OK);
     EXPECT_EQ(AllRows(lpTable, { PR_DISPLAY_NAME, PR_EMAIL_ADDRESS, PR_OBJECT_TYPE }),
-        (std::vector<std::string> { "Eve Stone|eve@home|6", "-|-|6", "Zed|zed@else.example|6" }));
+        (std::vector<std::string> {
+            "Eve Stone|eve@home|6", "Ann Smith|ann@po.example|6", "Zed|zed@else.example|6" }));
     lpTable->Release();
 
     // Deleting a member entry from the book leaves the list valid without it.
@@ -269,7 +276,8 @@ TEST_F(AddrBook, DistributionListsHoldMembersWithoutCycles)
     ASSERT_EQ(lpPab->DeleteEntries(&eveList, 0), S_OK);
     lpPab->Release();
     ASSERT_EQ(lpTeam->GetContentsTable(0, &lpTable), S_OK);
-    EXPECT_EQ(AllRows(lpTable, { PR_DISPLAY_NAME, PR_OBJECT_TYPE }), (std::vector<std::string> { "-|6", "Zed|6" }));
+    EXPECT_EQ(AllRows(lpTable, { PR_DISPLAY_NAME, PR_OBJECT_TYPE }),
+        (std::vector<std::string> { "Ann Smith|6", "Zed|6" }));
     lpTable->Release();
     // Removing a member through the list.
     SBinary annBin { static_cast<ULONG>(ann.size()), ann.data() };
@@ -326,12 +334,12 @@ TEST_F(AddrBook, OneOffAddressesAndMalformedIdentifiers)
     EXPECT_TRUE(ulResult);
     auto ann = dirId("ann"), ann2 = dirId("ann"), bob = dirId("bob");
     ann2[0] = 0x80;
-    ASSERT_EQ(m_lpAdrBook->CompareEntryIDs(static_cast<ULONG>(ann.size()), Eid(ann), static_cast<ULONG>(ann2.size()),
-                  Eid(ann2), 0, &ulResult),
+    ASSERT_EQ(m_lpAdrBook->CompareEntryIDs(static_cast<ULONG>(ann.size()), Eid(ann),
+                  static_cast<ULONG>(ann2.size()), Eid(ann2), 0, &ulResult),
         S_OK);
     EXPECT_TRUE(ulResult);
-    ASSERT_EQ(m_lpAdrBook->CompareEntryIDs(static_cast<ULONG>(ann.size()), Eid(ann), static_cast<ULONG>(bob.size()),
-                  Eid(bob), 0, &ulResult),
+    ASSERT_EQ(m_lpAdrBook->CompareEntryIDs(static_cast<ULONG>(ann.size()), Eid(ann),
+                  static_cast<ULONG>(bob.size()), Eid(bob), 0, &ulResult),
         S_OK);
     EXPECT_FALSE(ulResult);
 
@@ -344,6 +352,8 @@ TEST_F(AddrBook, OneOffAddressesAndMalformedIdentifiers)
     otherUid[10] ^= 0xFF;
     auto badDir = dirId("ann");
     badDir.push_back('x');
+    auto pabCut = m_pab->RootContainerEntryId();
+    pabCut.pop_back();
     const struct {
         const char* name;
         std::vector<std::uint8_t> id;
@@ -353,16 +363,15 @@ TEST_F(AddrBook, OneOffAddressesAndMalformedIdentifiers)
         { "one-off cut short", cut, MAPI_E_INVALID_ENTRYID },
         { "unknown provider", otherUid, MAPI_E_UNKNOWN_ENTRYID },
         { "directory identifier with a trailing byte", badDir, MAPI_E_INVALID_ENTRYID },
-        { "personal identifier cut short",
-            std::vector<std::uint8_t>(m_pab->RootContainerEntryId().begin(), m_pab->RootContainerEntryId().end() - 1),
-            MAPI_E_INVALID_ENTRYID },
+        { "personal identifier cut short", pabCut, MAPI_E_INVALID_ENTRYID },
         { "personal entry that does not exist", EncodePabEntryId(m_pab->uid(), { AbObject::MailUser, 999 }),
             MAPI_E_NOT_FOUND },
     };
     for (auto c : cases) {
         ULONG ulType = 0;
         LPUNKNOWN lpUnk = nullptr;
-        EXPECT_EQ(m_lpAdrBook->OpenEntry(static_cast<ULONG>(c.id.size()), Eid(c.id), nullptr, 0, &ulType, &lpUnk),
+        EXPECT_EQ(
+            m_lpAdrBook->OpenEntry(static_cast<ULONG>(c.id.size()), Eid(c.id), nullptr, 0, &ulType, &lpUnk),
             c.expected)
             << c.name;
         EXPECT_EQ(lpUnk, nullptr) << c.name;
@@ -374,7 +383,8 @@ TEST_F(AddrBook, DialogsRunTheRegisteredHooks)
     mapi::SetAddressBookDialogs({});
     auto pab = m_pab->RootContainerEntryId();
     ULONG_PTR ulUI = 0;
-    EXPECT_EQ(m_lpAdrBook->NewEntry(0, 0, static_cast<ULONG>(pab.size()), Eid(pab), 0, nullptr, nullptr, nullptr),
+    EXPECT_EQ(
+        m_lpAdrBook->NewEntry(0, 0, static_cast<ULONG>(pab.size()), Eid(pab), 0, nullptr, nullptr, nullptr),
         MAPI_E_NO_SUPPORT);
     EXPECT_EQ(m_lpAdrBook->Details(&ulUI, nullptr, nullptr, static_cast<ULONG>(pab.size()), Eid(pab), nullptr,
                   nullptr, nullptr, DIALOG_MODAL),
@@ -384,19 +394,20 @@ TEST_F(AddrBook, DialogsRunTheRegisteredHooks)
 
     std::vector<std::string> calls;
     mapi::AddressBookDialogs dialogs;
-    dialogs.newEntry = [&](IAddrBook* lpAB, ULONG_PTR, ULONG, ULONG cbCont, LPENTRYID lpCont, ULONG, LPENTRYID,
-                           ULONG*, LPENTRYID*) {
+    dialogs.newEntry = [&](IAddrBook* lpAB, ULONG_PTR, ULONG, ULONG cbCont, LPENTRYID lpCont, ULONG,
+                           LPENTRYID, ULONG*, LPENTRYID*) {
         calls.push_back(std::string("new ") + (lpAB == m_lpAdrBook ? "ab " : "? ")
             + (Bytes(cbCont, lpCont) == pab ? "pab" : "?"));
         return MAPI_E_USER_CANCEL;
     };
-    dialogs.details = [&](IAddrBook*, ULONG_PTR*, LPFNDISMISS, LPVOID, ULONG cb, LPENTRYID, LPFNBUTTON, LPVOID,
-                          LPCSTR, ULONG ulFlags) {
+    dialogs.details = [&](IAddrBook*, ULONG_PTR*, LPFNDISMISS, LPVOID, ULONG cb, LPENTRYID, LPFNBUTTON,
+                          LPVOID, LPCSTR, ULONG ulFlags) {
         calls.push_back("details " + std::to_string(cb) + " " + std::to_string(ulFlags));
         return S_OK;
     };
     mapi::SetAddressBookDialogs(dialogs);
-    EXPECT_EQ(m_lpAdrBook->NewEntry(0, 0, static_cast<ULONG>(pab.size()), Eid(pab), 0, nullptr, nullptr, nullptr),
+    EXPECT_EQ(
+        m_lpAdrBook->NewEntry(0, 0, static_cast<ULONG>(pab.size()), Eid(pab), 0, nullptr, nullptr, nullptr),
         MAPI_E_USER_CANCEL);
     EXPECT_EQ(m_lpAdrBook->Details(&ulUI, nullptr, nullptr, static_cast<ULONG>(pab.size()), Eid(pab), nullptr,
                   nullptr, nullptr, DIALOG_MODAL),
