@@ -129,7 +129,11 @@ HRESULT LogonPab(const mapi::LogonContext& context, std::shared_ptr<mapi::Provid
         mapi::Diagnostic("Address book: cannot open " + path + ": " + PabStatusText(st));
         return HrFromPab(st);
     }
-    session = std::make_shared<CPabProvider>(std::move(db));
+    auto pab = std::make_shared<CPabProvider>(std::move(db));
+    // Until the session's address book exists (a spooler may never open one), list members of
+    // other providers are shown through the session.
+    pab->SetPeerLookup(SessionLookup(context.lpSession));
+    session = pab;
     return S_OK;
 }
 
