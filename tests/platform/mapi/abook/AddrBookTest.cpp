@@ -330,6 +330,11 @@ TEST_F(AddrBook, PersonalContentsSortAndRestrict)
     ASSERT_EQ(lpPab->GetContentsTable(0, &lpTable), S_OK);
     EXPECT_EQ(AllRows(lpTable, { PR_DISPLAY_NAME, PR_OBJECT_TYPE, PR_DISPLAY_TYPE }, PR_DISPLAY_NAME),
         (std::vector<std::string> { "Abe Lind|6|0", "Team|8|1", "Zoe Hart|6|0" }));
+    // Every row carries a distinct instance key from the table.
+    auto keys = AllRows(lpTable, { PR_INSTANCE_KEY });
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0].substr(0, 4), "bin:");
+    EXPECT_NE(keys[0], keys[1]);
     SPropValue list {};
     list.ulPropTag = PR_OBJECT_TYPE;
     list.Value.l = MAPI_DISTLIST;
