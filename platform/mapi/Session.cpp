@@ -377,7 +377,17 @@ HRESULT ChooseProfile(ULONG_PTR ulUIParam, const std::string& requested, FLAGS f
     const bool ui = (flFlags & MAPI_LOGON_UI) != 0;
     const bool none = file.ProfileNames().empty();
     if (requested.empty() && none && (!file.Exists() || !ui)) {
-        // First run: a default profile for this user with every default service.
+        // First run: a default profile for this user with every default service. Without any
+        // service to put in it nothing is written, so a later run with the providers present
+        // still gets a complete profile.
+        bool anyService = false;
+        for (const std::string& provider : ServiceProviderNames())
+            anyService |= FindServiceProvider(provider)->fDefaultService;
+        if (!anyService) {
+            SetLastLogonErrorText("no messaging services are available to make a profile with");
+            Diagnostic(GetLastLogonErrorText());
+            return MAPI_E_LOGON_FAILED;
+        }
         std::string user = UserName();
         hr = HrCreateProfile(user, { { "DisplayName", UserDisplayName(user) }, { "Mailbox", user } }, true);
         if (FAILED(hr))

@@ -168,6 +168,17 @@ TEST(LogonTest, FirstRunCreatesTheDefaultProfileWithItsServices)
     EXPECT_EQ(ReadFile(mapi::ProfilesFilePath()), before);
 }
 
+TEST(LogonTest, FirstRunWithoutServicesWritesNothing)
+{
+    SessionFixture f;
+    mapi::UnregisterAllServiceProviders();
+    mapi::SetDiagnosticSink([](const std::string&) {});
+    LPMAPISESSION s = nullptr;
+    EXPECT_EQ(MAPILogon(0, "", nullptr, MAPI_EXTENDED, 0, &s), MAPI_E_LOGON_FAILED);
+    EXPECT_FALSE(std::filesystem::exists(mapi::ProfilesFilePath()));
+    mapi::SetDiagnosticSink(nullptr);
+}
+
 TEST(LogonTest, ProfileChoiceFollowsTheRules)
 {
     struct Case {
