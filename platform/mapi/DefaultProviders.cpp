@@ -1,9 +1,13 @@
 // The subsystem's own providers, registered once by MAPIInitialize. Each provider adds its
 // registration call here.
 #include "mapi/Providers.h"
+#include "mapi/abook/AbServices.h"
 
 namespace mapi {
 
-void RegisterDefaultProviders() { }
+void RegisterDefaultProviders()
+{
+    tlv::abook::RegisterAddressBookProviders();
+}
 
 } // namespace mapi

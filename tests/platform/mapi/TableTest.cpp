@@ -474,6 +474,25 @@ TEST(TableRestrictTest, RowCountFollowsTheRestrictionAndItsChanges)
     EXPECT_EQ(count, 5u);
 }
 
+TEST(TableQueryAllRowsTest, ReadsEveryMatchingRowInOrderUpToTheLimit)
+{
+    FindFixture f;
+    Tags cols { PR_ROWID };
+    SRestriction exist {};
+    exist.rt = RES_EXIST;
+    exist.res.resExist = { 0, PR_SUBJECT, 0 };
+    SizedSSortOrderSet(1, sort) = { 1, 0, 0, { { PR_ROWID, TABLE_SORT_DESCEND } } };
+    LPSRowSet rows = nullptr;
+    ASSERT_EQ(HrQueryAllRows(f.table, cols.get(), &exist, LPSSORTORDERSET_OF(sort), 0, &rows), S_OK);
+    ASSERT_EQ(rows->cRows, 3u);
+    EXPECT_EQ(rows->aRow[0].lpProps[0].Value.l, 3);
+    EXPECT_EQ(rows->aRow[2].lpProps[0].Value.l, 0);
+    FreeProws(rows);
+    ASSERT_EQ(HrQueryAllRows(f.table, nullptr, nullptr, nullptr, 2, &rows), S_OK);
+    EXPECT_EQ(rows->cRows, 2u);
+    FreeProws(rows);
+}
+
 TEST(TableNotifyTest, EachChangeIsDeliveredOnlyThroughThePump)
 {
     struct Case {
