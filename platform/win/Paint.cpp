@@ -12,9 +12,11 @@
 #include "win/detail/SurfaceDC_p.h"
 #include "win/detail/WindowWidget_p.h"
 
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QScreen>
 
 namespace tlv::win::detail {
 namespace {
@@ -161,9 +163,15 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint)
 HDC GetDC(HWND hWnd)
 {
     if (!hWnd) {
-        // The screen DC: for measuring and device capabilities; drawing on it shows nowhere.
-        static QImage screen(1, 1, QImage::Format_RGB32);
-        return CreateSurfaceDC(&screen, QRegion(0, 0, 1, 1), nullptr);
+        // The screen DC: for measuring and device capabilities (so it has the screen's size);
+        // drawing on it shows nowhere.
+        static QImage screen = [] {
+            QScreen* primary = QGuiApplication::primaryScreen();
+            QImage image(primary ? primary->size() : QSize(1024, 768), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            return image;
+        }();
+        return CreateSurfaceDC(&screen, QRegion(screen.rect()), nullptr);
     }
     Window* w = Lookup(hWnd);
     if (!w)

@@ -157,3 +157,16 @@ TEST_F(PaintTest, LockedWindowPaintsAfterUnlock)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScreenDC, HasTheScreensSize)
+{
+    HDC dc = GetDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(GetDeviceCaps(dc, VERTRES), GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(ReleaseDC(nullptr, dc), 1);
+}
+
+} // namespace
