@@ -74,6 +74,7 @@ TEST_F(BuiltinWidgetTest, TheWidgetFillsTheClientAreaAndGetsOnlyWhatTheProcedure
 {
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->geometry(), QRect(0, 0, 140, 30));
+    SetFocus(edit);
     Recorder::Get().log.clear();
     Type("axb");
     EXPECT_EQ(line->text(), "ab");

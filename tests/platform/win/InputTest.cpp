@@ -115,11 +115,14 @@ TEST_F(InputTest, KeysBecomeVirtualKeysAndTypedTextCharacters)
         { "non-ASCII text", Qt::Key_Eacute, {}, "é", WM_KEYDOWN, 0, { 0xE9 } },
     };
     HWND h = Target();
+    HWND other = Child(top, 11, { 120, 10, 180, 70 });
+    SetFocus(h);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Recorder::Get().log.clear();
-        Key(h, QEvent::KeyPress, c.key, c.mods, QString::fromUtf8(c.text));
-        Key(h, QEvent::KeyRelease, c.key, c.mods, QString::fromUtf8(c.text));
+        // Delivered to another window's widget, the keys still go to the focus window.
+        Key(other, QEvent::KeyPress, c.key, c.mods, QString::fromUtf8(c.text));
+        Key(other, QEvent::KeyRelease, c.key, c.mods, QString::fromUtf8(c.text));
         QCoreApplication::sendPostedEvents();
         auto downs = Recorder::Get().Of(c.message, h);
         ASSERT_EQ(downs.size(), 1u);
@@ -144,6 +147,7 @@ TEST_F(InputTest, KeysBecomeVirtualKeysAndTypedTextCharacters)
 TEST_F(InputTest, KeyStateFollowsTheTranslatedEvents)
 {
     HWND h = Target();
+    SetFocus(h);
     SHORT shiftAtKey = 0;
     Recorder::Get().handler = [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT&) {
         if (m == WM_KEYDOWN && w == 'B')
