@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 namespace {
 
@@ -240,6 +241,25 @@ TEST_F(InputTest, ClipCursorKeepsTheRectangleUntilFreed)
     ClipCursor(nullptr);
     GetClipCursor(&back);
     EXPECT_LT(back.left, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InputTest, WheelTurnsReachTheParentWhenTheChildPassesThem)
+{
+    HWND h = Target();
+    QWidget* w = WidgetOf(h);
+    QWheelEvent e(QPointF(5, 5), QPointF(w->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, -120),
+        Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &e);
+    auto atChild = Recorder::Get().Of(WM_MOUSEWHEEL, h);
+    auto atParent = Recorder::Get().Of(WM_MOUSEWHEEL, top);
+    ASSERT_EQ(atChild.size(), 1u);
+    ASSERT_EQ(atParent.size(), 1u);
+    EXPECT_EQ(static_cast<SHORT>(HIWORD(atParent[0].wParam)), -120);
+    EXPECT_EQ(LOWORD(atParent[0].wParam), MK_CONTROL);
 }
 
 } // namespace
