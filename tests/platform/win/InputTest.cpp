@@ -263,3 +263,31 @@ TEST_F(InputTest, WheelTurnsReachTheParentWhenTheChildPassesThem)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InputTest, DefaultHandlingTurnsClicksAndKeysIntoCommands)
+{
+    HWND h = Target();
+    SetFocus(h);
+    Mouse(h, QEvent::MouseButtonRelease, QPoint(21, 11), Qt::RightButton, {});
+    auto menus = Recorder::Get().Of(WM_CONTEXTMENU, h);
+    ASSERT_EQ(menus.size(), 1u);
+    POINT p { 20, 10 };
+    ClientToScreen(h, &p);
+    EXPECT_EQ(GET_X_LPARAM(menus[0].lParam), p.x);
+    EXPECT_EQ(GET_Y_LPARAM(menus[0].lParam), p.y);
+    EXPECT_EQ(Recorder::Get().Of(WM_CONTEXTMENU, top).size(), 1u); // the child passed it on
+
+    Key(h, QEvent::KeyPress, Qt::Key_Menu, {}, "");
+    menus = Recorder::Get().Of(WM_CONTEXTMENU, h);
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_EQ(menus[1].lParam, LPARAM(-1));
+
+    SetFocus(top);
+    Key(top, QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier, "");
+    EXPECT_EQ(Recorder::Get().Of(WM_SYSCOMMAND, top).size(), 1u);
+    EXPECT_FALSE(IsWindow(top)); // SC_CLOSE, WM_CLOSE, destroyed
+}
+
+} // namespace
