@@ -19,6 +19,16 @@ HDC CreateSurfaceDC(QImage* surface, const QRegion& clip, HWND hwnd)
     return dc->Handle();
 }
 
+HDC CreateScreenDC()
+{
+    static QImage scratch(1, 1, QImage::Format_RGB32);
+    const ScreenInfo screen = PrimaryScreen();
+    DeviceContext* dc = NewDC(DeviceContext::Target::Surface, screen.dpiX, screen.dpiY);
+    dc->SetSurface(&scratch, QRegion(scratch.rect()), nullptr);
+    dc->SetReportedSize(screen.size);
+    return dc->Handle();
+}
+
 void DestroySurfaceDC(HDC hdc)
 {
     DeviceContext* dc = LookupDC(hdc);

@@ -1,12 +1,12 @@
 // Tests of device contexts over a window's backing image: fills land in the image's pixels and stay
 // inside the clip region, and system colours come from the application palette.
-#include "win/Win32.h"
-#include "win/detail/SurfaceDC_p.h"
+#include "GdiTestSupport.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPalette>
 #include <QRegion>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 using tlv::win::detail::CreateSurfaceDC;
@@ -77,4 +77,41 @@ TEST(SysColor, ColoursAndBrushesFollowThePalette)
     EXPECT_EQ(GetSysColorBrush(-1), nullptr);
     EXPECT_EQ(DeleteObject(GetSysColorBrush(COLOR_WINDOW)), TRUE);
     EXPECT_EQ(GetObjectType(GetSysColorBrush(COLOR_WINDOW)), DWORD(OBJ_BRUSH)); // still alive
+}
+
+TEST(SurfaceDC, ScreenDCDescribesThePrimaryScreen)
+{
+    HDC hdc = tlv::win::detail::CreateScreenDC();
+    ASSERT_NE(hdc, nullptr);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(GetDeviceCaps(hdc, HORZRES), screen->size().width());
+    EXPECT_EQ(GetDeviceCaps(hdc, VERTRES), screen->size().height());
+    EXPECT_EQ(GetDeviceCaps(hdc, LOGPIXELSY), qRound(screen->logicalDotsPerInchY()));
+    // Text can be measured on it.
+    SIZE size {};
+    EXPECT_TRUE(GetTextExtentPoint32(hdc, "Text", 4, &size));
+    EXPECT_GT(size.cx, 0);
+    DestroySurfaceDC(hdc);
+}
+
+TEST(SysColor, EveryIndexHasABrushOfItsColourThatFollowsThePalette)
+{
+    ImageDC dc(1, 1);
+    const RECT r { 0, 0, 1, 1 };
+    for (int index = COLOR_SCROLLBAR; index <= COLOR_INFOBK; ++index) {
+        ASSERT_NE(GetSysColorBrush(index), nullptr) << index;
+        FillRect(dc.hdc, &r, GetSysColorBrush(index));
+        EXPECT_EQ(dc.At(0, 0), Rgb24(GetSysColor(index))) << index;
+    }
+    EXPECT_EQ(GetSysColor(COLOR_INFOBK + 1), 0u);
+
+    const QPalette saved = QApplication::palette();
+    QPalette changed = saved;
+    changed.setColor(QPalette::Active, QPalette::Base, QColor(12, 34, 56));
+    QApplication::setPalette(changed);
+    EXPECT_EQ(GetSysColor(COLOR_WINDOW), RGB(12, 34, 56));
+    FillRect(dc.hdc, &r, GetSysColorBrush(COLOR_WINDOW));
+    EXPECT_EQ(dc.At(0, 0), qRgb(12, 34, 56) & 0xFFFFFF);
+    QApplication::setPalette(saved);
 }

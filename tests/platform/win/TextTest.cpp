@@ -4,8 +4,10 @@
 
 #include "win/detail/DeviceContext_p.h"
 #include "win/detail/Font_p.h"
+#include "win/detail/PainterDC_p.h"
 
 #include <QFontDatabase>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,6 +63,19 @@ TEST(Text, OpaqueClippedTextFillsItsRectangleAndNothingOutside)
     EXPECT_GT(InkBox(spill.image, kPaper).right(), r.right);
 }
 
+TEST(Text, OpaqueModeFillsExactlyTheTextCell)
+{
+    for (LONG height : { -11, -13, 16, 23 }) {
+        TextDC dc(100, 50, MakeFont(height, "DejaVu Sans"));
+        SetBkMode(dc.hdc, OPAQUE);
+        SetBkColor(dc.hdc, RGB(0, 0, 255));
+        SIZE size {};
+        GetTextExtentPoint32(dc.hdc, "Hig", 3, &size);
+        ASSERT_TRUE(TextOut(dc.hdc, 5, 7, "Hig", 3));
+        EXPECT_EQ(InkBox(dc.image, kPaper), QRect(5, 7, size.cx, size.cy)) << height;
+    }
+}
+
 TEST(Text, EmptyOpaqueTextFillsTheRectangle)
 {
     ImageDC dc(10, 10);
@@ -79,10 +94,10 @@ TEST(Text, MetricsFollowTheRequestedHeight)
         const char* face;
     };
     const Case cases[] = {
-        { "char 12", -12, "MS Sans Serif" },
+        { "char 9", -9, "DejaVu Sans" },
         { "char 17", -17, "Helv" },
         { "char 24", -24, "Courier" },
-        { "cell 12", 12, "MS Sans Serif" },
+        { "cell 9", 9, "Liberation Sans" },
         { "cell 17", 17, "Helv" },
         { "cell 24", 24, "Courier" },
     };
@@ -110,6 +125,48 @@ TEST(Text, MetricsFollowTheRequestedHeight)
         const QRect ink = InkBox(dc.image, kPaper);
         EXPECT_GE(ink.top(), 0) << c.name;
         EXPECT_LT(ink.bottom(), tm.tmHeight + 1) << c.name;
+    }
+}
+
+TEST(Text, ClassicBitmapFacesKeepTheirSmallestSizeOnDisplays)
+{
+    struct Case {
+        const char* name;
+        LONG height;
+        const char* face;
+        bool display;
+        int minimum; // cell height at 96 dpi, 0 for none
+    };
+    const Case cases[] = {
+        { "dialog font", 8, "MS Sans Serif", true, 13 },
+        { "small character height", -6, "Helv", true, 13 },
+        { "system", 10, "System", true, 16 },
+        { "scalable face", 8, "DejaVu Sans", true, 0 },
+        { "printer", 8, "MS Sans Serif", false, 0 },
+    };
+    for (const Case& c : cases) {
+        QImage image(10, 10, QImage::Format_RGB32);
+        image.setDotsPerMeterX(3780); // 96 dpi
+        image.setDotsPerMeterY(3780);
+        QPainter painter(&image);
+        HDC hdc = c.display ? tlv::win::detail::CreateSurfaceDC(&image, QRegion(image.rect()), nullptr)
+                            : tlv::win::detail::CreatePainterDC(&image, &painter);
+        HFONT font = MakeFont(c.height, c.face);
+        HGDIOBJ old = SelectObject(hdc, font);
+        TEXTMETRIC tm {};
+        GetTextMetrics(hdc, &tm);
+        if (c.minimum) {
+            EXPECT_GE(tm.tmHeight, c.minimum - 1) << c.name;
+            EXPECT_LE(tm.tmHeight, c.minimum) << c.name;
+        } else {
+            EXPECT_LE(tm.tmHeight, 9) << c.name; // the requested 8-pixel cell, within rounding
+        }
+        SelectObject(hdc, old);
+        DeleteObject(font);
+        if (c.display)
+            tlv::win::detail::DestroySurfaceDC(hdc);
+        else
+            tlv::win::detail::DestroyPainterDC(hdc);
     }
 }
 
