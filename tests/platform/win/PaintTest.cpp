@@ -116,7 +116,11 @@ TEST_F(PaintTest, ScrollWindowMovesPixelsAndRepaintsOnlyTheUncoveredRow)
     COLORREF fresh = RGB(1, 2, 3);
     PaintWith([&](const PAINTSTRUCT& ps) { Fill(ps.hdc, RECT { 0, 0, W, H }, fresh); });
 
+    HWND child = Child(h, 1, { 5, 5, 10, 10 });
     ASSERT_TRUE(ScrollWindow(h, 0, -1, nullptr, nullptr));
+    RECT moved;
+    GetWindowRect(child, &moved);
+    EXPECT_EQ(moved.top, 200 + 5 - 1); // children move with the pixels
     RECT strip;
     ASSERT_TRUE(GetUpdateRect(h, &strip, FALSE));
     EXPECT_EQ(strip, (RECT { 0, H - 1, W, H }));
@@ -129,6 +133,7 @@ TEST_F(PaintTest, ScrollWindowMovesPixelsAndRepaintsOnlyTheUncoveredRow)
     EXPECT_EQ(shown.pixel(W / 2, H - 1), Rgb(fresh));
 
     // Down by two rows within a clip rectangle: rows outside it stay, the top two are uncovered.
+    DestroyWindow(child);
     painted.clear();
     RECT clip { 0, 0, W, 10 };
     ScrollWindow(h, 0, 2, &clip, &clip);
