@@ -31,6 +31,7 @@
 #include "win/Paint.h"
 #include "win/ScrollBar.h"
 #include "win/Styles.h"
+#include "win/Timer.h"
 #include "win/VirtualKeys.h"
 #include "win/Window.h"
 #include "win/WindowClass.h"
