@@ -199,6 +199,23 @@ int ReleaseDC(HWND hWnd, HDC hDC)
 
 BOOL InvalidateRect(HWND hWnd, LPCRECT lpRect, BOOL bErase)
 {
+    if (!hWnd) {
+        // Every window, as after a change of system colours.
+        std::vector<HWND> all;
+        for (HWND top : TopLevelWindows()) {
+            all.push_back(top);
+            EnumChildWindows(
+                top,
+                [](HWND h, LPARAM l) {
+                    reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&all));
+        }
+        for (HWND h : all)
+            InvalidateRect(h, nullptr, bErase);
+        return TRUE;
+    }
     Window* w = Lookup(hWnd);
     if (!w)
         return FALSE;
@@ -308,6 +325,38 @@ BOOL LockWindowUpdate(HWND hWndLock)
         if (w->widget)
             w->widget->setUpdatesEnabled(true);
         InvalidateRect(old, nullptr, TRUE);
+    }
+    return TRUE;
+}
+
+BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags)
+{
+    if (!Lookup(hWnd) || hrgnUpdate)
+        return FALSE;
+    if (flags & RDW_INVALIDATE)
+        InvalidateRect(hWnd, lprcUpdate, (flags & RDW_ERASE) ? TRUE : FALSE);
+    else if (flags & RDW_VALIDATE)
+        ValidateRect(hWnd, lprcUpdate);
+    if (flags & RDW_ALLCHILDREN) {
+        for (HWND child : std::vector<HWND>(Lookup(hWnd)->children)) {
+            // Each child's own client area: the parent's rectangle does not map onto it.
+            RedrawWindow(child, nullptr, nullptr, flags & ~RDW_UPDATENOW);
+        }
+    }
+    if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
+        UpdateWindow(hWnd);
+        if (flags & RDW_ALLCHILDREN) {
+            std::vector<HWND> all;
+            EnumChildWindows(
+                hWnd,
+                [](HWND h, LPARAM l) {
+                    reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&all));
+            for (HWND h : all)
+                UpdateWindow(h);
+        }
     }
     return TRUE;
 }

@@ -23,3 +23,21 @@ BOOL UpdateWindow(HWND hWnd);
 BOOL ScrollWindow(HWND hWnd, int XAmount, int YAmount, const RECT* lpRect, const RECT* lpClipRect);
 // Suspends drawing of one window (NULL ends it); only one window may be locked at a time.
 BOOL LockWindowUpdate(HWND hWndLock);
+
+#define RDW_INVALIDATE 0x0001
+#define RDW_INTERNALPAINT 0x0002
+#define RDW_ERASE 0x0004
+#define RDW_VALIDATE 0x0008
+#define RDW_NOINTERNALPAINT 0x0010
+#define RDW_NOERASE 0x0020
+#define RDW_NOCHILDREN 0x0040
+#define RDW_ALLCHILDREN 0x0080
+#define RDW_UPDATENOW 0x0100
+#define RDW_ERASENOW 0x0200
+#define RDW_FRAME 0x0400
+#define RDW_NOFRAME 0x0800
+
+// Invalidates or validates lprcUpdate (NULL: the client area; hrgnUpdate is not supported and
+// must be NULL) of the window and, with RDW_ALLCHILDREN, of its descendants; RDW_UPDATENOW
+// paints at once.
+BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags);

@@ -175,3 +175,29 @@ TEST(ScreenDC, HasTheScreensSize)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PaintTest, RedrawWindowReachesChildrenAndPaintsNow)
+{
+    HWND h = Shown();
+    HWND child = Child(h, 1, { 0, 0, 10, 10 });
+    UpdateWindow(child);
+    Recorder::Get().log.clear();
+    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    EXPECT_EQ(Recorder::Get().Of(WM_PAINT, h).size(), 1u);
+    EXPECT_EQ(Recorder::Get().Of(WM_PAINT, child).size(), 1u);
+    EXPECT_EQ(Recorder::Get().Of(WM_ERASEBKGND, child).size(), 1u);
+
+    Recorder::Get().log.clear();
+    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(Recorder::Get().Of(WM_PAINT, h).size(), 1u);
+    EXPECT_TRUE(Recorder::Get().Of(WM_PAINT, child).empty());
+    EXPECT_TRUE(Recorder::Get().Of(WM_ERASEBKGND, h).empty());
+
+    InvalidateRect(nullptr, nullptr, FALSE);
+    EXPECT_TRUE(GetUpdateRect(h, nullptr, FALSE));
+    EXPECT_TRUE(GetUpdateRect(child, nullptr, FALSE));
+}
+
+} // namespace
