@@ -247,6 +247,12 @@ public:
         return S_OK;
     }
 
+protected:
+    bool SupportsInterface(REFIID riid) const override
+    {
+        return IsEqualIID(riid, IID_IMAPISession) || UnknownT::SupportsInterface(riid);
+    }
+
 private:
     // The logged-on service that owns the identifier's provider MAPIUID (of the kind, if given).
     HRESULT Route(

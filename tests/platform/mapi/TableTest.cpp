@@ -175,6 +175,11 @@ TEST(TableColumnsTest, AbsentColumnsComeBackAsErrorsAndInstanceKeysAreTheTables)
     EXPECT_NE(std::memcmp(p[2].Value.bin.lpb, rows->aRow[0].lpProps[2].Value.bin.lpb, 8), 0);
     FreeProws(rows);
 
+    IMAPITable* again = nullptr;
+    ASSERT_EQ(f.table->QueryInterface(IID_IMAPITable, reinterpret_cast<void**>(&again)), S_OK);
+    EXPECT_EQ(again, f.table);
+    again->Release();
+
     LPSPropTagArray current = nullptr;
     ASSERT_EQ(f.table->QueryColumns(0, &current), S_OK);
     EXPECT_TRUE(FPropTagArraysEqual(current, cols.get()));
