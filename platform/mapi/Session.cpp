@@ -355,13 +355,18 @@ private:
     bool m_fLoggedOn = false;
 };
 
+// The login name, which names the first profile; "Telvane" when it cannot name a profile.
 std::string UserName()
 {
+    std::string name;
     if (const char* u = std::getenv("USER"); u && *u)
-        return u;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name && *pw->pw_name)
-        return pw->pw_name;
-    return "Telvane";
+        name = u;
+    else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name)
+        name = pw->pw_name;
+    if (name.empty() || name.find_first_of("]\r\n") != std::string::npos || name.front() == ' '
+        || name.back() == ' ')
+        return "Telvane";
+    return name;
 }
 
 std::string UserDisplayName(const std::string& user)
