@@ -147,15 +147,18 @@ DbStatus NotFound(const char* what)
 }
 
 // Statements that sort a folder's messages by one stored column, built once from the constant
-// column table (never from values): [column][0 ascending, 1 descending].
+// column table (never from values): [column][0 ascending, 1 descending]. The order is the table
+// engine's: text case-insensitively, then by bytes; equal values by ascending identifier.
 const std::vector<std::array<std::string, 2>>& SortStatements()
 {
     static const std::vector<std::array<std::string, 2>> table = [] {
         std::vector<std::array<std::string, 2>> t;
         for (const MessageColumn& c : kColumns) {
-            std::string key = std::string(c.column) + (c.text ? " COLLATE NOCASE" : "");
-            t.push_back({ "SELECT id FROM messages WHERE folder_id = ?1 ORDER BY " + key + " ASC, id ASC",
-                "SELECT id FROM messages WHERE folder_id = ?1 ORDER BY " + key + " DESC, id DESC" });
+            std::string col = c.column;
+            std::string asc = c.text ? col + " COLLATE NOCASE ASC, " + col + " ASC" : col + " ASC";
+            std::string desc = c.text ? col + " COLLATE NOCASE DESC, " + col + " DESC" : col + " DESC";
+            t.push_back({ "SELECT id FROM messages WHERE folder_id = ?1 ORDER BY " + asc + ", id ASC",
+                "SELECT id FROM messages WHERE folder_id = ?1 ORDER BY " + desc + ", id ASC" });
         }
         return t;
     }();
@@ -201,8 +204,10 @@ int CompareValues(const DbValue& a, const DbValue& b)
             return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    if (ra == 2)
-        return sqlite3_stricmp(a.bytes.c_str(), b.bytes.c_str());
+    if (ra == 2) {
+        int r = sqlite3_stricmp(a.bytes.c_str(), b.bytes.c_str());
+        return r != 0 ? r : a.bytes.compare(b.bytes);
+    }
     if (ra == 3)
         return a.bytes.compare(b.bytes);
     return 0;
@@ -1189,9 +1194,11 @@ DbStatus StoreDb::ListMessages(ObjectId folder, const std::vector<SortKey>& keys
                 byProp = true;
                 sql = keys[0].descending
                     ? "SELECT m.id FROM messages m LEFT JOIN message_props p ON p.message_id = m.id AND "
-                      "p.prop_id = ?2 AND p.tag = ?3 WHERE m.folder_id = ?1 ORDER BY p.value DESC, m.id DESC"
+                      "p.prop_id = ?2 AND p.tag = ?3 WHERE m.folder_id = ?1 ORDER BY p.value COLLATE NOCASE DESC, "
+                      "p.value DESC, m.id ASC"
                     : "SELECT m.id FROM messages m LEFT JOIN message_props p ON p.message_id = m.id AND "
-                      "p.prop_id = ?2 AND p.tag = ?3 WHERE m.folder_id = ?1 ORDER BY p.value ASC, m.id ASC";
+                      "p.prop_id = ?2 AND p.tag = ?3 WHERE m.folder_id = ?1 ORDER BY p.value COLLATE NOCASE ASC, "
+                      "p.value ASC, m.id ASC";
             }
         }
         auto st = m_db.Use(sql);

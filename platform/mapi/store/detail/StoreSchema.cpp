@@ -64,8 +64,8 @@ CREATE TABLE messages(
     sensitivity INTEGER,
     search_key BLOB);
 CREATE INDEX messages_by_delivery ON messages(folder_id, delivery_time);
-CREATE INDEX messages_by_subject ON messages(folder_id, subject COLLATE NOCASE);
-CREATE INDEX messages_by_sender ON messages(folder_id, sender_name COLLATE NOCASE);
+CREATE INDEX messages_by_subject ON messages(folder_id, subject COLLATE NOCASE, subject);
+CREATE INDEX messages_by_sender ON messages(folder_id, sender_name COLLATE NOCASE, sender_name);
 CREATE INDEX messages_by_size ON messages(folder_id, size);
 CREATE INDEX messages_by_modified ON messages(folder_id, modified);
 

@@ -261,7 +261,7 @@ TEST_F(StoreDbTest, ContentsOrderBySingleAndSeveralKeys)
         std::vector<ObjectId> expected;
     } cases[] = {
         { "unsorted is creation order", {}, { b, a, c, a2 } },
-        { "delivery descending, ties by id", { { kDelivery, true } }, { a, b, a2, c } },
+        { "delivery descending, ties by ascending id", { { kDelivery, true } }, { b, a, a2, c } },
         { "subject ignores case", { { kSubject, false } }, { a, a2, b, c } },
         { "property-table key, absent first", { { kBody, false } }, { a2, c, a, b } },
         { "delivery then subject descending", { { kDelivery, false }, { kSubject, true } }, { c, a2, b, a } },
