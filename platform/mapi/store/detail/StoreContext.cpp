@@ -40,9 +40,11 @@ HRESULT ResultFor(const DbStatus& status)
 StoreContext::StoreContext(std::shared_ptr<StoreDb> db, bool writable) : m_db(std::move(db)), m_writable(writable)
 {
     m_db->LastChange(m_lastSeq);
+    // Changes written by other processes reach this store's tables and sinks at each pump.
+    m_pumpHook = ::mapi::RegisterPumpHook([this] { Poll(); });
 }
 
-StoreContext::~StoreContext() = default;
+StoreContext::~StoreContext() { ::mapi::UnregisterPumpHook(m_pumpHook); }
 
 std::string StoreContext::StoreEntryId() const
 {
@@ -65,10 +67,69 @@ void StoreContext::Poll()
                 if (std::find(m_listeners.begin(), m_listeners.end(), l) != m_listeners.end())
                     l->OnStoreChange(c);
             }
+            if (!m_advises.Empty())
+                NotifyAdvises(c);
             m_lastSeq = c.seq;
         }
     }
     m_polling = false;
+}
+
+void StoreContext::NotifyAdvises(const ChangeRecord& c)
+{
+    bool message = c.objectKind == ObjectKind::Message;
+    std::string entry = EntryId(message ? EntryKind::Message : EntryKind::Folder, c.object);
+    std::string parent = c.folder ? EntryId(EntryKind::Folder, c.folder) : std::string();
+    std::string oldParent = c.oldFolder ? EntryId(EntryKind::Folder, c.oldFolder) : std::string();
+    NOTIFICATION n {};
+    switch (c.kind) {
+    case ChangeKind::Created:
+        n.ulEventType = fnevObjectCreated;
+        break;
+    case ChangeKind::Modified:
+        n.ulEventType = fnevObjectModified;
+        break;
+    case ChangeKind::Deleted:
+        n.ulEventType = fnevObjectDeleted;
+        break;
+    case ChangeKind::Moved:
+        n.ulEventType = fnevObjectMoved;
+        break;
+    }
+    n.info.obj.cbEntryID = static_cast<ULONG>(entry.size());
+    n.info.obj.lpEntryID = reinterpret_cast<LPENTRYID>(entry.data());
+    n.info.obj.ulObjType = message ? MAPI_MESSAGE : MAPI_FOLDER;
+    n.info.obj.cbParentID = static_cast<ULONG>(parent.size());
+    n.info.obj.lpParentID = parent.empty() ? nullptr : reinterpret_cast<LPENTRYID>(parent.data());
+    if (c.kind == ChangeKind::Moved) {
+        n.info.obj.cbOldID = n.info.obj.cbEntryID;
+        n.info.obj.lpOldID = n.info.obj.lpEntryID;
+        n.info.obj.cbOldParentID = static_cast<ULONG>(oldParent.size());
+        n.info.obj.lpOldParentID = oldParent.empty() ? nullptr : reinterpret_cast<LPENTRYID>(oldParent.data());
+    }
+    m_advises.Notify(n, n.info.obj.cbEntryID, reinterpret_cast<const BYTE*>(entry.data()));
+
+    // New mail: a message that arrives unread and was not composed here (not MSGFLAG_UNSENT).
+    if (!message || c.kind != ChangeKind::Created)
+        return;
+    DbPropList props;
+    if (!m_db->ReadMessageProps(c.object, { PR_MESSAGE_FLAGS, PR_MESSAGE_CLASS }, props).ok())
+        return;
+    const DbProp* flags = FindProp(props, PR_MESSAGE_FLAGS);
+    LONG f = flags ? static_cast<LONG>(flags->value.i) : 0;
+    if (f & (MSGFLAG_READ | MSGFLAG_UNSENT))
+        return;
+    const DbProp* cls = FindProp(props, PR_MESSAGE_CLASS);
+    std::string className = cls ? cls->value.bytes : std::string("IPM.Note");
+    NOTIFICATION mail {};
+    mail.ulEventType = fnevNewMail;
+    mail.info.newmail.cbEntryID = static_cast<ULONG>(entry.size());
+    mail.info.newmail.lpEntryID = reinterpret_cast<LPENTRYID>(entry.data());
+    mail.info.newmail.cbParentID = static_cast<ULONG>(parent.size());
+    mail.info.newmail.lpParentID = reinterpret_cast<LPENTRYID>(parent.data());
+    mail.info.newmail.lpszMessageClass = className.data();
+    mail.info.newmail.ulMessageFlags = static_cast<ULONG>(f);
+    m_advises.Notify(mail, mail.info.newmail.cbEntryID, reinterpret_cast<const BYTE*>(entry.data()));
 }
 
 void StoreContext::AddListener(ChangeListener* listener) { m_listeners.push_back(listener); }

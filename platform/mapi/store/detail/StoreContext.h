@@ -50,13 +50,20 @@ public:
     void AddListener(ChangeListener* listener);
     void RemoveListener(ChangeListener* listener);
 
+    // The advise connections of the store (IMsgStore::Advise): object and new-mail notifications.
+    ::mapi::AdviseList& advises() { return m_advises; }
+
 private:
+    void NotifyAdvises(const ChangeRecord& change);
+
     std::shared_ptr<StoreDb> m_db;
     bool m_writable = false;
     std::string m_storeEntryId;
     std::int64_t m_lastSeq = 0;
     std::vector<ChangeListener*> m_listeners;
     bool m_polling = false;
+    ::mapi::AdviseList m_advises;
+    ULONG m_pumpHook = 0;
 };
 
 } // namespace tlv::mapi::store
