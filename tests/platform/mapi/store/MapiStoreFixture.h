@@ -22,11 +22,19 @@ template<class T> struct Ref {
     {
     }
     Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
     Ref(Ref&& o) noexcept
         : p(o.p)
     {
         o.p = nullptr;
+    }
+    Ref& operator=(Ref&& o) noexcept
+    {
+        if (this != &o) {
+            reset();
+            p = o.p;
+            o.p = nullptr;
+        }
+        return *this;
     }
     ~Ref() { reset(); }
     void reset()

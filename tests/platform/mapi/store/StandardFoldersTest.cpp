@@ -3,6 +3,7 @@
 // receive folders survive reopening, with the longest-prefix rule for message classes.
 #include "MapiStoreFixture.h"
 
+using namespace tlv::mapi::store;
 using namespace tlv::mapi::store::testing;
 
 namespace {
