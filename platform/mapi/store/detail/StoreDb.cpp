@@ -386,7 +386,9 @@ DbStatus StoreDb::Configure()
         if (st->Text(0) != "wal")
             return { DbError::Io, "the store file cannot use write-ahead logging" };
     }
-    DbStatus status = m_db.Exec("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON;");
+    DbStatus status
+        = m_db.Exec("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON; PRAGMA cache_size = -16384; "
+                    "PRAGMA temp_store = MEMORY;");
     return status;
 }
 
