@@ -6,6 +6,8 @@
 
 #include "MapiStoreFixture.h"
 
+#include <unistd.h>
+
 using namespace tlv::mapi::store;
 using namespace tlv::mapi::store::testing;
 
@@ -51,8 +53,8 @@ protected:
     static void SetUpTestSuite()
     {
         const char* home = std::getenv("HOME");
-        std::filesystem::path dir
-            = std::filesystem::path(home ? home : "/tmp") / "mapi-store-tests" / "LargeFolderTest";
+        std::filesystem::path dir = std::filesystem::path(home ? home : "/tmp") / "mapi-store-tests"
+            / ("LargeFolderTest-" + std::to_string(getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         s_path = new std::string((dir / "large.tlvstore").string());
@@ -72,7 +74,11 @@ protected:
         }
         ASSERT_TRUE(tx.Commit().ok());
     }
-    static void TearDownTestSuite() { delete s_path; }
+    static void TearDownTestSuite()
+    {
+        std::filesystem::remove_all(std::filesystem::path(*s_path).parent_path());
+        delete s_path;
+    }
 
     void SetUp() override
     {
