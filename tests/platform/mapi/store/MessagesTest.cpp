@@ -298,4 +298,31 @@ TEST_F(MessagesTest, CopyAndMoveMessagesBetweenFolders)
     EXPECT_EQ(Column(AllRows(t.get(), { PR_SUBJECT }), 0), (std::vector<std::string> { "a", "a", "b" }));
 }
 
+// Store-wide advise: object notifications for every change, and new mail for a message that
+// arrives unread (not one the user composes).
+TEST_F(MessagesTest, StoreAdviseReportsObjectsAndNewMail)
+{
+    RecordingSink sink;
+    ULONG conn = 0;
+    ASSERT_EQ(
+        store->Advise(0, nullptr, fnevNewMail | fnevObjectCreated | fnevObjectDeleted, &sink, &conn), S_OK);
+    std::string arrived = SaveMessage(inbox.get(), "arrived", 1, 0);
+    {
+        Ref<IMessage> draft;
+        ASSERT_EQ(inbox->CreateMessage(nullptr, 0, draft.put()), S_OK);
+        ASSERT_EQ(draft->SaveChanges(0), S_OK);
+    }
+    HrDispatchNotifications(0);
+    std::vector<ULONG> types;
+    for (const auto& e : sink.events)
+        types.push_back(e.type);
+    EXPECT_EQ(types, (std::vector<ULONG> { fnevObjectCreated, fnevNewMail, fnevObjectCreated }));
+    ASSERT_GE(sink.events.size(), 2u);
+    EXPECT_EQ(sink.events[1].entry, arrived);
+    ASSERT_EQ(store->Unadvise(conn), S_OK);
+    SaveMessage(inbox.get(), "after unadvise", 2, 0);
+    HrDispatchNotifications(0);
+    EXPECT_EQ(sink.events.size(), types.size());
+}
+
 } // namespace
