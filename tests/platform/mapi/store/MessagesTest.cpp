@@ -325,4 +325,35 @@ TEST_F(MessagesTest, StoreAdviseReportsObjectsAndNewMail)
     EXPECT_EQ(sink.events.size(), types.size());
 }
 
+TEST_F(MessagesTest, ContentsTableRestrictsOnStoredAndComputedValues)
+{
+    SaveMessage(inbox.get(), "read one", 1, MSGFLAG_READ);
+    SaveMessage(inbox.get(), "unread one", 2, 0);
+    SaveMessage(inbox.get(), "unread two", 3, 0);
+    Ref<IMAPITable> table;
+    ASSERT_EQ(inbox->GetContentsTable(0, table.put()), S_OK);
+    SRestriction unread {};
+    unread.rt = RES_BITMASK;
+    unread.res.resBitMask = { BMR_EQZ, PR_MESSAGE_FLAGS, MSGFLAG_READ };
+    ASSERT_EQ(table->Restrict(&unread, 0), S_OK);
+    SizedSSortOrderSet(1, byDate) = { 1, 0, 0, { { PR_MESSAGE_DELIVERY_TIME, TABLE_SORT_DESCEND } } };
+    ASSERT_EQ(table->SortTable(LPSSORTORDERSET_OF(byDate), 0), S_OK);
+    EXPECT_EQ(Column(AllRows(table.get(), { PR_SUBJECT }), 0),
+        (std::vector<std::string> { "unread two", "unread one" }));
+    SPropValue two = StringProp(PR_SUBJECT, "unread two");
+    SRestriction bySubject {};
+    bySubject.rt = RES_PROPERTY;
+    bySubject.res.resProperty = { RELOP_EQ, PR_SUBJECT, &two };
+    ASSERT_EQ(table->Restrict(&bySubject, 0), S_OK);
+    auto rows = AllRows(table.get(), { PR_SUBJECT, PR_MESSAGE_FLAGS });
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].s, "unread two");
+    // Marking the last unread one read takes it out of the unread view at the next pump.
+    ASSERT_EQ(table->Restrict(&unread, 0), S_OK);
+    EXPECT_EQ(AllRows(table.get(), { PR_SUBJECT }).size(), 2u);
+    ASSERT_EQ(inbox->SetReadFlags(nullptr, 0, nullptr, 0), S_OK);
+    HrDispatchNotifications(0);
+    EXPECT_EQ(AllRows(table.get(), { PR_SUBJECT }).size(), 0u);
+}
+
 } // namespace
