@@ -272,6 +272,19 @@ TEST_F(MessagesTest, SubmitMovesToTheOutboxAndCallsTheTransport)
     EXPECT_EQ(Get(m.get(), PR_MESSAGE_FLAGS).l & LONG(MSGFLAG_SUBMIT), LONG(MSGFLAG_SUBMIT));
     EXPECT_EQ(Get(outbox.get(), PR_CONTENT_COUNT).l, 1);
     EXPECT_EQ(Get(inbox.get(), PR_CONTENT_COUNT).l, 0);
+    EXPECT_EQ(m->SubmitMessage(0), MAPI_E_SUBMITTED);
+
+    // The spooler's view: the outgoing queue, and a submission taken back.
+    Ref<IMAPITable> queue;
+    ASSERT_EQ(store->GetOutgoingQueue(0, queue.put()), S_OK);
+    EXPECT_EQ(Column(AllRows(queue.get(), { PR_SUBJECT }), 0), (std::vector<std::string> { "to send" }));
+    std::string id = EntryIdOf(m.get());
+    ASSERT_EQ(
+        store->AbortSubmit(static_cast<ULONG>(id.size()), reinterpret_cast<LPENTRYID>(id.data()), 0), S_OK);
+    EXPECT_EQ(store->AbortSubmit(static_cast<ULONG>(id.size()), reinterpret_cast<LPENTRYID>(id.data()), 0),
+        MAPI_E_NOT_IN_QUEUE);
+    HrDispatchNotifications(0);
+    EXPECT_TRUE(AllRows(queue.get(), { PR_SUBJECT }).empty());
     SetStoreHooks({});
 }
 
