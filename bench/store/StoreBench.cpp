@@ -15,6 +15,8 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace tlv::mapi::store;
@@ -73,7 +75,7 @@ public:
 };
 
 // Fills a new store with count messages in one folder, in transactions of 10,000.
-bool Fill(const std::string& path, long count, std::string& folderEntry)
+bool Fill(const std::string& path, long count)
 {
     StoreDb db;
     if (!db.Create(path, "Bench").ok())
@@ -118,14 +120,6 @@ bool Fill(const std::string& path, long count, std::string& folderEntry)
         if (!tx.Commit().ok())
             return false;
     }
-    std::string eid(30, '\0');
-    // The folder's entry identifier as the provider makes it: flags, store identity, version, kind, number.
-    std::copy(db.uid().begin(), db.uid().end(), eid.begin() + 4);
-    eid[20] = 1;
-    eid[21] = 2;
-    for (int k = 0; k < 8; ++k)
-        eid[22 + k] = static_cast<char>((folder >> (8 * k)) & 0xFF);
-    folderEntry = eid;
     return true;
 }
 
@@ -136,24 +130,47 @@ int Run(const std::filesystem::path& dir, long count)
     std::filesystem::remove(path + "-wal");
     std::filesystem::remove(path + "-shm");
     std::printf("== %ld messages ==\n", count);
+    // The fill runs in a child process, so the measured process holds only what opening costs.
     auto t0 = Clock::now();
-    std::string folderId;
-    if (!Fill(path, count, folderId)) {
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(Fill(path, count) ? 0 : 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::printf("filling the store failed\n");
         return 1;
     }
     auto t1 = Clock::now();
     std::printf("fill: %.0f ms (%.1f us per message)\n", Ms(t0, t1), Ms(t0, t1) * 1000 / count);
 
-    long rssBefore = RssKb();
+    long rssStart = RssKb();
     LPMDB store = nullptr;
     std::string error;
     if (FAILED(HrOpenStoreFile(path, MDB_WRITE, &store, &error))) {
         std::printf("open failed: %s\n", error.c_str());
         return 1;
     }
-    auto o0 = Clock::now();
     ULONG type = 0;
+    std::string folderId;
+    {
+        LPMAPIFOLDER root = nullptr;
+        store->OpenEntry(0, nullptr, nullptr, 0, &type, reinterpret_cast<LPUNKNOWN*>(&root));
+        LPMAPITABLE hier = nullptr;
+        root->GetHierarchyTable(0, &hier);
+        SizedSPropTagArray(1, eidCol) = { 1, { PR_ENTRYID } };
+        hier->SetColumns(LPSPROPTAGARRAY_OF(eidCol), 0);
+        LPSRowSet first = nullptr;
+        hier->QueryRows(1, 0, &first);
+        if (first && first->cRows == 1)
+            folderId.assign(reinterpret_cast<const char*>(first->aRow[0].lpProps[0].Value.bin.lpb),
+                first->aRow[0].lpProps[0].Value.bin.cb);
+        FreeProws(first);
+        hier->Release();
+        root->Release();
+    }
+    long rssBefore = RssKb();
+    auto o0 = Clock::now();
     LPMAPIFOLDER folder = nullptr;
     store->OpenEntry(static_cast<ULONG>(folderId.size()), reinterpret_cast<LPENTRYID>(folderId.data()),
         nullptr, MAPI_MODIFY, &type, reinterpret_cast<LPUNKNOWN*>(&folder));
@@ -213,7 +230,10 @@ int Run(const std::filesystem::path& dir, long count)
     FreeProws(rows);
     table->Unadvise(conn);
 
-    std::printf("memory: %ld KB resident after open; %ld KB more with the table open\n", rssBefore,
+    std::printf(
+        "memory: %ld KB resident at start, %ld KB after opening the store, %ld KB more with the table open "
+        "(the store's page cache included)\n",
+        rssStart, rssBefore, rssTable - rssBefore); %ld KB more with the table open\n", rssBefore,
         rssTable - rssBefore);
     std::uintmax_t size = std::filesystem::file_size(path);
     std::error_code ec;
