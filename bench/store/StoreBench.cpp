@@ -233,8 +233,7 @@ int Run(const std::filesystem::path& dir, long count)
     std::printf(
         "memory: %ld KB resident at start, %ld KB after opening the store, %ld KB more with the table open "
         "(the store's page cache included)\n",
-        rssStart, rssBefore, rssTable - rssBefore); %ld KB more with the table open\n", rssBefore,
-        rssTable - rssBefore);
+        rssStart, rssBefore, rssTable - rssBefore);
     std::uintmax_t size = std::filesystem::file_size(path);
     std::error_code ec;
     std::uintmax_t wal = std::filesystem::file_size(path + "-wal", ec);
