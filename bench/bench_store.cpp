@@ -3,7 +3,7 @@
 // rows), a 40-row page at random positions, SetReadFlag with its table notification, the process's
 // memory, and the store file's size per message.
 //
-// Usage: store_bench [count...] [--dir folder]   (default counts: 100000 1000000)
+// Usage: bench_store [count...] [--dir folder]   (default counts: 100000 1000000)
 #include "mapi/Mapi.h"
 #include "mapi/store/StoreProvider.h"
 #include "mapi/store/detail/StoreDb.h"
