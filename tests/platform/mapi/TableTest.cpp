@@ -145,7 +145,7 @@ TEST(TableQueryRowsTest, ReadsOnlyTheRowsItReturns)
 {
     std::vector<std::string> names;
     for (int i = 0; i < 1000; ++i)
-        names.push_back("n" + std::to_string(i));
+        names.push_back(std::to_string(i));
     Fixture f(names);
     f.source->reads = 0;
     ASSERT_EQ(f.table->SeekRow(BOOKMARK_BEGINNING, 500, nullptr), S_OK);
