@@ -1,0 +1,27 @@
+// Rectangle regions and a DC's clip region. Region coordinates are device pixels; the rectangle
+// functions on a DC take logical coordinates.
+#pragma once
+
+#include "win/Types.h"
+
+#define RGN_AND 1
+#define RGN_OR 2
+#define RGN_XOR 3
+#define RGN_DIFF 4
+#define RGN_COPY 5
+
+HRGN CreateRectRgn(int x1, int y1, int x2, int y2);
+HRGN CreateRectRgnIndirect(const RECT* lprect);
+// Sets hrgnDest to the combination of the sources; returns the region type or ERROR.
+int CombineRgn(HRGN hrgnDest, HRGN hrgnSrc1, HRGN hrgnSrc2, int iMode);
+int GetRgnBox(HRGN hrgn, LPRECT lprc);
+BOOL PtInRegion(HRGN hrgn, int x, int y);
+
+// Sets the DC's clip region to a copy of hrgn (NULL removes it); returns the region type or ERROR.
+int SelectClipRgn(HDC hdc, HRGN hrgn);
+int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
+int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom);
+// The bounds of what can be drawn, in logical coordinates; returns the region type or ERROR.
+int GetClipBox(HDC hdc, LPRECT lprect);
+BOOL PtVisible(HDC hdc, int x, int y);
+BOOL RectVisible(HDC hdc, const RECT* lprect);

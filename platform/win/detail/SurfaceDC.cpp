@@ -1,0 +1,29 @@
+// Device contexts over a window's backing image.
+#include "win/detail/SurfaceDC_p.h"
+
+#include "win/detail/DeviceContext_p.h"
+
+#include <QImage>
+#include <QRegion>
+
+namespace tlv::win::detail {
+
+HDC CreateSurfaceDC(QImage* surface, const QRegion& clip, HWND hwnd)
+{
+    if (!surface || surface->isNull())
+        return nullptr;
+    const int dpiX = qRound(surface->dotsPerMeterX() * 0.0254);
+    const int dpiY = qRound(surface->dotsPerMeterY() * 0.0254);
+    DeviceContext* dc = NewDC(DeviceContext::Target::Surface, dpiX > 0 ? dpiX : 96, dpiY > 0 ? dpiY : 96);
+    dc->SetSurface(surface, clip, hwnd);
+    return dc->Handle();
+}
+
+void DestroySurfaceDC(HDC hdc)
+{
+    DeviceContext* dc = LookupDC(hdc);
+    if (dc && dc->TargetKind() == DeviceContext::Target::Surface)
+        DestroyDC(dc);
+}
+
+} // namespace tlv::win::detail

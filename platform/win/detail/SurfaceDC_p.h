@@ -1,0 +1,20 @@
+// Device contexts over a window's backing image, for BeginPaint and GetDC: device pixels are the
+// image's pixels with the origin at its top-left corner.
+#pragma once
+
+#include "win/Types.h"
+
+class QImage;
+class QRegion;
+
+namespace tlv::win::detail {
+
+// A DC drawing on *surface, clipped to clip (device pixels; an empty region clips everything away),
+// belonging to hwnd (may be NULL). The surface's device pixel ratio must be 1, so that device pixels
+// are image pixels; its resolution (dots per metre) gives the DC's pixels per inch. The surface must outlive
+// the DC; the caller destroys the DC with DestroySurfaceDC, which also deselects and releases everything
+// selected into it.
+HDC CreateSurfaceDC(QImage* surface, const QRegion& clip, HWND hwnd);
+void DestroySurfaceDC(HDC hdc);
+
+} // namespace tlv::win::detail
