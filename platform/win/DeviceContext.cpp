@@ -318,7 +318,7 @@ int GetDeviceCaps(HDC hdc, int index)
     DeviceContext* dc = LookupDC(hdc);
     if (!dc)
         return 0;
-    const QSize size = dc->DeviceSize();
+    const QSize size = dc->ReportedSize();
     const bool mono = dc->IsMono();
     switch (index) {
     case DRIVERVERSION:

@@ -34,6 +34,31 @@ const KnownFace kKnownFaces[] = {
     { "roman", FaceKind::Serif },
 };
 
+// Classic bitmap faces and the cell height of their smallest size at 96 pixels per inch. On a display
+// those faces never drew smaller, so programs ask for "MS Sans Serif" 8 and expect it readable.
+struct RasterFace {
+    const char* name;
+    int minimumCell;
+};
+const RasterFace kRasterFaces[] = {
+    { "ms sans serif", 13 },
+    { "helv", 13 },
+    { "ms serif", 13 },
+    { "tms rmn", 13 },
+    { "courier", 13 },
+    { "system", 16 },
+};
+
+int MinimumCell(const QString& face)
+{
+    const QString lower = face.toLower();
+    for (const RasterFace& raster : kRasterFaces) {
+        if (lower == QLatin1String(raster.name))
+            return raster.minimumCell;
+    }
+    return 0;
+}
+
 FaceKind KindOf(const LOGFONT& lf, const QString& face)
 {
     const QString lower = face.toLower();
@@ -86,7 +111,7 @@ int EmForCell(const QFont& font, int cell, QPaintDevice* device)
     return em;
 }
 
-QFont Realise(const LOGFONT& lf, double scaleX, double scaleY, QPaintDevice* device)
+QFont Realise(const LOGFONT& lf, double scaleX, double scaleY, QPaintDevice* device, int displayDpi)
 {
     QFont font(ResolveFamily(lf));
     const FaceKind kind = KindOf(lf, QString::fromUtf8(lf.lfFaceName));
@@ -108,7 +133,14 @@ QFont Realise(const LOGFONT& lf, double scaleX, double scaleY, QPaintDevice* dev
     // A zero height asks for a default size: the cell of the system font.
     const LONG height = lf.lfHeight == 0 ? 16 : lf.lfHeight;
     const int pixels = std::max(1, int(std::lround(std::abs(height) * scaleY)));
-    font.setPixelSize(height < 0 ? pixels : EmForCell(font, pixels, device));
+    int em = height < 0 ? pixels : EmForCell(font, pixels, device);
+    if (displayDpi > 0) {
+        const int minimum
+            = int(std::lround(MinimumCell(QString::fromUtf8(lf.lfFaceName)) * displayDpi / 96.0));
+        if (minimum > 0 && CellHeight(font, em, device) < minimum)
+            em = EmForCell(font, minimum, device);
+    }
+    font.setPixelSize(em);
 
     if (lf.lfWidth > 0) {
         const QFontMetrics fm = device ? QFontMetrics(font, device) : QFontMetrics(font);
@@ -142,11 +174,13 @@ QFont DeviceFont(DeviceContext& dc)
         return QFont();
     const double scaleX = dc.LengthToDeviceX(1);
     const double scaleY = dc.LengthToDeviceY(1);
-    if (font->realisedScaleX != scaleX || font->realisedScaleY != scaleY || font->realisedDpi != dc.DpiY()) {
-        font->realised = Realise(font->font, scaleX, scaleY, dc.PaintDevice());
+    const int key = dc.TargetKind() == DeviceContext::Target::Painter ? -dc.DpiY() : dc.DpiY();
+    if (font->realisedScaleX != scaleX || font->realisedScaleY != scaleY || font->realisedDpi != key) {
+        const bool display = dc.TargetKind() != DeviceContext::Target::Painter;
+        font->realised = Realise(font->font, scaleX, scaleY, dc.PaintDevice(), display ? dc.DpiY() : 0);
         font->realisedScaleX = scaleX;
         font->realisedScaleY = scaleY;
-        font->realisedDpi = dc.DpiY();
+        font->realisedDpi = key;
     }
     return font->realised;
 }

@@ -1,6 +1,7 @@
 // Logical fonts: LOGFONT and its constants, and the functions that make fonts from it. A negative
 // height asks for the character (em) height, a positive one for the cell height; faces the system
-// lacks fall back to its sans, serif or monospace face.
+// lacks fall back to its sans, serif or monospace face. On displays the classic bitmap faces ("MS Sans
+// Serif", "Helv", "MS Serif", "Tms Rmn", "Courier", "System") draw no smaller than their smallest size.
 #pragma once
 
 #include "win/Types.h"

@@ -73,6 +73,8 @@ private:
         bool active; // this branch is taken
         bool taken; // some branch of this #if has been taken
         bool parentActive;
+        Location loc; // the opening #if, for the error when it is never closed
+        std::string directive;
     };
 
     std::vector<std::string> m_includeDirs;

@@ -69,6 +69,9 @@ public:
     QPaintDevice* PaintDevice();
     // The device's size in pixels.
     QSize DeviceSize();
+    // The size GetDeviceCaps reports: the device's, or the screen's for the screen DC.
+    QSize ReportedSize() { return m_reportedSize.isEmpty() ? DeviceSize() : m_reportedSize; }
+    void SetReportedSize(QSize size) { m_reportedSize = size; }
     int DpiX() const { return m_dpiX; }
     int DpiY() const { return m_dpiY; }
 
@@ -125,6 +128,7 @@ private:
     HWND m_hwnd = nullptr;
     QPaintDevice* m_device = nullptr;
     QPainter* m_painter = nullptr;
+    QSize m_reportedSize;
 };
 
 // The live DC of a handle, or nullptr.

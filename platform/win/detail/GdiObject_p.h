@@ -70,7 +70,7 @@ public:
     // The last realisation, for the device pixels per logical unit it was made for.
     double realisedScaleX = 0;
     double realisedScaleY = 0;
-    int realisedDpi = 0;
+    int realisedDpi = 0; // negative for devices other than displays
     QFont realised;
 };
 

@@ -3,8 +3,10 @@
 
 #include "win/detail/DeviceContext_p.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QRegion>
+#include <QScreen>
 
 namespace tlv::win::detail {
 
@@ -16,6 +18,25 @@ HDC CreateSurfaceDC(QImage* surface, const QRegion& clip, HWND hwnd)
     const int dpiY = qRound(surface->dotsPerMeterY() * 0.0254);
     DeviceContext* dc = NewDC(DeviceContext::Target::Surface, dpiX > 0 ? dpiX : 96, dpiY > 0 ? dpiY : 96);
     dc->SetSurface(surface, clip, hwnd);
+    return dc->Handle();
+}
+
+HDC CreateScreenDC()
+{
+    static QImage scratch(1, 1, QImage::Format_RGB32);
+    QSize size(1024, 768);
+    int dpiX = 96;
+    int dpiY = 96;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            size = screen->size();
+            dpiX = qRound(screen->logicalDotsPerInchX());
+            dpiY = qRound(screen->logicalDotsPerInchY());
+        }
+    }
+    DeviceContext* dc = NewDC(DeviceContext::Target::Surface, dpiX, dpiY);
+    dc->SetSurface(&scratch, QRegion(scratch.rect()), nullptr);
+    dc->SetReportedSize(size);
     return dc->Handle();
 }
 

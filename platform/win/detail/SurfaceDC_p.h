@@ -17,4 +17,8 @@ namespace tlv::win::detail {
 HDC CreateSurfaceDC(QImage* surface, const QRegion& clip, HWND hwnd);
 void DestroySurfaceDC(HDC hdc);
 
+// The screen DC (GetDC(NULL)): for measuring text and asking device capabilities, which describe the
+// primary screen. Drawing on it shows nowhere. Destroyed with DestroySurfaceDC.
+HDC CreateScreenDC();
+
 } // namespace tlv::win::detail

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPalette>
 #include <QRegion>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 using tlv::win::detail::CreateSurfaceDC;
@@ -77,4 +78,20 @@ TEST(SysColor, ColoursAndBrushesFollowThePalette)
     EXPECT_EQ(GetSysColorBrush(-1), nullptr);
     EXPECT_EQ(DeleteObject(GetSysColorBrush(COLOR_WINDOW)), TRUE);
     EXPECT_EQ(GetObjectType(GetSysColorBrush(COLOR_WINDOW)), DWORD(OBJ_BRUSH)); // still alive
+}
+
+TEST(SurfaceDC, ScreenDCDescribesThePrimaryScreen)
+{
+    HDC hdc = tlv::win::detail::CreateScreenDC();
+    ASSERT_NE(hdc, nullptr);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(GetDeviceCaps(hdc, HORZRES), screen->size().width());
+    EXPECT_EQ(GetDeviceCaps(hdc, VERTRES), screen->size().height());
+    EXPECT_EQ(GetDeviceCaps(hdc, LOGPIXELSY), qRound(screen->logicalDotsPerInchY()));
+    // Text can be measured on it.
+    SIZE size {};
+    EXPECT_TRUE(GetTextExtentPoint32(hdc, "Text", 4, &size));
+    EXPECT_GT(size.cx, 0);
+    DestroySurfaceDC(hdc);
 }

@@ -4,8 +4,10 @@
 
 #include "win/detail/DeviceContext_p.h"
 #include "win/detail/Font_p.h"
+#include "win/detail/PainterDC_p.h"
 
 #include <QFontDatabase>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,10 +81,10 @@ TEST(Text, MetricsFollowTheRequestedHeight)
         const char* face;
     };
     const Case cases[] = {
-        { "char 12", -12, "MS Sans Serif" },
+        { "char 9", -9, "DejaVu Sans" },
         { "char 17", -17, "Helv" },
         { "char 24", -24, "Courier" },
-        { "cell 12", 12, "MS Sans Serif" },
+        { "cell 9", 9, "Liberation Sans" },
         { "cell 17", 17, "Helv" },
         { "cell 24", 24, "Courier" },
     };
@@ -110,6 +112,48 @@ TEST(Text, MetricsFollowTheRequestedHeight)
         const QRect ink = InkBox(dc.image, kPaper);
         EXPECT_GE(ink.top(), 0) << c.name;
         EXPECT_LT(ink.bottom(), tm.tmHeight + 1) << c.name;
+    }
+}
+
+TEST(Text, ClassicBitmapFacesKeepTheirSmallestSizeOnDisplays)
+{
+    struct Case {
+        const char* name;
+        LONG height;
+        const char* face;
+        bool display;
+        int minimum; // cell height at 96 dpi, 0 for none
+    };
+    const Case cases[] = {
+        { "dialog font", 8, "MS Sans Serif", true, 13 },
+        { "small character height", -6, "Helv", true, 13 },
+        { "system", 10, "System", true, 16 },
+        { "scalable face", 8, "DejaVu Sans", true, 0 },
+        { "printer", 8, "MS Sans Serif", false, 0 },
+    };
+    for (const Case& c : cases) {
+        QImage image(10, 10, QImage::Format_RGB32);
+        image.setDotsPerMeterX(3780); // 96 dpi
+        image.setDotsPerMeterY(3780);
+        QPainter painter(&image);
+        HDC hdc = c.display ? tlv::win::detail::CreateSurfaceDC(&image, QRegion(image.rect()), nullptr)
+                            : tlv::win::detail::CreatePainterDC(&image, &painter);
+        HFONT font = MakeFont(c.height, c.face);
+        HGDIOBJ old = SelectObject(hdc, font);
+        TEXTMETRIC tm {};
+        GetTextMetrics(hdc, &tm);
+        if (c.minimum) {
+            EXPECT_GE(tm.tmHeight, c.minimum - 1) << c.name;
+            EXPECT_LE(tm.tmHeight, c.minimum) << c.name;
+        } else {
+            EXPECT_LE(tm.tmHeight, 9) << c.name; // the requested 8-pixel cell, within rounding
+        }
+        SelectObject(hdc, old);
+        DeleteObject(font);
+        if (c.display)
+            tlv::win::detail::DestroySurfaceDC(hdc);
+        else
+            tlv::win::detail::DestroyPainterDC(hdc);
     }
 }
 
