@@ -22,15 +22,6 @@ std::unordered_set<const HDC__*>& LiveDCs()
     return dcs;
 }
 
-int ScreenDpi(bool horizontal)
-{
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        if (QScreen* screen = app->primaryScreen())
-            return qRound(horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY());
-    }
-    return 96;
-}
-
 } // namespace
 
 // Paints a monochrome image through a 32-bit copy, as the toolkit cannot paint on 1-bit images, and
@@ -56,6 +47,19 @@ private:
     QImage* m_target;
     QImage m_copy;
 };
+
+ScreenInfo PrimaryScreen()
+{
+    ScreenInfo info;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            info.size = screen->size();
+            info.dpiX = qRound(screen->logicalDotsPerInchX());
+            info.dpiY = qRound(screen->logicalDotsPerInchY());
+        }
+    }
+    return info;
+}
 
 DeviceContext::DeviceContext(Target target, int dpiX, int dpiY)
     : m_target(target)
@@ -263,16 +267,22 @@ using namespace tlv::win::detail;
 
 HDC CreateCompatibleDC(HDC hdc)
 {
-    int dpiX = ScreenDpi(true);
-    int dpiY = ScreenDpi(false);
+    const ScreenInfo screen = PrimaryScreen();
+    int dpiX = screen.dpiX;
+    int dpiY = screen.dpiY;
+    QSize size = screen.size;
     if (hdc) {
         DeviceContext* ref = LookupDC(hdc);
         if (!ref)
             return nullptr;
         dpiX = ref->DpiX();
         dpiY = ref->DpiY();
+        size = ref->ReportedSize();
     }
-    return NewDC(DeviceContext::Target::Memory, dpiX, dpiY)->Handle();
+    DeviceContext* dc = NewDC(DeviceContext::Target::Memory, dpiX, dpiY);
+    // Its capabilities are those of the device it is compatible with, whatever bitmap it holds.
+    dc->SetReportedSize(size);
+    return dc->Handle();
 }
 
 BOOL DeleteDC(HDC hdc)
@@ -319,7 +329,8 @@ int GetDeviceCaps(HDC hdc, int index)
     if (!dc)
         return 0;
     const QSize size = dc->ReportedSize();
-    const bool mono = dc->IsMono();
+    // A memory DC describes its display, not its bitmap, as on the classic system.
+    const bool mono = dc->IsMono() && !dc->IsMemory();
     switch (index) {
     case DRIVERVERSION:
         return 0x0400;

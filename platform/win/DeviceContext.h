@@ -57,4 +57,6 @@ int SaveDC(HDC hdc);
 // Pops back to the state saved at depth nSavedDC, or to the nth last one when it is negative.
 BOOL RestoreDC(HDC hdc, int nSavedDC);
 
+// A memory DC answers for the device it was made compatible with (the screen for NULL), not for the
+// bitmap selected into it.
 int GetDeviceCaps(HDC hdc, int index);

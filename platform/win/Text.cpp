@@ -39,8 +39,10 @@ double LayoutWidth(const std::vector<Cluster>& clusters)
 double DrawTextLine(DeviceContext& dc, QPainter& painter, const QFont& font, const TextLine& line)
 {
     const QFontMetricsF fm(font, dc.PaintDevice());
+    const QFontMetrics whole = DeviceMetrics(dc, font);
     const double width = LayoutWidth(line.clusters);
-    const QRectF cell(line.origin.x(), line.origin.y() - fm.ascent(), width, fm.ascent() + fm.descent());
+    const QRectF cell(
+        line.origin.x(), line.origin.y() - whole.ascent(), width, whole.ascent() + whole.descent());
     if (dc.state.bkMode == OPAQUE)
         painter.fillRect(cell, ToQColor(dc.state.bkColor));
 
@@ -149,11 +151,13 @@ BOOL ExtTextOut(
         left -= width / 2;
     else if (align & TA_RIGHT)
         left -= width;
-    double baseline = at.y() + fm.ascent();
+    // Vertical placement uses the whole-pixel ascent and descent that GetTextMetrics reports.
+    const QFontMetrics cell = DeviceMetrics(*dc, font);
+    double baseline = at.y() + cell.ascent();
     if ((align & TA_BASELINE) == TA_BASELINE)
         baseline = at.y();
     else if (align & TA_BOTTOM)
-        baseline = at.y() - fm.descent();
+        baseline = at.y() - cell.descent();
     line.origin = QPointF(std::round(left), std::round(baseline));
     DrawTextLine(*dc, *painter, font, line);
 

@@ -69,7 +69,8 @@ public:
     QPaintDevice* PaintDevice();
     // The device's size in pixels.
     QSize DeviceSize();
-    // The size GetDeviceCaps reports: the device's, or the screen's for the screen DC.
+    // The size GetDeviceCaps reports: the device's, or the screen's for the screen DC and for memory
+    // DCs (that of the DC they were made compatible with).
     QSize ReportedSize() { return m_reportedSize.isEmpty() ? DeviceSize() : m_reportedSize; }
     void SetReportedSize(QSize size) { m_reportedSize = size; }
     int DpiX() const { return m_dpiX; }
@@ -130,6 +131,14 @@ private:
     QPainter* m_painter = nullptr;
     QSize m_reportedSize;
 };
+
+// The primary screen's size and pixels per inch (1024x768 at 96 without a GUI application).
+struct ScreenInfo {
+    QSize size { 1024, 768 };
+    int dpiX = 96;
+    int dpiY = 96;
+};
+ScreenInfo PrimaryScreen();
 
 // The live DC of a handle, or nullptr.
 DeviceContext* LookupDC(HDC hdc);

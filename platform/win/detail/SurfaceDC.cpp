@@ -3,10 +3,8 @@
 
 #include "win/detail/DeviceContext_p.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QRegion>
-#include <QScreen>
 
 namespace tlv::win::detail {
 
@@ -24,19 +22,10 @@ HDC CreateSurfaceDC(QImage* surface, const QRegion& clip, HWND hwnd)
 HDC CreateScreenDC()
 {
     static QImage scratch(1, 1, QImage::Format_RGB32);
-    QSize size(1024, 768);
-    int dpiX = 96;
-    int dpiY = 96;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            size = screen->size();
-            dpiX = qRound(screen->logicalDotsPerInchX());
-            dpiY = qRound(screen->logicalDotsPerInchY());
-        }
-    }
-    DeviceContext* dc = NewDC(DeviceContext::Target::Surface, dpiX, dpiY);
+    const ScreenInfo screen = PrimaryScreen();
+    DeviceContext* dc = NewDC(DeviceContext::Target::Surface, screen.dpiX, screen.dpiY);
     dc->SetSurface(&scratch, QRegion(scratch.rect()), nullptr);
-    dc->SetReportedSize(size);
+    dc->SetReportedSize(screen.size);
     return dc->Handle();
 }
 

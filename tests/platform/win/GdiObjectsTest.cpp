@@ -164,7 +164,6 @@ TEST(Bitmaps, CompatibleBitmapsFollowTheDC)
         EXPECT_EQ(bm.bmWidth, 5) << c.name;
         DeleteObject(hbm);
     }
-    EXPECT_EQ(GetDeviceCaps(memory, HORZRES), 1);
     DeleteDC(memory);
 }
 

@@ -119,7 +119,11 @@ TEST(Mapping, FontHeightsAreLogicalUnits)
 TEST(DeviceCaps, DescribeTheDevice)
 {
     DpiDC colour(200, 100, 96);
-    MemoryDC mono(CreateBitmap(8, 8, 1, 1, nullptr));
+    // A memory DC made compatible with the window DC answers for that device, not for its 8x8
+    // monochrome bitmap.
+    HDC memory = CreateCompatibleDC(colour.hdc);
+    HBITMAP bitmap = CreateBitmap(8, 8, 1, 1, nullptr);
+    HGDIOBJ old = SelectObject(memory, bitmap);
     struct Case {
         const char* name;
         HDC hdc;
@@ -136,12 +140,16 @@ TEST(DeviceCaps, DescribeTheDevice)
         { "planes", colour.hdc, PLANES, 1 },
         { "true colour", colour.hdc, NUMCOLORS, -1 },
         { "display", colour.hdc, TECHNOLOGY, DT_RASDISPLAY },
-        { "mono bits", mono.hdc, BITSPIXEL, 1 },
-        { "mono colours", mono.hdc, NUMCOLORS, 2 },
-        { "mono width", mono.hdc, HORZRES, 8 },
+        { "memory bits", memory, BITSPIXEL, 32 },
+        { "memory colours", memory, NUMCOLORS, -1 },
+        { "memory width", memory, HORZRES, 200 },
+        { "memory dpi", memory, LOGPIXELSX, 96 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetDeviceCaps(c.hdc, c.index), c.expected) << c.name;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
     EXPECT_TRUE(GetDeviceCaps(colour.hdc, RASTERCAPS) & RC_BITBLT);
     EXPECT_EQ(GetDeviceCaps(nullptr, LOGPIXELSX), 0);
 }

@@ -1,7 +1,6 @@
 // Tests of device contexts over a window's backing image: fills land in the image's pixels and stay
 // inside the clip region, and system colours come from the application palette.
-#include "win/Win32.h"
-#include "win/detail/SurfaceDC_p.h"
+#include "GdiTestSupport.h"
 
 #include <QApplication>
 #include <QImage>
@@ -94,4 +93,25 @@ TEST(SurfaceDC, ScreenDCDescribesThePrimaryScreen)
     EXPECT_TRUE(GetTextExtentPoint32(hdc, "Text", 4, &size));
     EXPECT_GT(size.cx, 0);
     DestroySurfaceDC(hdc);
+}
+
+TEST(SysColor, EveryIndexHasABrushOfItsColourThatFollowsThePalette)
+{
+    ImageDC dc(1, 1);
+    const RECT r { 0, 0, 1, 1 };
+    for (int index = COLOR_SCROLLBAR; index <= COLOR_INFOBK; ++index) {
+        ASSERT_NE(GetSysColorBrush(index), nullptr) << index;
+        FillRect(dc.hdc, &r, GetSysColorBrush(index));
+        EXPECT_EQ(dc.At(0, 0), Rgb24(GetSysColor(index))) << index;
+    }
+    EXPECT_EQ(GetSysColor(COLOR_INFOBK + 1), 0u);
+
+    const QPalette saved = QApplication::palette();
+    QPalette changed = saved;
+    changed.setColor(QPalette::Active, QPalette::Base, QColor(12, 34, 56));
+    QApplication::setPalette(changed);
+    EXPECT_EQ(GetSysColor(COLOR_WINDOW), RGB(12, 34, 56));
+    FillRect(dc.hdc, &r, GetSysColorBrush(COLOR_WINDOW));
+    EXPECT_EQ(dc.At(0, 0), qRgb(12, 34, 56) & 0xFFFFFF);
+    QApplication::setPalette(saved);
 }

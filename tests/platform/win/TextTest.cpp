@@ -63,6 +63,19 @@ TEST(Text, OpaqueClippedTextFillsItsRectangleAndNothingOutside)
     EXPECT_GT(InkBox(spill.image, kPaper).right(), r.right);
 }
 
+TEST(Text, OpaqueModeFillsExactlyTheTextCell)
+{
+    for (LONG height : { -11, -13, 16, 23 }) {
+        TextDC dc(100, 50, MakeFont(height, "DejaVu Sans"));
+        SetBkMode(dc.hdc, OPAQUE);
+        SetBkColor(dc.hdc, RGB(0, 0, 255));
+        SIZE size {};
+        GetTextExtentPoint32(dc.hdc, "Hig", 3, &size);
+        ASSERT_TRUE(TextOut(dc.hdc, 5, 7, "Hig", 3));
+        EXPECT_EQ(InkBox(dc.image, kPaper), QRect(5, 7, size.cx, size.cy)) << height;
+    }
+}
+
 TEST(Text, EmptyOpaqueTextFillsTheRectangle)
 {
     ImageDC dc(10, 10);
