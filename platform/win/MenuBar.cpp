@@ -43,7 +43,10 @@ public:
     {
         setNativeMenuBar(false);
         window->installEventFilter(this);
-        connect(this, &QMenuBar::hovered, this, [hwnd](QAction* a) {
+        connect(this, &QMenuBar::hovered, this, [this, hwnd](QAction* a) {
+            // The toolkit reports its popups' items here too; those are the popups' own business.
+            if (!a || !actions().contains(a))
+                return;
             if (Window* w = Lookup(hwnd); w && a && a->data().isValid())
                 SendMenuSelect(hwnd, w->menu, a->data().toInt());
         });
