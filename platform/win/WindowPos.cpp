@@ -227,6 +227,21 @@ BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwndpl)
         w->widget->showNormal();
     }
     const RECT& rc = lpwndpl->rcNormalPosition;
+    // The toolkit knows the frame round a top-level window only once it is shown; a hidden window to be
+    // shown maximized or minimized is shown at its normal place first, so that the normal rectangle
+    // counts the frame as the rectangle GetWindowPlacement gave did.
+    const UINT cmd = lpwndpl->showCmd;
+    const bool minOrMax = cmd == SW_SHOWMAXIMIZED || cmd == SW_SHOWMINIMIZED || cmd == SW_MINIMIZE
+        || cmd == SW_SHOWMINNOACTIVE;
+    if (IsTopLevel(*w) && w->widget->isHidden() && minOrMax) {
+        SetWindowPos(hWnd, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+            SWP_NOZORDER | SWP_NOACTIVATE);
+        if (!Lookup(hWnd))
+            return FALSE;
+        ShowWindow(hWnd, SW_SHOWNOACTIVATE);
+        if (!Lookup(hWnd))
+            return FALSE;
+    }
     SetWindowPos(hWnd, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
         SWP_NOZORDER | SWP_NOACTIVATE);
     if (!Lookup(hWnd))
