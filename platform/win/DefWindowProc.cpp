@@ -6,6 +6,8 @@
 #include "win/MessageQueue.h"
 #include "win/Messages.h"
 #include "win/Paint.h"
+#include "win/VirtualKeys.h"
+#include "win/detail/MenuBar_p.h"
 #include "win/detail/Paint_p.h"
 #include "win/detail/WindowWidget_p.h"
 #include "win/detail/Window_p.h"
@@ -123,6 +125,19 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_CONTEXTMENU:
         if (w->parent)
             return SendMessage(w->parent, Msg, wParam, lParam);
+        return 0;
+    case WM_SYSKEYDOWN:
+        // F10 works the menu bar of the top-level window, whichever of its windows has the focus.
+        if (wParam == VK_F10) {
+            HWND top = hWnd;
+            for (Window* t = Lookup(top); t && t->parent; t = Lookup(top))
+                top = t->parent;
+            SendMessage(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
+        }
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_KEYMENU)
+            OpenMenuBar(hWnd);
         return 0;
     case WM_CANCELMODE:
         if (GetCapture() == hWnd)

@@ -179,6 +179,21 @@ bool MenuAllowsAccelerator(HWND hwnd, UINT cmd)
     return state != 0xFFFFFFFF && !(state & (MF_GRAYED | MF_DISABLED));
 }
 
+bool OpenMenuBar(HWND hwnd)
+{
+    Window* w = Lookup(hwnd);
+    LayerMenuBar* bar = w ? BarOf(*w) : nullptr;
+    if (!bar)
+        return false;
+    for (QAction* a : bar->actions())
+        if (a->isEnabled() && a->menu()) {
+            bar->setFocus(Qt::MenuBarFocusReason);
+            bar->setActiveAction(a);
+            return true;
+        }
+    return false;
+}
+
 void MenuBarChanged(HMENU hMenu)
 {
     for (HWND h : TopLevelWindows()) {

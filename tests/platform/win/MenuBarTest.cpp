@@ -3,6 +3,7 @@
 // WM_MENUSELECT while items are highlighted and when the menu closes, and posts WM_COMMAND for a
 // chosen item, driven with real mouse and key events.
 #include "MenuTestSupport.h"
+#include "win/detail/WindowWidget_p.h"
 
 namespace {
 
@@ -286,6 +287,25 @@ TEST_F(MenuBarTest, AltAndTheMnemonicOpensThePopup)
     QTest::keyClick(edit, Qt::Key_T); // Cu&t
     Pump();
     EXPECT_EQ(Commands(), (std::vector<UINT> { 200 }));
+}
+
+TEST_F(MenuBarTest, F10InAChildOpensTheFirstPopup)
+{
+    HWND frame = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    SetMenu(frame, menu.bar);
+    EnableMenuItem(menu.bar, 0, MF_BYPOSITION | MF_GRAYED);
+    DrawMenuBar(frame);
+    HWND view = Child(frame, 3, { 0, 0, 50, 50 });
+    SetFocus(view);
+    QTest::keyClick(tlv::win::detail::Lookup(view)->widget.data(), Qt::Key_F10);
+    Pump();
+    auto keys = Recorder::Get().Of(WM_SYSKEYDOWN, view);
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys[0].wParam, WPARAM(VK_F10));
+    ASSERT_NE(OpenPopup(), nullptr);
+    auto inits = Recorder::Get().Of(WM_INITMENUPOPUP, frame);
+    ASSERT_FALSE(inits.empty());
+    EXPECT_EQ(inits.back().wParam, reinterpret_cast<WPARAM>(menu.edit)); // the grayed File is passed by
 }
 
 } // namespace
