@@ -50,6 +50,8 @@ QImage FromBits(int width, int height, int bitCount, int stride, const BYTE* bit
 QImage MakeMonoImage(int width, int height)
 {
     QImage image(width, height, QImage::Format_Mono);
+    if (image.isNull())
+        return image;
     image.setColorTable({ qRgb(0, 0, 0), qRgb(255, 255, 255) });
     image.fill(0);
     return image;
@@ -61,6 +63,8 @@ HBITMAP CreateBitmapFromImage(const QImage& source)
         return nullptr;
     if (source.depth() == 1) {
         QImage image = MakeMonoImage(source.width(), source.height());
+        if (image.isNull())
+            return nullptr;
         for (int y = 0; y < source.height(); ++y)
             for (int x = 0; x < source.width(); ++x)
                 SetMonoBit(image, x, y, IsLightColour(source.pixel(x, y)));
@@ -87,8 +91,10 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy)
     // A zero size gives the 1x1 monochrome bitmap, as a DC cannot hold an empty one.
     if (cx == 0 || cy == 0)
         return Register(MakeMonoImage(1, 1));
-    if (dc->IsMono())
-        return Register(MakeMonoImage(cx, cy));
+    if (dc->IsMono()) {
+        QImage mono = MakeMonoImage(cx, cy);
+        return mono.isNull() ? nullptr : Register(std::move(mono));
+    }
     QImage image(cx, cy, QImage::Format_RGB32);
     if (image.isNull())
         return nullptr;

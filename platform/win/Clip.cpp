@@ -2,8 +2,10 @@
 #include "win/Clip.h"
 
 #include "win/GdiObjects.h"
+
 #include "win/detail/DeviceContext_p.h"
 #include "win/detail/GdiObject_p.h"
+#include <cmath>
 
 using namespace tlv::win::detail;
 
@@ -86,6 +88,15 @@ BOOL PtInRegion(HRGN hrgn, int x, int y)
     return region && region->region.contains(QPoint(x, y));
 }
 
+int OffsetRgn(HRGN hrgn, int x, int y)
+{
+    auto* region = LookupAs<RegionObject>(hrgn);
+    if (!region)
+        return ERROR;
+    region->region.translate(x, y);
+    return RegionType(region->region);
+}
+
 int SelectClipRgn(HDC hdc, HRGN hrgn)
 {
     DeviceContext* dc = LookupDC(hdc);
@@ -99,6 +110,61 @@ int SelectClipRgn(HDC hdc, HRGN hrgn)
     if (!region)
         return ERROR;
     dc->state.clip = region->region;
+    return RegionType(dc->EffectiveClip());
+}
+
+int ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode)
+{
+    DeviceContext* dc = LookupDC(hdc);
+    if (!dc)
+        return ERROR;
+    if (mode == RGN_COPY)
+        return SelectClipRgn(hdc, hrgn);
+    auto* region = LookupAs<RegionObject>(hrgn);
+    if (!region)
+        return ERROR;
+    const QRegion current = CurrentClip(*dc);
+    switch (mode) {
+    case RGN_AND:
+        dc->state.clip = current & region->region;
+        break;
+    case RGN_OR:
+        dc->state.clip = current | region->region;
+        break;
+    case RGN_XOR:
+        dc->state.clip = current ^ region->region;
+        break;
+    case RGN_DIFF:
+        dc->state.clip = current - region->region;
+        break;
+    default:
+        return ERROR;
+    }
+    return RegionType(dc->EffectiveClip());
+}
+
+int GetClipRgn(HDC hdc, HRGN hrgn)
+{
+    DeviceContext* dc = LookupDC(hdc);
+    auto* region = LookupAs<RegionObject>(hrgn);
+    if (!dc || !region)
+        return -1;
+    if (!dc->state.clip)
+        return 0;
+    region->region = *dc->state.clip;
+    return 1;
+}
+
+int OffsetClipRgn(HDC hdc, int x, int y)
+{
+    DeviceContext* dc = LookupDC(hdc);
+    if (!dc)
+        return ERROR;
+    if (dc->state.clip) {
+        const double dx = x * dc->ScaleX();
+        const double dy = y * dc->ScaleY();
+        dc->state.clip->translate(int(std::lround(dx)), int(std::lround(dy)));
+    }
     return RegionType(dc->EffectiveClip());
 }
 

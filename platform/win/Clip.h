@@ -16,9 +16,16 @@ HRGN CreateRectRgnIndirect(const RECT* lprect);
 int CombineRgn(HRGN hrgnDest, HRGN hrgnSrc1, HRGN hrgnSrc2, int iMode);
 int GetRgnBox(HRGN hrgn, LPRECT lprc);
 BOOL PtInRegion(HRGN hrgn, int x, int y);
+int OffsetRgn(HRGN hrgn, int x, int y);
 
 // Sets the DC's clip region to a copy of hrgn (NULL removes it); returns the region type or ERROR.
 int SelectClipRgn(HDC hdc, HRGN hrgn);
+// Combines the DC's clip region with hrgn by an RGN_ mode (RGN_COPY with NULL removes the clip).
+int ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode);
+// Copies the DC's clip region into hrgn: 1 when there is one, 0 when the DC is unclipped, -1 on error.
+int GetClipRgn(HDC hdc, HRGN hrgn);
+// Moves the DC's clip region by logical units.
+int OffsetClipRgn(HDC hdc, int x, int y);
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
 int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom);
 // The bounds of what can be drawn, in logical coordinates; returns the region type or ERROR.

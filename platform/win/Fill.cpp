@@ -82,12 +82,17 @@ BOOL DrawFocusRect(HDC hdc, const RECT* lprc)
         if ((x + y) % 2 == 0 && clip.contains(QPoint(x, y)))
             view.Set(x, y, ~view.Get(x, y) & 0x00FFFFFFu);
     };
-    for (int x = r.left(); x <= r.right(); ++x) {
+    // Only the part of the border on the image is walked; the dot phase depends on the position alone.
+    const int firstX = std::max(r.left(), 0);
+    const int lastX = std::min(r.right(), image->width() - 1);
+    for (int x = firstX; x <= lastX; ++x) {
         invert(x, r.top());
         if (r.bottom() != r.top())
             invert(x, r.bottom());
     }
-    for (int y = r.top() + 1; y < r.bottom(); ++y) {
+    const int firstY = std::max(r.top() + 1, 0);
+    const int lastY = std::min(r.bottom() - 1, image->height() - 1);
+    for (int y = firstY; y <= lastY; ++y) {
         invert(r.left(), y);
         if (r.right() != r.left())
             invert(r.right(), y);

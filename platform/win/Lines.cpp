@@ -4,7 +4,7 @@
 
 #include "win/detail/Draw_p.h"
 
-#include <QPainterPath>
+#include <cmath>
 
 using namespace tlv::win::detail;
 
@@ -17,7 +17,12 @@ bool DrawLine(DeviceContext& dc, POINT from, POINT to)
         return true;
     const POINT a = dc.ToDevice(from);
     const POINT b = dc.ToDevice(to);
-    if (pen.width == 1 && dc.Image()) {
+    // Lines reaching far beyond the image go through the toolkit, which clips them first.
+    const QImage* image = dc.Image();
+    const bool bounded = image
+        && std::abs(double(b.x) - a.x) + std::abs(double(b.y) - a.y)
+            <= 4.0 * (image->width() + image->height()) + 4096;
+    if (pen.width == 1 && bounded) {
         PixelPlotter plotter(dc);
         PlotLine(dc, plotter, pen, QPoint(a.x, a.y), QPoint(b.x, b.y));
         return true;

@@ -45,6 +45,7 @@
 #include "win/Styles.h"
 #include "win/SysColor.h"
 #include "win/Text.h"
+#include "win/Timer.h"
 #include "win/VirtualKeys.h"
 #include "win/Window.h"
 #include "win/WindowClass.h"

@@ -119,3 +119,28 @@ TEST_F(BuiltinWidgetTest, FocusTheToolkitGivesTheWidgetSendsFocusMessages)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BuiltinWidgetTest, QueuedInputIsHandedOnWhenThePumpDispatchesIt)
+{
+    SetFocus(edit);
+    QCoreApplication::postEvent(line, new QKeyEvent(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, "k"));
+    QCoreApplication::postEvent(line, new QKeyEvent(QEvent::KeyRelease, Qt::Key_K, Qt::NoModifier, "k"));
+    bool sawKeyInQueue = false;
+    MSG msg;
+    while (Recorder::Get().Of(WM_KEYUP, edit).empty() && GetMessage(&msg, nullptr, 0, 0)) {
+        if (msg.message == WM_KEYDOWN && msg.hwnd == edit) {
+            sawKeyInQueue = true;
+            EXPECT_EQ(line->text(), ""); // not typed until dispatched
+        }
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&msg);
+    EXPECT_TRUE(sawKeyInQueue);
+    EXPECT_EQ(line->text(), "k");
+}
+
+} // namespace

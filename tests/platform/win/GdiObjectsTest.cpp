@@ -332,3 +332,46 @@ TEST(Bitmaps, MonochromeBitmapsTakeToolkitDrawing)
             inked += !tlv::win::detail::MonoBit(image, x, y);
     EXPECT_GT(inked, 0); // the text's black pixels
 }
+
+TEST(Clip, RegionsCombineMoveAndReadBack)
+{
+    ImageDC dc(20, 20);
+    HRGN probe = CreateRectRgn(0, 0, 1, 1);
+    EXPECT_EQ(GetClipRgn(dc.hdc, probe), 0); // unclipped
+    HRGN a = CreateRectRgn(0, 0, 10, 10);
+    HRGN b = CreateRectRgn(5, 5, 15, 15);
+    struct Case {
+        const char* name;
+        int mode;
+        POINT inside;
+        POINT outside;
+    };
+    const Case cases[] = {
+        { "and", RGN_AND, { 7, 7 }, { 2, 2 } },
+        { "or", RGN_OR, { 12, 12 }, { 17, 2 } },
+        { "xor", RGN_XOR, { 2, 2 }, { 7, 7 } },
+        { "diff", RGN_DIFF, { 2, 2 }, { 12, 12 } },
+    };
+    for (const Case& c : cases) {
+        SelectClipRgn(dc.hdc, a);
+        EXPECT_NE(ExtSelectClipRgn(dc.hdc, b, c.mode), ERROR) << c.name;
+        EXPECT_TRUE(PtVisible(dc.hdc, c.inside.x, c.inside.y)) << c.name;
+        EXPECT_FALSE(PtVisible(dc.hdc, c.outside.x, c.outside.y)) << c.name;
+    }
+    SelectClipRgn(dc.hdc, a);
+    EXPECT_EQ(OffsetClipRgn(dc.hdc, 5, 0), SIMPLEREGION);
+    EXPECT_TRUE(PtVisible(dc.hdc, 12, 2));
+    EXPECT_FALSE(PtVisible(dc.hdc, 2, 2));
+    EXPECT_EQ(GetClipRgn(dc.hdc, probe), 1);
+    RECT box {};
+    GetRgnBox(probe, &box);
+    EXPECT_EQ(box.left, 5);
+    EXPECT_EQ(box.right, 15);
+    EXPECT_EQ(OffsetRgn(probe, -5, 1), SIMPLEREGION);
+    EXPECT_TRUE(PtInRegion(probe, 0, 10));
+    EXPECT_FALSE(PtInRegion(probe, 0, 0));
+    EXPECT_EQ(ExtSelectClipRgn(dc.hdc, nullptr, RGN_COPY), SIMPLEREGION);
+    EXPECT_EQ(GetClipRgn(dc.hdc, probe), 0);
+    for (HRGN r : { probe, a, b })
+        DeleteObject(r);
+}

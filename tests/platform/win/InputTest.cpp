@@ -1,6 +1,7 @@
 // Tests of input translation: toolkit mouse and key events become the window's messages with
 // client coordinates, MK_ flags, virtual keys and typed characters; capture and cursors.
 #include "WindowTestSupport.h"
+#include "win/detail/Cursor_p.h"
 #include "win/detail/WindowWidget_p.h"
 #include "win/detail/Window_p.h"
 
@@ -260,6 +261,54 @@ TEST_F(InputTest, WheelTurnsReachTheParentWhenTheChildPassesThem)
     ASSERT_EQ(atParent.size(), 1u);
     EXPECT_EQ(static_cast<SHORT>(HIWORD(atParent[0].wParam)), -120);
     EXPECT_EQ(LOWORD(atParent[0].wParam), MK_CONTROL);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InputTest, DefaultHandlingTurnsClicksAndKeysIntoCommands)
+{
+    HWND h = Target();
+    SetFocus(h);
+    Mouse(h, QEvent::MouseButtonRelease, QPoint(21, 11), Qt::RightButton, {});
+    auto menus = Recorder::Get().Of(WM_CONTEXTMENU, h);
+    ASSERT_EQ(menus.size(), 1u);
+    POINT p { 20, 10 };
+    ClientToScreen(h, &p);
+    EXPECT_EQ(GET_X_LPARAM(menus[0].lParam), p.x);
+    EXPECT_EQ(GET_Y_LPARAM(menus[0].lParam), p.y);
+    EXPECT_EQ(Recorder::Get().Of(WM_CONTEXTMENU, top).size(), 1u); // the child passed it on
+
+    Key(h, QEvent::KeyPress, Qt::Key_Menu, {}, "");
+    menus = Recorder::Get().Of(WM_CONTEXTMENU, h);
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_EQ(menus[1].lParam, LPARAM(-1));
+
+    SetFocus(top);
+    Key(top, QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier, "");
+    EXPECT_EQ(Recorder::Get().Of(WM_SYSCOMMAND, top).size(), 1u);
+    EXPECT_FALSE(IsWindow(top)); // SC_CLOSE, WM_CLOSE, destroyed
+}
+
+} // namespace
+
+namespace {
+
+TEST(Cursor, ImageCursorsKeepTheirHotSpotAndAreFreedOnce)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    HCURSOR made = tlv::win::detail::CreateCursorFromImage(image, QPoint(3, 7));
+    ASSERT_NE(made, nullptr);
+    const QCursor* q = tlv::win::detail::ToQCursor(made);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->hotSpot(), QPoint(3, 7));
+    EXPECT_EQ(q->pixmap().size(), QSize(16, 16));
+    EXPECT_TRUE(DestroyCursor(made));
+    EXPECT_FALSE(DestroyCursor(made));
+    EXPECT_FALSE(DestroyCursor(LoadCursor(nullptr, IDC_ARROW))); // shared, stays valid
+    EXPECT_NE(tlv::win::detail::ToQCursor(LoadCursor(nullptr, IDC_ARROW)), nullptr);
 }
 
 } // namespace

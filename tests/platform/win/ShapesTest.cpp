@@ -197,3 +197,21 @@ TEST(Pixels, SetAndGetWithinTheClip)
     EXPECT_EQ(SetPixel(mono.hdc, 0, 0, RGB(200, 220, 180)), RGB(255, 255, 255));
     EXPECT_EQ(SetPixel(mono.hdc, 1, 0, RGB(40, 90, 20)), RGB(0, 0, 0));
 }
+
+TEST(Shapes, HugeCoordinatesOnlyTouchTheImage)
+{
+    ImageDC dc(16, 8);
+    Checker(dc.image);
+    const QImage before = dc.image.copy();
+    const RECT huge { -1000000000, 3, 1000000000, 1000000000 };
+    ASSERT_TRUE(DrawFocusRect(dc.hdc, &huge));
+    EXPECT_NE(dc.image, before); // the top edge crosses the image at row 3
+    ASSERT_TRUE(DrawFocusRect(dc.hdc, &huge));
+    EXPECT_EQ(dc.image, before);
+
+    MoveToEx(dc.hdc, -1000000000, 5, nullptr);
+    ASSERT_TRUE(LineTo(dc.hdc, 1000000000, 5));
+    for (int x = 0; x < 16; ++x)
+        EXPECT_EQ(dc.At(x, 5), kBlack) << x;
+    EXPECT_EQ(dc.At(0, 4), before.pixel(0, 4) & 0xFFFFFF);
+}

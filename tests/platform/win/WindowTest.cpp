@@ -1,6 +1,8 @@
 // Tests of window creation and destruction, window data, subclassing, text, the hierarchy and
 // coordinates.
 #include "WindowTestSupport.h"
+#include "win/detail/WindowWidget_p.h"
+#include "win/detail/Window_p.h"
 
 #include <cstring>
 
@@ -176,6 +178,7 @@ TEST_F(WindowTest, TextIsCutAtTheBufferWithoutSplittingACharacter)
 {
     HWND h = Top();
     ASSERT_TRUE(SetWindowText(h, "Grüße"));
+    EXPECT_EQ(tlv::win::detail::Lookup(h)->widget->windowTitle(), QString::fromUtf8("Grüße"));
     EXPECT_EQ(GetWindowTextLength(h), 7); // UTF-8 bytes
     struct Case {
         int buffer;
@@ -256,6 +259,11 @@ TEST_F(WindowTest, CoordinatesFollowBordersAndParents)
     EXPECT_EQ(pts[1].x, 28);
     EXPECT_EQ(pts[1].y, 38);
 
+    HWND grandchild = Child(c, 1, { 1, 2, 11, 12 });
+    GetWindowRect(grandchild, &rc);
+    EXPECT_EQ(rc.left, 120 + 3 + 1); // inside c's border and client edge
+    EXPECT_EQ(rc.top, 80 + 3 + 2);
+
     Recorder::Get().log.clear();
     MoveWindow(c, 0, 0, 50, 40, TRUE);
     auto sizes = Recorder::Get().Of(WM_SIZE, c);
@@ -325,6 +333,49 @@ TEST_F(WindowTest, ClassesAreFoundByNameAndCannotBeRegisteredTwice)
     char name[32];
     EXPECT_EQ(GetClassName(h, name, sizeof name), 7);
     EXPECT_STREQ(name, "TestWnd");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowTest, ToolkitResizesStatesAndClosesBecomeMessages)
+{
+    HWND h = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    QWidget* widget = tlv::win::detail::Lookup(h)->widget;
+    UpdateWindow(h); // the first paint
+    Recorder::Get().log.clear();
+    widget->resize(350, 250); // as the user dragging the frame
+    auto sizes = Recorder::Get().Of(WM_SIZE, h);
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(LOWORD(sizes.back().lParam), 350);
+    EXPECT_EQ(HIWORD(sizes.back().lParam), 250);
+    RECT pending;
+    ASSERT_TRUE(GetUpdateRect(h, &pending, FALSE)); // only what the window grew by
+    EXPECT_EQ(pending, (RECT { 0, 0, 350, 250 }));
+    QRegion strip = tlv::win::detail::Lookup(h)->updateRegion;
+    EXPECT_FALSE(strip.contains(QPoint(10, 10)));
+    EXPECT_TRUE(strip.contains(QPoint(320, 10)));
+    EXPECT_TRUE(strip.contains(QPoint(10, 220)));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Recorder::Get().Of(WM_PAINT, h).empty());
+
+    widget->showMaximized(); // as the title bar's maximise button
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(IsZoomed(h));
+    EXPECT_EQ(Recorder::Get().Of(WM_SIZE, h).back().wParam, WPARAM(SIZE_MAXIMIZED));
+    widget->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(IsZoomed(h));
+
+    bool refuse = true;
+    Recorder::Get().handler = [&](HWND, UINT m, WPARAM, LPARAM, LRESULT&) { return m == WM_CLOSE && refuse; };
+    widget->close(); // as the title bar's close button
+    EXPECT_TRUE(IsWindow(h));
+    EXPECT_EQ(Recorder::Get().Of(WM_CLOSE, h).size(), 1u);
+    refuse = false;
+    widget->close();
+    EXPECT_FALSE(IsWindow(h));
 }
 
 } // namespace
