@@ -133,6 +133,25 @@ TEST_F(RcTest, DialogMenuClassAndPredefinedClassNames)
     EXPECT_EQ(got, want);
 }
 
+TEST_F(RcTest, DialogExWritesTheSameTemplate)
+{
+    // The extended form's extra fields (help ids, font weight, italic and character set, item extended
+    // styles) are not part of the template the page loader reads.
+    Bytes ex = Only("1 DIALOGEX 0, 0, 20, 10, 77\n"
+                    "STYLE WS_POPUP\n"
+                    "FONT 8, \"MS\", 400, 0, 0x1\n"
+                    "BEGIN\n"
+                    "  PUSHBUTTON \"Go\", 3, 1, 2, 3, 4, BS_FLAT, WS_EX_STATICEDGE, 99\n"
+                    "END\n");
+    Bytes plain = Only("1 DIALOG 0, 0, 20, 10\n"
+                       "STYLE WS_POPUP\n"
+                       "FONT 8, \"MS\"\n"
+                       "BEGIN\n"
+                       "  PUSHBUTTON \"Go\", 3, 1, 2, 3, 4, BS_FLAT\n"
+                       "END\n");
+    EXPECT_EQ(ex, plain);
+}
+
 TEST_F(RcTest, ControlDefaultStyles)
 {
     struct Case {
@@ -372,6 +391,12 @@ TEST_F(RcTest, MalformedScripts)
         EXPECT_EQ(result.error, c.error) << c.name;
         EXPECT_TRUE(result.resources.empty()) << c.name;
     }
+}
+
+TEST_F(RcTest, MissingScriptFile)
+{
+    std::string path = (dir / "missing.rc").string();
+    EXPECT_EQ(tlv::rc::CompileFile(path).error, path + ": cannot open file");
 }
 
 TEST_F(RcTest, ListingShowsCaptionsAndControls)
