@@ -43,16 +43,19 @@ void Restack(Window& w, HWND after)
     if (!IsTopLevel(w) && parent)
         list = &parent->children;
     std::erase(*list, w.handle);
+    // A framed child (an MDI child) is stacked by its frame among the other frames.
+    QWidget* self = w.frame ? static_cast<QWidget*>(w.frame) : static_cast<QWidget*>(w.widget);
     Window* sibling = Lookup(after);
     if (after == HWND_BOTTOM) {
         list->push_back(w.handle);
-        w.widget->lower();
+        self->lower();
     } else if (sibling && sibling != &w && std::find(list->begin(), list->end(), after) != list->end()) {
         list->insert(std::find(list->begin(), list->end(), after) + 1, w.handle);
-        w.widget->stackUnder(sibling->widget);
+        self->stackUnder(
+            sibling->frame ? static_cast<QWidget*>(sibling->frame) : static_cast<QWidget*>(sibling->widget));
     } else {
         list->insert(list->begin(), w.handle);
-        w.widget->raise();
+        self->raise();
     }
     if (parent)
         RaiseScrollBars(*parent);

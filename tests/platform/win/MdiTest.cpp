@@ -5,6 +5,7 @@
 #include "win/detail/Input_p.h"
 #include "win/detail/WindowWidget_p.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <algorithm>
 
@@ -398,6 +399,26 @@ TEST_F(MdiTest, DestroyingTheActiveChildActivatesTheOneBeforeIt)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(sub.isNull());
     EXPECT_EQ(Listed().size(), 2u); // separator and B
+}
+
+TEST_F(MdiTest, HidingAChildTakesItOffTheMenuAndActivatesAnother)
+{
+    HWND a = Create("A");
+    HWND b = Create("B");
+    ShowWindow(b, SW_HIDE);
+    EXPECT_FALSE(IsWindowVisible(b));
+    EXPECT_TRUE(SubOf(b)->isHidden());
+    EXPECT_EQ(Active(), a);
+    using Item = std::tuple<std::string, UINT, bool>;
+    EXPECT_EQ(Listed(), (std::vector<Item> { { "", 0, false }, { "&1 A", kFirstChild, true } }));
+    ShowWindow(b, SW_SHOW);
+    EXPECT_EQ(Active(), b);
+    EXPECT_EQ(Listed().size(), 3u);
+    // Raising a child raises its frame among the others.
+    SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    QList<QMdiSubWindow*> order = SubOf(a)->mdiArea()->subWindowList(QMdiArea::StackingOrder);
+    ASSERT_FALSE(order.isEmpty());
+    EXPECT_EQ(order.back(), SubOf(a));
 }
 
 TEST_F(MdiTest, SetMenuReplacesTheFrameMenuAndMovesTheList)
