@@ -165,10 +165,8 @@ void SendMenuClosed(HWND owner)
 
 void WatchMenuChanges()
 {
-    static bool hooked = false;
-    if (hooked)
-        return;
-    hooked = true;
+    // Installed again on every use, so that it is in place whenever a menu is shown even if someone
+    // else borrowed the model's one hook meanwhile.
     SetMenuChangeHook([](HMENU changed) {
         std::erase_if(Bindings(), [](const Binding& b) { return !b.menu; });
         for (const Binding& b : std::vector<Binding>(Bindings()))
