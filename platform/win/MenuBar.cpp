@@ -96,12 +96,8 @@ void Rebuild(Window& w)
     if (!bar)
         return;
     bar->rebuildPending = false;
-    for (QMenu* m : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
-        if (m->isVisible())
-            m->deleteLater();
-        else
-            delete m;
-    }
+    for (QMenu* m : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+        DisposeMenu(*bar, *m);
     bar->clear();
     HWND hwnd = w.handle;
     HMENU hMenu = w.menu;

@@ -29,12 +29,8 @@ void ApplyState(QAction& a, const MenuItem& item)
 
 void DeleteSubmenus(QMenu& menu)
 {
-    for (QMenu* sub : menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
-        if (sub->isVisible())
-            sub->deleteLater();
-        else
-            delete sub;
-    }
+    for (QMenu* sub : menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+        DisposeMenu(menu, *sub);
 }
 
 struct BoundMenu {
@@ -141,6 +137,13 @@ private:
 };
 
 } // namespace
+
+void DisposeMenu(QWidget& holder, QMenu& sub)
+{
+    holder.removeAction(sub.menuAction());
+    sub.hide();
+    sub.deleteLater();
+}
 
 QString MenuItemText(const char* text)
 {

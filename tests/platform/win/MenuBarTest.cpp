@@ -271,6 +271,27 @@ TEST_F(MenuBarTest, BarChangesAreShownAfterDrawMenuBarOrOnTheirOwn)
     EXPECT_FALSE(BarOf(frame)->actions()[0]->isEnabled());
 }
 
+TEST_F(MenuBarTest, RedrawingTheBarWhileItsPopupOpensIsSafe)
+{
+    HWND frame = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    SetMenu(frame, menu.bar);
+    Recorder::Get().handler = [&](HWND h, UINT msg, WPARAM, LPARAM, LRESULT&) {
+        if (msg == WM_INITMENUPOPUP) {
+            AppendMenu(menu.file, MF_STRING, 103, "&Close");
+            DrawMenuBar(h);
+        }
+        return false;
+    };
+    ClickTitle(frame, 0);
+    CloseMenus();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Recorder::Get().handler = nullptr;
+    QMenu* file = ClickTitle(frame, 0);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->actions().size(), 5);
+    EXPECT_EQ(BarOf(frame)->actions().size(), 2);
+}
+
 TEST_F(MenuBarTest, AltAndTheMnemonicOpensThePopup)
 {
     HWND frame = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
