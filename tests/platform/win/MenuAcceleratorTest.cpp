@@ -5,6 +5,8 @@
 #include "win/detail/Input_p.h"
 #include "win/detail/WindowWidget_p.h"
 
+#include <QKeyEvent>
+
 namespace {
 
 class MenuAcceleratorTest : public WindowTest {
@@ -111,6 +113,30 @@ TEST_F(MenuAcceleratorTest, ARealKeyPressInAChildIsTranslatedForTheFrame)
     // The translated key-down never reached the view.
     for (const Logged& l : Recorder::Get().Of(WM_KEYDOWN, view))
         EXPECT_NE(l.wParam, WPARAM('N'));
+}
+
+TEST_F(MenuAcceleratorTest, TheClassicPumpGetsTheChildsKeyToTranslate)
+{
+    HWND view = Child(frame, 7, { 0, 0, 100, 100 });
+    SetFocus(view);
+    QWidget* widget = tlv::win::detail::Lookup(view)->widget.data();
+    QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_N, Qt::ControlModifier));
+    Recorder::Get().log.clear();
+    MSG msg {};
+    bool translated = false;
+    for (int i = 0; i < 10 && !translated && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        if (msg.message == WM_KEYDOWN && msg.wParam == 'N') {
+            EXPECT_EQ(msg.hwnd, view);
+            translated = TranslateAccelerator(frame, table, &msg);
+        } else {
+            DispatchMessage(&msg);
+        }
+    }
+    EXPECT_TRUE(translated);
+    auto commands = Recorder::Get().Of(WM_COMMAND, frame);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].wParam, MAKEWPARAM(100, 1));
+    tlv::win::detail::NoteKey('N', false);
 }
 
 } // namespace
