@@ -54,5 +54,6 @@ HRESULT HrCreateProfile(
 
 // The text of the last logon or profile failure (for the logon dialog and traces); empty after success.
 std::string GetLastLogonErrorText();
+void SetLastLogonErrorText(std::string text);
 
 } // namespace mapi

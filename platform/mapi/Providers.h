@@ -105,5 +105,6 @@ void RegisterDefaultProviders();
 using AddressBookFactory = std::function<HRESULT(IMAPISession* lpSession,
     const std::vector<std::shared_ptr<ProviderSession>>& addressBooks, LPADRBOOK* lppAdrBook)>;
 void SetAddressBookFactory(AddressBookFactory factory);
+const AddressBookFactory& GetAddressBookFactory();
 
 } // namespace mapi

@@ -38,8 +38,8 @@ public:
 
     // Fills lpProps[i] for each tag of cols: the row's value (data in blocks linked to lpParent), or
     // PT_ERROR with MAPI_E_NOT_FOUND when the row lacks it. A PT_UNSPECIFIED tag gets the stored type.
-    // MAPI_E_NOT_FOUND when the row no longer exists. PR_INSTANCE_KEY is the table's own and is never
-    // asked for.
+    // MAPI_E_NOT_FOUND when the row no longer exists. PR_INSTANCE_KEY is the table's own: whatever the
+    // source puts in its slot is replaced.
     virtual HRESULT GetRowProps(RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps)
         = 0;
 
@@ -50,6 +50,11 @@ public:
     // restriction the source cannot evaluate.
     virtual HRESULT GetOrderedKeys(
         const SRestriction* lpRes, const SSortOrderSet* lpSort, std::vector<RowKey>& keys);
+
+    // out *pfMatch: does the row match lpRes? The default reads the restriction's columns through
+    // GetRowProps and evaluates them; a source that can evaluate more (RES_SUBRESTRICTION) overrides it.
+    // MAPI_E_NOT_FOUND when the row no longer exists.
+    virtual HRESULT MatchRow(RowKey key, const SRestriction* lpRes, bool* pfMatch);
 
     // The columns of a new table, and every column QueryColumns(TBL_ALL_COLUMNS) lists (default: the same).
     virtual void GetDefaultColumns(std::vector<ULONG>& tags) = 0;

@@ -1,0 +1,41 @@
+// The registered dialogs of the subsystem (none until platform/mapiui registers them).
+#include "mapi/Hooks.h"
+
+namespace mapi {
+namespace {
+
+LogonDialogFn& LogonDialog()
+{
+    static LogonDialogFn fn;
+    return fn;
+}
+
+AddressBookDialogs& Dialogs()
+{
+    static AddressBookDialogs dialogs;
+    return dialogs;
+}
+
+} // namespace
+
+void SetLogonDialog(LogonDialogFn fn)
+{
+    LogonDialog() = std::move(fn);
+}
+
+const LogonDialogFn& GetLogonDialog()
+{
+    return LogonDialog();
+}
+
+void SetAddressBookDialogs(AddressBookDialogs dialogs)
+{
+    Dialogs() = std::move(dialogs);
+}
+
+const AddressBookDialogs& GetAddressBookDialogs()
+{
+    return Dialogs();
+}
+
+} // namespace mapi
