@@ -1,0 +1,75 @@
+// The address book's MAPI objects shared by both providers: a read-only mail user (directory
+// entries and one-off addresses) and the common base of its containers, which answers the
+// container calls the address book does not serve.
+#pragma once
+
+#include "mapi/Mapi.h"
+#include "mapi/abook/PabDatabase.h"
+
+#include <vector>
+
+// The warning of a call that did only part of its work (DeleteEntries with entries not there).
+#ifndef MAPI_W_PARTIAL_COMPLETION
+#define MAPI_W_PARTIAL_COMPLETION MAKE_MAPI_S(0x680)
+#endif
+
+namespace tlv::abook {
+
+// Columns of every hierarchy table of the address book.
+std::vector<ULONG> HierarchyColumns();
+// Columns a new contents table shows.
+std::vector<ULONG> ContentsColumns();
+
+// A mail user whose values are fixed: SetProps, DeleteProps and SaveChanges give MAPI_E_NO_ACCESS.
+class CAbReadOnlyUser : public mapi::MAPIPropT<IMailUser> {
+public:
+    // out *lppUser: a new object with one reference showing props.
+    static HRESULT Create(const std::vector<SPabProp>& props, CAbReadOnlyUser** lppUser);
+
+protected:
+    bool SupportsInterface(REFIID riid) const override;
+    const char* ComponentName() const override { return "Telvane address book"; }
+};
+
+// Defaults for the calls of IMAPIContainer and IABContainer that address-book containers do not
+// support, and the interface list. Interface is IABContainer or IDistList.
+template<class Interface> class CAbContainerBase : public mapi::MAPIPropT<Interface> {
+public:
+    STDMETHODIMP OpenEntry(ULONG, LPENTRYID, LPCIID, ULONG, ULONG*, LPUNKNOWN*) override
+    {
+        return MAPI_E_NO_SUPPORT;
+    }
+    STDMETHODIMP SetSearchCriteria(LPSRestriction, LPENTRYLIST, ULONG) override { return MAPI_E_NO_SUPPORT; }
+    STDMETHODIMP GetSearchCriteria(ULONG, LPSRestriction*, LPENTRYLIST*, ULONG*) override
+    {
+        return MAPI_E_NO_SUPPORT;
+    }
+    STDMETHODIMP CopyEntries(LPENTRYLIST, ULONG_PTR, LPMAPIPROGRESS, ULONG) override
+    {
+        return MAPI_E_NO_SUPPORT;
+    }
+    STDMETHODIMP CreateEntry(ULONG, LPENTRYID, ULONG, LPMAPIPROP*) override { return MAPI_E_NO_SUPPORT; }
+    STDMETHODIMP DeleteEntries(LPENTRYLIST, ULONG) override { return MAPI_E_NO_SUPPORT; }
+    STDMETHODIMP ResolveNames(LPSPropTagArray, ULONG, LPADRLIST, LPFlagList) override
+    {
+        return MAPI_E_NO_SUPPORT;
+    }
+    STDMETHODIMP GetHierarchyTable(ULONG ulFlags, LPMAPITABLE* lppTable) override
+    {
+        // A container without subcontainers has an empty hierarchy table.
+        (void)ulFlags;
+        if (!lppTable)
+            return MAPI_E_INVALID_PARAMETER;
+        return mapi::HrCreateTable(std::make_shared<mapi::MemoryRowSource>(HierarchyColumns()), lppTable);
+    }
+
+protected:
+    bool SupportsInterface(REFIID riid) const override
+    {
+        return IsEqualIID(riid, IID_IMAPIContainer) || IsEqualIID(riid, IID_IABContainer)
+            || mapi::MAPIPropT<Interface>::SupportsInterface(riid);
+    }
+    const char* ComponentName() const override { return "Telvane address book"; }
+};
+
+} // namespace tlv::abook
