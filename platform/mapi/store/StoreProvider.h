@@ -29,7 +29,8 @@ const StoreHooks& GetStoreHooks();
 
 // Makes a new store file with a root folder only. MAPI_E_COLLISION when the file exists; out
 // *error (optional): a readable text on failure.
-HRESULT HrCreateStoreFile(const std::string& path, const std::string& displayName, std::string* error = nullptr);
+HRESULT HrCreateStoreFile(
+    const std::string& path, const std::string& displayName, std::string* error = nullptr);
 
 // Opens a store file; MDB_WRITE in ulFlags for writing. A missing file gives MAPI_E_NOT_FOUND; a
 // file that is not a store, was written by a newer version or is damaged gives MAPI_E_CORRUPT_STORE

@@ -5,6 +5,7 @@
 #include "mapi/store/detail/MessageObject.h"
 #include "mapi/store/detail/ObjectProps.h"
 #include "mapi/store/detail/PropConvert.h"
+#include "mapi/store/detail/SetPropsReport.h"
 
 namespace tlv::mapi::store {
 
@@ -16,11 +17,13 @@ AttachObject* AttachObject::Create(MessageObject* message, std::shared_ptr<Attac
 }
 
 AttachObject::AttachObject(MessageObject* message, std::shared_ptr<AttachState> state)
-    : m_message(message), m_state(std::move(state))
+    : m_message(message)
+    , m_state(std::move(state))
 {
     m_message->AddRef();
     void* block = nullptr;
-    if (MAPIAllocateBuffer(static_cast<ULONG>(sizeof(SPropValue) * (m_state->props.size() + 1)), &block) == S_OK) {
+    if (MAPIAllocateBuffer(static_cast<ULONG>(sizeof(SPropValue) * (m_state->props.size() + 1)), &block)
+        == S_OK) {
         auto* values = static_cast<SPropValue*>(block);
         ULONG n = 0;
         for (const DbProp& p : m_state->props) {
@@ -32,11 +35,19 @@ AttachObject::AttachObject(MessageObject* message, std::shared_ptr<AttachState> 
     }
 }
 
-AttachObject::~AttachObject() { m_message->Release(); }
+AttachObject::~AttachObject()
+{
+    m_message->Release();
+}
 
 bool AttachObject::SupportsInterface(REFIID riid) const
 {
     return IsEqualIID(riid, IID_IAttachment) || MAPIPropT<IAttach>::SupportsInterface(riid);
+}
+
+STDMETHODIMP AttachObject::SetProps(ULONG cValues, LPSPropValue lpPropArray, LPSPropProblemArray* lppProblems)
+{
+    return SetPropsReporting(*this, cValues, lpPropArray, lppProblems);
 }
 
 HRESULT AttachObject::GetComputedProp(ULONG tag, LPVOID lpParent, LPSPropValue lpProp)

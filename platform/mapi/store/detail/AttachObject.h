@@ -15,14 +15,16 @@ public:
     static AttachObject* Create(MessageObject* message, std::shared_ptr<AttachState> state, bool writable);
     ~AttachObject() override;
 
+    STDMETHODIMP SetProps(ULONG cValues, LPSPropValue lpPropArray, LPSPropProblemArray* lppProblems) override;
+
 protected:
     HRESULT GetComputedProp(ULONG ulPropTag, LPVOID lpParent, LPSPropValue lpProp) override;
     void GetComputedTags(std::vector<ULONG>& tags) override;
     SCODE CheckSetProp(const SPropValue& value) override;
     SCODE CheckDeleteProp(ULONG ulPropTag) override;
     HRESULT OnSaveChanges(ULONG ulFlags) override;
-    HRESULT OnOpenProperty(ULONG ulPropTag, LPCIID lpiid, ULONG ulInterfaceOptions, ULONG ulFlags,
-        LPUNKNOWN* lppUnk) override;
+    HRESULT OnOpenProperty(
+        ULONG ulPropTag, LPCIID lpiid, ULONG ulInterfaceOptions, ULONG ulFlags, LPUNKNOWN* lppUnk) override;
     const char* ComponentName() const override { return "Telvane message store"; }
     bool SupportsInterface(REFIID riid) const override;
 

@@ -6,11 +6,13 @@
 #include "mapi/store/detail/MsgStoreObject.h"
 #include "mapi/store/detail/ObjectProps.h"
 #include "mapi/store/detail/PropConvert.h"
+#include "mapi/store/detail/SetPropsReport.h"
 #include "mapi/store/detail/StoreTables.h"
 
 namespace tlv::mapi::store {
 
-HRESULT FolderObject::Open(std::shared_ptr<StoreContext> ctx, ObjectId id, bool writable, FolderObject** ppFolder)
+HRESULT FolderObject::Open(
+    std::shared_ptr<StoreContext> ctx, ObjectId id, bool writable, FolderObject** ppFolder)
 {
     auto* f = new FolderObject(std::move(ctx), id);
     HRESULT hr = f->Reload();
@@ -54,8 +56,8 @@ HRESULT FolderObject::Reload()
     return hr;
 }
 
-STDMETHODIMP FolderObject::GetProps(LPSPropTagArray lpPropTagArray, ULONG ulFlags, ULONG* lpcValues,
-    LPSPropValue* lppPropArray)
+STDMETHODIMP FolderObject::GetProps(
+    LPSPropTagArray lpPropTagArray, ULONG ulFlags, ULONG* lpcValues, LPSPropValue* lppPropArray)
 {
     // Counts and names change under other objects and processes: read them fresh.
     FolderRecord rec;
@@ -160,7 +162,7 @@ HRESULT FolderObject::Persist()
 
 STDMETHODIMP FolderObject::SetProps(ULONG cValues, LPSPropValue lpPropArray, LPSPropProblemArray* lppProblems)
 {
-    HRESULT hr = SetPropsImpl(cValues, lpPropArray, lppProblems);
+    HRESULT hr = SetPropsReporting(*this, cValues, lpPropArray, lppProblems);
     if (FAILED(hr))
         return hr;
     HRESULT saved = Persist();
@@ -180,7 +182,10 @@ STDMETHODIMP FolderObject::DeleteProps(LPSPropTagArray lpPropTagArray, LPSPropPr
     return FAILED(saved) ? saved : hr;
 }
 
-HRESULT FolderObject::OnSaveChanges(ULONG) { return Persist(); }
+HRESULT FolderObject::OnSaveChanges(ULONG)
+{
+    return Persist();
+}
 
 STDMETHODIMP FolderObject::GetContentsTable(ULONG ulFlags, LPMAPITABLE* lppTable)
 {
@@ -188,7 +193,8 @@ STDMETHODIMP FolderObject::GetContentsTable(ULONG ulFlags, LPMAPITABLE* lppTable
         return MAPI_E_INVALID_PARAMETER;
     if (ulFlags & MAPI_ASSOCIATED) {
         // The store keeps no associated (hidden) messages: their table is empty.
-        auto empty = std::make_shared<::mapi::MemoryRowSource>(std::vector<ULONG> { PR_ENTRYID, PR_MESSAGE_CLASS });
+        auto empty
+            = std::make_shared<::mapi::MemoryRowSource>(std::vector<ULONG> { PR_ENTRYID, PR_MESSAGE_CLASS });
         return ::mapi::HrCreateTable(empty, lppTable);
     }
     return ::mapi::HrCreateTable(std::make_shared<ContentsSource>(m_ctx, m_id), lppTable);
@@ -198,23 +204,24 @@ STDMETHODIMP FolderObject::GetHierarchyTable(ULONG ulFlags, LPMAPITABLE* lppTabl
 {
     if (!lppTable)
         return MAPI_E_INVALID_PARAMETER;
-    return ::mapi::HrCreateTable(std::make_shared<HierarchySource>(m_ctx, m_id, (ulFlags & CONVENIENT_DEPTH) != 0),
-        lppTable);
+    return ::mapi::HrCreateTable(
+        std::make_shared<HierarchySource>(m_ctx, m_id, (ulFlags & CONVENIENT_DEPTH) != 0), lppTable);
 }
 
-STDMETHODIMP FolderObject::OpenEntry(ULONG cbEntryID, LPENTRYID lpEntryID, LPCIID, ULONG ulFlags, ULONG* lpulObjType,
-    LPUNKNOWN* lppUnk)
+STDMETHODIMP FolderObject::OpenEntry(
+    ULONG cbEntryID, LPENTRYID lpEntryID, LPCIID, ULONG ulFlags, ULONG* lpulObjType, LPUNKNOWN* lppUnk)
 {
     if (cbEntryID == 0 && !lpEntryID) {
         std::string self = m_ctx->EntryId(EntryKind::Folder, m_id);
-        return OpenStoreEntry(m_ctx, static_cast<ULONG>(self.size()), reinterpret_cast<LPENTRYID>(self.data()),
-            ulFlags, lpulObjType, lppUnk);
+        return OpenStoreEntry(m_ctx, m_ctx->writable(), static_cast<ULONG>(self.size()),
+            reinterpret_cast<LPENTRYID>(self.data()), ulFlags, lpulObjType, lppUnk);
     }
-    HRESULT hr = OpenStoreEntry(m_ctx, cbEntryID, lpEntryID, ulFlags, lpulObjType, lppUnk);
+    HRESULT hr = OpenStoreEntry(m_ctx, m_ctx->writable(), cbEntryID, lpEntryID, ulFlags, lpulObjType, lppUnk);
     if (FAILED(hr))
-        SetLastError(hr, hr == MAPI_E_INVALID_ENTRYID ? "The entry identifier is malformed."
-                : hr == MAPI_E_UNKNOWN_ENTRYID    ? "The entry identifier belongs to another store."
-                                                  : "The object does not exist (it may have been deleted).");
+        SetLastError(hr,
+            hr == MAPI_E_INVALID_ENTRYID       ? "The entry identifier is malformed."
+                : hr == MAPI_E_UNKNOWN_ENTRYID ? "The entry identifier belongs to another store."
+                                               : "The object does not exist (it may have been deleted).");
     return hr;
 }
 
@@ -273,8 +280,8 @@ HRESULT FolderObject::MessageInThisFolder(const SBinary& entry, ObjectId& id)
     return folder == m_id ? S_OK : MAPI_E_NOT_FOUND;
 }
 
-STDMETHODIMP FolderObject::CopyMessages(LPENTRYLIST lpMsgList, LPCIID, LPVOID lpDestFolder, ULONG_PTR, LPMAPIPROGRESS,
-    ULONG ulFlags)
+STDMETHODIMP FolderObject::CopyMessages(
+    LPENTRYLIST lpMsgList, LPCIID, LPVOID lpDestFolder, ULONG_PTR, LPMAPIPROGRESS, ULONG ulFlags)
 {
     if (!lpMsgList || (lpMsgList->cValues && !lpMsgList->lpbin))
         return MAPI_E_INVALID_PARAMETER;
@@ -307,7 +314,8 @@ STDMETHODIMP FolderObject::CopyMessages(LPENTRYLIST lpMsgList, LPCIID, LPVOID lp
             status = m_ctx->db().CopyMessage(id, dest, copy);
         }
     }
-    return Finish(status, tx, (ulFlags & MESSAGE_MOVE) ? "The messages could not be moved" : "The messages could not be copied");
+    return Finish(status, tx,
+        (ulFlags & MESSAGE_MOVE) ? "The messages could not be moved" : "The messages could not be copied");
 }
 
 STDMETHODIMP FolderObject::DeleteMessages(LPENTRYLIST lpMsgList, ULONG_PTR, LPMAPIPROGRESS, ULONG ulFlags)
@@ -360,8 +368,8 @@ STDMETHODIMP FolderObject::DeleteMessages(LPENTRYLIST lpMsgList, ULONG_PTR, LPMA
     return Finish(status, tx, "The messages could not be deleted");
 }
 
-STDMETHODIMP FolderObject::CreateFolder(ULONG ulFolderType, LPCSTR lpszFolderName, LPCSTR lpszFolderComment, LPCIID,
-    ULONG ulFlags, LPMAPIFOLDER* lppFolder)
+STDMETHODIMP FolderObject::CreateFolder(ULONG ulFolderType, LPCSTR lpszFolderName, LPCSTR lpszFolderComment,
+    LPCIID, ULONG ulFlags, LPMAPIFOLDER* lppFolder)
 {
     if (!lppFolder || !lpszFolderName || !*lpszFolderName)
         return MAPI_E_INVALID_PARAMETER;
@@ -379,7 +387,8 @@ STDMETHODIMP FolderObject::CreateFolder(ULONG ulFolderType, LPCSTR lpszFolderNam
     DbStatus found = m_ctx->db().FindFolder(m_id, name, id);
     if (found) {
         if (!(ulFlags & OPEN_IF_EXISTS))
-            return SetLastError(MAPI_E_COLLISION, "A folder of that name already exists here."), MAPI_E_COLLISION;
+            return SetLastError(MAPI_E_COLLISION, "A folder of that name already exists here."),
+                   MAPI_E_COLLISION;
     } else if (found.error != DbError::NotFound) {
         return ResultFor(found);
     } else {
@@ -474,10 +483,12 @@ STDMETHODIMP FolderObject::CopyFolder(ULONG cbEntryID, LPENTRYID lpEntryID, LPCI
             }
         }
     }
-    return Finish(status, tx, (ulFlags & FOLDER_MOVE) ? "The folder could not be moved" : "The folder could not be copied");
+    return Finish(status, tx,
+        (ulFlags & FOLDER_MOVE) ? "The folder could not be moved" : "The folder could not be copied");
 }
 
-STDMETHODIMP FolderObject::DeleteFolder(ULONG cbEntryID, LPENTRYID lpEntryID, ULONG_PTR, LPMAPIPROGRESS, ULONG ulFlags)
+STDMETHODIMP FolderObject::DeleteFolder(
+    ULONG cbEntryID, LPENTRYID lpEntryID, ULONG_PTR, LPMAPIPROGRESS, ULONG ulFlags)
 {
     if (!IsWritable())
         return MAPI_E_NO_ACCESS;
@@ -502,7 +513,9 @@ STDMETHODIMP FolderObject::DeleteFolder(ULONG cbEntryID, LPENTRYID lpEntryID, UL
 
 STDMETHODIMP FolderObject::SetReadFlags(LPENTRYLIST lpMsgList, ULONG_PTR, LPMAPIPROGRESS, ULONG ulFlags)
 {
-    if (ulFlags & ~(SUPPRESS_RECEIPT | CLEAR_READ_FLAG | MESSAGE_DIALOG | MAPI_DEFERRED_ERRORS | GENERATE_RECEIPT_ONLY))
+    if (ulFlags
+        & ~(SUPPRESS_RECEIPT | CLEAR_READ_FLAG | MESSAGE_DIALOG | MAPI_DEFERRED_ERRORS
+            | GENERATE_RECEIPT_ONLY))
         return MAPI_E_UNKNOWN_FLAGS;
     if (!IsWritable())
         return MAPI_E_NO_ACCESS;

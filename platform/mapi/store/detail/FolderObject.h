@@ -10,10 +10,11 @@ namespace tlv::mapi::store {
 class FolderObject final : public ::mapi::MAPIPropT<IMAPIFolder> {
 public:
     // out *ppFolder: one reference. MAPI_E_NOT_FOUND when the folder does not exist.
-    static HRESULT Open(std::shared_ptr<StoreContext> ctx, ObjectId id, bool writable, FolderObject** ppFolder);
+    static HRESULT Open(
+        std::shared_ptr<StoreContext> ctx, ObjectId id, bool writable, FolderObject** ppFolder);
 
-    STDMETHODIMP GetProps(LPSPropTagArray lpPropTagArray, ULONG ulFlags, ULONG* lpcValues,
-        LPSPropValue* lppPropArray) override;
+    STDMETHODIMP GetProps(
+        LPSPropTagArray lpPropTagArray, ULONG ulFlags, ULONG* lpcValues, LPSPropValue* lppPropArray) override;
     STDMETHODIMP SetProps(ULONG cValues, LPSPropValue lpPropArray, LPSPropProblemArray* lppProblems) override;
     STDMETHODIMP DeleteProps(LPSPropTagArray lpPropTagArray, LPSPropProblemArray* lppProblems) override;
 
@@ -22,21 +23,29 @@ public:
     STDMETHODIMP OpenEntry(ULONG cbEntryID, LPENTRYID lpEntryID, LPCIID lpInterface, ULONG ulFlags,
         ULONG* lpulObjType, LPUNKNOWN* lppUnk) override;
     STDMETHODIMP SetSearchCriteria(LPSRestriction, LPENTRYLIST, ULONG) override { return MAPI_E_NO_SUPPORT; }
-    STDMETHODIMP GetSearchCriteria(ULONG, LPSRestriction*, LPENTRYLIST*, ULONG*) override { return MAPI_E_NO_SUPPORT; }
+    STDMETHODIMP GetSearchCriteria(ULONG, LPSRestriction*, LPENTRYLIST*, ULONG*) override
+    {
+        return MAPI_E_NO_SUPPORT;
+    }
 
     STDMETHODIMP CreateMessage(LPCIID lpInterface, ULONG ulFlags, LPMESSAGE* lppMessage) override;
-    STDMETHODIMP CopyMessages(LPENTRYLIST lpMsgList, LPCIID lpInterface, LPVOID lpDestFolder, ULONG_PTR ulUIParam,
-        LPMAPIPROGRESS lpProgress, ULONG ulFlags) override;
-    STDMETHODIMP DeleteMessages(LPENTRYLIST lpMsgList, ULONG_PTR ulUIParam, LPMAPIPROGRESS lpProgress, ULONG ulFlags) override;
-    STDMETHODIMP CreateFolder(ULONG ulFolderType, LPCSTR lpszFolderName, LPCSTR lpszFolderComment, LPCIID lpInterface,
-        ULONG ulFlags, LPMAPIFOLDER* lppFolder) override;
+    STDMETHODIMP CopyMessages(LPENTRYLIST lpMsgList, LPCIID lpInterface, LPVOID lpDestFolder,
+        ULONG_PTR ulUIParam, LPMAPIPROGRESS lpProgress, ULONG ulFlags) override;
+    STDMETHODIMP DeleteMessages(
+        LPENTRYLIST lpMsgList, ULONG_PTR ulUIParam, LPMAPIPROGRESS lpProgress, ULONG ulFlags) override;
+    STDMETHODIMP CreateFolder(ULONG ulFolderType, LPCSTR lpszFolderName, LPCSTR lpszFolderComment,
+        LPCIID lpInterface, ULONG ulFlags, LPMAPIFOLDER* lppFolder) override;
     STDMETHODIMP CopyFolder(ULONG cbEntryID, LPENTRYID lpEntryID, LPCIID lpInterface, LPVOID lpDestFolder,
         LPCSTR lpszNewFolderName, ULONG_PTR ulUIParam, LPMAPIPROGRESS lpProgress, ULONG ulFlags) override;
-    STDMETHODIMP DeleteFolder(ULONG cbEntryID, LPENTRYID lpEntryID, ULONG_PTR ulUIParam, LPMAPIPROGRESS lpProgress,
-        ULONG ulFlags) override;
-    STDMETHODIMP SetReadFlags(LPENTRYLIST lpMsgList, ULONG_PTR ulUIParam, LPMAPIPROGRESS lpProgress, ULONG ulFlags) override;
+    STDMETHODIMP DeleteFolder(ULONG cbEntryID, LPENTRYID lpEntryID, ULONG_PTR ulUIParam,
+        LPMAPIPROGRESS lpProgress, ULONG ulFlags) override;
+    STDMETHODIMP SetReadFlags(
+        LPENTRYLIST lpMsgList, ULONG_PTR ulUIParam, LPMAPIPROGRESS lpProgress, ULONG ulFlags) override;
     STDMETHODIMP GetMessageStatus(ULONG, LPENTRYID, ULONG, ULONG*) override { return MAPI_E_NO_SUPPORT; }
-    STDMETHODIMP SetMessageStatus(ULONG, LPENTRYID, ULONG, ULONG, ULONG*) override { return MAPI_E_NO_SUPPORT; }
+    STDMETHODIMP SetMessageStatus(ULONG, LPENTRYID, ULONG, ULONG, ULONG*) override
+    {
+        return MAPI_E_NO_SUPPORT;
+    }
     STDMETHODIMP SaveContentsSort(LPSSortOrderSet, ULONG) override { return S_OK; }
     STDMETHODIMP EmptyFolder(ULONG_PTR ulUIParam, LPMAPIPROGRESS lpProgress, ULONG ulFlags) override;
 
@@ -52,7 +61,11 @@ protected:
     bool SupportsInterface(REFIID riid) const override;
 
 private:
-    FolderObject(std::shared_ptr<StoreContext> ctx, ObjectId id) : m_ctx(std::move(ctx)), m_id(id) { }
+    FolderObject(std::shared_ptr<StoreContext> ctx, ObjectId id)
+        : m_ctx(std::move(ctx))
+        , m_id(id)
+    {
+    }
     HRESULT Reload();
     HRESULT Persist();
     // The folder number of a destination folder object of this store; MAPI_E_NO_SUPPORT for another store.

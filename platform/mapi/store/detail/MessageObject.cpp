@@ -7,6 +7,7 @@
 #include "mapi/store/detail/MsgStoreObject.h"
 #include "mapi/store/detail/ObjectProps.h"
 #include "mapi/store/detail/PropConvert.h"
+#include "mapi/store/detail/SetPropsReport.h"
 
 #include <atomic>
 #include <random>
@@ -16,9 +17,10 @@ namespace tlv::mapi::store {
 namespace {
 
 // Properties the message computes; callers cannot set them.
-constexpr ULONG kComputed[] = { PR_ENTRYID, PR_RECORD_KEY, PR_PARENT_ENTRYID, PR_INSTANCE_KEY, PR_OBJECT_TYPE,
-    PR_STORE_ENTRYID, PR_STORE_RECORD_KEY, PR_HASATTACH, PR_MESSAGE_SIZE, PR_DISPLAY_TO, PR_DISPLAY_CC,
-    PR_DISPLAY_BCC, PR_CREATION_TIME, PR_LAST_MODIFICATION_TIME, PR_MESSAGE_RECIPIENTS, PR_MESSAGE_ATTACHMENTS };
+constexpr ULONG kComputed[]
+    = { PR_ENTRYID, PR_RECORD_KEY, PR_PARENT_ENTRYID, PR_INSTANCE_KEY, PR_OBJECT_TYPE, PR_STORE_ENTRYID,
+          PR_STORE_RECORD_KEY, PR_HASATTACH, PR_MESSAGE_SIZE, PR_DISPLAY_TO, PR_DISPLAY_CC, PR_DISPLAY_BCC,
+          PR_CREATION_TIME, PR_LAST_MODIFICATION_TIME, PR_MESSAGE_RECIPIENTS, PR_MESSAGE_ATTACHMENTS };
 
 bool IsComputedId(ULONG tag)
 {
@@ -101,7 +103,8 @@ LONG RowIdOf(const ADRENTRY& entry, bool& found)
 
 } // namespace
 
-HRESULT MessageObject::CreateNew(std::shared_ptr<StoreContext> ctx, ObjectId folder, MessageObject** ppMessage)
+HRESULT MessageObject::CreateNew(
+    std::shared_ptr<StoreContext> ctx, ObjectId folder, MessageObject** ppMessage)
 {
     auto* m = new MessageObject(std::move(ctx));
     m->m_state->folder = folder;
@@ -119,7 +122,8 @@ HRESULT MessageObject::CreateNew(std::shared_ptr<StoreContext> ctx, ObjectId fol
     return S_OK;
 }
 
-HRESULT MessageObject::Open(std::shared_ptr<StoreContext> ctx, ObjectId id, bool writable, MessageObject** ppMessage)
+HRESULT MessageObject::Open(
+    std::shared_ptr<StoreContext> ctx, ObjectId id, bool writable, MessageObject** ppMessage)
 {
     auto* m = new MessageObject(std::move(ctx));
     HRESULT hr = m->Load(id);
@@ -206,6 +210,12 @@ bool MessageObject::SupportsInterface(REFIID riid) const
     return IsEqualIID(riid, IID_IMessage) || MAPIPropT<IMessage>::SupportsInterface(riid);
 }
 
+STDMETHODIMP MessageObject::SetProps(
+    ULONG cValues, LPSPropValue lpPropArray, LPSPropProblemArray* lppProblems)
+{
+    return SetPropsReporting(*this, cValues, lpPropArray, lppProblems);
+}
+
 HRESULT MessageObject::GetComputedProp(ULONG tag, LPVOID lpParent, LPSPropValue lpProp)
 {
     const ULONG want = PROP_TYPE(tag);
@@ -217,15 +227,17 @@ HRESULT MessageObject::GetComputedProp(ULONG tag, LPVOID lpParent, LPSPropValue 
     case PROP_ID(PR_RECORD_KEY):
         if (m_state->id == 0 || !typeOk(PT_BINARY))
             return MAPI_E_NOT_FOUND;
-        return SetBinaryProp(*lpProp, CHANGE_PROP_TYPE(tag, PT_BINARY), ctx().EntryId(EntryKind::Message, m_state->id),
-            lpParent);
+        return SetBinaryProp(*lpProp, CHANGE_PROP_TYPE(tag, PT_BINARY),
+            ctx().EntryId(EntryKind::Message, m_state->id), lpParent);
     case PROP_ID(PR_PARENT_ENTRYID):
         if (m_state->folder == 0 || !typeOk(PT_BINARY))
             return MAPI_E_NOT_FOUND;
-        return SetBinaryProp(*lpProp, PR_PARENT_ENTRYID, ctx().EntryId(EntryKind::Folder, m_state->folder), lpParent);
+        return SetBinaryProp(
+            *lpProp, PR_PARENT_ENTRYID, ctx().EntryId(EntryKind::Folder, m_state->folder), lpParent);
     case PROP_ID(PR_INSTANCE_KEY):
-        return typeOk(PT_BINARY) ? SetBinaryProp(*lpProp, PR_INSTANCE_KEY, ObjectKeyBytes(m_instance), lpParent)
-                                 : MAPI_E_NOT_FOUND;
+        return typeOk(PT_BINARY)
+            ? SetBinaryProp(*lpProp, PR_INSTANCE_KEY, ObjectKeyBytes(m_instance), lpParent)
+            : MAPI_E_NOT_FOUND;
     case PROP_ID(PR_OBJECT_TYPE):
         if (!typeOk(PT_LONG))
             return MAPI_E_NOT_FOUND;
@@ -236,7 +248,7 @@ HRESULT MessageObject::GetComputedProp(ULONG tag, LPVOID lpParent, LPSPropValue 
                                  : MAPI_E_NOT_FOUND;
     case PROP_ID(PR_STORE_RECORD_KEY):
         return typeOk(PT_BINARY) ? SetBinaryProp(*lpProp, PR_STORE_RECORD_KEY,
-                                       std::string_view(reinterpret_cast<const char*>(ctx().uid().data()), 16), lpParent)
+                   std::string_view(reinterpret_cast<const char*>(ctx().uid().data()), 16), lpParent)
                                  : MAPI_E_NOT_FOUND;
     case PROP_ID(PR_MESSAGE_FLAGS): {
         if (!typeOk(PT_LONG))
@@ -259,7 +271,8 @@ HRESULT MessageObject::GetComputedProp(ULONG tag, LPVOID lpParent, LPSPropValue 
         if (!typeOk(PT_LONG))
             return MAPI_E_NOT_FOUND;
         std::int64_t size = m_size;
-        if (m_state->id == 0 || Bag().IsDirty() || m_state->recipientsChanged || !m_state->deletedAttachments.empty()) {
+        if (m_state->id == 0 || Bag().IsDirty() || m_state->recipientsChanged
+            || !m_state->deletedAttachments.empty()) {
             size = 200;
             for (ULONG t : Bag().Tags()) {
                 DbProp p;
@@ -279,7 +292,9 @@ HRESULT MessageObject::GetComputedProp(ULONG tag, LPVOID lpParent, LPSPropValue 
     case PROP_ID(PR_DISPLAY_BCC): {
         if (!textOk())
             return MAPI_E_NOT_FOUND;
-        LONG type = PROP_ID(tag) == PROP_ID(PR_DISPLAY_TO) ? MAPI_TO : PROP_ID(tag) == PROP_ID(PR_DISPLAY_CC) ? MAPI_CC : MAPI_BCC;
+        LONG type = PROP_ID(tag) == PROP_ID(PR_DISPLAY_TO) ? MAPI_TO
+            : PROP_ID(tag) == PROP_ID(PR_DISPLAY_CC)       ? MAPI_CC
+                                                           : MAPI_BCC;
         ULONG own = type == MAPI_TO ? PR_DISPLAY_TO : type == MAPI_CC ? PR_DISPLAY_CC : PR_DISPLAY_BCC;
         return SetStringProp(*lpProp, textTag(own), DisplayNames(m_state->recipients, type), lpParent);
     }
@@ -454,7 +469,8 @@ HRESULT MessageObject::OnSaveChanges(ULONG)
         if (created)
             m_state->id = 0;
         HRESULT hr = status.error == DbError::NotFound ? MAPI_E_OBJECT_DELETED : ResultFor(status);
-        SetLastError(hr, std::string("The message could not be saved: ") + DescribeDbError(status.error) + " ("
+        SetLastError(hr,
+            std::string("The message could not be saved: ") + DescribeDbError(status.error) + " ("
                 + status.text + ")");
         return hr;
     }
@@ -543,7 +559,8 @@ HRESULT MessageObject::ModifyRecipients(ULONG ulFlags, LPADRLIST lpMods)
         LONG rowId = RowIdOf(e, found);
         long at = found ? findRow(rowId) : -1;
         if (at < 0)
-            return Fail(MAPI_E_NOT_FOUND, "A recipient to change or remove is not in the message (PR_ROWID).");
+            return Fail(
+                MAPI_E_NOT_FOUND, "A recipient to change or remove is not in the message (PR_ROWID).");
         if (ulFlags == MODRECIP_MODIFY)
             rows[at] = withRowId(std::move(row), rowId);
         else
@@ -608,7 +625,8 @@ HRESULT MessageObject::SetReadFlag(ULONG ulFlags)
     LONG flags = set ? set->Value.l : m_flags;
     bool wasRead = (flags & MSGFLAG_READ) != 0;
     if (!(ulFlags & GENERATE_RECEIPT_ONLY))
-        flags = (ulFlags & CLEAR_READ_FLAG) ? (flags & ~static_cast<LONG>(MSGFLAG_READ)) : (flags | MSGFLAG_READ);
+        flags = (ulFlags & CLEAR_READ_FLAG) ? (flags & ~static_cast<LONG>(MSGFLAG_READ))
+                                            : (flags | MSGFLAG_READ);
     if (m_state->id == 0) {
         // Unsaved: the flag becomes part of the message's first save.
         SPropValue v {};
@@ -627,7 +645,8 @@ HRESULT MessageObject::SetReadFlag(ULONG ulFlags)
             status = tx.Commit();
         if (!status) {
             HRESULT hr = status.error == DbError::NotFound ? MAPI_E_OBJECT_DELETED : ResultFor(status);
-            return Fail(hr, std::string("The read state could not be saved: ") + DescribeDbError(status.error));
+            return Fail(
+                hr, std::string("The read state could not be saved: ") + DescribeDbError(status.error));
         }
         m_flags = flags;
         ctx().Poll();
@@ -697,7 +716,8 @@ HRESULT MessageObject::SubmitMessage(ULONG)
     if (GetStoreHooks().submitted) {
         MsgStoreObject* store = MsgStoreObject::Create(m_state->ctx);
         std::string eid = ctx().EntryId(EntryKind::Message, m_state->id);
-        GetStoreHooks().submitted(store, static_cast<ULONG>(eid.size()), reinterpret_cast<LPENTRYID>(eid.data()));
+        GetStoreHooks().submitted(
+            store, static_cast<ULONG>(eid.size()), reinterpret_cast<LPENTRYID>(eid.data()));
         store->Release();
     }
     return S_OK;

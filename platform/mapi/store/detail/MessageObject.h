@@ -12,12 +12,16 @@ public:
     // out *ppMessage: a new, unsaved message of folder (one reference).
     static HRESULT CreateNew(std::shared_ptr<StoreContext> ctx, ObjectId folder, MessageObject** ppMessage);
     // out *ppMessage: the stored message id. MAPI_E_NOT_FOUND when it does not exist.
-    static HRESULT Open(std::shared_ptr<StoreContext> ctx, ObjectId id, bool writable, MessageObject** ppMessage);
+    static HRESULT Open(
+        std::shared_ptr<StoreContext> ctx, ObjectId id, bool writable, MessageObject** ppMessage);
 
     STDMETHODIMP GetAttachmentTable(ULONG ulFlags, LPMAPITABLE* lppTable) override;
-    STDMETHODIMP OpenAttach(ULONG ulAttachmentNum, LPCIID lpInterface, ULONG ulFlags, LPATTACH* lppAttach) override;
-    STDMETHODIMP CreateAttach(LPCIID lpInterface, ULONG ulFlags, ULONG* lpulAttachmentNum, LPATTACH* lppAttach) override;
-    STDMETHODIMP DeleteAttach(ULONG ulAttachmentNum, ULONG_PTR ulUIParam, LPMAPIPROGRESS lpProgress, ULONG ulFlags) override;
+    STDMETHODIMP OpenAttach(
+        ULONG ulAttachmentNum, LPCIID lpInterface, ULONG ulFlags, LPATTACH* lppAttach) override;
+    STDMETHODIMP CreateAttach(
+        LPCIID lpInterface, ULONG ulFlags, ULONG* lpulAttachmentNum, LPATTACH* lppAttach) override;
+    STDMETHODIMP DeleteAttach(
+        ULONG ulAttachmentNum, ULONG_PTR ulUIParam, LPMAPIPROGRESS lpProgress, ULONG ulFlags) override;
     STDMETHODIMP GetRecipientTable(ULONG ulFlags, LPMAPITABLE* lppTable) override;
     STDMETHODIMP ModifyRecipients(ULONG ulFlags, LPADRLIST lpMods) override;
     STDMETHODIMP SubmitMessage(ULONG ulFlags) override;
@@ -27,19 +31,24 @@ public:
     // The message's saved flags (PR_MESSAGE_FLAGS without MSGFLAG_HASATTACH).
     LONG storedFlags() const { return m_flags; }
 
+    STDMETHODIMP SetProps(ULONG cValues, LPSPropValue lpPropArray, LPSPropProblemArray* lppProblems) override;
+
 protected:
     HRESULT GetComputedProp(ULONG ulPropTag, LPVOID lpParent, LPSPropValue lpProp) override;
     void GetComputedTags(std::vector<ULONG>& tags) override;
     SCODE CheckSetProp(const SPropValue& value) override;
     SCODE CheckDeleteProp(ULONG ulPropTag) override;
     HRESULT OnSaveChanges(ULONG ulFlags) override;
-    HRESULT OnOpenProperty(ULONG ulPropTag, LPCIID lpiid, ULONG ulInterfaceOptions, ULONG ulFlags,
-        LPUNKNOWN* lppUnk) override;
+    HRESULT OnOpenProperty(
+        ULONG ulPropTag, LPCIID lpiid, ULONG ulInterfaceOptions, ULONG ulFlags, LPUNKNOWN* lppUnk) override;
     const char* ComponentName() const override { return "Telvane message store"; }
     bool SupportsInterface(REFIID riid) const override;
 
 private:
-    explicit MessageObject(std::shared_ptr<StoreContext> ctx) : m_state(std::make_shared<MessageState>(ctx)) { }
+    explicit MessageObject(std::shared_ptr<StoreContext> ctx)
+        : m_state(std::make_shared<MessageState>(ctx))
+    {
+    }
     HRESULT Load(ObjectId id);
     // Writes the whole message inside the caller's transaction; moveTo moves it at the same time.
     DbStatus Write(ObjectId moveTo);

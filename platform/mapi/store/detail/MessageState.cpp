@@ -34,7 +34,8 @@ HRESULT RecipientSource::GetAllKeys(std::vector<::mapi::RowKey>& keys)
     return S_OK;
 }
 
-HRESULT RecipientSource::GetRowProps(::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps)
+HRESULT RecipientSource::GetRowProps(
+    ::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps)
 {
     for (const DbPropList& row : m_state->recipients) {
         const DbProp* id = FindProp(row, PR_ROWID);
@@ -60,7 +61,8 @@ HRESULT AttachmentSource::GetAllKeys(std::vector<::mapi::RowKey>& keys)
     return S_OK;
 }
 
-HRESULT AttachmentSource::GetRowProps(::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps)
+HRESULT AttachmentSource::GetRowProps(
+    ::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps)
 {
     auto it = m_state->attachments.find(static_cast<std::int32_t>(key - 1));
     if (key == 0 || it == m_state->attachments.end())

@@ -23,10 +23,13 @@ struct AttachState {
 
 class MessageState {
 public:
-    explicit MessageState(std::shared_ptr<StoreContext> context) : ctx(std::move(context)) { }
+    explicit MessageState(std::shared_ptr<StoreContext> context)
+        : ctx(std::move(context))
+    {
+    }
 
     std::shared_ptr<StoreContext> ctx;
-    ObjectId id = 0;     // 0 until the first save
+    ObjectId id = 0; // 0 until the first save
     ObjectId folder = 0; // 0 for an embedded message
     std::vector<DbPropList> recipients; // each row holds its PR_ROWID
     LONG nextRowId = 0;
@@ -35,8 +38,14 @@ public:
     std::set<std::int32_t> deletedAttachments;
     std::int32_t nextAttachNum = 0;
 
-    void AddRecipientTable(std::weak_ptr<::mapi::RowSource> source) { m_recipientTables.push_back(std::move(source)); }
-    void AddAttachmentTable(std::weak_ptr<::mapi::RowSource> source) { m_attachmentTables.push_back(std::move(source)); }
+    void AddRecipientTable(std::weak_ptr<::mapi::RowSource> source)
+    {
+        m_recipientTables.push_back(std::move(source));
+    }
+    void AddAttachmentTable(std::weak_ptr<::mapi::RowSource> source)
+    {
+        m_attachmentTables.push_back(std::move(source));
+    }
     void RecipientsChanged() { Reload(m_recipientTables); }
     void AttachmentsChanged() { Reload(m_attachmentTables); }
 
@@ -59,9 +68,13 @@ private:
 // The recipient and attachment tables of one message, over its in-memory state.
 class RecipientSource final : public ::mapi::RowSource {
 public:
-    explicit RecipientSource(std::shared_ptr<MessageState> state) : m_state(std::move(state)) { }
+    explicit RecipientSource(std::shared_ptr<MessageState> state)
+        : m_state(std::move(state))
+    {
+    }
     HRESULT GetAllKeys(std::vector<::mapi::RowKey>& keys) override;
-    HRESULT GetRowProps(::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override;
+    HRESULT GetRowProps(
+        ::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override;
     void GetDefaultColumns(std::vector<ULONG>& tags) override;
 
 private:
@@ -70,9 +83,13 @@ private:
 
 class AttachmentSource final : public ::mapi::RowSource {
 public:
-    explicit AttachmentSource(std::shared_ptr<MessageState> state) : m_state(std::move(state)) { }
+    explicit AttachmentSource(std::shared_ptr<MessageState> state)
+        : m_state(std::move(state))
+    {
+    }
     HRESULT GetAllKeys(std::vector<::mapi::RowKey>& keys) override;
-    HRESULT GetRowProps(::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override;
+    HRESULT GetRowProps(
+        ::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override;
     void GetDefaultColumns(std::vector<ULONG>& tags) override;
 
 private:

@@ -5,16 +5,13 @@
 #include "mapi/store/detail/MessageObject.h"
 #include "mapi/store/detail/ObjectProps.h"
 #include "mapi/store/detail/PropConvert.h"
+#include "mapi/store/detail/SetPropsReport.h"
 
 #include <cstring>
 
 namespace tlv::mapi::store {
 
 namespace {
-
-// The kind of object every store of this provider is (PR_MDB_PROVIDER).
-constexpr MAPIUID kStoreProviderUid = { { 0x54, 0x4C, 0x56, 0x53, 0x2D, 0x73, 0x74, 0x6F, 0x72, 0x65, 0x2D, 0x70,
-    0x72, 0x6F, 0x76, 0x31 } };
 
 constexpr ULONG kStandardFolders[][2] = {
     { PR_IPM_SUBTREE_ENTRYID, FOLDER_IPM_SUBTREE_VALID },
@@ -41,16 +38,17 @@ bool IsStoreComputed(ULONG tag)
 
 } // namespace
 
-HRESULT OpenStoreEntry(const std::shared_ptr<StoreContext>& ctx, ULONG cbEntryID, LPENTRYID lpEntryID, ULONG ulFlags,
-    ULONG* lpulObjType, LPUNKNOWN* lppUnk)
+HRESULT OpenStoreEntry(const std::shared_ptr<StoreContext>& ctx, bool storeWritable, ULONG cbEntryID,
+    LPENTRYID lpEntryID, ULONG ulFlags, ULONG* lpulObjType, LPUNKNOWN* lppUnk)
 {
     if (!lppUnk)
         return MAPI_E_INVALID_PARAMETER;
     *lppUnk = nullptr;
     bool modify = (ulFlags & MAPI_MODIFY) != 0;
-    if (modify && !ctx->writable())
+    storeWritable = storeWritable && ctx->writable();
+    if (modify && !storeWritable)
         return MAPI_E_NO_ACCESS;
-    bool writable = ctx->writable() && (modify || (ulFlags & MAPI_BEST_ACCESS));
+    bool writable = storeWritable && (modify || (ulFlags & MAPI_BEST_ACCESS));
     EntryKind kind = EntryKind::Folder;
     ObjectId id = ctx->db().rootFolder();
     if (cbEntryID != 0 || lpEntryID) {
@@ -60,7 +58,7 @@ HRESULT OpenStoreEntry(const std::shared_ptr<StoreContext>& ctx, ULONG cbEntryID
     }
     switch (kind) {
     case EntryKind::Store: {
-        MsgStoreObject* store = MsgStoreObject::Create(ctx);
+        MsgStoreObject* store = MsgStoreObject::Create(ctx, storeWritable);
         if (lpulObjType)
             *lpulObjType = MAPI_STORE;
         *lppUnk = static_cast<IMsgStore*>(store);
@@ -95,15 +93,18 @@ HRESULT OpenStoreEntry(const std::shared_ptr<StoreContext>& ctx, ULONG cbEntryID
     return MAPI_E_INVALID_ENTRYID;
 }
 
-MsgStoreObject* MsgStoreObject::Create(std::shared_ptr<StoreContext> ctx)
+MsgStoreObject* MsgStoreObject::Create(std::shared_ptr<StoreContext> ctx, bool writable)
 {
     auto* s = new MsgStoreObject(std::move(ctx));
     s->Reload();
-    s->SetWritable(s->m_ctx->writable());
+    s->SetWritable(writable && s->m_ctx->writable());
     return s;
 }
 
-MsgStoreObject::MsgStoreObject(std::shared_ptr<StoreContext> ctx) : m_ctx(std::move(ctx)) { }
+MsgStoreObject::MsgStoreObject(std::shared_ptr<StoreContext> ctx)
+    : m_ctx(std::move(ctx))
+{
+}
 
 bool MsgStoreObject::SupportsInterface(REFIID riid) const
 {
@@ -150,7 +151,8 @@ HRESULT MsgStoreObject::GetComputedProp(ULONG tag, LPVOID lpParent, LPSPropValue
     case PROP_ID(PR_STORE_RECORD_KEY):
         return binary(PR_STORE_RECORD_KEY, uid);
     case PROP_ID(PR_MDB_PROVIDER):
-        return binary(PR_MDB_PROVIDER, std::string_view(reinterpret_cast<const char*>(kStoreProviderUid.ab), 16));
+        return binary(
+            PR_MDB_PROVIDER, std::string_view(reinterpret_cast<const char*>(kStoreProviderUid.ab), 16));
     case PROP_ID(PR_OBJECT_TYPE):
         SetLongProp(*lpProp, PR_OBJECT_TYPE, MAPI_STORE);
         return S_OK;
@@ -163,8 +165,8 @@ HRESULT MsgStoreObject::GetComputedProp(ULONG tag, LPVOID lpParent, LPSPropValue
             ObjectId id = 0;
             FolderRecord rec;
             if (v
-                && ParseEntryId(v->Value.bin.cb, reinterpret_cast<const ENTRYID*>(v->Value.bin.lpb), m_ctx->uid(),
-                       kind, id)
+                && ParseEntryId(v->Value.bin.cb, reinterpret_cast<const ENTRYID*>(v->Value.bin.lpb),
+                       m_ctx->uid(), kind, id)
                     == S_OK
                 && kind == EntryKind::Folder && m_ctx->db().GetFolder(id, rec).ok())
                 mask |= static_cast<LONG>(bit);
@@ -196,7 +198,10 @@ SCODE MsgStoreObject::CheckSetProp(const SPropValue& value)
     return ToStored(value, p);
 }
 
-SCODE MsgStoreObject::CheckDeleteProp(ULONG tag) { return IsStoreComputed(tag) ? MAPI_E_COMPUTED : S_OK; }
+SCODE MsgStoreObject::CheckDeleteProp(ULONG tag)
+{
+    return IsStoreComputed(tag) ? MAPI_E_COMPUTED : S_OK;
+}
 
 HRESULT MsgStoreObject::Persist()
 {
@@ -219,7 +224,8 @@ HRESULT MsgStoreObject::Persist()
         status = tx.Commit();
     if (!status) {
         HRESULT hr = ResultFor(status);
-        SetLastError(hr, std::string("The store's properties could not be saved: ") + DescribeDbError(status.error));
+        SetLastError(
+            hr, std::string("The store's properties could not be saved: ") + DescribeDbError(status.error));
         Reload();
         return hr;
     }
@@ -227,9 +233,10 @@ HRESULT MsgStoreObject::Persist()
     return S_OK;
 }
 
-STDMETHODIMP MsgStoreObject::SetProps(ULONG cValues, LPSPropValue lpPropArray, LPSPropProblemArray* lppProblems)
+STDMETHODIMP MsgStoreObject::SetProps(
+    ULONG cValues, LPSPropValue lpPropArray, LPSPropProblemArray* lppProblems)
 {
-    HRESULT hr = SetPropsImpl(cValues, lpPropArray, lppProblems);
+    HRESULT hr = SetPropsReporting(*this, cValues, lpPropArray, lppProblems);
     if (FAILED(hr))
         return hr;
     HRESULT saved = Persist();
@@ -245,7 +252,10 @@ STDMETHODIMP MsgStoreObject::DeleteProps(LPSPropTagArray lpPropTagArray, LPSProp
     return FAILED(saved) ? saved : hr;
 }
 
-HRESULT MsgStoreObject::OnSaveChanges(ULONG) { return Persist(); }
+HRESULT MsgStoreObject::OnSaveChanges(ULONG)
+{
+    return Persist();
+}
 
 STDMETHODIMP MsgStoreObject::Advise(ULONG cbEntryID, LPENTRYID lpEntryID, ULONG ulEventMask,
     LPMAPIADVISESINK lpAdviseSink, ULONG* lpulConnection)
@@ -257,15 +267,19 @@ STDMETHODIMP MsgStoreObject::Advise(ULONG cbEntryID, LPENTRYID lpEntryID, ULONG 
         SCODE sc = ParseEntryId(cbEntryID, lpEntryID, m_ctx->uid(), kind, id);
         if (sc != S_OK)
             return sc;
-        entry.assign(reinterpret_cast<const BYTE*>(lpEntryID), reinterpret_cast<const BYTE*>(lpEntryID) + cbEntryID);
+        entry.assign(
+            reinterpret_cast<const BYTE*>(lpEntryID), reinterpret_cast<const BYTE*>(lpEntryID) + cbEntryID);
     }
     return m_ctx->advises().Advise(ulEventMask, lpAdviseSink, lpulConnection, std::move(entry));
 }
 
-STDMETHODIMP MsgStoreObject::Unadvise(ULONG ulConnection) { return m_ctx->advises().Unadvise(ulConnection); }
+STDMETHODIMP MsgStoreObject::Unadvise(ULONG ulConnection)
+{
+    return m_ctx->advises().Unadvise(ulConnection);
+}
 
-STDMETHODIMP MsgStoreObject::CompareEntryIDs(ULONG cb1, LPENTRYID e1, ULONG cb2, LPENTRYID e2, ULONG,
-    ULONG* lpulResult)
+STDMETHODIMP MsgStoreObject::CompareEntryIDs(
+    ULONG cb1, LPENTRYID e1, ULONG cb2, LPENTRYID e2, ULONG, ULONG* lpulResult)
 {
     if (!lpulResult)
         return MAPI_E_INVALID_PARAMETER;
@@ -281,19 +295,21 @@ STDMETHODIMP MsgStoreObject::CompareEntryIDs(ULONG cb1, LPENTRYID e1, ULONG cb2,
     return S_OK;
 }
 
-STDMETHODIMP MsgStoreObject::OpenEntry(ULONG cbEntryID, LPENTRYID lpEntryID, LPCIID, ULONG ulFlags, ULONG* lpulObjType,
-    LPUNKNOWN* lppUnk)
+STDMETHODIMP MsgStoreObject::OpenEntry(
+    ULONG cbEntryID, LPENTRYID lpEntryID, LPCIID, ULONG ulFlags, ULONG* lpulObjType, LPUNKNOWN* lppUnk)
 {
-    HRESULT hr = OpenStoreEntry(m_ctx, cbEntryID, lpEntryID, ulFlags, lpulObjType, lppUnk);
+    HRESULT hr = OpenStoreEntry(m_ctx, IsWritable(), cbEntryID, lpEntryID, ulFlags, lpulObjType, lppUnk);
     if (FAILED(hr))
-        SetLastError(hr, hr == MAPI_E_INVALID_ENTRYID ? "The entry identifier is malformed."
-                : hr == MAPI_E_UNKNOWN_ENTRYID    ? "The entry identifier belongs to another store."
-                : hr == MAPI_E_NOT_FOUND          ? "The object does not exist (it may have been deleted)."
-                                                  : "The object could not be opened.");
+        SetLastError(hr,
+            hr == MAPI_E_INVALID_ENTRYID       ? "The entry identifier is malformed."
+                : hr == MAPI_E_UNKNOWN_ENTRYID ? "The entry identifier belongs to another store."
+                : hr == MAPI_E_NOT_FOUND       ? "The object does not exist (it may have been deleted)."
+                                               : "The object could not be opened.");
     return hr;
 }
 
-STDMETHODIMP MsgStoreObject::SetReceiveFolder(LPCSTR lpszMessageClass, ULONG, ULONG cbEntryID, LPENTRYID lpEntryID)
+STDMETHODIMP MsgStoreObject::SetReceiveFolder(
+    LPCSTR lpszMessageClass, ULONG, ULONG cbEntryID, LPENTRYID lpEntryID)
 {
     if (!IsWritable())
         return MAPI_E_NO_ACCESS;
@@ -318,14 +334,15 @@ STDMETHODIMP MsgStoreObject::SetReceiveFolder(LPCSTR lpszMessageClass, ULONG, UL
         status = tx.Commit();
     if (!status) {
         HRESULT hr = ResultFor(status);
-        SetLastError(hr, std::string("The receive folder could not be set: ") + DescribeDbError(status.error));
+        SetLastError(
+            hr, std::string("The receive folder could not be set: ") + DescribeDbError(status.error));
         return hr;
     }
     return S_OK;
 }
 
-STDMETHODIMP MsgStoreObject::GetReceiveFolder(LPCSTR lpszMessageClass, ULONG, ULONG* lpcbEntryID,
-    LPENTRYID* lppEntryID, LPSTR* lppszExplicitClass)
+STDMETHODIMP MsgStoreObject::GetReceiveFolder(
+    LPCSTR lpszMessageClass, ULONG, ULONG* lpcbEntryID, LPENTRYID* lppEntryID, LPSTR* lppszExplicitClass)
 {
     if (!lpcbEntryID || !lppEntryID)
         return MAPI_E_INVALID_PARAMETER;
@@ -372,7 +389,10 @@ STDMETHODIMP MsgStoreObject::StoreLogoff(ULONG* lpulFlags)
     return S_OK;
 }
 
-STDMETHODIMP MsgStoreObject::AbortSubmit(ULONG, LPENTRYID, ULONG) { return MAPI_E_NO_SUPPORT; }
+STDMETHODIMP MsgStoreObject::AbortSubmit(ULONG, LPENTRYID, ULONG)
+{
+    return MAPI_E_NO_SUPPORT;
+}
 
 STDMETHODIMP MsgStoreObject::GetOutgoingQueue(ULONG, LPMAPITABLE* lppTable)
 {
@@ -381,8 +401,14 @@ STDMETHODIMP MsgStoreObject::GetOutgoingQueue(ULONG, LPMAPITABLE* lppTable)
     return MAPI_E_NO_SUPPORT;
 }
 
-STDMETHODIMP MsgStoreObject::SetLockState(LPMESSAGE, ULONG) { return S_OK; }
-STDMETHODIMP MsgStoreObject::FinishedMsg(ULONG, ULONG, LPENTRYID) { return S_OK; }
+STDMETHODIMP MsgStoreObject::SetLockState(LPMESSAGE, ULONG)
+{
+    return S_OK;
+}
+STDMETHODIMP MsgStoreObject::FinishedMsg(ULONG, ULONG, LPENTRYID)
+{
+    return S_OK;
+}
 
 STDMETHODIMP MsgStoreObject::NotifyNewMail(LPNOTIFICATION lpNotification)
 {

@@ -9,10 +9,16 @@ namespace tlv::mapi::store {
 
 namespace {
 
-bool SameId(ULONG a, ULONG b) { return PROP_ID(a) == PROP_ID(b); }
+bool SameId(ULONG a, ULONG b)
+{
+    return PROP_ID(a) == PROP_ID(b);
+}
 
 // The type asked for, unless it is PT_UNSPECIFIED: then the property's own.
-ULONG TagFor(ULONG asked, ULONG own) { return PROP_TYPE(asked) == PT_UNSPECIFIED ? own : asked; }
+ULONG TagFor(ULONG asked, ULONG own)
+{
+    return PROP_TYPE(asked) == PT_UNSPECIFIED ? own : asked;
+}
 
 } // namespace
 
@@ -82,14 +88,15 @@ bool IsFolderComputed(ULONG tag)
     return false;
 }
 
-HRESULT FolderComputedProp(StoreContext& ctx, const FolderRecord& f, int depth, ULONG tag, void* parent,
-    SPropValue& out)
+HRESULT FolderComputedProp(
+    StoreContext& ctx, const FolderRecord& f, int depth, ULONG tag, void* parent, SPropValue& out)
 {
     for (ULONG own : FolderComputedTags()) {
         if (!SameId(own, tag))
             continue;
         ULONG want = TagFor(tag, own);
-        bool text = own == PR_DISPLAY_NAME && (PROP_TYPE(want) == PT_STRING8 || PROP_TYPE(want) == PT_UNICODE);
+        bool text
+            = own == PR_DISPLAY_NAME && (PROP_TYPE(want) == PT_STRING8 || PROP_TYPE(want) == PT_UNICODE);
         if (PROP_TYPE(want) != PROP_TYPE(own) && !text) {
             out = {};
             out.ulPropTag = CHANGE_PROP_TYPE(tag, PT_ERROR);
@@ -101,7 +108,8 @@ HRESULT FolderComputedProp(StoreContext& ctx, const FolderRecord& f, int depth, 
         case PR_RECORD_KEY:
             return SetBinaryProp(out, own, ctx.EntryId(EntryKind::Folder, f.id), parent);
         case PR_PARENT_ENTRYID:
-            return SetBinaryProp(out, own, ctx.EntryId(EntryKind::Folder, f.parent ? f.parent : f.id), parent);
+            return SetBinaryProp(
+                out, own, ctx.EntryId(EntryKind::Folder, f.parent ? f.parent : f.id), parent);
         case PR_INSTANCE_KEY:
             return SetBinaryProp(out, own, ObjectKeyBytes(f.id), parent);
         case PR_OBJECT_TYPE:
@@ -138,7 +146,7 @@ HRESULT FolderComputedProp(StoreContext& ctx, const FolderRecord& f, int depth, 
         case PR_ACCESS:
             SetLongProp(out, own,
                 ctx.writable() ? (MAPI_ACCESS_MODIFY | MAPI_ACCESS_READ | MAPI_ACCESS_DELETE
-                                     | MAPI_ACCESS_CREATE_HIERARCHY | MAPI_ACCESS_CREATE_CONTENTS)
+                    | MAPI_ACCESS_CREATE_HIERARCHY | MAPI_ACCESS_CREATE_CONTENTS)
                                : MAPI_ACCESS_READ);
             return S_OK;
         default:
@@ -156,7 +164,8 @@ HRESULT MessageComputedProp(StoreContext& ctx, ObjectId id, ObjectId folder, con
     case PROP_ID(PR_RECORD_KEY):
         if (PROP_TYPE(tag) != PT_BINARY && PROP_TYPE(tag) != PT_UNSPECIFIED)
             return MAPI_E_NOT_FOUND;
-        return SetBinaryProp(out, CHANGE_PROP_TYPE(tag, PT_BINARY), ctx.EntryId(EntryKind::Message, id), parent);
+        return SetBinaryProp(
+            out, CHANGE_PROP_TYPE(tag, PT_BINARY), ctx.EntryId(EntryKind::Message, id), parent);
     case PROP_ID(PR_PARENT_ENTRYID):
         if (folder == 0 || (PROP_TYPE(tag) != PT_BINARY && PROP_TYPE(tag) != PT_UNSPECIFIED))
             return MAPI_E_NOT_FOUND;
@@ -183,7 +192,8 @@ HRESULT MessageComputedProp(StoreContext& ctx, ObjectId id, ObjectId folder, con
             return MAPI_E_NOT_FOUND;
         if (PROP_TYPE(tag) != PT_STRING8 && PROP_TYPE(tag) != PT_UNICODE && PROP_TYPE(tag) != PT_UNSPECIFIED)
             return MAPI_E_NOT_FOUND;
-        return SetStringProp(out, PROP_TYPE(tag) == PT_UNSPECIFIED ? PR_MESSAGE_CLASS : tag, "IPM.Note", parent);
+        return SetStringProp(
+            out, PROP_TYPE(tag) == PT_UNSPECIFIED ? PR_MESSAGE_CLASS : tag, "IPM.Note", parent);
     default:
         return MAPI_E_NOT_FOUND;
     }

@@ -11,7 +11,8 @@
 namespace tlv::mapi::store {
 
 SCODE SetBinaryProp(SPropValue& v, ULONG tag, std::string_view bytes, void* parent);
-SCODE SetStringProp(SPropValue& v, ULONG tag, std::string_view text, void* parent); // PT_STRING8 or PT_UNICODE
+SCODE SetStringProp(
+    SPropValue& v, ULONG tag, std::string_view text, void* parent); // PT_STRING8 or PT_UNICODE
 void SetLongProp(SPropValue& v, ULONG tag, LONG value);
 void SetBoolProp(SPropValue& v, ULONG tag, bool value);
 void SetTimeProp(SPropValue& v, ULONG tag, std::int64_t ticks);
@@ -24,8 +25,8 @@ std::string ObjectKeyBytes(ObjectId id);
 // PR_SUBFOLDERS, PR_DEPTH, PR_CREATION_TIME, PR_LAST_MODIFICATION_TIME, PR_STORE_ENTRYID,
 // PR_STORE_RECORD_KEY, PR_ACCESS): S_OK with out filled, MAPI_E_NOT_FOUND when tag is none of
 // them. depth is the folder's PR_DEPTH in the caller's terms.
-HRESULT FolderComputedProp(StoreContext& ctx, const FolderRecord& folder, int depth, ULONG tag, void* parent,
-    SPropValue& out);
+HRESULT FolderComputedProp(
+    StoreContext& ctx, const FolderRecord& folder, int depth, ULONG tag, void* parent, SPropValue& out);
 std::vector<ULONG> FolderComputedTags();
 bool IsFolderComputed(ULONG tag);
 

@@ -59,7 +59,8 @@ double BitsDouble(std::uint64_t b)
 
 std::int64_t FileTimeTicks(const FILETIME& ft)
 {
-    return static_cast<std::int64_t>((static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+    return static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
 }
 
 FILETIME TicksFileTime(std::int64_t t)
@@ -216,7 +217,8 @@ SCODE ToStored(const SPropValue& v, DbProp& out)
             return MAPI_E_INVALID_PARAMETER;
         if (v.Value.bin.cb > kMaxPropertyBytes)
             return MAPI_E_TOO_BIG;
-        out.value = DbValue::Bytes(std::string(reinterpret_cast<const char*>(v.Value.bin.lpb), v.Value.bin.cb));
+        out.value
+            = DbValue::Bytes(std::string(reinterpret_cast<const char*>(v.Value.bin.lpb), v.Value.bin.cb));
         return S_OK;
     case PT_CLSID:
         if (!v.Value.lpguid)
@@ -226,11 +228,13 @@ SCODE ToStored(const SPropValue& v, DbProp& out)
     case PT_MV_I2:
         if (!v.Value.MVi.lpi && v.Value.MVi.cValues)
             return MAPI_E_INVALID_PARAMETER;
-        return fixedArray(v.Value.MVi.cValues, [&](ULONG i) { return static_cast<std::uint64_t>(v.Value.MVi.lpi[i]); });
+        return fixedArray(
+            v.Value.MVi.cValues, [&](ULONG i) { return static_cast<std::uint64_t>(v.Value.MVi.lpi[i]); });
     case PT_MV_LONG:
         if (!v.Value.MVl.lpl && v.Value.MVl.cValues)
             return MAPI_E_INVALID_PARAMETER;
-        return fixedArray(v.Value.MVl.cValues, [&](ULONG i) { return static_cast<std::uint64_t>(v.Value.MVl.lpl[i]); });
+        return fixedArray(
+            v.Value.MVl.cValues, [&](ULONG i) { return static_cast<std::uint64_t>(v.Value.MVl.lpl[i]); });
     case PT_MV_I8:
         if (!v.Value.MVli.lpli && v.Value.MVli.cValues)
             return MAPI_E_INVALID_PARAMETER;
@@ -402,11 +406,13 @@ SCODE FromStored(const DbProp& prop, SPropValue& out, void* parent)
     case PT_MV_I2:
         out.Value.MVi.cValues = count;
         out.Value.MVi.lpi = More<short>(count, parent);
-        return fixed(out.Value.MVi.lpi, [](short* a, ULONG i, std::uint64_t x) { a[i] = static_cast<short>(x); });
+        return fixed(
+            out.Value.MVi.lpi, [](short* a, ULONG i, std::uint64_t x) { a[i] = static_cast<short>(x); });
     case PT_MV_LONG:
         out.Value.MVl.cValues = count;
         out.Value.MVl.lpl = More<LONG>(count, parent);
-        return fixed(out.Value.MVl.lpl, [](LONG* a, ULONG i, std::uint64_t x) { a[i] = static_cast<LONG>(x); });
+        return fixed(
+            out.Value.MVl.lpl, [](LONG* a, ULONG i, std::uint64_t x) { a[i] = static_cast<LONG>(x); });
     case PT_MV_I8:
         out.Value.MVli.cValues = count;
         out.Value.MVli.lpli = More<LARGE_INTEGER>(count, parent);
@@ -415,12 +421,14 @@ SCODE FromStored(const DbProp& prop, SPropValue& out, void* parent)
     case PT_MV_SYSTIME:
         out.Value.MVft.cValues = count;
         out.Value.MVft.lpft = More<FILETIME>(count, parent);
-        return fixed(out.Value.MVft.lpft,
-            [](FILETIME* a, ULONG i, std::uint64_t x) { a[i] = TicksFileTime(static_cast<std::int64_t>(x)); });
+        return fixed(out.Value.MVft.lpft, [](FILETIME* a, ULONG i, std::uint64_t x) {
+            a[i] = TicksFileTime(static_cast<std::int64_t>(x));
+        });
     case PT_MV_DOUBLE:
         out.Value.MVdbl.cValues = count;
         out.Value.MVdbl.lpdbl = More<double>(count, parent);
-        return fixed(out.Value.MVdbl.lpdbl, [](double* a, ULONG i, std::uint64_t x) { a[i] = BitsDouble(x); });
+        return fixed(
+            out.Value.MVdbl.lpdbl, [](double* a, ULONG i, std::uint64_t x) { a[i] = BitsDouble(x); });
     case PT_MV_STRING8:
     case PT_MV_BINARY: {
         bool text = type == PT_MV_STRING8;

@@ -37,14 +37,19 @@ HRESULT ResultFor(const DbStatus& status)
     return MAPI_E_CALL_FAILED;
 }
 
-StoreContext::StoreContext(std::shared_ptr<StoreDb> db, bool writable) : m_db(std::move(db)), m_writable(writable)
+StoreContext::StoreContext(std::shared_ptr<StoreDb> db, bool writable)
+    : m_db(std::move(db))
+    , m_writable(writable)
 {
     m_db->LastChange(m_lastSeq);
     // Changes written by other processes reach this store's tables and sinks at each pump.
     m_pumpHook = ::mapi::RegisterPumpHook([this] { Poll(); });
 }
 
-StoreContext::~StoreContext() { ::mapi::UnregisterPumpHook(m_pumpHook); }
+StoreContext::~StoreContext()
+{
+    ::mapi::UnregisterPumpHook(m_pumpHook);
+}
 
 std::string StoreContext::StoreEntryId() const
 {
@@ -105,7 +110,8 @@ void StoreContext::NotifyAdvises(const ChangeRecord& c)
         n.info.obj.cbOldID = n.info.obj.cbEntryID;
         n.info.obj.lpOldID = n.info.obj.lpEntryID;
         n.info.obj.cbOldParentID = static_cast<ULONG>(oldParent.size());
-        n.info.obj.lpOldParentID = oldParent.empty() ? nullptr : reinterpret_cast<LPENTRYID>(oldParent.data());
+        n.info.obj.lpOldParentID
+            = oldParent.empty() ? nullptr : reinterpret_cast<LPENTRYID>(oldParent.data());
     }
     m_advises.Notify(n, n.info.obj.cbEntryID, reinterpret_cast<const BYTE*>(entry.data()));
 
@@ -132,7 +138,10 @@ void StoreContext::NotifyAdvises(const ChangeRecord& c)
     m_advises.Notify(mail, mail.info.newmail.cbEntryID, reinterpret_cast<const BYTE*>(entry.data()));
 }
 
-void StoreContext::AddListener(ChangeListener* listener) { m_listeners.push_back(listener); }
+void StoreContext::AddListener(ChangeListener* listener)
+{
+    m_listeners.push_back(listener);
+}
 
 void StoreContext::RemoveListener(ChangeListener* listener)
 {

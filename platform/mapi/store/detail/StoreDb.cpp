@@ -1194,10 +1194,12 @@ DbStatus StoreDb::ListMessages(ObjectId folder, const std::vector<SortKey>& keys
                 byProp = true;
                 sql = keys[0].descending
                     ? "SELECT m.id FROM messages m LEFT JOIN message_props p ON p.message_id = m.id AND "
-                      "p.prop_id = ?2 AND p.tag = ?3 WHERE m.folder_id = ?1 ORDER BY p.value COLLATE NOCASE DESC, "
+                      "p.prop_id = ?2 AND p.tag = ?3 WHERE m.folder_id = ?1 ORDER BY p.value COLLATE NOCASE "
+                      "DESC, "
                       "p.value DESC, m.id ASC"
                     : "SELECT m.id FROM messages m LEFT JOIN message_props p ON p.message_id = m.id AND "
-                      "p.prop_id = ?2 AND p.tag = ?3 WHERE m.folder_id = ?1 ORDER BY p.value COLLATE NOCASE ASC, "
+                      "p.prop_id = ?2 AND p.tag = ?3 WHERE m.folder_id = ?1 ORDER BY p.value COLLATE NOCASE "
+                      "ASC, "
                       "p.value ASC, m.id ASC";
             }
         }

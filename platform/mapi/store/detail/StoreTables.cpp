@@ -27,12 +27,16 @@ void FillStored(const DbPropList& row, ULONG tag, void* parent, SPropValue& out)
 // Contents ----------------------------------------------------------------------------------------
 
 ContentsSource::ContentsSource(std::shared_ptr<StoreContext> ctx, ObjectId folder)
-    : m_ctx(std::move(ctx)), m_folder(folder)
+    : m_ctx(std::move(ctx))
+    , m_folder(folder)
 {
     m_ctx->AddListener(this);
 }
 
-ContentsSource::~ContentsSource() { m_ctx->RemoveListener(this); }
+ContentsSource::~ContentsSource()
+{
+    m_ctx->RemoveListener(this);
+}
 
 HRESULT ContentsSource::GetAllKeys(std::vector<::mapi::RowKey>& keys)
 {
@@ -44,7 +48,8 @@ HRESULT ContentsSource::GetAllKeys(std::vector<::mapi::RowKey>& keys)
     return S_OK;
 }
 
-HRESULT ContentsSource::GetRowProps(::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps)
+HRESULT ContentsSource::GetRowProps(
+    ::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps)
 {
     std::vector<std::uint32_t> tags(cols.aulPropTag, cols.aulPropTag + cols.cValues);
     tags.push_back(PR_MESSAGE_FLAGS);
@@ -66,8 +71,8 @@ HRESULT ContentsSource::GetRowProps(::mapi::RowKey key, const SPropTagArray& col
     return S_OK;
 }
 
-HRESULT ContentsSource::GetOrderedKeys(const SRestriction* lpRes, const SSortOrderSet* lpSort,
-    std::vector<::mapi::RowKey>& keys)
+HRESULT ContentsSource::GetOrderedKeys(
+    const SRestriction* lpRes, const SSortOrderSet* lpSort, std::vector<::mapi::RowKey>& keys)
 {
     // Without a restriction the store file orders the rows itself (through the column indexes for
     // one stored column); a restriction is evaluated by the engine on the rows' values.
@@ -97,16 +102,17 @@ HRESULT ContentsSource::GetOrderedKeys(const SRestriction* lpRes, const SSortOrd
 
 void ContentsSource::GetDefaultColumns(std::vector<ULONG>& tags)
 {
-    tags = { PR_ENTRYID, PR_MESSAGE_FLAGS, PR_SENDER_NAME, PR_SUBJECT, PR_MESSAGE_DELIVERY_TIME, PR_MESSAGE_SIZE,
-        PR_MESSAGE_CLASS, PR_DISPLAY_TO };
+    tags = { PR_ENTRYID, PR_MESSAGE_FLAGS, PR_SENDER_NAME, PR_SUBJECT, PR_MESSAGE_DELIVERY_TIME,
+        PR_MESSAGE_SIZE, PR_MESSAGE_CLASS, PR_DISPLAY_TO };
 }
 
 void ContentsSource::GetAllColumns(std::vector<ULONG>& tags)
 {
-    tags = { PR_ENTRYID, PR_RECORD_KEY, PR_PARENT_ENTRYID, PR_OBJECT_TYPE, PR_STORE_ENTRYID, PR_STORE_RECORD_KEY,
-        PR_MESSAGE_FLAGS, PR_MESSAGE_CLASS, PR_SUBJECT, PR_SENDER_NAME, PR_MESSAGE_DELIVERY_TIME,
-        PR_CLIENT_SUBMIT_TIME, PR_CREATION_TIME, PR_LAST_MODIFICATION_TIME, PR_MESSAGE_SIZE, PR_DISPLAY_TO,
-        PR_DISPLAY_CC, PR_DISPLAY_BCC, PR_HASATTACH, PR_PRIORITY, PR_IMPORTANCE, PR_SENSITIVITY, PR_SEARCH_KEY };
+    tags = { PR_ENTRYID, PR_RECORD_KEY, PR_PARENT_ENTRYID, PR_OBJECT_TYPE, PR_STORE_ENTRYID,
+        PR_STORE_RECORD_KEY, PR_MESSAGE_FLAGS, PR_MESSAGE_CLASS, PR_SUBJECT, PR_SENDER_NAME,
+        PR_MESSAGE_DELIVERY_TIME, PR_CLIENT_SUBMIT_TIME, PR_CREATION_TIME, PR_LAST_MODIFICATION_TIME,
+        PR_MESSAGE_SIZE, PR_DISPLAY_TO, PR_DISPLAY_CC, PR_DISPLAY_BCC, PR_HASATTACH, PR_PRIORITY,
+        PR_IMPORTANCE, PR_SENSITIVITY, PR_SEARCH_KEY };
 }
 
 void ContentsSource::OnStoreChange(const ChangeRecord& c)
@@ -142,12 +148,17 @@ void ContentsSource::OnStoreChange(const ChangeRecord& c)
 // Hierarchy ---------------------------------------------------------------------------------------
 
 HierarchySource::HierarchySource(std::shared_ptr<StoreContext> ctx, ObjectId parent, bool allLevels)
-    : m_ctx(std::move(ctx)), m_parent(parent), m_allLevels(allLevels)
+    : m_ctx(std::move(ctx))
+    , m_parent(parent)
+    , m_allLevels(allLevels)
 {
     m_ctx->AddListener(this);
 }
 
-HierarchySource::~HierarchySource() { m_ctx->RemoveListener(this); }
+HierarchySource::~HierarchySource()
+{
+    m_ctx->RemoveListener(this);
+}
 
 HRESULT HierarchySource::GetAllKeys(std::vector<::mapi::RowKey>& keys)
 {
@@ -190,7 +201,8 @@ int HierarchySource::DepthOf(ObjectId folder)
     return 0;
 }
 
-HRESULT HierarchySource::GetRowProps(::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps)
+HRESULT HierarchySource::GetRowProps(
+    ::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps)
 {
     FolderRecord f;
     ObjectId id = static_cast<ObjectId>(key);

@@ -15,8 +15,10 @@ public:
     ~ContentsSource() override;
 
     HRESULT GetAllKeys(std::vector<::mapi::RowKey>& keys) override;
-    HRESULT GetRowProps(::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override;
-    HRESULT GetOrderedKeys(const SRestriction* lpRes, const SSortOrderSet* lpSort, std::vector<::mapi::RowKey>& keys) override;
+    HRESULT GetRowProps(
+        ::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override;
+    HRESULT GetOrderedKeys(
+        const SRestriction* lpRes, const SSortOrderSet* lpSort, std::vector<::mapi::RowKey>& keys) override;
     void GetDefaultColumns(std::vector<ULONG>& tags) override;
     void GetAllColumns(std::vector<ULONG>& tags) override;
 
@@ -35,7 +37,8 @@ public:
     ~HierarchySource() override;
 
     HRESULT GetAllKeys(std::vector<::mapi::RowKey>& keys) override;
-    HRESULT GetRowProps(::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override;
+    HRESULT GetRowProps(
+        ::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override;
     void GetDefaultColumns(std::vector<ULONG>& tags) override;
 
     void OnStoreChange(const ChangeRecord& change) override;
