@@ -62,6 +62,7 @@ public:
         for (const ServiceConfig& service : m_profile.services) {
             const ServiceProvider* provider = FindServiceProvider(service.provider);
             if (!provider) {
+                LogoffStarted(ulFlags);
                 SetLastLogonErrorText("profile '" + m_profile.name + "': service '" + service.id
                     + "' needs the provider '" + service.provider + "', which is not available");
                 Diagnostic(GetLastLogonErrorText());
@@ -71,6 +72,7 @@ public:
             LogonContext context { m_profile, service, this, ulUIParam, ulFlags };
             HRESULT hr = provider->logon(context, ps);
             if (FAILED(hr) || !ps) {
+                LogoffStarted(ulFlags);
                 SetLastLogonErrorText("profile '" + m_profile.name + "': service '" + service.id + "' ("
                     + provider->name + ") failed to log on");
                 Diagnostic(GetLastLogonErrorText());
@@ -185,8 +187,20 @@ public:
             ProviderSession* other = nullptr;
             if (HRESULT hr = Route(cbEntryID2, lpEntryID2, &other, std::nullopt); FAILED(hr))
                 return hr;
-            if (other != owner)
-                return S_OK; // different providers never name the same object
+            if (other != owner) {
+                // Different providers never name the same object; each still checks its own
+                // identifier, so a malformed one is reported as such.
+                ULONG ignored = 0;
+                if (HRESULT hr = owner->CompareEntryIDs(
+                        cbEntryID1, lpEntryID1, cbEntryID1, lpEntryID1, ulFlags, &ignored);
+                    FAILED(hr))
+                    return hr;
+                if (HRESULT hr = other->CompareEntryIDs(
+                        cbEntryID2, lpEntryID2, cbEntryID2, lpEntryID2, ulFlags, &ignored);
+                    FAILED(hr))
+                    return hr;
+                return S_OK;
+            }
         }
         return owner->CompareEntryIDs(cbEntryID1, lpEntryID1, cbEntryID2, lpEntryID2, ulFlags, lpulResult);
     }
@@ -299,6 +313,14 @@ private:
             v[7].Value.bin = v[0].Value.bin;
             m_stores->AddRow(8, v);
         }
+    }
+
+    // A logon that failed part-way logs off the services it had started.
+    void LogoffStarted(ULONG ulFlags)
+    {
+        for (auto it = m_services.rbegin(); it != m_services.rend(); ++it)
+            it->session->Logoff(ulFlags);
+        m_services.clear();
     }
 
     void EndSession(ULONG ulFlags)
