@@ -1,10 +1,15 @@
 // The subsystem's own providers, registered once by MAPIInitialize. Each provider adds its
 // registration call here.
 #include "mapi/Providers.h"
+#include "mapi/abook/AbServices.h"
 #include "mapi/store/StoreProvider.h"
 
 namespace mapi {
 
-void RegisterDefaultProviders() { tlv::mapi::store::RegisterStoreProvider(); }
+void RegisterDefaultProviders()
+{
+    tlv::mapi::store::RegisterStoreProvider();
+    tlv::abook::RegisterAddressBookProviders();
+}
 
 } // namespace mapi

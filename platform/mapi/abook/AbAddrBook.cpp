@@ -72,7 +72,7 @@ private:
     std::vector<std::shared_ptr<CAbProvider>> m_providers;
 };
 
-// The candidates' rows handed to the resolution dialog.
+// The candidates handed to the resolution dialog, as the values a recipient would receive.
 HRESULT CandidateRows(
     const std::vector<SResolveCandidate>& all, const std::vector<std::size_t>& which, LPSRowSet* lppRows)
 {
@@ -85,7 +85,7 @@ HRESULT CandidateRows(
     for (std::size_t i : which) {
         SRow& row = rows->aRow[rows->cRows];
         row.ulAdrEntryPad = 0;
-        if (HRESULT hr = detail::DupProps(all[i].props, &row.cValues, &row.lpProps); FAILED(hr)) {
+        if (HRESULT hr = detail::DupProps(RecipientValues(all[i]), &row.cValues, &row.lpProps); FAILED(hr)) {
             FreeProws(rows);
             return hr;
         }

@@ -32,15 +32,22 @@ SResolveOutcome ResolvedTo(const SResolveCandidate& c)
 {
     SResolveOutcome out;
     out.status = ResolveStatus::Resolved;
-    for (const SPabProp& p : c.props)
-        if (CarriedToRecipient(p.ulPropTag))
-            out.props.push_back(p);
-    std::sort(out.props.begin(), out.props.end(),
-        [](const SPabProp& a, const SPabProp& b) { return a.ulPropTag < b.ulPropTag; });
+    out.props = RecipientValues(c);
     return out;
 }
 
 } // namespace
+
+std::vector<SPabProp> RecipientValues(const SResolveCandidate& c)
+{
+    std::vector<SPabProp> out;
+    for (const SPabProp& p : c.props)
+        if (CarriedToRecipient(p.ulPropTag))
+            out.push_back(p);
+    std::sort(out.begin(), out.end(),
+        [](const SPabProp& a, const SPabProp& b) { return a.ulPropTag < b.ulPropTag; });
+    return out;
+}
 
 std::vector<SPabProp> OneOffRecipientProps(
     const std::string& strDisplayName, const std::string& strAddrType, const std::string& strAddress)

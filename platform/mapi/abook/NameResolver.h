@@ -38,6 +38,10 @@ struct SResolveOutcome {
 // A distribution list resolves to itself.
 SResolveOutcome ResolveText(std::string_view strText, const std::vector<SResolveCandidate>& candidates);
 
+// The values a recipient resolved to this candidate receives (the rest of the entry stays
+// behind), sorted by tag.
+std::vector<SPabProp> RecipientValues(const SResolveCandidate& c);
+
 // The values of a recipient resolved to a one-off address.
 std::vector<SPabProp> OneOffRecipientProps(
     const std::string& strDisplayName, const std::string& strAddrType, const std::string& strAddress);

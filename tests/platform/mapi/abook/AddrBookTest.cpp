@@ -294,6 +294,35 @@ TEST_F(AddrBook, DistributionListsHoldMembersWithoutCycles)
     lpLab->Release();
 }
 
+TEST_F(AddrBook, PersonalContentsSortAndRestrict)
+{
+    newEntry("Zoe Hart", "SMTP", "zoe@home");
+    newEntry("Team");
+    newEntry("Abe Lind", "FAX", "+44 1");
+    IABContainer* lpPab = openPabRoot(0);
+    LPMAPITABLE lpTable = nullptr;
+    ASSERT_EQ(lpPab->GetContentsTable(0, &lpTable), S_OK);
+    EXPECT_EQ(AllRows(lpTable, { PR_DISPLAY_NAME, PR_OBJECT_TYPE, PR_DISPLAY_TYPE }, PR_DISPLAY_NAME),
+        (std::vector<std::string> { "Abe Lind|6|0", "Team|8|1", "Zoe Hart|6|0" }));
+    SPropValue list {};
+    list.ulPropTag = PR_OBJECT_TYPE;
+    list.Value.l = MAPI_DISTLIST;
+    SRestriction res {};
+    res.rt = RES_PROPERTY;
+    res.res.resProperty = { RELOP_EQ, PR_OBJECT_TYPE, &list };
+    ASSERT_EQ(lpTable->Restrict(&res, 0), S_OK);
+    EXPECT_EQ(AllRows(lpTable, { PR_DISPLAY_NAME }), std::vector<std::string> { "Team" });
+    SPropValue prefix {};
+    prefix.ulPropTag = PR_EMAIL_ADDRESS;
+    prefix.Value.lpszA = const_cast<LPSTR>("ZOE");
+    res.rt = RES_CONTENT;
+    res.res.resContent = { FL_PREFIX | FL_IGNORECASE, PR_EMAIL_ADDRESS, &prefix };
+    ASSERT_EQ(lpTable->Restrict(&res, 0), S_OK);
+    EXPECT_EQ(AllRows(lpTable, { PR_DISPLAY_NAME }), std::vector<std::string> { "Zoe Hart" });
+    lpTable->Release();
+    lpPab->Release();
+}
+
 TEST_F(AddrBook, IdentityIsTheOwnMailbox)
 {
     ULONG cb = 0;
