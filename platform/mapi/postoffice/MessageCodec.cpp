@@ -224,7 +224,7 @@ public:
         }
     }
 
-    void Props(const mapi::PropBag& bag)
+    void Props(const ::mapi::PropBag& bag)
     {
         std::vector<const SPropValue*> carried;
         for (ULONG tag : bag.Tags()) {
@@ -242,7 +242,7 @@ public:
     {
         Props(m.props);
         U32(static_cast<ULONG>(m.recipients.size()));
-        for (const mapi::PropBag& r : m.recipients)
+        for (const ::mapi::PropBag& r : m.recipients)
             Props(r);
         U32(static_cast<ULONG>(m.attachments.size()));
         for (const SAttachmentImage& a : m.attachments) {
@@ -436,7 +436,7 @@ public:
         return true;
     }
 
-    bool Value(mapi::PropBag& bag, std::set<ULONG>& seen)
+    bool Value(::mapi::PropBag& bag, std::set<ULONG>& seen)
     {
         ULONG tag;
         if (!m_r.U32(tag))
@@ -515,7 +515,7 @@ public:
         return true;
     }
 
-    bool Props(mapi::PropBag& bag)
+    bool Props(::mapi::PropBag& bag)
     {
         ULONG c;
         if (!m_r.Count(c, 4))

@@ -3,7 +3,7 @@
 
 namespace tlv::postoffice {
 
-std::vector<SPropValue> ShallowValues(const mapi::PropBag& bag)
+std::vector<SPropValue> ShallowValues(const ::mapi::PropBag& bag)
 {
     std::vector<SPropValue> values;
     for (ULONG tag : bag.Tags())
@@ -12,7 +12,7 @@ std::vector<SPropValue> ShallowValues(const mapi::PropBag& bag)
     return values;
 }
 
-static HRESULT CopyBag(const mapi::PropBag& from, mapi::PropBag& to)
+static HRESULT CopyBag(const ::mapi::PropBag& from, ::mapi::PropBag& to)
 {
     to.Clear();
     std::vector<SPropValue> values = ShallowValues(from);
@@ -26,7 +26,7 @@ HRESULT CopyImage(const SMessageImage& from, SMessageImage& to)
     if (HRESULT hr = CopyBag(from.props, to.props); FAILED(hr))
         return hr;
     to.recipients.clear();
-    for (const mapi::PropBag& r : from.recipients) {
+    for (const ::mapi::PropBag& r : from.recipients) {
         to.recipients.emplace_back();
         if (HRESULT hr = CopyBag(r, to.recipients.back()); FAILED(hr))
             return hr;
@@ -46,25 +46,25 @@ HRESULT CopyImage(const SMessageImage& from, SMessageImage& to)
     return S_OK;
 }
 
-std::string BagString(const mapi::PropBag& bag, ULONG ulPropTag, const std::string& fallback)
+std::string BagString(const ::mapi::PropBag& bag, ULONG ulPropTag, const std::string& fallback)
 {
     const SPropValue* p = bag.Find(CHANGE_PROP_TYPE(ulPropTag, PT_STRING8));
     return p && p->Value.lpszA ? std::string(p->Value.lpszA) : fallback;
 }
 
-LONG BagLong(const mapi::PropBag& bag, ULONG ulPropTag, LONG fallback)
+LONG BagLong(const ::mapi::PropBag& bag, ULONG ulPropTag, LONG fallback)
 {
     const SPropValue* p = bag.Find(CHANGE_PROP_TYPE(ulPropTag, PT_LONG));
     return p ? p->Value.l : fallback;
 }
 
-bool BagBool(const mapi::PropBag& bag, ULONG ulPropTag, bool fallback)
+bool BagBool(const ::mapi::PropBag& bag, ULONG ulPropTag, bool fallback)
 {
     const SPropValue* p = bag.Find(CHANGE_PROP_TYPE(ulPropTag, PT_BOOLEAN));
     return p ? p->Value.b != 0 : fallback;
 }
 
-std::vector<BYTE> BagBinary(const mapi::PropBag& bag, ULONG ulPropTag)
+std::vector<BYTE> BagBinary(const ::mapi::PropBag& bag, ULONG ulPropTag)
 {
     const SPropValue* p = bag.Find(CHANGE_PROP_TYPE(ulPropTag, PT_BINARY));
     if (!p || !p->Value.bin.lpb)
@@ -72,7 +72,7 @@ std::vector<BYTE> BagBinary(const mapi::PropBag& bag, ULONG ulPropTag)
     return std::vector<BYTE>(p->Value.bin.lpb, p->Value.bin.lpb + p->Value.bin.cb);
 }
 
-HRESULT BagSetString(mapi::PropBag& bag, ULONG ulPropTag, const std::string& value)
+HRESULT BagSetString(::mapi::PropBag& bag, ULONG ulPropTag, const std::string& value)
 {
     SPropValue v {};
     v.ulPropTag = CHANGE_PROP_TYPE(ulPropTag, PT_STRING8);
@@ -80,7 +80,7 @@ HRESULT BagSetString(mapi::PropBag& bag, ULONG ulPropTag, const std::string& val
     return bag.Set(v);
 }
 
-HRESULT BagSetLong(mapi::PropBag& bag, ULONG ulPropTag, LONG value)
+HRESULT BagSetLong(::mapi::PropBag& bag, ULONG ulPropTag, LONG value)
 {
     SPropValue v {};
     v.ulPropTag = CHANGE_PROP_TYPE(ulPropTag, PT_LONG);
@@ -88,7 +88,7 @@ HRESULT BagSetLong(mapi::PropBag& bag, ULONG ulPropTag, LONG value)
     return bag.Set(v);
 }
 
-HRESULT BagSetBool(mapi::PropBag& bag, ULONG ulPropTag, bool value)
+HRESULT BagSetBool(::mapi::PropBag& bag, ULONG ulPropTag, bool value)
 {
     SPropValue v {};
     v.ulPropTag = CHANGE_PROP_TYPE(ulPropTag, PT_BOOLEAN);
@@ -96,7 +96,7 @@ HRESULT BagSetBool(mapi::PropBag& bag, ULONG ulPropTag, bool value)
     return bag.Set(v);
 }
 
-HRESULT BagSetBinary(mapi::PropBag& bag, ULONG ulPropTag, const std::vector<BYTE>& value)
+HRESULT BagSetBinary(::mapi::PropBag& bag, ULONG ulPropTag, const std::vector<BYTE>& value)
 {
     SPropValue v {};
     v.ulPropTag = CHANGE_PROP_TYPE(ulPropTag, PT_BINARY);
@@ -105,7 +105,7 @@ HRESULT BagSetBinary(mapi::PropBag& bag, ULONG ulPropTag, const std::vector<BYTE
     return bag.Set(v);
 }
 
-HRESULT BagSetTime(mapi::PropBag& bag, ULONG ulPropTag, const FILETIME& value)
+HRESULT BagSetTime(::mapi::PropBag& bag, ULONG ulPropTag, const FILETIME& value)
 {
     SPropValue v {};
     v.ulPropTag = CHANGE_PROP_TYPE(ulPropTag, PT_SYSTIME);

@@ -494,8 +494,7 @@ PoStatus CPostOffice::FindMailboxById(std::int64_t id, SMailboxInfo& out)
     return { PoError::NotFound, "There is no mailbox number " + std::to_string(id) + "." };
 }
 
-PoStatus CPostOffice::Enqueue(
-    const std::vector<std::uint8_t>& submissionId, const std::vector<SDelivery>& deliveries)
+PoStatus CPostOffice::Enqueue(const std::vector<SDelivery>& deliveries)
 {
     if (deliveries.empty())
         return {};
@@ -507,7 +506,7 @@ PoStatus CPostOffice::Enqueue(
         Stmt ins(m_db,
             "INSERT OR IGNORE INTO queue(mailbox_id, submission_id, queued, attempts, data) "
             "VALUES (?1, ?2, ?3, 0, ?4)");
-        ins.Bind(1, d.mailboxId).BindBlob(2, submissionId).Bind(3, queued).BindBlob(4, d.data);
+        ins.Bind(1, d.mailboxId).BindBlob(2, d.submissionId).Bind(3, queued).BindBlob(4, d.data);
         if (ins.Run() != SQLITE_DONE)
             return Failure(ins.Rc(), "The message cannot be queued");
     }

@@ -59,6 +59,7 @@ struct SQueuedMessage {
 // One copy of a message for one mailbox.
 struct SDelivery {
     std::int64_t mailboxId = 0;
+    std::vector<std::uint8_t> submissionId; // unique per mailbox: a copy queued twice is kept once
     std::vector<std::uint8_t> data;
 };
 
@@ -118,7 +119,7 @@ public:
 
     // Queues every copy in one durable transaction: all or none. A copy whose mailbox already holds
     // the same submission id is not queued twice (a submission repeated after a crash).
-    PoStatus Enqueue(const std::vector<std::uint8_t>& submissionId, const std::vector<SDelivery>& deliveries);
+    PoStatus Enqueue(const std::vector<SDelivery>& deliveries);
     // out messages: up to cMax of the mailbox's queued messages, oldest first.
     PoStatus PeekQueue(std::int64_t mailboxId, size_t cMax, std::vector<SQueuedMessage>& messages);
     // Records that a collection of the message begins (so a later one knows to look for a copy
