@@ -6,6 +6,7 @@
 #include "mapi/postoffice/MessageCodec.h"
 #include "mapi/postoffice/StoreImage.h"
 #include "mapi/postoffice/TransportProps.h"
+#include "mapi/store/StoreProvider.h"
 
 #include <algorithm>
 #include <atomic>
@@ -694,13 +695,9 @@ bool CSpooler::SubmitOne()
     return true;
 }
 
-void CSpooler::AfterSubmission(IMessage* lpMessage, ULONG ulFlags, const SMessageImage& image)
+void CSpooler::AfterSubmission(IMessage* lpMessage, ULONG, const SMessageImage& image)
 {
-    SPropValue f {};
-    f.ulPropTag = PR_MESSAGE_FLAGS;
-    f.Value.l = static_cast<LONG>(ulFlags & ~(MSGFLAG_UNSENT | MSGFLAG_SUBMIT));
-    lpMessage->SetProps(1, &f, nullptr);
-    if (FAILED(lpMessage->SaveChanges(KEEP_OPEN_READWRITE)))
+    if (FAILED(tlv::mapi::store::HrSetMessageFlags(lpMessage, 0, MSGFLAG_UNSENT | MSGFLAG_SUBMIT)))
         Diagnostic("Post office: the sent message's flags could not be saved");
 
     std::vector<BYTE> eid = BinaryProp(lpMessage, PR_ENTRYID);
@@ -935,14 +932,8 @@ bool CSpooler::ReceiptOne()
             if (SUCCEEDED(m_pStore->OpenEntry(static_cast<ULONG>(r.entryId.size()),
                     reinterpret_cast<LPENTRYID>(r.entryId.data()), nullptr, MAPI_MODIFY, &ulType, &lpUnk))) {
                 Ref<IMessage> m(static_cast<IMessage*>(lpUnk));
-                std::unique_ptr<SPropValue, Buffer> f;
-                if (ulType == MAPI_MESSAGE && SUCCEEDED(GetOne(m.get(), PR_MESSAGE_FLAGS, f)) && f
-                    && f->ulPropTag == PR_MESSAGE_FLAGS) {
-                    SPropValue v = *f;
-                    v.Value.l &= ~static_cast<LONG>(MSGFLAG_RN_PENDING | MSGFLAG_NRN_PENDING);
-                    m->SetProps(1, &v, nullptr);
-                    m->SaveChanges(0);
-                }
+                if (ulType == MAPI_MESSAGE)
+                    tlv::mapi::store::HrSetMessageFlags(m.get(), 0, MSGFLAG_RN_PENDING);
             }
         }
         if (!consent)

@@ -228,10 +228,10 @@ TEST_F(Mailboxes, QueueIsPerMailboxOrderedAndIdempotent)
     ASSERT_TRUE(po->AddMailbox("ann", "Ann", &ann));
     ASSERT_TRUE(po->AddMailbox("bob", "Bob", &bob));
     std::vector<std::uint8_t> id1 { 1 }, id2 { 2 };
-    ASSERT_TRUE(po->Enqueue(id1, { { ann.id, { 'a', '1' } }, { bob.id, { 'b', '1' } } }));
-    ASSERT_TRUE(po->Enqueue(id2, { { ann.id, { 'a', '2' } } }));
+    ASSERT_TRUE(po->Enqueue({ { ann.id, id1, { 'a', '1' } }, { bob.id, id1, { 'b', '1' } } }));
+    ASSERT_TRUE(po->Enqueue({ { ann.id, id2, { 'a', '2' } } }));
     // The same submission again (after a crash before the sender learnt it was queued).
-    ASSERT_TRUE(po->Enqueue(id1, { { ann.id, { 'a', '1' } } }));
+    ASSERT_TRUE(po->Enqueue({ { ann.id, id1, { 'a', '1' } } }));
 
     std::vector<SQueuedMessage> q;
     ASSERT_TRUE(po->PeekQueue(ann.id, 10, q));
@@ -261,7 +261,7 @@ TEST_F(Mailboxes, SecondConnectionSeesChangesAtOnce)
     ASSERT_TRUE(CPostOffice::Open(dir.path("po"), other));
     SMailboxInfo ann;
     ASSERT_TRUE(po->AddMailbox("ann", "Ann", &ann));
-    ASSERT_TRUE(po->Enqueue({ 9 }, { { ann.id, { 'x' } } }));
+    ASSERT_TRUE(po->Enqueue({ { ann.id, { 9 }, { 'x' } } }));
     SMailboxInfo seen;
     ASSERT_TRUE(other->FindMailbox("ann", seen));
     std::vector<SQueuedMessage> q;
