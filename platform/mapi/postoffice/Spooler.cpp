@@ -442,6 +442,8 @@ void CSpooler::RouteAddress(const ::mapi::PropBag& recipient, const std::string&
         r.why = "The mailbox \"" + mb.name + "\" is disabled at the post office " + m_po->Name() + ".";
     } else {
         r.mailboxId = mb.id;
+        // Reports name a delivered recipient as the post office knows the mailbox.
+        r.party.name = mb.displayName;
         r.party.address = mb.address;
         r.party.searchKey = MakeSearchKey(addrType, mb.address);
         if (r.party.entryId.empty())

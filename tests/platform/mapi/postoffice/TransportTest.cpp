@@ -126,5 +126,113 @@ TEST_F(TwoProfiles, DeliversWithSenderTimesAndOptions)
     EXPECT_TRUE(ReportsAbout("Budget").empty());
 }
 
+enum class Then { Nothing, Read, ReadSuppressed, DeleteUnread, ReadThenDelete };
+
+// Each report request on and off: exactly which reports reach the sender.
+TEST_F(TwoProfiles, AnswersEachReportRequestAsAsked)
+{
+    struct Case {
+        const char* name;
+        std::map<ULONG, bool> flags;
+        Then then;
+        std::vector<std::string> reports; // class|subject, sorted
+    } cases[] = {
+        { "nothing asked, read", {}, Then::Read, {} },
+        { "delivery report", { { PR_ORIGINATOR_DELIVERY_REPORT_REQUESTED, true } }, Then::Nothing,
+            { "REPORT.IPM.Note.DR|Delivered: delivery report" } },
+        { "delivery report off", { { PR_ORIGINATOR_DELIVERY_REPORT_REQUESTED, false } }, Then::Read, {} },
+        { "receipt on read", { { PR_READ_RECEIPT_REQUESTED, true } }, Then::Read,
+            { "REPORT.IPM.Note.IPNRN|Read: receipt on read" } },
+        { "receipt not before reading", { { PR_READ_RECEIPT_REQUESTED, true } }, Then::Nothing, {} },
+        { "receipt suppressed", { { PR_READ_RECEIPT_REQUESTED, true } }, Then::ReadSuppressed, {} },
+        { "receipt once for read and delete", { { PR_READ_RECEIPT_REQUESTED, true } }, Then::ReadThenDelete,
+            { "REPORT.IPM.Note.IPNRN|Read: receipt once for read and delete" } },
+        { "non-receipt on unread delete", { { PR_NON_RECEIPT_NOTIFICATION_REQUESTED, true } },
+            Then::DeleteUnread, { "REPORT.IPM.Note.IPNNRN|Not read: non-receipt on unread delete" } },
+        { "no non-receipt after reading", { { PR_NON_RECEIPT_NOTIFICATION_REQUESTED, true } },
+            Then::ReadThenDelete, {} },
+        { "no receipt for unread delete", { { PR_READ_RECEIPT_REQUESTED, true } }, Then::DeleteUnread, {} },
+        { "everything, read",
+            { { PR_ORIGINATOR_DELIVERY_REPORT_REQUESTED, true }, { PR_READ_RECEIPT_REQUESTED, true },
+                { PR_NON_RECEIPT_NOTIFICATION_REQUESTED, true }, { PR_CORRELATE, true },
+                { PR_CONTENT_RETURN_REQUESTED, true } },
+            Then::ReadThenDelete,
+            { "REPORT.IPM.Note.DR|Delivered: everything, read",
+                "REPORT.IPM.Note.IPNRN|Read: everything, read" } },
+        { "everything, deleted unread",
+            { { PR_ORIGINATOR_DELIVERY_REPORT_REQUESTED, true }, { PR_READ_RECEIPT_REQUESTED, true },
+                { PR_NON_RECEIPT_NOTIFICATION_REQUESTED, true } },
+            Then::DeleteUnread,
+            { "REPORT.IPM.Note.DR|Delivered: everything, deleted unread",
+                "REPORT.IPM.Note.IPNNRN|Not read: everything, deleted unread" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SOutgoing o;
+        o.subject = c.name;
+        o.to = { { MAPI_TO, "bob@localhost" } };
+        o.flags = c.flags;
+        ASSERT_EQ(a->Send(o), S_OK);
+        PumpUntilIdle();
+        SMessageImage got;
+        ASSERT_TRUE(Received(c.name, got));
+        std::vector<BYTE> eid = BagBinary(got.props, PR_ENTRYID);
+        IMessage* m = b->OpenMessage(eid);
+        if (c.then == Then::Read || c.then == Then::ReadThenDelete) {
+            EXPECT_EQ(m->SetReadFlag(0), S_OK);
+        }
+        if (c.then == Then::ReadSuppressed) {
+            EXPECT_EQ(m->SetReadFlag(SUPPRESS_RECEIPT), S_OK);
+        }
+        m->Release();
+        if (c.then == Then::DeleteUnread || c.then == Then::ReadThenDelete) {
+            IMAPIFolder* inbox = b->OpenFolder(b->Inbox());
+            SBinary bin { static_cast<ULONG>(eid.size()), eid.data() };
+            ENTRYLIST list { 1, &bin };
+            EXPECT_EQ(inbox->DeleteMessages(&list, 0, nullptr, 0), S_OK);
+            inbox->Release();
+        }
+        PumpUntilIdle();
+
+        std::vector<SMessageImage> reports;
+        EXPECT_EQ(ReportsAbout(c.name, &reports), c.reports);
+        std::vector<SMessageImage> sent = a->Messages(a->Sent());
+        const SMessageImage* copy = nullptr;
+        for (const SMessageImage& s : sent)
+            if (BagString(s.props, PR_SUBJECT) == c.name)
+                copy = &s;
+        ASSERT_NE(copy, nullptr);
+        for (const SMessageImage& r : reports) {
+            EXPECT_EQ(BagString(r.props, PR_ORIGINAL_SENDER_EMAIL_ADDRESS), "ann@localhost");
+            EXPECT_EQ(BagString(r.props, PR_ORIGINAL_SENT_REPRESENTING_NAME), "Ann Archer");
+            EXPECT_EQ(BagString(r.props, PR_ORIGINAL_DISPLAY_TO), "bob@localhost");
+            EXPECT_EQ(BagLong(r.props, PR_ORIGINAL_SENSITIVITY), 3);
+            EXPECT_TRUE(r.props.Find(PR_ORIGINAL_SUBMIT_TIME));
+            EXPECT_EQ(BagBinary(r.props, PR_REPORT_TAG).empty(), false);
+            EXPECT_NE(
+                BagString(r.props, PR_REPORT_TEXT).find("Bob Baker <bob@localhost>"), std::string::npos);
+            EXPECT_NE(BagString(r.props, PR_BODY).find("Subject: " + std::string(c.name)), std::string::npos);
+            EXPECT_EQ(BagString(r.props, PR_RECEIVED_BY_EMAIL_ADDRESS), "ann@localhost");
+            bool correlate = c.flags.count(PR_CORRELATE) != 0;
+            EXPECT_EQ(BagBinary(r.props, PR_CORRELATE_MTSID),
+                correlate ? BagBinary(copy->props, PR_MESSAGE_SUBMISSION_ID) : std::vector<BYTE> {});
+            // Reports are never answered with reports of their own.
+            EXPECT_FALSE(BagBool(r.props, PR_READ_RECEIPT_REQUESTED));
+        }
+    }
+    // Reading or deleting the reports sends nothing further.
+    for (const auto& eid : a->Contents(a->Inbox())) {
+        IMessage* m = a->OpenMessage(eid);
+        m->SetReadFlag(0);
+        m->Release();
+    }
+    PumpUntilIdle();
+    std::vector<SMessageImage> all = a->Messages(a->Inbox());
+    size_t expected = 0;
+    for (const Case& c : cases)
+        expected += c.reports.size();
+    EXPECT_EQ(all.size(), expected);
+}
+
 } // namespace
 } // namespace tlv::postoffice
