@@ -71,7 +71,7 @@ CREATE TABLE queue(
     attempts INTEGER NOT NULL DEFAULT 0,
     data BLOB NOT NULL,
     UNIQUE (mailbox_id, submission_id));
-CREATE INDEX queue_by_mailbox ON queue(mailbox_id, id);
+CREATE INDEX queue_by_mailbox ON queue(mailbox_id, attempts, id);
 )sql";
 
 std::int64_t Now()
@@ -520,7 +520,7 @@ PoStatus CPostOffice::PeekQueue(std::int64_t mailboxId, size_t cMax, std::vector
     messages.clear();
     Stmt q(m_db,
         "SELECT id, mailbox_id, submission_id, queued, attempts, data FROM queue WHERE mailbox_id = ?1 "
-        "ORDER BY id LIMIT ?2");
+        "ORDER BY attempts, id LIMIT ?2");
     q.Bind(1, mailboxId).Bind(2, static_cast<std::int64_t>(cMax));
     while (q.Step()) {
         SQueuedMessage m;

@@ -120,7 +120,8 @@ public:
     // Queues every copy in one durable transaction: all or none. A copy whose mailbox already holds
     // the same submission id is not queued twice (a submission repeated after a crash).
     PoStatus Enqueue(const std::vector<SDelivery>& deliveries);
-    // out messages: up to cMax of the mailbox's queued messages, oldest first.
+    // out messages: up to cMax of the mailbox's queued messages, oldest first among those tried
+    // least often (so one message that cannot be collected does not hold up the others).
     PoStatus PeekQueue(std::int64_t mailboxId, size_t cMax, std::vector<SQueuedMessage>& messages);
     // Records that a collection of the message begins (so a later one knows to look for a copy
     // saved before a crash).

@@ -1,6 +1,8 @@
 // Reading and writing whole messages through the MAPI store interfaces.
 #include "mapi/postoffice/StoreImage.h"
 
+#include "mapi/postoffice/MessageCodec.h"
+
 #include <memory>
 
 namespace tlv::postoffice {
@@ -87,9 +89,15 @@ HRESULT ReadAllProps(IMAPIProp* lpObj, ::mapi::PropBag& bag, ULONG* lpulFlags)
     return S_OK;
 }
 
-HRESULT ReadRows(IMAPITable* lpTable, LPSRowSet* lppRows)
+// The recipient properties a copy carries. Tables give only what is asked for, and a store's
+// default columns are a few; absent ones come back as errors and are dropped.
+HRESULT ReadRecipientRows(IMAPITable* lpTable, LPSRowSet* lppRows)
 {
-    return HrQueryAllRows(lpTable, nullptr, nullptr, nullptr, 0, lppRows);
+    SizedSPropTagArray(15, cols) = { 15,
+        { PR_DISPLAY_NAME, PR_RECIPIENT_TYPE, PR_ENTRYID, PR_ADDRTYPE, PR_EMAIL_ADDRESS, PR_OBJECT_TYPE,
+            PR_DISPLAY_TYPE, PR_SEARCH_KEY, PR_TRANSMITABLE_DISPLAY_NAME, PR_RESPONSIBILITY, PR_REPORT_TEXT,
+            PR_REPORT_TIME, PR_NDR_REASON_CODE, PR_NDR_DIAG_CODE, PR_MESSAGE_DELIVERY_TIME } };
+    return HrQueryAllRows(lpTable, LPSPROPTAGARRAY_OF(cols), nullptr, nullptr, 0, lppRows);
 }
 
 HRESULT ReadStream(IMAPIProp* lpObj, ULONG ulPropTag, std::vector<BYTE>& out)
@@ -155,7 +163,7 @@ HRESULT ReadImage(IMessage* lpMessage, SMessageImage& image, ULONG* lpulFlags, i
         return hr;
     Ref<IMAPITable> recipients(lpTable);
     LPSRowSet lpRows = nullptr;
-    if (FAILED(hr = ReadRows(recipients.get(), &lpRows)))
+    if (FAILED(hr = ReadRecipientRows(recipients.get(), &lpRows)))
         return hr;
     for (ULONG i = 0; i < lpRows->cRows; ++i) {
         image.recipients.emplace_back();
@@ -258,8 +266,20 @@ HRESULT WriteImage(IMessage* lpMessage, const SMessageImage& image, int depth)
             return hr;
         if (a.embedded) {
             LPUNKNOWN lpUnk = nullptr;
-            if (FAILED(hr = attach->OpenProperty(
-                           PR_ATTACH_DATA_OBJ, &IID_IMessage, 0, MAPI_CREATE | MAPI_MODIFY, &lpUnk)))
+            hr = attach->OpenProperty(
+                PR_ATTACH_DATA_OBJ, &IID_IMessage, 0, MAPI_CREATE | MAPI_MODIFY, &lpUnk);
+            if (hr == MAPI_E_NO_SUPPORT || hr == MAPI_E_INTERFACE_NOT_SUPPORTED) {
+                // FIXME: a store without embedded messages gets the message as data in the post
+                // office's byte form, so it is kept rather than lost.
+                ::mapi::PropBag data;
+                BagSetLong(data, PR_ATTACH_METHOD, ATTACH_BY_VALUE);
+                BagSetBinary(data, PR_ATTACH_DATA_BIN, EncodeMessage(*a.embedded));
+                BagSetString(data, PR_ATTACH_FILENAME, kEmbeddedFallbackName);
+                if (FAILED(hr = SetValues(attach.get(), data)) || FAILED(hr = attach->SaveChanges(0)))
+                    return hr;
+                continue;
+            }
+            if (FAILED(hr))
                 return hr;
             Ref<IMessage> inner(static_cast<IMessage*>(lpUnk));
             if (FAILED(hr = WriteImage(inner.get(), *a.embedded, depth + 1)))

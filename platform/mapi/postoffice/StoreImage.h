@@ -13,10 +13,14 @@ namespace tlv::postoffice {
 HRESULT HrReadMessageImage(IMessage* lpMessage, SMessageImage& image, ULONG* lpulFlags = nullptr);
 
 // Writes image into lpMessage (a new message or an embedded one): its properties, its recipient
-// table (replaced) and new attachments. The caller saves lpMessage.
+// table (replaced) and new attachments. An embedded message goes into a store that cannot hold one
+// as an attachment by value named kEmbeddedFallbackName, holding the message in MessageCodec form.
+// The caller saves lpMessage.
 HRESULT HrWriteMessageImage(IMessage* lpMessage, const SMessageImage& image);
 
 // Whether a tag is one a store computes for itself (and a copy must not carry).
 bool IsStoreComputedTag(ULONG ulPropTag);
+
+inline constexpr const char* kEmbeddedFallbackName = "message.tlvmsg";
 
 } // namespace tlv::postoffice

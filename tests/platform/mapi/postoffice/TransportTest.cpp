@@ -2,6 +2,7 @@
 // exchange messages through their spoolers, with every report request answered as asked.
 #include "PoSession.h"
 
+#include "mapi/postoffice/MessageCodec.h"
 #include "mapi/postoffice/Reports.h"
 #include "mapi/postoffice/TransportProps.h"
 
@@ -15,6 +16,17 @@ namespace {
 
 using namespace test;
 using namespace std::chrono_literals;
+
+// The message an attachment returns: embedded, or in the post office's byte form where the store
+// cannot embed messages.
+bool OriginalIn(const SAttachmentImage& a, SMessageImage& out)
+{
+    if (a.embedded)
+        return CopyImage(*a.embedded, out) == S_OK;
+    std::vector<BYTE> data = BagBinary(a.props, PR_ATTACH_DATA_BIN);
+    return BagString(a.props, PR_ATTACH_FILENAME) == kEmbeddedFallbackName
+        && DecodeMessage(data.data(), data.size(), out) == DecodeError::None;
+}
 
 class TwoProfiles : public ::testing::Test {
 protected:
@@ -232,6 +244,135 @@ TEST_F(TwoProfiles, AnswersEachReportRequestAsAsked)
     for (const Case& c : cases)
         expected += c.reports.size();
     EXPECT_EQ(all.size(), expected);
+}
+
+TEST_F(TwoProfiles, UnknownAndForeignRecipientsEachGetOneNonDeliveryReport)
+{
+    SOutgoing o;
+    o.subject = "Mixed";
+    o.to = { { MAPI_TO, "bob@localhost" }, { MAPI_CC, "zed@localhost" }, { MAPI_TO, "carl@elsewhere.org" } };
+    o.flags = { { PR_CONTENT_RETURN_REQUESTED, true } };
+    ASSERT_EQ(a->Send(o), S_OK);
+    PumpUntilIdle();
+
+    SMessageImage got;
+    ASSERT_TRUE(Received("Mixed", got));
+    EXPECT_EQ(got.recipients.size(), 3u);
+    std::vector<SMessageImage> reports;
+    ASSERT_EQ(ReportsAbout("Mixed", &reports),
+        (std::vector<std::string> {
+            "REPORT.IPM.Note.NDR|Undeliverable: Mixed", "REPORT.IPM.Note.NDR|Undeliverable: Mixed" }));
+    struct Expect {
+        std::string address;
+        LONG diag;
+        std::string why;
+    } expect[] = {
+        { "zed@localhost", MAPI_DIAG_OR_NAME_UNRECOGNIZED, "unknown recipient" },
+        { "carl@elsewhere.org", MAPI_DIAG_NO_BILATERAL_AGREEMENT,
+            "no route to the mail domain elsewhere.org" },
+    };
+    for (const Expect& e : expect) {
+        SCOPED_TRACE(e.address);
+        const SMessageImage* r = nullptr;
+        for (const SMessageImage& m : reports)
+            if (!m.recipients.empty() && BagString(m.recipients[0], PR_EMAIL_ADDRESS) == e.address)
+                r = &m;
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(BagLong(r->props, PR_NDR_REASON_CODE, -9), MAPI_REASON_TRANSFER_IMPOSSIBLE);
+        EXPECT_EQ(BagLong(r->props, PR_NDR_DIAG_CODE, -9), e.diag);
+        EXPECT_EQ(BagLong(r->recipients[0], PR_NDR_DIAG_CODE, -9), e.diag);
+        EXPECT_NE(BagString(r->props, PR_REPORT_TEXT).find(e.why), std::string::npos)
+            << BagString(r->props, PR_REPORT_TEXT);
+        EXPECT_NE(BagString(r->props, PR_BODY).find(e.address), std::string::npos);
+        EXPECT_NE(BagString(r->props, PR_BODY).find("Reason: "), std::string::npos);
+        EXPECT_EQ(BagString(r->props, PR_SENDER_NAME), "Post Office");
+        // The original comes back inside the report.
+        ASSERT_EQ(r->attachments.size(), 1u);
+        SMessageImage original;
+        ASSERT_TRUE(OriginalIn(r->attachments[0], original));
+        EXPECT_EQ(BagString(original.props, PR_SUBJECT), "Mixed");
+        EXPECT_EQ(BagString(original.props, PR_BODY), "Body text");
+        EXPECT_EQ(original.recipients.size(), 3u);
+    }
+
+    // Asked for none: the failures go unreported, and the good recipient still gets the message.
+    o.subject = "Quiet";
+    o.flags = { { PR_ORIGINATOR_NON_DELIVERY_REPORT_REQUESTED, false } };
+    ASSERT_EQ(a->Send(o), S_OK);
+    PumpUntilIdle();
+    EXPECT_TRUE(Received("Quiet", got));
+    EXPECT_TRUE(ReportsAbout("Quiet").empty());
+}
+
+TEST_F(TwoProfiles, ByReferenceAttachmentArrivesAsItsBytesAtSubmission)
+{
+    std::string path = dir.path("report.bin");
+    std::string bytes;
+    for (int i = 0; i < 70000; ++i)
+        bytes.push_back(static_cast<char>((i * 7) & 0xFF));
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+    }
+    SOutgoing o;
+    o.subject = "With file";
+    o.to = { { MAPI_TO, "bob@localhost" } };
+    o.byRefFiles = { path };
+    ASSERT_EQ(a->Send(o), S_OK);
+    // Submission reads the file; changing it afterwards changes nothing.
+    PumpUntilIdle();
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << "changed";
+    }
+    SMessageImage got;
+    ASSERT_TRUE(Received("With file", got));
+    ASSERT_EQ(got.attachments.size(), 1u);
+    const ::mapi::PropBag& att = got.attachments[0].props;
+    EXPECT_EQ(BagLong(att, PR_ATTACH_METHOD), static_cast<LONG>(ATTACH_BY_VALUE));
+    std::vector<BYTE> data = BagBinary(att, PR_ATTACH_DATA_BIN);
+    EXPECT_EQ(std::string(data.begin(), data.end()), bytes);
+    EXPECT_EQ(BagString(att, PR_ATTACH_FILENAME), "report.bin");
+    EXPECT_FALSE(att.Find(PR_ATTACH_PATHNAME));
+    EXPECT_TRUE(ReportsAbout("With file").empty());
+
+    o.subject = "Missing file";
+    o.byRefFiles = { dir.path("gone.pdf") };
+    ASSERT_EQ(a->Send(o), S_OK);
+    PumpUntilIdle();
+    EXPECT_FALSE(Received("Missing file", got));
+    std::vector<SMessageImage> reports;
+    ASSERT_EQ(ReportsAbout("Missing file", &reports),
+        (std::vector<std::string> { "REPORT.IPM.Note.NDR|Undeliverable: Missing file" }));
+    EXPECT_NE(BagString(reports[0].props, PR_BODY).find(dir.path("gone.pdf")), std::string::npos);
+    EXPECT_NE(BagString(reports[0].props, PR_REPORT_TEXT).find("could not be read"), std::string::npos);
+}
+
+TEST_F(TwoProfiles, SaveCopyOnKeepsSentMailAndOffDeletesEverywhere)
+{
+    SOutgoing o;
+    o.subject = "Kept";
+    o.to = { { MAPI_TO, "bob@localhost" } };
+    ASSERT_EQ(a->Send(o), S_OK);
+    o.subject = "Not kept";
+    o.saveCopy = false;
+    std::vector<BYTE> eid;
+    ASSERT_EQ(a->Send(o, &eid), S_OK);
+    PumpUntilIdle();
+
+    std::vector<std::string> subjects;
+    for (const SMessageImage& m : a->Messages(a->Sent()))
+        subjects.push_back(BagString(m.props, PR_SUBJECT));
+    EXPECT_EQ(subjects, std::vector<std::string> { "Kept" });
+    for (const auto& folder : { a->Inbox(), a->Outbox() })
+        EXPECT_TRUE(a->Messages(folder).empty());
+    ULONG type = 0;
+    LPUNKNOWN unk = nullptr;
+    EXPECT_TRUE(FAILED(a->Store()->OpenEntry(
+        static_cast<ULONG>(eid.size()), reinterpret_cast<LPENTRYID>(eid.data()), nullptr, 0, &type, &unk)));
+    SMessageImage got;
+    EXPECT_TRUE(Received("Kept", got));
+    EXPECT_TRUE(Received("Not kept", got));
 }
 
 } // namespace
