@@ -3,6 +3,7 @@
 #include "PoSession.h"
 
 #include "mapi/postoffice/MessageCodec.h"
+#include "mapi/postoffice/PostOffice.h"
 #include "mapi/postoffice/Reports.h"
 #include "mapi/postoffice/TransportProps.h"
 
@@ -373,6 +374,39 @@ TEST_F(TwoProfiles, SaveCopyOnKeepsSentMailAndOffDeletesEverywhere)
     SMessageImage got;
     EXPECT_TRUE(Received("Kept", got));
     EXPECT_TRUE(Received("Not kept", got));
+}
+
+// A collection cut short after the store saved the message and before the queue let it go leaves
+// the message queued and marked; the next collection recognises the copy and drops it.
+TEST_F(TwoProfiles, CollectionDropsTheCopyAnEarlierCollectionSaved)
+{
+    SOutgoing o;
+    o.subject = "Once";
+    o.to = { { MAPI_TO, "bob@localhost" } };
+    ASSERT_EQ(a->Send(o), S_OK);
+    PumpUntilIdle();
+    SMessageImage got;
+    ASSERT_TRUE(Received("Once", got));
+
+    std::unique_ptr<CPostOffice> office;
+    ASSERT_TRUE(CPostOffice::Open(po, office));
+    SMailboxInfo bob;
+    ASSERT_TRUE(office->FindMailbox("bob", bob));
+    std::vector<BYTE> id = BagBinary(got.props, PR_MESSAGE_SUBMISSION_ID);
+    ASSERT_TRUE(office->Enqueue({ { bob.id, id, EncodeMessage(got) } }));
+    std::vector<SQueuedMessage> q;
+    ASSERT_TRUE(office->PeekQueue(bob.id, 10, q));
+    ASSERT_EQ(q.size(), 1u);
+    ASSERT_TRUE(office->MarkCollecting(q[0].id));
+    PumpUntilIdle();
+
+    int copies = 0;
+    for (const SMessageImage& m : b->Messages(b->Inbox()))
+        copies += BagString(m.props, PR_SUBJECT) == "Once";
+    EXPECT_EQ(copies, 1);
+    std::int64_t left = -1;
+    ASSERT_TRUE(office->QueueLength(bob.id, left));
+    EXPECT_EQ(left, 0);
 }
 
 } // namespace
