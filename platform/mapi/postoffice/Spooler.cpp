@@ -23,6 +23,12 @@ namespace {
 
 std::atomic<long long> g_idleIntervalMs { 2000 };
 
+CSpooler::QueuedHook& QueuedHookRef()
+{
+    static CSpooler::QueuedHook hook;
+    return hook;
+}
+
 // The biggest file a by-reference attachment may bring into a message.
 constexpr std::uintmax_t kMaxAttachmentFile = 256u * 1024u * 1024u;
 
@@ -150,6 +156,29 @@ void SetPartyProps(::mapi::PropBag& bag, ULONG name, ULONG entryId, ULONG addrTy
 void CSpooler::SetIdleInterval(std::chrono::milliseconds interval)
 {
     g_idleIntervalMs = interval.count();
+}
+
+void CSpooler::SetQueuedHook(QueuedHook hook)
+{
+    QueuedHookRef() = std::move(hook);
+}
+
+void CSpooler::MailQueued(const PoUid& uid, std::int64_t mailboxId)
+{
+    if (uid == m_po->Uid() && mailboxId == m_self.id)
+        m_fCollectPending = true;
+}
+
+PoStatus CSpooler::Enqueue(const std::vector<SDelivery>& deliveries)
+{
+    PoStatus st = m_po->Enqueue(deliveries);
+    if (st && QueuedHookRef()) {
+        std::vector<std::int64_t> mailboxes;
+        for (const SDelivery& d : deliveries)
+            mailboxes.push_back(d.mailboxId);
+        QueuedHookRef()(m_po->Uid(), mailboxes);
+    }
+    return st;
 }
 
 CSpooler::CSpooler(IMAPISession* lpSession, std::string profileName, ReceiptPolicy receipts,
@@ -685,14 +714,13 @@ bool CSpooler::SubmitOne()
         deliveries.push_back({ m_self.id, rid, EncodeMessage(report) });
     }
 
-    if (PoStatus st = m_po->Enqueue(deliveries); !st) {
+    if (PoStatus st = Enqueue(deliveries); !st) {
         // Tried again at the next poll; the message keeps its submission id.
         Diagnostic("Post office: " + st.text);
         m_submissions.push_back(p);
         m_nextPoll = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_idleIntervalMs.load());
         return false;
     }
-    m_fCollectPending = true;
     AfterSubmission(message.get(), flags, image);
     return true;
 }
@@ -856,17 +884,8 @@ bool CSpooler::CollectOne()
     if (PoStatus st = m_po->Dequeue(q.id); !st)
         Diagnostic("Post office: " + st.text);
 
-    std::vector<BYTE> eid = BinaryProp(message.get(), PR_ENTRYID);
-    std::vector<BYTE> parent = BinaryProp(message.get(), PR_PARENT_ENTRYID);
-    NOTIFICATION n {};
-    n.ulEventType = fnevNewMail;
-    n.info.newmail.cbEntryID = static_cast<ULONG>(eid.size());
-    n.info.newmail.lpEntryID = reinterpret_cast<LPENTRYID>(eid.data());
-    n.info.newmail.cbParentID = static_cast<ULONG>(parent.size());
-    n.info.newmail.lpParentID = reinterpret_cast<LPENTRYID>(parent.data());
-    n.info.newmail.lpszMessageClass = cls.data();
-    n.info.newmail.ulMessageFlags = static_cast<ULONG>(flags);
-    m_pStore->NotifyNewMail(&n);
+    // The store announces the new message (fnevNewMail) itself when it saves an unread message
+    // that was not composed in it.
     return true;
 }
 
@@ -955,7 +974,7 @@ bool CSpooler::ReceiptOne()
         BagBinary(r.original.props, PR_MESSAGE_SUBMISSION_ID), r.kind, static_cast<std::uint32_t>(m_self.id));
     BagSetBinary(report.props, PR_MESSAGE_SUBMISSION_ID, rid);
     BagSetTime(report.props, PR_CLIENT_SUBMIT_TIME, r.when);
-    if (PoStatus st = m_po->Enqueue({ { sender.id, rid, EncodeMessage(report) } }); !st) {
+    if (PoStatus st = Enqueue({ { sender.id, rid, EncodeMessage(report) } }); !st) {
         Diagnostic("Post office: " + st.text);
         return false;
     }

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,12 @@ public:
 
     // How long an idle spooler waits between looks at its mailbox (2 s unless changed).
     static void SetIdleInterval(std::chrono::milliseconds interval);
+    // Mail was queued for mailboxId of the post office uid by a spooler of this process: a
+    // spooler of that mailbox collects at its next pump instead of its next poll.
+    void MailQueued(const PoUid& uid, std::int64_t mailboxId);
+    // Runs after every queuing with the mailboxes that got mail (the transport sets it).
+    using QueuedHook = std::function<void(const PoUid& uid, const std::vector<std::int64_t>& mailboxes)>;
+    static void SetQueuedHook(QueuedHook hook);
 
 private:
     struct PendingSubmission {
@@ -82,6 +89,7 @@ private:
     HRESULT OpenReceiveFolder(const std::string& messageClass, IMAPIFolder** lppFolder);
     bool FolderHoldsSubmission(IMAPIFolder* lpFolder, const std::vector<BYTE>& submissionId);
     bool ConsentToReceipt(const PendingReceipt& r);
+    PoStatus Enqueue(const std::vector<SDelivery>& deliveries);
     bool SenderMailbox(const ::mapi::PropBag& props, SMailboxInfo& sender);
     SParty SelfParty() const;
     SParty PostmasterParty() const;

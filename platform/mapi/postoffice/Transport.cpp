@@ -235,6 +235,11 @@ void RegisterPostOfficeProvider()
     p.logon = Logon;
     if (::mapi::RegisterServiceProvider(std::move(p)) == S_OK) {
         InstallStoreHooks();
+        CSpooler::SetQueuedHook([](const PoUid& uid, const std::vector<std::int64_t>& mailboxes) {
+            for (CSpooler* s : LiveSpoolers())
+                for (std::int64_t id : mailboxes)
+                    s->MailQueued(uid, id);
+        });
         abook::SetMailboxSourceFactory(MailboxSource);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "mapi/postoffice/MessageCodec.h"
 #include "mapi/postoffice/PostOffice.h"
+#include "mapi/postoffice/ReceiptDialog.h"
 #include "mapi/postoffice/Reports.h"
 #include "mapi/postoffice/TransportProps.h"
 
@@ -407,6 +408,177 @@ TEST_F(TwoProfiles, CollectionDropsTheCopyAnEarlierCollectionSaved)
     std::int64_t left = -1;
     ASSERT_TRUE(office->QueueLength(bob.id, left));
     EXPECT_EQ(left, 0);
+}
+
+class NewMailSink : public ::mapi::UnknownT<IMAPIAdviseSink> {
+public:
+    STDMETHODIMP_(ULONG) OnNotify(ULONG cNotif, LPNOTIFICATION lpNotifications) override
+    {
+        for (ULONG i = 0; i < cNotif; ++i)
+            if (lpNotifications[i].ulEventType == fnevNewMail)
+                classes.push_back(lpNotifications[i].info.newmail.lpszMessageClass);
+        return 0;
+    }
+    std::vector<std::string> classes;
+};
+
+TEST_F(TwoProfiles, CollectionAnnouncesNewMailAndHidesOtherBlindCopies)
+{
+    auto* sink = new NewMailSink;
+    ULONG conn = 0;
+    ASSERT_EQ(b->Store()->Advise(0, nullptr, fnevNewMail, sink, &conn), S_OK);
+    std::unique_ptr<CPostOffice> office;
+    ASSERT_TRUE(CPostOffice::Open(po, office));
+    ASSERT_TRUE(office->AddMailbox("cy", "Cy Cole"));
+    SOutgoing o;
+    o.subject = "Blind";
+    o.to = { { MAPI_TO, "ann@localhost" }, { MAPI_BCC, "bob@localhost" }, { MAPI_BCC, "cy@localhost" } };
+    ASSERT_EQ(a->Send(o), S_OK);
+    PumpUntilIdle();
+    EXPECT_EQ(sink->classes, std::vector<std::string> { "IPM.Note" });
+    b->Store()->Unadvise(conn);
+    sink->Release();
+
+    // Bob sees himself as the blind recipient, not Cy; Ann sees no blind recipient at all.
+    SMessageImage got;
+    ASSERT_TRUE(Received("Blind", got));
+    std::vector<std::string> seen;
+    for (const auto& r : got.recipients)
+        seen.push_back(BagString(r, PR_EMAIL_ADDRESS));
+    EXPECT_EQ(seen, (std::vector<std::string> { "ann@localhost", "bob@localhost" }));
+    EXPECT_FALSE(BagBool(got.props, PR_MESSAGE_TO_ME));
+    EXPECT_TRUE(BagBool(got.props, PR_MESSAGE_RECIP_ME));
+    for (const SMessageImage& m : a->Messages(a->Inbox())) {
+        if (BagString(m.props, PR_SUBJECT) != "Blind")
+            continue;
+        EXPECT_EQ(m.recipients.size(), 1u);
+        EXPECT_TRUE(BagBool(m.props, PR_MESSAGE_TO_ME));
+    }
+}
+
+TEST_F(TwoProfiles, SpoolerDoesOneMessagePerPumpAndFinishesAfterRestart)
+{
+    SOutgoing o;
+    o.to = { { MAPI_TO, "bob@localhost" } };
+    o.subject = "First";
+    ASSERT_EQ(a->Send(o), S_OK);
+    o.subject = "Second";
+    ASSERT_EQ(a->Send(o), S_OK);
+    HrDispatchNotifications(0);
+    EXPECT_EQ(a->Contents(a->Outbox()).size(), 1u);
+    HrDispatchNotifications(0);
+    EXPECT_TRUE(a->Contents(a->Outbox()).empty());
+
+    // Submitted, then logged off before any pump: the next session sends it.
+    o.subject = "Later";
+    ASSERT_EQ(a->Send(o), S_OK);
+    a.reset();
+    a = std::make_unique<CProfileSession>("A");
+    ASSERT_TRUE(a->Ok());
+    PumpUntilIdle();
+    SMessageImage got;
+    EXPECT_TRUE(Received("First", got));
+    EXPECT_TRUE(Received("Second", got));
+    EXPECT_TRUE(Received("Later", got));
+}
+
+TEST_F(TwoProfiles, DisabledMailboxIsNotDeliveredTo)
+{
+    std::unique_ptr<CPostOffice> office;
+    ASSERT_TRUE(CPostOffice::Open(po, office));
+    ASSERT_TRUE(office->SetMailboxEnabled("bob", false));
+    SOutgoing o;
+    o.subject = "Closed";
+    o.to = { { MAPI_TO, "bob@localhost" } };
+    ASSERT_EQ(a->Send(o), S_OK);
+    PumpUntilIdle();
+    SMessageImage got;
+    EXPECT_FALSE(Received("Closed", got));
+    std::vector<SMessageImage> reports;
+    ASSERT_EQ(ReportsAbout("Closed", &reports).size(), 1u);
+    EXPECT_EQ(BagLong(reports[0].props, PR_NDR_DIAG_CODE), MAPI_DIAG_RECIPIENT_UNAVAILABLE);
+}
+
+// Receipts need the reader's consent: the Receipts setting, or the dialog when it is "ask".
+class AskReceipts : public TwoProfiles {
+protected:
+    AskReceipts() { receiptsB = "ask"; }
+    void TearDown() override
+    {
+        SetReceiptDialog(nullptr);
+        TwoProfiles::TearDown();
+    }
+    void SendAndRead(const std::string& subject)
+    {
+        SOutgoing o;
+        o.subject = subject;
+        o.to = { { MAPI_TO, "bob@localhost" } };
+        o.flags = { { PR_READ_RECEIPT_REQUESTED, true } };
+        ASSERT_EQ(a->Send(o), S_OK);
+        PumpUntilIdle();
+        SMessageImage got;
+        ASSERT_TRUE(Received(subject, got));
+        IMessage* m = b->OpenMessage(BagBinary(got.props, PR_ENTRYID));
+        EXPECT_EQ(m->SetReadFlag(0), S_OK);
+        m->Release();
+        PumpUntilIdle();
+    }
+};
+
+TEST_F(AskReceipts, AsksAndRemembersTheAnswer)
+{
+    SendAndRead("No dialog");
+    EXPECT_TRUE(ReportsAbout("No dialog").empty());
+
+    std::vector<SReceiptQuestion> asked;
+    ReceiptAnswer answer = ReceiptAnswer::DontSend;
+    bool remember = false;
+    SetReceiptDialog([&](ULONG_PTR, const SReceiptQuestion& q, ReceiptAnswer& a, bool& r) -> HRESULT {
+        asked.push_back(q);
+        a = answer;
+        r = remember;
+        return S_OK;
+    });
+    SendAndRead("Declined");
+    EXPECT_TRUE(ReportsAbout("Declined").empty());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].profile, "B");
+    EXPECT_EQ(asked[0].subject, "Declined");
+    EXPECT_EQ(asked[0].senderName, "Ann Archer");
+    EXPECT_EQ(asked[0].senderAddress, "ann@localhost");
+
+    answer = ReceiptAnswer::Send;
+    remember = true;
+    SendAndRead("Accepted");
+    EXPECT_EQ(ReportsAbout("Accepted"), std::vector<std::string> { "REPORT.IPM.Note.IPNRN|Read: Accepted" });
+    ::mapi::ProfileFile file;
+    ASSERT_EQ(file.Load(), S_OK);
+    ASSERT_NE(file.Find("B"), nullptr);
+    EXPECT_EQ(file.Find("B")->Get(kReceiptsSetting), "always");
+    EXPECT_EQ(file.DefaultProfile(), "A");
+
+    SendAndRead("Remembered");
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(
+        ReportsAbout("Remembered"), std::vector<std::string> { "REPORT.IPM.Note.IPNRN|Read: Remembered" });
+}
+
+class NeverReceipts : public AskReceipts {
+protected:
+    NeverReceipts() { receiptsB = "never"; }
+};
+
+TEST_F(NeverReceipts, SendsNoneAndAsksNobody)
+{
+    int asked = 0;
+    SetReceiptDialog([&](ULONG_PTR, const SReceiptQuestion&, ReceiptAnswer& a, bool&) -> HRESULT {
+        ++asked;
+        a = ReceiptAnswer::Send;
+        return S_OK;
+    });
+    SendAndRead("Private");
+    EXPECT_TRUE(ReportsAbout("Private").empty());
+    EXPECT_EQ(asked, 0);
 }
 
 } // namespace
