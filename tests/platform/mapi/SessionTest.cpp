@@ -168,6 +168,17 @@ TEST(LogonTest, FirstRunCreatesTheDefaultProfileWithItsServices)
     EXPECT_EQ(ReadFile(mapi::ProfilesFilePath()), before);
 }
 
+TEST(LogonTest, FirstRunWithoutServicesWritesNothing)
+{
+    SessionFixture f;
+    mapi::UnregisterAllServiceProviders();
+    mapi::SetDiagnosticSink([](const std::string&) {});
+    LPMAPISESSION s = nullptr;
+    EXPECT_EQ(MAPILogon(0, "", nullptr, MAPI_EXTENDED, 0, &s), MAPI_E_LOGON_FAILED);
+    EXPECT_FALSE(std::filesystem::exists(mapi::ProfilesFilePath()));
+    mapi::SetDiagnosticSink(nullptr);
+}
+
 TEST(LogonTest, ProfileChoiceFollowsTheRules)
 {
     struct Case {
@@ -250,6 +261,31 @@ TEST(LogonTest, ServicesWithoutTheirProviderFailTheLogon)
     EXPECT_NE(mapi::GetLastLogonErrorText().find("test.book"), std::string::npos);
     EXPECT_EQ(TestService::logoffs, 1) << "the services already logged on are logged off again";
     mapi::SetDiagnosticSink(nullptr);
+}
+
+TEST(LogonTest, LaterServicesCanUseTheSessionWhileLoggingOn)
+{
+    SessionFixture f;
+    ULONG storesSeen = 99;
+    mapi::ServiceProvider transport;
+    transport.name = "test.transport";
+    transport.kind = mapi::ServiceKind::Transport;
+    transport.fDefaultService = true;
+    transport.logon
+        = [&](const mapi::LogonContext& context, std::shared_ptr<mapi::ProviderSession>& session) {
+              LPMAPITABLE table = nullptr;
+              if (SUCCEEDED(context.lpSession->GetMsgStoresTable(0, &table))) {
+                  table->GetRowCount(0, &storesSeen);
+                  table->Release();
+              }
+              session = std::make_shared<TestService>(MAPIUID {}, context.profile.name);
+              return S_OK;
+          };
+    ASSERT_EQ(mapi::RegisterServiceProvider(transport), S_OK);
+    ASSERT_EQ(mapi::HrCreateProfile("alpha", {}, true), S_OK);
+    LPMAPISESSION s = f.Logon("alpha");
+    EXPECT_EQ(storesSeen, 1u) << "the store logged on before the transport";
+    s->Release();
 }
 
 TEST(LogonTest, SessionsAreSharedUnlessANewOneIsAsked)
