@@ -170,8 +170,20 @@ HRESULT AttachObject::OnOpenProperty(ULONG ulPropTag, LPCIID lpiid, ULONG, ULONG
 {
     if (PROP_ID(ulPropTag) != PROP_ID(PR_ATTACH_DATA_BIN) || !lpiid)
         return MAPI_E_NO_SUPPORT;
-    if (IsEqualIID(*lpiid, IID_IMessage))
-        return MAPI_E_NO_SUPPORT;
+    if (IsEqualIID(*lpiid, IID_IMessage)) {
+        bool create = (ulFlags & MAPI_CREATE) != 0;
+        if (create && !IsWritable())
+            return MAPI_E_NO_ACCESS;
+        if (!create && m_state->embedded == 0 && !m_state->embeddedObject)
+            return MAPI_E_NOT_FOUND;
+        MessageObject* inner = nullptr;
+        HRESULT hr = MessageObject::OpenEmbedded(m_state, m_message->state()->ctx, create,
+            IsWritable() && (ulFlags & (MAPI_MODIFY | MAPI_CREATE)) != 0, &inner);
+        if (FAILED(hr))
+            return hr;
+        *lppUnk = static_cast<IMessage*>(inner);
+        return S_OK;
+    }
     if (!IsEqualIID(*lpiid, IID_IStream) && !IsEqualIID(*lpiid, IID_ISequentialStream))
         return MAPI_E_INTERFACE_NOT_SUPPORTED;
     bool write = (ulFlags & (MAPI_MODIFY | MAPI_CREATE)) != 0;

@@ -205,6 +205,33 @@ HRESULT MessageObject::Load(ObjectId id)
     return S_OK;
 }
 
+HRESULT MessageObject::OpenEmbedded(const std::shared_ptr<AttachState>& attach,
+    std::shared_ptr<StoreContext> ctx, bool create, bool writable, MessageObject** ppMessage)
+{
+    if (attach->embeddedObject && !create) {
+        attach->embeddedObject->AddRef();
+        *ppMessage = static_cast<MessageObject*>(attach->embeddedObject);
+        return S_OK;
+    }
+    MessageObject* m = nullptr;
+    HRESULT hr = (create || attach->embedded == 0) ? CreateNew(ctx, 0, &m)
+                                                   : Open(ctx, attach->embedded, writable, &m);
+    if (FAILED(hr))
+        return hr;
+    m->m_state->folder = 0;
+    m->m_embedded = true;
+    m->m_parentAttach = attach;
+    m->SetWritable(writable);
+    if (attach->embeddedObject)
+        attach->embeddedObject->Release();
+    m->AddRef();
+    attach->embeddedObject = m;
+    if (create)
+        attach->changed = true;
+    *ppMessage = m;
+    return S_OK;
+}
+
 bool MessageObject::SupportsInterface(REFIID riid) const
 {
     return IsEqualIID(riid, IID_IMessage) || MAPIPropT<IMessage>::SupportsInterface(riid);
@@ -225,7 +252,7 @@ HRESULT MessageObject::GetComputedProp(ULONG tag, LPVOID lpParent, LPSPropValue 
     switch (PROP_ID(tag)) {
     case PROP_ID(PR_ENTRYID):
     case PROP_ID(PR_RECORD_KEY):
-        if (m_state->id == 0 || !typeOk(PT_BINARY))
+        if (m_state->id == 0 || m_embedded || !typeOk(PT_BINARY))
             return MAPI_E_NOT_FOUND;
         return SetBinaryProp(*lpProp, CHANGE_PROP_TYPE(tag, PT_BINARY),
             ctx().EntryId(EntryKind::Message, m_state->id), lpParent);
@@ -319,7 +346,7 @@ HRESULT MessageObject::GetComputedProp(ULONG tag, LPVOID lpParent, LPSPropValue 
 
 void MessageObject::GetComputedTags(std::vector<ULONG>& tags)
 {
-    if (m_state->id) {
+    if (m_state->id && !m_embedded) {
         tags.push_back(PR_ENTRYID);
         tags.push_back(PR_RECORD_KEY);
     }
@@ -398,12 +425,18 @@ DbStatus MessageObject::Write(ObjectId moveTo)
             return status;
     }
     for (auto& [num, att] : m_state->attachments) {
-        if (!att->changed && !att->data->staged() && !created)
+        if (!att->changed && !att->data->staged() && !created && !att->embeddedObject)
             continue;
         AttachmentRecord rec;
         rec.num = num;
         rec.props = att->props;
         rec.embedded = att->embedded;
+        if (att->embeddedObject) {
+            auto* inner = static_cast<MessageObject*>(att->embeddedObject);
+            if (!(status = inner->Write(0)))
+                return status;
+            rec.embedded = inner->m_state->id;
+        }
         rec.dataSize = att->data->size();
         if (!(status = att->data->WriteToStore(rec.dataBlob)))
             return status;
@@ -422,6 +455,12 @@ void MessageObject::AfterCommit()
 {
     StoreDb& db = ctx().db();
     for (auto& [num, att] : m_state->attachments) {
+        if (att->embeddedObject) {
+            auto* inner = static_cast<MessageObject*>(att->embeddedObject);
+            inner->AfterCommit();
+            inner->Bag().ClearChanges();
+            att->embedded = inner->m_state->id;
+        }
         if (att->data->staged() || att->changed) {
             std::vector<AttachmentRecord> recs;
             // The committed data's identifier, so later reads and writes start from it.
@@ -458,6 +497,14 @@ HRESULT MessageObject::OnSaveChanges(ULONG)
 {
     if (!ctx().writable())
         return MAPI_E_NO_ACCESS;
+    if (m_embedded) {
+        // An embedded message is kept by its attachment; the outer message's save writes it.
+        auto attach = m_parentAttach.lock();
+        if (!attach)
+            return MAPI_E_OBJECT_DELETED;
+        attach->changed = true;
+        return S_OK;
+    }
     bool created = m_state->id == 0;
     Transaction tx(ctx().db().db());
     DbStatus status = tx.Status();

@@ -14,6 +14,10 @@ public:
     // out *ppMessage: the stored message id. MAPI_E_NOT_FOUND when it does not exist.
     static HRESULT Open(
         std::shared_ptr<StoreContext> ctx, ObjectId id, bool writable, MessageObject** ppMessage);
+    // The message embedded in an attachment (PR_ATTACH_DATA_OBJ): a new one, or the stored one. Its
+    // SaveChanges hands it to the attachment; the outer message's save writes it.
+    static HRESULT OpenEmbedded(const std::shared_ptr<AttachState>& attach, std::shared_ptr<StoreContext> ctx,
+        bool create, bool writable, MessageObject** ppMessage);
 
     STDMETHODIMP GetAttachmentTable(ULONG ulFlags, LPMAPITABLE* lppTable) override;
     STDMETHODIMP OpenAttach(
@@ -66,6 +70,8 @@ private:
     }
 
     std::shared_ptr<MessageState> m_state;
+    std::weak_ptr<AttachState> m_parentAttach; // set for an embedded message
+    bool m_embedded = false;
     LONG m_flags = 0;
     std::int64_t m_created = 0;
     std::int64_t m_modified = 0;

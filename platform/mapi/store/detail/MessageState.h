@@ -14,10 +14,21 @@
 namespace tlv::mapi::store {
 
 struct AttachState {
+    AttachState() = default;
+    AttachState(const AttachState&) = delete;
+    AttachState& operator=(const AttachState&) = delete;
+    ~AttachState()
+    {
+        if (embeddedObject)
+            embeddedObject->Release();
+    }
+
     std::int32_t num = 0;
     DbPropList props; // as the attachment's last SaveChanges left them (no PR_ATTACH_DATA_BIN)
     std::shared_ptr<AttachData> data;
-    ObjectId embedded = 0;
+    ObjectId embedded = 0; // the stored embedded message (PR_ATTACH_DATA_OBJ), 0 for none
+    // The open embedded message (one reference), written with the outer message's save.
+    IMessage* embeddedObject = nullptr;
     bool changed = false; // to be written at the message's save
 };
 

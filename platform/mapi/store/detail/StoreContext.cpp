@@ -66,6 +66,16 @@ void StoreContext::Poll()
     for (;;) {
         if (!m_db->ReadChanges(m_lastSeq, changes).ok() || changes.empty())
             break;
+        if (changes.front().seq > m_lastSeq + 1) {
+            // The log was trimmed past what this store saw: every table starts over.
+            std::vector<ChangeListener*> listeners = m_listeners;
+            for (ChangeListener* l : listeners) {
+                if (std::find(m_listeners.begin(), m_listeners.end(), l) != m_listeners.end())
+                    l->OnStoreReset();
+            }
+            m_lastSeq = changes.back().seq;
+            continue;
+        }
         for (const ChangeRecord& c : changes) {
             std::vector<ChangeListener*> listeners = m_listeners;
             for (ChangeListener* l : listeners) {

@@ -316,9 +316,27 @@ DbStatus StoreDb::Open(const std::string& path, const std::string& vfs)
         status = Configure();
     if (status)
         status = ReadIdentity();
-    if (!status)
+    if (!status) {
         Close();
+        return status;
+    }
+    TrimChangeLog();
     return status;
+}
+
+// Keeps the change log to its recent part. A reader that falls behind the trimmed part reloads its
+// tables (StoreContext::Poll sees the gap). Failing to trim (a busy store) is harmless.
+void StoreDb::TrimChangeLog()
+{
+    Transaction tx(m_db);
+    if (!tx.Status())
+        return;
+    auto st = m_db.Use("DELETE FROM changes WHERE seq <= (SELECT max(seq) FROM changes) - ?1");
+    if (!st.valid())
+        return;
+    st->Bind(1, kChangeLogKept);
+    if (st->Run())
+        tx.Commit();
 }
 
 // Reads only: nothing is written before the file is known to be a store of a version this build
@@ -386,7 +404,9 @@ DbStatus StoreDb::Configure()
         if (st->Text(0) != "wal")
             return { DbError::Io, "the store file cannot use write-ahead logging" };
     }
-    DbStatus status = m_db.Exec("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON;");
+    DbStatus status
+        = m_db.Exec("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON; PRAGMA cache_size = -16384; "
+                    "PRAGMA temp_store = MEMORY;");
     return status;
 }
 

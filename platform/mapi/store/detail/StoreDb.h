@@ -27,6 +27,8 @@ inline constexpr std::int64_t kBlobChunkSize = 64 * 1024;
 // Limits the store documents: longer values are refused with TooBig.
 inline constexpr std::int64_t kMaxPropertyBytes = 16 * 1024 * 1024;
 inline constexpr std::int64_t kMaxAttachmentBytes = std::int64_t(2) * 1024 * 1024 * 1024;
+// Changes the log keeps for readers in other processes; older ones are trimmed at open.
+inline constexpr std::int64_t kChangeLogKept = 20000;
 
 struct FolderRecord {
     ObjectId id = 0;
@@ -175,6 +177,7 @@ public:
 
 private:
     DbStatus Validate();
+    void TrimChangeLog();
     DbStatus Configure();
     DbStatus ReadIdentity();
     DbStatus CopyMessageInto(ObjectId id, ObjectId folder, ObjectId& out);

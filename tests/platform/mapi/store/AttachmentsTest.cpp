@@ -202,4 +202,50 @@ TEST_F(AttachmentsTest, StreamChangesStayUnsavedUntilTheMessageIsSaved)
     EXPECT_EQ(Get(a.get(), PR_ATTACH_DATA_BIN).s, "ORIGinal");
 }
 
+// A message inside an attachment: written with the outer message's save, never listed in the
+// folder, read back through PR_ATTACH_DATA_OBJ after reopening.
+TEST_F(AttachmentsTest, EmbeddedMessageIsSavedWithItsOuterMessage)
+{
+    Ref<IMessage> outer;
+    ASSERT_EQ(inbox->CreateMessage(nullptr, 0, outer.put()), S_OK);
+    ULONG num = 0;
+    {
+        Ref<IAttach> a;
+        ASSERT_EQ(outer->CreateAttach(nullptr, 0, &num, a.put()), S_OK);
+        ASSERT_EQ(Set(a.get(), LongProp(PR_ATTACH_METHOD, ATTACH_EMBEDDED_MSG)), S_OK);
+        Ref<IMessage> inner;
+        ASSERT_EQ(a->OpenProperty(PR_ATTACH_DATA_OBJ, &IID_IMessage, 0, MAPI_CREATE | MAPI_MODIFY,
+                      reinterpret_cast<LPUNKNOWN*>(inner.put())),
+            S_OK);
+        ASSERT_EQ(Set(inner.get(), StringProp(PR_SUBJECT, "the original")), S_OK);
+        SPropValue to[2] = { LongProp(PR_RECIPIENT_TYPE, MAPI_TO), StringProp(PR_DISPLAY_NAME, "Ann") };
+        SizedADRLIST(1, al) = { 1, { { 0, 2, to } } };
+        ASSERT_EQ(inner->ModifyRecipients(MODRECIP_ADD, reinterpret_cast<LPADRLIST>(&al)), S_OK);
+        ASSERT_EQ(inner->SaveChanges(KEEP_OPEN_READWRITE), S_OK);
+        ASSERT_EQ(a->SaveChanges(0), S_OK);
+    }
+    ASSERT_EQ(Set(outer.get(), StringProp(PR_SUBJECT, "FW: the original")), S_OK);
+    ASSERT_EQ(outer->SaveChanges(KEEP_OPEN_READWRITE), S_OK);
+    std::string id = EntryIdOf(outer.get());
+    outer.reset();
+    Reopen();
+    Ref<IMAPIFolder> f = OpenAs<IMAPIFolder>(store.get(), EntryIdOf(inbox.get()));
+    EXPECT_EQ(Get(f.get(), PR_CONTENT_COUNT).l, 1);
+    Ref<IMessage> back = OpenAs<IMessage>(store.get(), id, 0);
+    Ref<IAttach> a;
+    ASSERT_EQ(back->OpenAttach(num, nullptr, 0, a.put()), S_OK);
+    EXPECT_EQ(Get(a.get(), PR_ATTACH_METHOD).l, LONG(ATTACH_EMBEDDED_MSG));
+    Ref<IMessage> inner;
+    ASSERT_EQ(
+        a->OpenProperty(PR_ATTACH_DATA_OBJ, &IID_IMessage, 0, 0, reinterpret_cast<LPUNKNOWN*>(inner.put())),
+        S_OK);
+    EXPECT_EQ(Get(inner.get(), PR_SUBJECT).s, "the original");
+    EXPECT_EQ(Get(inner.get(), PR_DISPLAY_TO).s, "Ann");
+    EXPECT_EQ(Get(inner.get(), PR_ENTRYID).tag, CHANGE_PROP_TYPE(PR_ENTRYID, PT_ERROR));
+    Ref<IMessage> none;
+    Ref<IAttach> plain;
+    ULONG n2 = 0;
+    ASSERT_EQ(back->CreateAttach(nullptr, 0, &n2, plain.put()), MAPI_E_NO_ACCESS);
+}
+
 } // namespace

@@ -84,7 +84,7 @@ inline int Truncate(sqlite3_file* f, sqlite3_int64 size)
 inline int Sync(sqlite3_file* f, int flags)
 {
     if (Failing())
-        return SQLITE_IOERR_FSYNC;
+        return FaultCode(SQLITE_IOERR_FSYNC);
     return Real(f)->pMethods->xSync(Real(f), flags);
 }
 inline int FileSize(sqlite3_file* f, sqlite3_int64* size)

@@ -272,6 +272,19 @@ TEST_F(MessagesTest, SubmitMovesToTheOutboxAndCallsTheTransport)
     EXPECT_EQ(Get(m.get(), PR_MESSAGE_FLAGS).l & LONG(MSGFLAG_SUBMIT), LONG(MSGFLAG_SUBMIT));
     EXPECT_EQ(Get(outbox.get(), PR_CONTENT_COUNT).l, 1);
     EXPECT_EQ(Get(inbox.get(), PR_CONTENT_COUNT).l, 0);
+    EXPECT_EQ(m->SubmitMessage(0), MAPI_E_SUBMITTED);
+
+    // The spooler's view: the outgoing queue, and a submission taken back.
+    Ref<IMAPITable> queue;
+    ASSERT_EQ(store->GetOutgoingQueue(0, queue.put()), S_OK);
+    EXPECT_EQ(Column(AllRows(queue.get(), { PR_SUBJECT }), 0), (std::vector<std::string> { "to send" }));
+    std::string id = EntryIdOf(m.get());
+    ASSERT_EQ(
+        store->AbortSubmit(static_cast<ULONG>(id.size()), reinterpret_cast<LPENTRYID>(id.data()), 0), S_OK);
+    EXPECT_EQ(store->AbortSubmit(static_cast<ULONG>(id.size()), reinterpret_cast<LPENTRYID>(id.data()), 0),
+        MAPI_E_NOT_IN_QUEUE);
+    HrDispatchNotifications(0);
+    EXPECT_TRUE(AllRows(queue.get(), { PR_SUBJECT }).empty());
     SetStoreHooks({});
 }
 
@@ -296,6 +309,64 @@ TEST_F(MessagesTest, CopyAndMoveMessagesBetweenFolders)
     SizedSSortOrderSet(1, bySubject) = { 1, 0, 0, { { PR_SUBJECT, TABLE_SORT_ASCEND } } };
     ASSERT_EQ(t->SortTable(LPSSORTORDERSET_OF(bySubject), 0), S_OK);
     EXPECT_EQ(Column(AllRows(t.get(), { PR_SUBJECT }), 0), (std::vector<std::string> { "a", "a", "b" }));
+}
+
+// Store-wide advise: object notifications for every change, and new mail for a message that
+// arrives unread (not one the user composes).
+TEST_F(MessagesTest, StoreAdviseReportsObjectsAndNewMail)
+{
+    RecordingSink sink;
+    ULONG conn = 0;
+    ASSERT_EQ(
+        store->Advise(0, nullptr, fnevNewMail | fnevObjectCreated | fnevObjectDeleted, &sink, &conn), S_OK);
+    std::string arrived = SaveMessage(inbox.get(), "arrived", 1, 0);
+    {
+        Ref<IMessage> draft;
+        ASSERT_EQ(inbox->CreateMessage(nullptr, 0, draft.put()), S_OK);
+        ASSERT_EQ(draft->SaveChanges(0), S_OK);
+    }
+    HrDispatchNotifications(0);
+    std::vector<ULONG> types;
+    for (const auto& e : sink.events)
+        types.push_back(e.type);
+    EXPECT_EQ(types, (std::vector<ULONG> { fnevObjectCreated, fnevNewMail, fnevObjectCreated }));
+    ASSERT_GE(sink.events.size(), 2u);
+    EXPECT_EQ(sink.events[1].entry, arrived);
+    ASSERT_EQ(store->Unadvise(conn), S_OK);
+    SaveMessage(inbox.get(), "after unadvise", 2, 0);
+    HrDispatchNotifications(0);
+    EXPECT_EQ(sink.events.size(), types.size());
+}
+
+TEST_F(MessagesTest, ContentsTableRestrictsOnStoredAndComputedValues)
+{
+    SaveMessage(inbox.get(), "read one", 1, MSGFLAG_READ);
+    SaveMessage(inbox.get(), "unread one", 2, 0);
+    SaveMessage(inbox.get(), "unread two", 3, 0);
+    Ref<IMAPITable> table;
+    ASSERT_EQ(inbox->GetContentsTable(0, table.put()), S_OK);
+    SRestriction unread {};
+    unread.rt = RES_BITMASK;
+    unread.res.resBitMask = { BMR_EQZ, PR_MESSAGE_FLAGS, MSGFLAG_READ };
+    ASSERT_EQ(table->Restrict(&unread, 0), S_OK);
+    SizedSSortOrderSet(1, byDate) = { 1, 0, 0, { { PR_MESSAGE_DELIVERY_TIME, TABLE_SORT_DESCEND } } };
+    ASSERT_EQ(table->SortTable(LPSSORTORDERSET_OF(byDate), 0), S_OK);
+    EXPECT_EQ(Column(AllRows(table.get(), { PR_SUBJECT }), 0),
+        (std::vector<std::string> { "unread two", "unread one" }));
+    SPropValue two = StringProp(PR_SUBJECT, "unread two");
+    SRestriction bySubject {};
+    bySubject.rt = RES_PROPERTY;
+    bySubject.res.resProperty = { RELOP_EQ, PR_SUBJECT, &two };
+    ASSERT_EQ(table->Restrict(&bySubject, 0), S_OK);
+    auto rows = AllRows(table.get(), { PR_SUBJECT, PR_MESSAGE_FLAGS });
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].s, "unread two");
+    // Marking the last unread one read takes it out of the unread view at the next pump.
+    ASSERT_EQ(table->Restrict(&unread, 0), S_OK);
+    EXPECT_EQ(AllRows(table.get(), { PR_SUBJECT }).size(), 2u);
+    ASSERT_EQ(inbox->SetReadFlags(nullptr, 0, nullptr, 0), S_OK);
+    HrDispatchNotifications(0);
+    EXPECT_EQ(AllRows(table.get(), { PR_SUBJECT }).size(), 0u);
 }
 
 } // namespace
