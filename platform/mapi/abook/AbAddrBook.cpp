@@ -98,10 +98,9 @@ HRESULT CandidateRows(
 std::vector<SPabProp> LookUpPeer(
     const std::vector<std::weak_ptr<CAbProvider>>& providers, const std::uint8_t* pb, std::size_t cb)
 {
-    std::vector<SPabProp> out;
     Uid uid;
     if (!EntryIdUid(pb, cb, uid))
-        return out;
+        return {};
     for (const auto& weak : providers) {
         auto provider = weak.lock();
         if (!provider || provider->uid() != uid)
@@ -111,25 +110,12 @@ std::vector<SPabProp> LookUpPeer(
         LPUNKNOWN lpUnk = nullptr;
         if (FAILED(provider->OpenEntry(static_cast<ULONG>(cb), reinterpret_cast<LPENTRYID>(id.data()),
                 &IID_IMAPIProp, 0, &ulType, &lpUnk)))
-            return out;
-        auto* lpProp = reinterpret_cast<IMAPIProp*>(lpUnk);
-        SizedSPropTagArray(6, tags) = { 6,
-            { PR_DISPLAY_NAME, PR_ADDRTYPE, PR_EMAIL_ADDRESS, PR_OBJECT_TYPE, PR_DISPLAY_TYPE,
-                PR_SEARCH_KEY } };
-        ULONG c = 0;
-        LPSPropValue lpv = nullptr;
-        if (SUCCEEDED(lpProp->GetProps(LPSPROPTAGARRAY_OF(tags), 0, &c, &lpv))) {
-            for (ULONG i = 0; i < c; ++i) {
-                SPabProp p;
-                if (PROP_TYPE(lpv[i].ulPropTag) != PT_ERROR && detail::FromPropValue(lpv[i], p))
-                    out.push_back(std::move(p));
-            }
-            MAPIFreeBuffer(lpv);
-        }
-        lpProp->Release();
-        break;
+            return {};
+        auto out = RecipientValuesOf(reinterpret_cast<IMAPIProp*>(lpUnk));
+        lpUnk->Release();
+        return out;
     }
-    return out;
+    return {};
 }
 
 } // namespace

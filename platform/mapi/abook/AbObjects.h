@@ -6,6 +6,7 @@
 #include "mapi/Mapi.h"
 #include "mapi/abook/PabDatabase.h"
 
+#include <type_traits>
 #include <vector>
 
 // The warning of a call that did only part of its work (DeleteEntries with entries not there).
@@ -35,9 +36,24 @@ protected:
 // support, and the interface list. Interface is IABContainer or IDistList.
 template<class Interface> class CAbContainerBase : public mapi::MAPIPropT<Interface> {
 public:
-    STDMETHODIMP OpenEntry(ULONG, LPENTRYID, LPCIID, ULONG, ULONG*, LPUNKNOWN*) override
+    // No identifier opens the container itself; entries open through the address book or the session.
+    STDMETHODIMP OpenEntry(
+        ULONG cbEntryID, LPENTRYID, LPCIID lpInterface, ULONG, ULONG* lpulObjType, LPUNKNOWN* lppUnk) override
     {
-        return MAPI_E_NO_SUPPORT;
+        if (!lpulObjType || !lppUnk)
+            return MAPI_E_INVALID_PARAMETER;
+        *lppUnk = nullptr;
+        if (cbEntryID != 0)
+            return MAPI_E_NO_SUPPORT;
+        if (!lpInterface) {
+            this->AddRef();
+            *lppUnk = static_cast<Interface*>(this);
+        } else if (HRESULT hr = this->QueryInterface(*lpInterface, reinterpret_cast<void**>(lppUnk));
+                   FAILED(hr)) {
+            return hr;
+        }
+        *lpulObjType = std::is_same_v<Interface, IDistList> ? MAPI_DISTLIST : MAPI_ABCONT;
+        return S_OK;
     }
     STDMETHODIMP SetSearchCriteria(LPSRestriction, LPENTRYLIST, ULONG) override { return MAPI_E_NO_SUPPORT; }
     STDMETHODIMP GetSearchCriteria(ULONG, LPSRestriction*, LPENTRYLIST*, ULONG*) override

@@ -88,6 +88,40 @@ HRESULT CompareAbEntryIds(ULONG cbEntryID1, const ENTRYID* lpEntryID1, ULONG cbE
     return S_OK;
 }
 
+std::vector<SPabProp> RecipientValuesOf(IMAPIProp* lpProp)
+{
+    std::vector<SPabProp> out;
+    SizedSPropTagArray(6, tags) = { 6,
+        { PR_DISPLAY_NAME, PR_ADDRTYPE, PR_EMAIL_ADDRESS, PR_OBJECT_TYPE, PR_DISPLAY_TYPE, PR_SEARCH_KEY } };
+    ULONG c = 0;
+    LPSPropValue lpv = nullptr;
+    if (FAILED(lpProp->GetProps(LPSPROPTAGARRAY_OF(tags), 0, &c, &lpv)))
+        return out;
+    for (ULONG i = 0; i < c; ++i) {
+        SPabProp p;
+        if (PROP_TYPE(lpv[i].ulPropTag) != PT_ERROR && detail::FromPropValue(lpv[i], p))
+            out.push_back(std::move(p));
+    }
+    MAPIFreeBuffer(lpv);
+    return out;
+}
+
+PeerLookup SessionLookup(IMAPISession* lpSession)
+{
+    return [lpSession](const std::uint8_t* pb, std::size_t cb) {
+        std::vector<std::uint8_t> id(pb, pb + cb);
+        ULONG ulType = 0;
+        LPUNKNOWN lpUnk = nullptr;
+        if (!lpSession
+            || FAILED(lpSession->OpenEntry(static_cast<ULONG>(cb), reinterpret_cast<LPENTRYID>(id.data()),
+                &IID_IMAPIProp, 0, &ulType, &lpUnk)))
+            return std::vector<SPabProp> {};
+        auto out = RecipientValuesOf(reinterpret_cast<IMAPIProp*>(lpUnk));
+        lpUnk->Release();
+        return out;
+    };
+}
+
 HRESULT HandOut(IUnknown* lpObject, LPCIID lpInterface, LPUNKNOWN* lppUnk)
 {
     if (!lpInterface) {

@@ -57,6 +57,11 @@ protected:
     PeerLookup m_peerLookup;
 };
 
+// The name, address, types and search key of any entry object, for showing it elsewhere.
+std::vector<SPabProp> RecipientValuesOf(IMAPIProp* lpProp);
+// A lookup that opens entries through the session (no reference held; valid until its logoff).
+PeerLookup SessionLookup(IMAPISession* lpSession);
+
 // Opens a one-off identifier as a read-only mail user; MAPI_E_INVALID_ENTRYID when malformed.
 HRESULT OpenOneOffEntry(ULONG cbEntryID, LPENTRYID lpEntryID, ULONG* lpulObjType, LPUNKNOWN* lppUnk);
 

@@ -49,6 +49,21 @@ bool HexToUid(const std::string& s, Uid& out)
     return true;
 }
 
+// FNV-1a over the name, spread over 16 bytes.
+Uid DerivedUid(const std::string& name)
+{
+    Uid uid {};
+    std::uint64_t h = 1469598103934665603ULL;
+    for (std::size_t i = 0; i < 16; ++i) {
+        for (char c : "telvane.directory:" + name + static_cast<char>('a' + i)) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 1099511628211ULL;
+        }
+        uid[i] = static_cast<std::uint8_t>(h >> 56);
+    }
+    return uid;
+}
+
 std::string OwnMailbox(const mapi::ProfileConfig& profile, const mapi::ServiceConfig& service)
 {
     return service.Get("Mailbox", profile.Get("Mailbox"));
@@ -72,9 +87,11 @@ HRESULT LogonDirectory(const mapi::LogonContext& context, std::shared_ptr<mapi::
     } else {
         Uid uid {};
         if (!HexToUid(context.service.Get("Uid"), uid)) {
+            // A hand-written profile without one still logs on, with an identifier that stays the
+            // same for the profile's name.
             mapi::Diagnostic("Address book: the directory service of profile '" + context.profile.name
-                + "' has no valid Uid setting");
-            return MAPI_E_CORRUPT_DATA;
+                + "' has no valid Uid setting; one is derived from the profile name");
+            uid = DerivedUid(context.profile.name);
         }
         auto memory = std::make_shared<CMemoryMailboxSource>(uid,
             context.service.Get("PostOfficeName", "Post Office"), context.service.Get("Domain", "localhost"));
@@ -112,7 +129,11 @@ HRESULT LogonPab(const mapi::LogonContext& context, std::shared_ptr<mapi::Provid
         mapi::Diagnostic("Address book: cannot open " + path + ": " + PabStatusText(st));
         return HrFromPab(st);
     }
-    session = std::make_shared<CPabProvider>(std::move(db));
+    auto pab = std::make_shared<CPabProvider>(std::move(db));
+    // Until the session's address book exists (a spooler may never open one), list members of
+    // other providers are shown through the session.
+    pab->SetPeerLookup(SessionLookup(context.lpSession));
+    session = pab;
     return S_OK;
 }
 

@@ -169,7 +169,20 @@ PabStatus CPabDatabase::Create(
     auto parent = std::filesystem::path(strPath).parent_path();
     if (!parent.empty())
         std::filesystem::create_directories(parent, ec);
+    PabStatus st = MakeFile(strPath, strRootName, pdbOut);
+    if (st != PabStatus::Ok) {
+        // A book that could not be made completely is not left behind half made.
+        pdbOut.reset();
+        for (const char* suffix : { "", "-wal", "-shm" })
+            if (std::filesystem::is_regular_file(strPath + suffix, ec))
+                std::filesystem::remove(strPath + suffix, ec);
+    }
+    return st;
+}
 
+PabStatus CPabDatabase::MakeFile(
+    const std::string& strPath, const std::string& strRootName, std::unique_ptr<CPabDatabase>& pdbOut)
+{
     std::unique_ptr<CPabDatabase> pdb(new CPabDatabase);
     pdb->m_strPath = strPath;
     sqlite3* raw = nullptr;

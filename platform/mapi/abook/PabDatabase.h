@@ -119,6 +119,8 @@ public:
 
 private:
     CPabDatabase() = default;
+    static PabStatus MakeFile(
+        const std::string& strPath, const std::string& strRootName, std::unique_ptr<CPabDatabase>& pdbOut);
     PabStatus fail(int rc);
     PabStatus prepareConnection();
     PabStatus containsList(std::int64_t from, std::int64_t target, bool& fOut);

@@ -553,6 +553,39 @@ public:
     }
 
 protected:
+    // PR_CREATE_TEMPLATES as IID_IMAPITable: the kinds of entry CreateEntry makes, one row each
+    // (PR_ENTRYID of the template, PR_DISPLAY_NAME, PR_ADDRTYPE, PR_DISPLAY_TYPE).
+    HRESULT OnOpenProperty(ULONG ulPropTag, LPCIID lpiid, ULONG, ULONG, LPUNKNOWN* lppUnk) override
+    {
+        if (ulPropTag != PR_CREATE_TEMPLATES)
+            return MAPI_E_NO_SUPPORT;
+        if (!IsEqualIID(*lpiid, IID_IMAPITable))
+            return MAPI_E_INTERFACE_NOT_SUPPORTED;
+        auto source = std::make_shared<mapi::MemoryRowSource>(std::vector<ULONG> {
+            PR_ENTRYID, PR_DISPLAY_NAME, PR_ADDRTYPE, PR_DISPLAY_TYPE, PR_INSTANCE_KEY });
+        const std::vector<std::vector<SPabProp>> rows = {
+            { { PR_ENTRYID, TemplateEntryId(AbObject::MailUser) },
+                { PR_DISPLAY_NAME, std::string("Mail User") }, { PR_ADDRTYPE, std::string("SMTP") },
+                { PR_DISPLAY_TYPE, std::int64_t(DT_MAILUSER) } },
+            { { PR_ENTRYID, TemplateEntryId(AbObject::DistList) },
+                { PR_DISPLAY_NAME, std::string("Distribution List") },
+                { PR_DISPLAY_TYPE, std::int64_t(DT_DISTLIST) } },
+        };
+        for (const auto& row : rows) {
+            ULONG cValues = 0;
+            LPSPropValue lpProps = nullptr;
+            if (HRESULT hr = detail::DupProps(row, &cValues, &lpProps); FAILED(hr))
+                return hr;
+            source->AddRow(cValues, lpProps);
+            MAPIFreeBuffer(lpProps);
+        }
+        LPMAPITABLE lpTable = nullptr;
+        if (HRESULT hr = mapi::HrCreateTable(source, &lpTable); FAILED(hr))
+            return hr;
+        *lppUnk = lpTable;
+        return S_OK;
+    }
+
     // Only the name of a container can be changed.
     SCODE CheckSetProp(const SPropValue& value) override
     {

@@ -203,6 +203,32 @@ TEST_F(AddrBook, PersonalEntriesSurviveReopening)
     lpUser->Release();
 }
 
+TEST_F(AddrBook, PersonalContainerOffersItsTemplates)
+{
+    IABContainer* lpPab = openPabRoot();
+    LPUNKNOWN lpUnk = nullptr;
+    ASSERT_EQ(lpPab->OpenProperty(PR_CREATE_TEMPLATES, &IID_IMAPITable, 0, 0, &lpUnk), S_OK);
+    auto* lpTable = reinterpret_cast<LPMAPITABLE>(lpUnk);
+    EXPECT_EQ(AllRows(lpTable, { PR_ENTRYID, PR_DISPLAY_NAME, PR_DISPLAY_TYPE }),
+        (std::vector<std::string> { BinText(TemplateEntryId(AbObject::MailUser)) + "|Mail User|0",
+            BinText(TemplateEntryId(AbObject::DistList)) + "|Distribution List|1" }));
+    lpTable->Release();
+    // Anything but a template is refused by CreateEntry.
+    auto pab = m_pab->RootContainerEntryId();
+    LPMAPIPROP lpEntry = nullptr;
+    EXPECT_EQ(
+        lpPab->CreateEntry(static_cast<ULONG>(pab.size()), Eid(pab), 0, &lpEntry), MAPI_E_INVALID_ENTRYID);
+    EXPECT_EQ(lpEntry, nullptr);
+    // A new entry never saved leaves nothing behind.
+    auto tpl = TemplateEntryId(AbObject::MailUser);
+    ASSERT_EQ(lpPab->CreateEntry(static_cast<ULONG>(tpl.size()), Eid(tpl), 0, &lpEntry), S_OK);
+    lpEntry->Release();
+    ASSERT_EQ(lpPab->GetContentsTable(0, &lpTable), S_OK);
+    EXPECT_TRUE(AllRows(lpTable, { PR_DISPLAY_NAME }).empty());
+    lpTable->Release();
+    lpPab->Release();
+}
+
 TEST_F(AddrBook, PersonalContainerRenamesAndDeletes)
 {
     auto eve = newEntry("Eve Stone", "SMTP", "eve@home");
@@ -304,6 +330,11 @@ TEST_F(AddrBook, PersonalContentsSortAndRestrict)
     ASSERT_EQ(lpPab->GetContentsTable(0, &lpTable), S_OK);
     EXPECT_EQ(AllRows(lpTable, { PR_DISPLAY_NAME, PR_OBJECT_TYPE, PR_DISPLAY_TYPE }, PR_DISPLAY_NAME),
         (std::vector<std::string> { "Abe Lind|6|0", "Team|8|1", "Zoe Hart|6|0" }));
+    // Every row carries a distinct instance key from the table.
+    auto keys = AllRows(lpTable, { PR_INSTANCE_KEY });
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0].substr(0, 4), "bin:");
+    EXPECT_NE(keys[0], keys[1]);
     SPropValue list {};
     list.ulPropTag = PR_OBJECT_TYPE;
     list.Value.l = MAPI_DISTLIST;

@@ -213,6 +213,18 @@ TEST(PabDatabase, MissingExistingAndLockedFiles)
     EXPECT_EQ(CPabDatabase::Open(path, db), PabStatus::Ok);
 }
 
+TEST(PabDatabase, CreateFailingLeavesNoFile)
+{
+    ScratchDir dir;
+    // A folder in the way of the file's journal makes the creation fail part way.
+    const std::string path = dir.file("pab.db");
+    std::filesystem::create_directories(path + "-wal");
+    std::unique_ptr<CPabDatabase> db;
+    EXPECT_NE(CPabDatabase::Create(path, "PAB", db), PabStatus::Ok);
+    EXPECT_EQ(db, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 TEST(PabDatabase, ListMembersAndCycles)
 {
     ScratchDir dir;

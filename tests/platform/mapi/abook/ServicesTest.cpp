@@ -87,6 +87,53 @@ TEST_F(Services, ProfileSessionAndIdentity)
     lpSession->Release();
 }
 
+TEST_F(Services, ListMembersShowWithoutTheAddressBookOpen)
+{
+    ASSERT_EQ(
+        mapi::HrCreateProfile("Ann", { { "Mailbox", "ann" }, { "DisplayName", "Ann Smith" } }, true), S_OK);
+    std::vector<std::uint8_t> pabRoot;
+    {
+        std::unique_ptr<CPabDatabase> db;
+        ASSERT_EQ(CPabDatabase::Open(mapi::ProfileDataDir("Ann") + "/addressbook.db", db), PabStatus::Ok);
+        pabRoot = EncodePabEntryId(db->uid(), { AbObject::Container, db->rootContainer() });
+    }
+    LPMAPISESSION lpSession = nullptr;
+    ASSERT_EQ(MAPILogon(0, "Ann", nullptr, MAPI_NEW_SESSION, 0, &lpSession), S_OK);
+    ULONG ulType = 0;
+    LPUNKNOWN lpUnk = nullptr;
+    ASSERT_EQ(lpSession->OpenEntry(
+                  static_cast<ULONG>(pabRoot.size()), Eid(pabRoot), nullptr, MAPI_MODIFY, &ulType, &lpUnk),
+        S_OK);
+    auto* lpPab = reinterpret_cast<IABContainer*>(lpUnk);
+    auto tpl = TemplateEntryId(AbObject::DistList);
+    LPMAPIPROP lpEntry = nullptr;
+    ASSERT_EQ(lpPab->CreateEntry(static_cast<ULONG>(tpl.size()), Eid(tpl), 0, &lpEntry), S_OK);
+    SPropValue name {};
+    name.ulPropTag = PR_DISPLAY_NAME;
+    name.Value.lpszA = const_cast<LPSTR>("Me and others");
+    ASSERT_EQ(lpEntry->SetProps(1, &name, nullptr), S_OK);
+    ASSERT_EQ(lpEntry->SaveChanges(KEEP_OPEN_READWRITE), S_OK);
+    ULONG cb = 0;
+    LPENTRYID lpSelf = nullptr;
+    ASSERT_EQ(lpSession->QueryIdentity(&cb, &lpSelf), S_OK);
+    SBinary self { cb, reinterpret_cast<LPBYTE>(lpSelf) };
+    ENTRYLIST members { 1, &self };
+    IDistList* lpList = nullptr;
+    ASSERT_EQ(lpEntry->QueryInterface(IID_IDistList, reinterpret_cast<void**>(&lpList)), S_OK);
+    ASSERT_EQ(lpList->CopyEntries(&members, 0, nullptr, 0), S_OK);
+    LPMAPITABLE lpTable = nullptr;
+    ASSERT_EQ(lpList->GetContentsTable(0, &lpTable), S_OK);
+    EXPECT_EQ(AllRows(lpTable, { PR_DISPLAY_NAME, PR_ADDRTYPE, PR_EMAIL_ADDRESS }),
+        std::vector<std::string> { "Ann Smith|SMTP|ann@localhost" });
+    lpTable->Release();
+    lpList->Release();
+    lpEntry->Release();
+    lpPab->Release();
+    MAPIFreeBuffer(lpSelf);
+    lpSession->Logoff(0, 0, 0);
+    lpSession->Release();
+}
+
 TEST_F(Services, DirectoryReadsThePostOfficeThroughTheFactory)
 {
     auto po = std::make_shared<CMemoryMailboxSource>(
