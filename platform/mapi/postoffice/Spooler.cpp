@@ -525,7 +525,9 @@ void CSpooler::ExpandList(const ::mapi::PropBag& recipient, int depth, std::vect
         return;
     }
     Ref<IMAPITable> table(lpTable);
-    if (FAILED(HrQueryAllRows(table.get(), nullptr, nullptr, nullptr, 0, &lpRows))) {
+    SizedSPropTagArray(6, cols) = { 6,
+        { PR_ENTRYID, PR_DISPLAY_NAME, PR_ADDRTYPE, PR_EMAIL_ADDRESS, PR_OBJECT_TYPE, PR_DISPLAY_TYPE } };
+    if (FAILED(HrQueryAllRows(table.get(), LPSPROPTAGARRAY_OF(cols), nullptr, nullptr, 0, &lpRows))) {
         fail("The members of the distribution list \"" + BagString(recipient, PR_DISPLAY_NAME)
             + "\" cannot be read.");
         return;
@@ -538,59 +540,58 @@ void CSpooler::ExpandList(const ::mapi::PropBag& recipient, int depth, std::vect
                 member.Set(rows->aRow[i].lpProps[j]);
         // Members go with the list's recipient type.
         BagSetLong(member, PR_RECIPIENT_TYPE, BagLong(recipient, PR_RECIPIENT_TYPE, MAPI_TO));
-        if (BagLong(member, PR_OBJECT_TYPE, 0) == static_cast<LONG>(MAPI_DISTLIST)) {
-            ExpandList(member, depth + 1, seen, routes);
-        } else {
-            RouteAddress(
-                member, BagString(member, PR_ADDRTYPE, "SMTP"), BagString(member, PR_EMAIL_ADDRESS), routes);
+        RouteOne(member, depth + 1, seen, routes);
+    }
+}
+
+void CSpooler::RouteOne(
+    const ::mapi::PropBag& rcpt, int depth, std::vector<std::vector<BYTE>>& seen, std::vector<Route>& routes)
+{
+    std::string addrType = BagString(rcpt, PR_ADDRTYPE);
+    std::string address = BagString(rcpt, PR_EMAIL_ADDRESS);
+    std::vector<BYTE> eid = BagBinary(rcpt, PR_ENTRYID);
+    bool isList = BagLong(rcpt, PR_OBJECT_TYPE, 0) == static_cast<LONG>(MAPI_DISTLIST)
+        || Lower(addrType) == "mapipdl";
+    if (!isList && address.empty() && !eid.empty()) {
+        abook::SOneOff oneOff;
+        abook::SDirRef dir;
+        if (abook::DecodeOneOffEntryId(eid.data(), eid.size(), oneOff)) {
+            addrType = oneOff.strAddrType;
+            address = oneOff.strAddress;
+        } else if (abook::DecodeDirEntryId(m_po->Uid(), eid.data(), eid.size(), dir)
+            && dir.type == abook::AbObject::MailUser) {
+            addrType = "SMTP";
+            address = dir.strMailbox + "@" + m_po->Domain();
+        } else if (IAddrBook* ab = AddressBook()) {
+            ULONG ulType = 0;
+            LPUNKNOWN lpUnk = nullptr;
+            if (SUCCEEDED(ab->OpenEntry(static_cast<ULONG>(eid.size()),
+                    reinterpret_cast<LPENTRYID>(eid.data()), nullptr, 0, &ulType, &lpUnk))) {
+                Ref<IMAPIProp> entry(static_cast<IMAPIProp*>(lpUnk));
+                if (ulType == MAPI_DISTLIST) {
+                    isList = true;
+                } else {
+                    std::unique_ptr<SPropValue, Buffer> v;
+                    if (SUCCEEDED(GetOne(entry.get(), PR_ADDRTYPE, v)) && v && v->ulPropTag == PR_ADDRTYPE)
+                        addrType = v->Value.lpszA;
+                    if (SUCCEEDED(GetOne(entry.get(), PR_EMAIL_ADDRESS, v)) && v
+                        && v->ulPropTag == PR_EMAIL_ADDRESS)
+                        address = v->Value.lpszA;
+                }
+            }
         }
     }
+    if (isList)
+        ExpandList(rcpt, depth, seen, routes);
+    else
+        RouteAddress(rcpt, addrType.empty() ? std::string("SMTP") : addrType, address, routes);
 }
 
 void CSpooler::RouteRecipients(const SMessageImage& image, std::vector<Route>& routes)
 {
     std::vector<std::vector<BYTE>> seen;
-    for (const ::mapi::PropBag& rcpt : image.recipients) {
-        std::string addrType = BagString(rcpt, PR_ADDRTYPE);
-        std::string address = BagString(rcpt, PR_EMAIL_ADDRESS);
-        std::vector<BYTE> eid = BagBinary(rcpt, PR_ENTRYID);
-        bool isList = BagLong(rcpt, PR_OBJECT_TYPE, 0) == static_cast<LONG>(MAPI_DISTLIST)
-            || Lower(addrType) == "mapipdl";
-        if (!isList && address.empty() && !eid.empty()) {
-            abook::SOneOff oneOff;
-            abook::SDirRef dir;
-            if (abook::DecodeOneOffEntryId(eid.data(), eid.size(), oneOff)) {
-                addrType = oneOff.strAddrType;
-                address = oneOff.strAddress;
-            } else if (abook::DecodeDirEntryId(m_po->Uid(), eid.data(), eid.size(), dir)
-                && dir.type == abook::AbObject::MailUser) {
-                addrType = "SMTP";
-                address = dir.strMailbox + "@" + m_po->Domain();
-            } else if (IAddrBook* ab = AddressBook()) {
-                ULONG ulType = 0;
-                LPUNKNOWN lpUnk = nullptr;
-                if (SUCCEEDED(ab->OpenEntry(static_cast<ULONG>(eid.size()),
-                        reinterpret_cast<LPENTRYID>(eid.data()), nullptr, 0, &ulType, &lpUnk))) {
-                    Ref<IMAPIProp> entry(static_cast<IMAPIProp*>(lpUnk));
-                    if (ulType == MAPI_DISTLIST) {
-                        isList = true;
-                    } else {
-                        std::unique_ptr<SPropValue, Buffer> v;
-                        if (SUCCEEDED(GetOne(entry.get(), PR_ADDRTYPE, v)) && v
-                            && v->ulPropTag == PR_ADDRTYPE)
-                            addrType = v->Value.lpszA;
-                        if (SUCCEEDED(GetOne(entry.get(), PR_EMAIL_ADDRESS, v)) && v
-                            && v->ulPropTag == PR_EMAIL_ADDRESS)
-                            address = v->Value.lpszA;
-                    }
-                }
-            }
-        }
-        if (isList)
-            ExpandList(rcpt, 0, seen, routes);
-        else
-            RouteAddress(rcpt, addrType.empty() ? std::string("SMTP") : addrType, address, routes);
-    }
+    for (const ::mapi::PropBag& rcpt : image.recipients)
+        RouteOne(rcpt, 0, seen, routes);
 }
 
 bool CSpooler::ResolveByRef(SMessageImage& image, std::string& why)

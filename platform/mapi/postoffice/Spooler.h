@@ -79,6 +79,8 @@ private:
     bool CollectOne();
     HRESULT Stamp(IMessage* lpMessage, SMessageImage& image, const PendingSubmission& p);
     void RouteRecipients(const SMessageImage& image, std::vector<Route>& routes);
+    void RouteOne(const ::mapi::PropBag& recipient, int depth, std::vector<std::vector<BYTE>>& seen,
+        std::vector<Route>& routes);
     void ExpandList(const ::mapi::PropBag& recipient, int depth, std::vector<std::vector<BYTE>>& seen,
         std::vector<Route>& routes);
     void RouteAddress(const ::mapi::PropBag& recipient, const std::string& addrType,

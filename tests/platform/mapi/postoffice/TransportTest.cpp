@@ -2,6 +2,9 @@
 // exchange messages through their spoolers, with every report request answered as asked.
 #include "PoSession.h"
 
+#include "mapi/abook/AbEntryIds.h"
+#include "mapi/abook/AbServices.h"
+#include "mapi/abook/PabDatabase.h"
 #include "mapi/postoffice/MessageCodec.h"
 #include "mapi/postoffice/PostOffice.h"
 #include "mapi/postoffice/ReceiptDialog.h"
@@ -579,6 +582,74 @@ TEST_F(NeverReceipts, SendsNoneAndAsksNobody)
     SendAndRead("Private");
     EXPECT_TRUE(ReportsAbout("Private").empty());
     EXPECT_EQ(asked, 0);
+}
+
+// A personal distribution list goes out to its members: a directory entry, an address of the
+// personal address book and a nested list; a member nobody has gets its own non-delivery report.
+TEST_F(TwoProfiles, ExpandsDistributionLists)
+{
+    std::unique_ptr<CPostOffice> office;
+    ASSERT_TRUE(CPostOffice::Open(po, office));
+    ASSERT_TRUE(office->AddMailbox("cy", "Cy Cole"));
+    ::mapi::ProfileFile file;
+    ASSERT_EQ(file.Load(), S_OK);
+    std::string pabPath;
+    for (const auto& svc : file.Find("A")->services)
+        if (svc.provider == abook::kPabProviderName)
+            pabPath = svc.Get("File");
+    std::unique_ptr<abook::CPabDatabase> pab;
+    ASSERT_EQ(abook::CPabDatabase::Open(pabPath, pab), abook::PabStatus::Ok);
+    abook::SPabEntry cy, zed, inner, team;
+    cy.container = zed.container = inner.container = team.container = pab->rootContainer();
+    cy.strDisplayName = "Cy at home";
+    cy.strAddrType = zed.strAddrType = "SMTP";
+    cy.strEmailAddress = "cy@localhost";
+    zed.strDisplayName = "Zed";
+    zed.strEmailAddress = "zed@localhost";
+    inner.kind = team.kind = abook::PabKind::DistList;
+    inner.strDisplayName = "Inner";
+    team.strDisplayName = "Team";
+    for (abook::SPabEntry* e : { &cy, &zed, &inner, &team })
+        ASSERT_EQ(pab->createEntry(*e), abook::PabStatus::Ok);
+    std::int64_t pos = 0;
+    ASSERT_EQ(pab->addMember(inner.id, { 0, zed.id, {} }, pos), abook::PabStatus::Ok);
+    ASSERT_EQ(
+        pab->addMember(team.id,
+            { 0, {}, abook::EncodeDirEntryId(office->Uid(), { abook::AbObject::MailUser, "bob" }) }, pos),
+        abook::PabStatus::Ok);
+    ASSERT_EQ(pab->addMember(team.id, { 0, cy.id, {} }, pos), abook::PabStatus::Ok);
+    ASSERT_EQ(pab->addMember(team.id, { 0, inner.id, {} }, pos), abook::PabStatus::Ok);
+    std::vector<BYTE> teamId = abook::EncodePabEntryId(pab->uid(), { abook::AbObject::DistList, team.id });
+    pab.reset();
+
+    IMAPIFolder* inbox = a->OpenFolder(a->Inbox());
+    LPMESSAGE m = nullptr;
+    ASSERT_EQ(inbox->CreateMessage(nullptr, 0, &m), S_OK);
+    inbox->Release();
+    SMessageImage img;
+    BagSetString(img.props, PR_SUBJECT, "To the team");
+    img.recipients.emplace_back();
+    BagSetLong(img.recipients.back(), PR_RECIPIENT_TYPE, MAPI_TO);
+    BagSetString(img.recipients.back(), PR_DISPLAY_NAME, "Team");
+    BagSetString(img.recipients.back(), PR_ADDRTYPE, "MAPIPDL");
+    BagSetLong(img.recipients.back(), PR_OBJECT_TYPE, MAPI_DISTLIST);
+    BagSetBinary(img.recipients.back(), PR_ENTRYID, teamId);
+    ASSERT_EQ(HrWriteMessageImage(m, img), S_OK);
+    ASSERT_EQ(m->SaveChanges(KEEP_OPEN_READWRITE), S_OK);
+    ASSERT_EQ(m->SubmitMessage(0), S_OK);
+    m->Release();
+    PumpUntilIdle();
+
+    SMessageImage got;
+    EXPECT_TRUE(Received("To the team", got));
+    std::vector<SQueuedMessage> q;
+    SMailboxInfo cyBox;
+    ASSERT_TRUE(office->FindMailbox("cy", cyBox));
+    ASSERT_TRUE(office->PeekQueue(cyBox.id, 10, q));
+    EXPECT_EQ(q.size(), 1u);
+    std::vector<SMessageImage> reports;
+    ASSERT_EQ(ReportsAbout("To the team", &reports).size(), 1u);
+    EXPECT_EQ(BagString(reports[0].recipients.at(0), PR_EMAIL_ADDRESS), "zed@localhost");
 }
 
 } // namespace
