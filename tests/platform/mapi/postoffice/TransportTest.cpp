@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 
 namespace tlv::postoffice {
@@ -650,6 +651,50 @@ TEST_F(TwoProfiles, ExpandsDistributionLists)
     std::vector<SMessageImage> reports;
     ASSERT_EQ(ReportsAbout("To the team", &reports).size(), 1u);
     EXPECT_EQ(BagString(reports[0].recipients.at(0), PR_EMAIL_ADDRESS), "zed@localhost");
+}
+
+// A message whose sender is no mailbox of the post office gets neither receipt nor non-receipt.
+TEST_F(TwoProfiles, NoReportGoesToAnUnidentifiableSender)
+{
+    std::unique_ptr<CPostOffice> office;
+    ASSERT_TRUE(CPostOffice::Open(po, office));
+    SMailboxInfo bob, ann;
+    ASSERT_TRUE(office->FindMailbox("bob", bob));
+    ASSERT_TRUE(office->FindMailbox("ann", ann));
+    for (const char* subject : { "Stranger read", "Stranger deleted" }) {
+        SMessageImage m;
+        BagSetString(m.props, PR_MESSAGE_CLASS, "IPM.Note");
+        BagSetString(m.props, PR_SUBJECT, subject);
+        BagSetString(m.props, PR_SENDER_NAME, "Stranger");
+        BagSetString(m.props, PR_SENDER_ADDRTYPE, "SMTP");
+        BagSetString(m.props, PR_SENDER_EMAIL_ADDRESS, "x@elsewhere.org");
+        BagSetBool(m.props, PR_READ_RECEIPT_REQUESTED, true);
+        BagSetBool(m.props, PR_NON_RECEIPT_NOTIFICATION_REQUESTED, true);
+        std::vector<BYTE> id(subject, subject + std::strlen(subject));
+        BagSetBinary(m.props, PR_MESSAGE_SUBMISSION_ID, id);
+        ASSERT_TRUE(office->Enqueue({ { bob.id, id, EncodeMessage(m) } }));
+    }
+    PumpUntilIdle();
+    SMessageImage read, deleted;
+    ASSERT_TRUE(Received("Stranger read", read));
+    ASSERT_TRUE(Received("Stranger deleted", deleted));
+    IMessage* msg = b->OpenMessage(BagBinary(read.props, PR_ENTRYID));
+    EXPECT_EQ(msg->SetReadFlag(0), S_OK);
+    msg->Release();
+    std::vector<BYTE> eid = BagBinary(deleted.props, PR_ENTRYID);
+    IMAPIFolder* inbox = b->OpenFolder(b->Inbox());
+    SBinary bin { static_cast<ULONG>(eid.size()), eid.data() };
+    ENTRYLIST list { 1, &bin };
+    EXPECT_EQ(inbox->DeleteMessages(&list, 0, nullptr, 0), S_OK);
+    inbox->Release();
+    PumpUntilIdle();
+
+    std::int64_t n = -1;
+    for (const SMailboxInfo& mb : { bob, ann }) {
+        ASSERT_TRUE(office->QueueLength(mb.id, n));
+        EXPECT_EQ(n, 0) << mb.name;
+    }
+    EXPECT_TRUE(a->Messages(a->Inbox()).empty());
 }
 
 } // namespace
