@@ -320,6 +320,19 @@ bool CSpooler::Busy() const
     return !m_submissions.empty() || !m_receiptQueue.empty() || m_fCollectPending || !m_fScanned;
 }
 
+void CSpooler::Flush()
+{
+    if (m_fLoggedOff || FAILED(EnsureStore()))
+        return;
+    // Bounded: a submission that cannot be queued now is retried by the next session's scan.
+    for (size_t n = m_submissions.size() + m_receiptQueue.size(); n > 0; --n) {
+        if (!m_submissions.empty())
+            SubmitOne();
+        else if (!m_receiptQueue.empty())
+            ReceiptOne();
+    }
+}
+
 void CSpooler::Pump()
 {
     if (m_fLoggedOff || FAILED(EnsureStore()))

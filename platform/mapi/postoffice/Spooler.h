@@ -32,6 +32,8 @@ public:
     void Pump();
     // Whether work is waiting that the next pump does at once.
     bool Busy() const;
+    // Sends what was submitted and the receipts owed (LOGOFF_ORDERLY); collection waits.
+    void Flush();
     void Logoff();
 
     // From the store's hooks (on the caller's thread).

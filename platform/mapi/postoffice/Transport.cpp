@@ -71,10 +71,12 @@ public:
     ~CTransportSession() override { Logoff(0); }
 
     bool OwnsEntryUid(const MAPIUID&) const override { return false; }
-    void Logoff(ULONG) override
+    void Logoff(ULONG ulFlags) override
     {
         if (!m_spooler)
             return;
+        if (ulFlags & LOGOFF_ORDERLY)
+            m_spooler->Flush();
         ::mapi::UnregisterPumpHook(m_ulHook);
         auto& live = LiveSpoolers();
         live.erase(std::remove(live.begin(), live.end(), m_spooler.get()), live.end());

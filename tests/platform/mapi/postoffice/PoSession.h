@@ -99,7 +99,7 @@ public:
         if (m_store)
             m_store->Release();
         if (m_session) {
-            m_session->Logoff(0, 0, 0);
+            m_session->Logoff(0, m_ulLogoffFlags, 0);
             m_session->Release();
         }
     }
@@ -107,6 +107,8 @@ public:
     CProfileSession& operator=(const CProfileSession&) = delete;
 
     bool Ok() const { return m_session && m_store; }
+    // The flags the session's Logoff gets when this object goes.
+    void LogoffFlags(ULONG ulFlags) { m_ulLogoffFlags = ulFlags; }
     IMsgStore* Store() const { return m_store; }
     const std::vector<BYTE>& Inbox() const { return m_inbox; }
     const std::vector<BYTE>& Sent() const { return m_sent; }
@@ -237,6 +239,7 @@ private:
     LPMAPISESSION m_session = nullptr;
     IMsgStore* m_store = nullptr;
     std::vector<BYTE> m_inbox, m_outbox, m_sent, m_deleted;
+    ULONG m_ulLogoffFlags = 0;
 };
 
 } // namespace tlv::postoffice::test

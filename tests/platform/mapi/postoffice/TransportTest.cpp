@@ -477,6 +477,13 @@ TEST_F(TwoProfiles, SpoolerDoesOneMessagePerPumpAndFinishesAfterRestart)
     o.subject = "Later";
     ASSERT_EQ(a->Send(o), S_OK);
     a.reset();
+    std::unique_ptr<CPostOffice> office;
+    ASSERT_TRUE(CPostOffice::Open(po, office));
+    SMailboxInfo bob;
+    ASSERT_TRUE(office->FindMailbox("bob", bob));
+    std::int64_t queued = -1;
+    ASSERT_TRUE(office->QueueLength(bob.id, queued));
+    EXPECT_EQ(queued, 0);
     a = std::make_unique<CProfileSession>("A");
     ASSERT_TRUE(a->Ok());
     PumpUntilIdle();
@@ -484,6 +491,14 @@ TEST_F(TwoProfiles, SpoolerDoesOneMessagePerPumpAndFinishesAfterRestart)
     EXPECT_TRUE(Received("First", got));
     EXPECT_TRUE(Received("Second", got));
     EXPECT_TRUE(Received("Later", got));
+
+    // An orderly logoff sends what was submitted before it ends the session.
+    o.subject = "Orderly";
+    ASSERT_EQ(a->Send(o), S_OK);
+    a->LogoffFlags(LOGOFF_ORDERLY);
+    a.reset();
+    ASSERT_TRUE(office->QueueLength(bob.id, queued));
+    EXPECT_EQ(queued, 1);
 }
 
 TEST_F(TwoProfiles, DisabledMailboxIsNotDeliveredTo)
