@@ -421,14 +421,14 @@ HRESULT CSpooler::Stamp(IMessage* lpMessage, SMessageImage& image, const Pending
         BagSetTime(stamp, PR_CLIENT_SUBMIT_TIME, p.submitTime);
         BagSetTime(stamp, PR_PROVIDER_SUBMIT_TIME, now);
     }
-    // The sender is always this session's mailbox, whatever the message claimed.
+    // The sender, and the one it is sent for, are always this session's mailbox, whatever the
+    // message claimed: the post office has no delegation, so nobody may send as somebody else.
     SParty self = SelfParty();
     SetPartyProps(stamp, PR_SENDER_NAME, PR_SENDER_ENTRYID, PR_SENDER_ADDRTYPE, PR_SENDER_EMAIL_ADDRESS,
         PR_SENDER_SEARCH_KEY, self);
-    if (!image.props.Find(PR_SENT_REPRESENTING_NAME) && !image.props.Find(PR_SENT_REPRESENTING_ENTRYID))
-        SetPartyProps(stamp, PR_SENT_REPRESENTING_NAME, PR_SENT_REPRESENTING_ENTRYID,
-            PR_SENT_REPRESENTING_ADDRTYPE, PR_SENT_REPRESENTING_EMAIL_ADDRESS,
-            PR_SENT_REPRESENTING_SEARCH_KEY, self);
+    SetPartyProps(stamp, PR_SENT_REPRESENTING_NAME, PR_SENT_REPRESENTING_ENTRYID,
+        PR_SENT_REPRESENTING_ADDRTYPE, PR_SENT_REPRESENTING_EMAIL_ADDRESS, PR_SENT_REPRESENTING_SEARCH_KEY,
+        self);
     if (!image.props.Find(PR_MESSAGE_CLASS))
         BagSetString(stamp, PR_MESSAGE_CLASS, "IPM.Note");
     std::vector<SPropValue> values = ShallowValues(stamp);

@@ -50,6 +50,7 @@ struct SOutgoing {
     LONG priority = 2, importance = 2, sensitivity = 3;
     std::vector<std::string> byRefFiles; // attachments by reference
     bool saveCopy = true; // PR_SENTMAIL_ENTRYID names Sent Mail; false: empty and PR_DELETE_AFTER_SUBMIT
+    std::string claimedSender; // set as PR_SENDER_* and PR_SENT_REPRESENTING_* when not empty
 };
 
 // One logged-on profile with the standard folders the program makes at start.
@@ -190,6 +191,11 @@ public:
         BagSetLong(img.props, PR_SENSITIVITY, o.sensitivity);
         for (const auto& [tag, value] : o.flags)
             BagSetBool(img.props, tag, value);
+        if (!o.claimedSender.empty()) {
+            for (ULONG tag : { PR_SENDER_NAME, PR_SENT_REPRESENTING_NAME, PR_SENDER_EMAIL_ADDRESS,
+                     PR_SENT_REPRESENTING_EMAIL_ADDRESS })
+                BagSetString(img.props, tag, o.claimedSender);
+        }
         if (o.saveCopy) {
             BagSetBinary(img.props, PR_SENTMAIL_ENTRYID, m_sent);
         } else {

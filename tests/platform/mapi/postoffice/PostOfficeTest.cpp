@@ -199,7 +199,7 @@ TEST_F(Mailboxes, AddRenameDisableList)
 TEST_F(Mailboxes, RefusesBadNames)
 {
     struct Case {
-        const char* name;
+        std::string name;
         bool valid;
     } cases[] = {
         { "ann", true },
@@ -212,7 +212,7 @@ TEST_F(Mailboxes, RefusesBadNames)
         { "ann@example.org", false },
         { "x'; DROP TABLE mailbox; --", false },
         { "\xc3\xa4nn", false },
-        { std::string(65, 'a').c_str(), false },
+        { std::string(65, 'a'), false },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsValidMailboxName(c.name), c.valid) << c.name;

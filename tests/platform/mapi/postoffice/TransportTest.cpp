@@ -105,6 +105,8 @@ TEST_F(TwoProfiles, DeliversWithSenderTimesAndOptions)
     SOutgoing o;
     o.subject = "Budget";
     o.to = { { MAPI_TO, "bob@localhost" } };
+    // A claimed sender is replaced by the session's own mailbox.
+    o.claimedSender = "Mallory <boss@localhost>";
     ASSERT_EQ(a->Send(o), S_OK);
     PumpUntilIdle();
 
@@ -114,6 +116,7 @@ TEST_F(TwoProfiles, DeliversWithSenderTimesAndOptions)
     EXPECT_EQ(BagString(m.props, PR_SENDER_NAME), "Ann Archer");
     EXPECT_EQ(BagString(m.props, PR_SENDER_EMAIL_ADDRESS), "ann@localhost");
     EXPECT_EQ(BagString(m.props, PR_SENT_REPRESENTING_NAME), "Ann Archer");
+    EXPECT_EQ(BagString(m.props, PR_SENT_REPRESENTING_EMAIL_ADDRESS), "ann@localhost");
     EXPECT_FALSE(BagBinary(m.props, PR_SENDER_ENTRYID).empty());
     EXPECT_TRUE(m.props.Find(PR_MESSAGE_DELIVERY_TIME));
     EXPECT_TRUE(m.props.Find(PR_CLIENT_SUBMIT_TIME));
