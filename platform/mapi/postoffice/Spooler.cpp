@@ -408,12 +408,14 @@ HRESULT CSpooler::OpenFolder(const std::vector<BYTE>& entryId, IMAPIFolder** lpp
     return S_OK;
 }
 
-HRESULT CSpooler::Stamp(IMessage* lpMessage, SMessageImage& image, const PendingSubmission& p)
+HRESULT CSpooler::Stamp(IMessage* lpMessage, ULONG ulFlags, SMessageImage& image, const PendingSubmission& p)
 {
     ::mapi::PropBag stamp;
     FILETIME now = FileTimeNow();
     std::vector<BYTE> id = BagBinary(image.props, PR_MESSAGE_SUBMISSION_ID);
-    bool fresh = id.empty();
+    // A message still unsent keeps the id of a submission cut short; one sent before and submitted
+    // again is a new submission.
+    bool fresh = id.empty() || !(ulFlags & MSGFLAG_UNSENT);
     if (fresh) {
         id = NewSubmissionId();
         BagSetBinary(stamp, PR_MESSAGE_SUBMISSION_ID, id);
@@ -654,7 +656,7 @@ bool CSpooler::SubmitOne()
     ULONG flags = 0;
     if (FAILED(HrReadMessageImage(message.get(), image, &flags)) || !(flags & MSGFLAG_SUBMIT))
         return false;
-    if (FAILED(Stamp(message.get(), image, p))) {
+    if (FAILED(Stamp(message.get(), flags, image, p))) {
         Diagnostic("Post office: a submitted message could not be stamped; it stays in the outbox");
         return false;
     }

@@ -79,7 +79,7 @@ private:
     bool SubmitOne();
     bool ReceiptOne();
     bool CollectOne();
-    HRESULT Stamp(IMessage* lpMessage, SMessageImage& image, const PendingSubmission& p);
+    HRESULT Stamp(IMessage* lpMessage, ULONG ulFlags, SMessageImage& image, const PendingSubmission& p);
     void RouteRecipients(const SMessageImage& image, std::vector<Route>& routes);
     void RouteOne(const ::mapi::PropBag& recipient, int depth, std::vector<std::vector<BYTE>>& seen,
         std::vector<Route>& routes);

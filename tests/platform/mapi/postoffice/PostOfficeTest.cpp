@@ -253,6 +253,10 @@ TEST_F(Mailboxes, QueueIsPerMailboxOrderedAndIdempotent)
     std::int64_t n = 0;
     ASSERT_TRUE(po->QueueLength(ann.id, n));
     EXPECT_EQ(n, 1);
+    // Collected once, a repeated submission is not queued again.
+    ASSERT_TRUE(po->Enqueue({ { ann.id, id1, { 'a', '1' } } }));
+    ASSERT_TRUE(po->QueueLength(ann.id, n));
+    EXPECT_EQ(n, 1);
     ASSERT_TRUE(po->QueueLength(bob.id, n));
     EXPECT_EQ(n, 1);
 }

@@ -12,6 +12,7 @@
 #include "mapi/postoffice/TransportProps.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cstring>
@@ -401,6 +402,11 @@ TEST_F(TwoProfiles, CollectionDropsTheCopyAnEarlierCollectionSaved)
     SMailboxInfo bob;
     ASSERT_TRUE(office->FindMailbox("bob", bob));
     std::vector<BYTE> id = BagBinary(got.props, PR_MESSAGE_SUBMISSION_ID);
+    // The state such a crash leaves: the message queued again and never recorded as collected.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(CPostOffice::DatabasePath(po).c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "DELETE FROM collected", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
     ASSERT_TRUE(office->Enqueue({ { bob.id, id, EncodeMessage(got) } }));
     std::vector<SQueuedMessage> q;
     ASSERT_TRUE(office->PeekQueue(bob.id, 10, q));
@@ -415,6 +421,17 @@ TEST_F(TwoProfiles, CollectionDropsTheCopyAnEarlierCollectionSaved)
     std::int64_t left = -1;
     ASSERT_TRUE(office->QueueLength(bob.id, left));
     EXPECT_EQ(left, 0);
+
+    // The sent copy submitted again is a new submission and arrives again.
+    std::vector<BYTE> sentId = a->Contents(a->Sent()).at(0);
+    IMessage* m = a->OpenMessage(sentId);
+    ASSERT_EQ(m->SubmitMessage(0), S_OK);
+    m->Release();
+    PumpUntilIdle();
+    copies = 0;
+    for (const SMessageImage& got2 : b->Messages(b->Inbox()))
+        copies += BagString(got2.props, PR_SUBJECT) == "Once";
+    EXPECT_EQ(copies, 2);
 }
 
 class NewMailSink : public ::mapi::UnknownT<IMAPIAdviseSink> {
