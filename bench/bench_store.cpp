@@ -3,7 +3,7 @@
 // rows), a 40-row page at random positions, SetReadFlag with its table notification, the process's
 // memory, and the store file's size per message.
 //
-// Usage: store_bench [count...] [--dir folder]   (default counts: 100000 1000000)
+// Usage: bench_store [count...] [--dir folder] [--reuse]   (default counts: 100000 1000000)
 #include "mapi/Mapi.h"
 #include "mapi/store/StoreProvider.h"
 #include "mapi/store/detail/StoreDb.h"
@@ -23,6 +23,8 @@ using namespace tlv::mapi::store;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+bool g_reuse = false; // --reuse: keep a store file of the same count from an earlier run
 
 double Ms(Clock::time_point a, Clock::time_point b)
 {
@@ -126,15 +128,18 @@ bool Fill(const std::string& path, long count)
 int Run(const std::filesystem::path& dir, long count)
 {
     std::string path = (dir / ("bench-" + std::to_string(count) + ".tlvstore")).string();
-    std::filesystem::remove(path);
-    std::filesystem::remove(path + "-wal");
-    std::filesystem::remove(path + "-shm");
+    const bool reused = g_reuse && std::filesystem::exists(path);
+    if (!reused) {
+        std::filesystem::remove(path);
+        std::filesystem::remove(path + "-wal");
+        std::filesystem::remove(path + "-shm");
+    }
     std::printf("== %ld messages ==\n", count);
     // The fill runs in a child process, so the measured process holds only what opening costs.
     auto t0 = Clock::now();
     pid_t pid = fork();
     if (pid == 0)
-        _exit(Fill(path, count) ? 0 : 1);
+        _exit(std::filesystem::exists(path) || Fill(path, count) ? 0 : 1);
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -142,7 +147,10 @@ int Run(const std::filesystem::path& dir, long count)
         return 1;
     }
     auto t1 = Clock::now();
-    std::printf("fill: %.0f ms (%.1f us per message)\n", Ms(t0, t1), Ms(t0, t1) * 1000 / count);
+    if (reused)
+        std::printf("fill: reused the store of an earlier run\n");
+    else
+        std::printf("fill: %.0f ms (%.1f us per message)\n", Ms(t0, t1), Ms(t0, t1) * 1000 / count);
 
     long rssStart = RssKb();
     LPMDB store = nullptr;
@@ -174,19 +182,27 @@ int Run(const std::filesystem::path& dir, long count)
     LPMAPIFOLDER folder = nullptr;
     store->OpenEntry(static_cast<ULONG>(folderId.size()), reinterpret_cast<LPENTRYID>(folderId.data()),
         nullptr, MAPI_MODIFY, &type, reinterpret_cast<LPUNKNOWN*>(&folder));
+    auto o1a = Clock::now();
     LPMAPITABLE table = nullptr;
     folder->GetContentsTable(0, &table);
+    auto o1b = Clock::now();
     SizedSPropTagArray(7, cols) = { 7,
         { PR_ENTRYID, PR_MESSAGE_FLAGS, PR_MESSAGE_FLAGS, PR_SENDER_NAME, PR_SUBJECT,
             PR_MESSAGE_DELIVERY_TIME, PR_MESSAGE_SIZE } };
     table->SetColumns(LPSPROPTAGARRAY_OF(cols), 0);
     SizedSSortOrderSet(1, byDate) = { 1, 0, 0, { { PR_MESSAGE_DELIVERY_TIME, TABLE_SORT_DESCEND } } };
+    auto o1c = Clock::now();
     table->SortTable(LPSSORTORDERSET_OF(byDate), 0);
+    auto o1d = Clock::now();
     table->SeekRow(BOOKMARK_BEGINNING, 0, nullptr);
     LPSRowSet rows = nullptr;
     table->QueryRows(40, 0, &rows);
     auto o1 = Clock::now();
-    std::printf("folder open to first 40 rows: %.1f ms (%u rows)\n", Ms(o0, o1), rows ? rows->cRows : 0);
+    std::printf(
+        "folder open to first 40 rows: %.1f ms (%u rows; open %.1f, contents table %.1f, columns %.1f, "
+        "sort %.1f, rows %.1f)\n",
+        Ms(o0, o1), rows ? rows->cRows : 0, Ms(o0, o1a), Ms(o1a, o1b), Ms(o1b, o1c), Ms(o1c, o1d),
+        Ms(o1d, o1));
     FreeProws(rows);
     long rssTable = RssKb();
 
@@ -255,6 +271,8 @@ int main(int argc, char** argv)
         std::string a = argv[i];
         if (a == "--dir" && i + 1 < argc)
             dir = argv[++i];
+        else if (a == "--reuse")
+            g_reuse = true;
         else
             counts.push_back(std::atol(a.c_str()));
     }
