@@ -283,6 +283,7 @@ bool CSpooler::IsSessionStore(IMsgStore* lpMDB)
 
 void CSpooler::Submitted(ULONG cbEntryID, LPENTRYID lpEntryID)
 {
+    m_retryAt = {};
     const BYTE* pb = reinterpret_cast<const BYTE*>(lpEntryID);
     m_submissions.push_back({ std::vector<BYTE>(pb, pb + cbEntryID), FileTimeNow() });
 }
@@ -317,7 +318,8 @@ void CSpooler::DeletedUnread(IMessage* lpMessage)
 
 bool CSpooler::Busy() const
 {
-    return !m_submissions.empty() || !m_receiptQueue.empty() || m_fCollectPending || !m_fScanned;
+    bool submitting = !m_submissions.empty() && std::chrono::steady_clock::now() >= m_retryAt;
+    return submitting || !m_receiptQueue.empty() || m_fCollectPending || !m_fScanned;
 }
 
 void CSpooler::Flush()
@@ -341,7 +343,8 @@ void CSpooler::Pump()
         m_fScanned = true;
         ScanOutbox();
     }
-    if (!m_submissions.empty()) {
+    auto now = std::chrono::steady_clock::now();
+    if (!m_submissions.empty() && now >= m_retryAt) {
         SubmitOne();
         return;
     }
@@ -349,7 +352,6 @@ void CSpooler::Pump()
         ReceiptOne();
         return;
     }
-    auto now = std::chrono::steady_clock::now();
     if (!m_fCollectPending && now < m_nextPoll)
         return;
     m_fCollectPending = CollectOne();
@@ -734,7 +736,7 @@ bool CSpooler::SubmitOne()
         // Tried again at the next poll; the message keeps its submission id.
         Diagnostic("Post office: " + st.text);
         m_submissions.push_back(p);
-        m_nextPoll = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_idleIntervalMs.load());
+        m_retryAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_idleIntervalMs.load());
         return false;
     }
     AfterSubmission(message.get(), flags, image);

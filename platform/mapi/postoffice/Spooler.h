@@ -112,6 +112,7 @@ private:
     bool m_fCollectPending = true;
     bool m_fLoggedOff = false;
     std::chrono::steady_clock::time_point m_nextPoll {};
+    std::chrono::steady_clock::time_point m_retryAt {}; // a submission the post office refused waits
     std::deque<PendingSubmission> m_submissions;
     std::deque<PendingReceipt> m_receiptQueue;
 };

@@ -120,7 +120,9 @@ HRESULT Logon(const ::mapi::LogonContext& context, std::shared_ptr<::mapi::Provi
 {
     std::string folder = context.service.Get(kFolderSetting);
     std::unique_ptr<CPostOffice> po;
-    PoStatus st = CPostOffice::Open(folder, po);
+    // The spooler runs on the user-interface thread: it waits briefly for another process's lock
+    // and tries again later rather than freeze the program.
+    PoStatus st = CPostOffice::Open(folder, po, SOpenOptions { 1500 });
     if (!st) {
         Diagnostic("Post office: profile '" + context.profile.name + "': " + st.text);
         return HrFromPo(st);

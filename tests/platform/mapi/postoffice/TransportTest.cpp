@@ -732,5 +732,26 @@ TEST_F(TwoProfiles, NoReportGoesToAnUnidentifiableSender)
     EXPECT_TRUE(a->Messages(a->Inbox()).empty());
 }
 
+// A post office another process holds locked refuses the submission for now; the message stays
+// submitted in the outbox and goes out once the lock is gone.
+TEST_F(TwoProfiles, LockedPostOfficeDelaysTheSubmission)
+{
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(CPostOffice::DatabasePath(po).c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    SOutgoing o;
+    o.subject = "Waiting";
+    o.to = { { MAPI_TO, "bob@localhost" } };
+    ASSERT_EQ(a->Send(o), S_OK);
+    HrDispatchNotifications(0);
+    EXPECT_EQ(a->Contents(a->Outbox()).size(), 1u);
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    PumpUntilIdle();
+    EXPECT_TRUE(a->Contents(a->Outbox()).empty());
+    SMessageImage got;
+    EXPECT_TRUE(Received("Waiting", got));
+}
+
 } // namespace
 } // namespace tlv::postoffice
