@@ -50,6 +50,7 @@ struct SOutgoing {
     LONG priority = 2, importance = 2, sensitivity = 3;
     std::vector<std::string> byRefFiles; // attachments by reference
     bool saveCopy = true; // PR_SENTMAIL_ENTRYID names Sent Mail; false: empty and PR_DELETE_AFTER_SUBMIT
+    bool noSentmailProperty = false; // neither PR_SENTMAIL_ENTRYID nor PR_DELETE_AFTER_SUBMIT
     std::string claimedSender; // set as PR_SENDER_* and PR_SENT_REPRESENTING_* when not empty
 };
 
@@ -196,7 +197,8 @@ public:
                      PR_SENT_REPRESENTING_EMAIL_ADDRESS })
                 BagSetString(img.props, tag, o.claimedSender);
         }
-        if (o.saveCopy) {
+        if (o.noSentmailProperty) {
+        } else if (o.saveCopy) {
             BagSetBinary(img.props, PR_SENTMAIL_ENTRYID, m_sent);
         } else {
             BagSetBinary(img.props, PR_SENTMAIL_ENTRYID, {});

@@ -364,16 +364,22 @@ TEST_F(TwoProfiles, SaveCopyOnKeepsSentMailAndOffDeletesEverywhere)
     o.subject = "Kept";
     o.to = { { MAPI_TO, "bob@localhost" } };
     ASSERT_EQ(a->Send(o), S_OK);
+    o.subject = "Store's choice";
+    o.noSentmailProperty = true;
+    ASSERT_EQ(a->Send(o), S_OK);
     o.subject = "Not kept";
+    o.noSentmailProperty = false;
     o.saveCopy = false;
     std::vector<BYTE> eid;
     ASSERT_EQ(a->Send(o, &eid), S_OK);
     PumpUntilIdle();
 
+    // Without PR_SENTMAIL_ENTRYID the store's sent-mail folder keeps the copy.
     std::vector<std::string> subjects;
     for (const SMessageImage& m : a->Messages(a->Sent()))
         subjects.push_back(BagString(m.props, PR_SUBJECT));
-    EXPECT_EQ(subjects, std::vector<std::string> { "Kept" });
+    std::sort(subjects.begin(), subjects.end());
+    EXPECT_EQ(subjects, (std::vector<std::string> { "Kept", "Store's choice" }));
     for (const auto& folder : { a->Inbox(), a->Outbox() })
         EXPECT_TRUE(a->Messages(folder).empty());
     ULONG type = 0;
