@@ -1,0 +1,362 @@
+// Painting of layer windows: each window keeps its client pixels in a surface image; window DCs
+// draw on it, WM_PAINT fills the update region, the widget's paint event shows the surface.
+#include "win/Paint.h"
+
+#include "win/Clip.h"
+#include "win/Fill.h"
+#include "win/Messages.h"
+#include "win/Styles.h"
+#include "win/Window.h"
+#include "win/WindowTree.h"
+#include "win/detail/Paint_p.h"
+#include "win/detail/SurfaceDC_p.h"
+#include "win/detail/WindowWidget_p.h"
+
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QScreen>
+
+namespace tlv::win::detail {
+namespace {
+
+HWND lockedWindow = nullptr;
+HWND paintingWidget = nullptr; // WM_PAINT from the widget's own paint event: it shows the surface next
+
+bool IsLocked(const Window& w)
+{
+    return lockedWindow && (w.handle == lockedWindow || IsChild(lockedWindow, w.handle));
+}
+
+QRect ClientArea(const Window& w)
+{
+    return QRect(QPoint(0, 0), w.surface.size());
+}
+
+// Shows client-area changes: the widget paints the surface where the client area lies.
+void Show(Window& w, const QRegion& clientRegion)
+{
+    if (w.widget && !clientRegion.isEmpty() && w.handle != paintingWidget)
+        w.widget->update(clientRegion.translated(ClientRectInWidget(w).topLeft()));
+}
+
+void DrawFrame(Window& w, QPainter& p)
+{
+    int f = FrameWidth(w);
+    QRect all = w.widget->rect();
+    const QPalette& pal = w.widget->palette();
+    for (int i = 0; i < f; ++i) {
+        QRect r = all.adjusted(i, i, -i - 1, -i - 1);
+        bool sunken = (w.exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) && i >= f - 2;
+        p.setPen(sunken ? pal.color(QPalette::Dark) : pal.color(QPalette::WindowText));
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(sunken ? pal.color(QPalette::Light) : pal.color(QPalette::WindowText));
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+    }
+    if ((w.style & WS_VSCROLL) && (w.style & WS_HSCROLL)) {
+        QRect client = ClientRectInWidget(w);
+        QRect inner = all.adjusted(f, f, -f, -f);
+        p.fillRect(QRect(QPoint(client.right() + 1, client.bottom() + 1), inner.bottomRight()),
+            pal.color(QPalette::Button));
+    }
+}
+
+} // namespace
+
+void ResizeSurface(Window& w, QSize clientSize)
+{
+    // FIXME: the surface has one pixel per logical unit; high-density screens show it scaled.
+    clientSize = clientSize.expandedTo(QSize(0, 0));
+    if (w.surface.size() == clientSize)
+        return;
+    QImage surface(clientSize, QImage::Format_RGB32);
+    surface.fill(Qt::white);
+    QRegion fresh(QRect(QPoint(0, 0), clientSize));
+    bool redrawAll = w.cls && (w.cls->style & (CS_HREDRAW | CS_VREDRAW));
+    if (!w.surface.isNull() && !surface.isNull() && !redrawAll) {
+        QPainter p(&surface);
+        p.drawImage(0, 0, w.surface);
+        fresh -= QRect(QPoint(0, 0), w.surface.size());
+    }
+    w.surface = std::move(surface);
+    w.updateRegion &= QRect(QPoint(0, 0), clientSize);
+    if (!fresh.isEmpty()) {
+        w.updateRegion += fresh;
+        w.erasePending = true;
+        Show(w, fresh);
+    }
+}
+
+void PaintWindow(Window& w, QWidget& widget, QPaintEvent& e)
+{
+    HWND h = w.handle;
+    if (!w.updateRegion.isEmpty() && !w.inPaint && !IsLocked(w)) {
+        HWND saved = paintingWidget;
+        paintingWidget = h;
+        Send(w, WM_PAINT, 0, 0);
+        paintingWidget = saved;
+        if (!Lookup(h))
+            return;
+        // A procedure that leaves the region invalid would be asked again and again; the
+        // classic system does so, the layer validates instead so that painting cannot spin.
+        w.updateRegion = QRegion();
+        w.erasePending = false;
+    }
+    QPainter p(&widget);
+    p.setClipRegion(e.region());
+    p.drawImage(ClientRectInWidget(w).topLeft(), w.surface);
+    DrawFrame(w, p);
+}
+
+void ForgetPaintState(HWND hwnd)
+{
+    if (lockedWindow == hwnd)
+        lockedWindow = nullptr;
+}
+
+bool EraseWithClassBrush(Window& w, HDC hdc)
+{
+    if (!w.cls || !w.cls->background || !hdc)
+        return false;
+    RECT box;
+    GetClipBox(hdc, &box);
+    FillRect(hdc, &box, w.cls->background);
+    return true;
+}
+
+} // namespace tlv::win::detail
+
+using namespace tlv::win::detail;
+
+HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)
+{
+    Window* w = Lookup(hWnd);
+    if (!w || !lpPaint)
+        return nullptr;
+    QRegion region = w->updateRegion & ClientArea(*w);
+    bool erase = w->erasePending;
+    w->updateRegion = QRegion();
+    w->erasePending = false;
+    *lpPaint = PAINTSTRUCT {};
+    lpPaint->hdc = CreateSurfaceDC(&w->surface, region, hWnd);
+    lpPaint->rcPaint = region.isEmpty() ? RECT { 0, 0, 0, 0 } : ToRECT(region.boundingRect());
+    w->inPaint = true;
+    if (erase && !region.isEmpty())
+        lpPaint->fErase = Send(*w, WM_ERASEBKGND, reinterpret_cast<WPARAM>(lpPaint->hdc), 0) ? FALSE : TRUE;
+    if (Lookup(hWnd))
+        Show(*w, region);
+    return lpPaint->hdc;
+}
+
+BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint)
+{
+    if (lpPaint && lpPaint->hdc)
+        DestroySurfaceDC(lpPaint->hdc);
+    if (Window* w = Lookup(hWnd))
+        w->inPaint = false;
+    return TRUE;
+}
+
+HDC GetDC(HWND hWnd)
+{
+    if (!hWnd) {
+        // The screen DC: for measuring and device capabilities (so it has the screen's size);
+        // drawing on it shows nowhere.
+        static QImage screen = [] {
+            QScreen* primary = QGuiApplication::primaryScreen();
+            QImage image(primary ? primary->size() : QSize(1024, 768), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            return image;
+        }();
+        return CreateSurfaceDC(&screen, QRegion(screen.rect()), nullptr);
+    }
+    Window* w = Lookup(hWnd);
+    if (!w)
+        return nullptr;
+    // Drawing outside WM_PAINT shows at once, as it does on the classic system.
+    Show(*w, ClientArea(*w));
+    return CreateSurfaceDC(&w->surface, QRegion(ClientArea(*w)), hWnd);
+}
+
+// FIXME: the non-client area is drawn by the layer and the toolkit; this DC covers the client area.
+HDC GetWindowDC(HWND hWnd)
+{
+    return GetDC(hWnd);
+}
+
+int ReleaseDC(HWND hWnd, HDC hDC)
+{
+    if (!hDC)
+        return 0;
+    DestroySurfaceDC(hDC);
+    if (Window* w = Lookup(hWnd))
+        Show(*w, ClientArea(*w));
+    return 1;
+}
+
+BOOL InvalidateRect(HWND hWnd, LPCRECT lpRect, BOOL bErase)
+{
+    if (!hWnd) {
+        // Every window, as after a change of system colours.
+        std::vector<HWND> all;
+        for (HWND top : TopLevelWindows()) {
+            all.push_back(top);
+            EnumChildWindows(
+                top,
+                [](HWND h, LPARAM l) {
+                    reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&all));
+        }
+        for (HWND h : all)
+            InvalidateRect(h, nullptr, bErase);
+        return TRUE;
+    }
+    Window* w = Lookup(hWnd);
+    if (!w)
+        return FALSE;
+    QRect r = lpRect ? ToQRect(*lpRect) & ClientArea(*w) : ClientArea(*w);
+    if (r.isEmpty())
+        return TRUE;
+    w->updateRegion += r;
+    if (bErase)
+        w->erasePending = true;
+    Show(*w, r);
+    return TRUE;
+}
+
+BOOL ValidateRect(HWND hWnd, LPCRECT lpRect)
+{
+    Window* w = Lookup(hWnd);
+    if (!w)
+        return FALSE;
+    if (lpRect)
+        w->updateRegion -= ToQRect(*lpRect);
+    else
+        w->updateRegion = QRegion();
+    if (w->updateRegion.isEmpty())
+        w->erasePending = false;
+    return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL)
+{
+    Window* w = Lookup(hWnd);
+    if (!w)
+        return FALSE;
+    QRegion region = w->updateRegion & ClientArea(*w);
+    if (lpRect)
+        *lpRect = region.isEmpty() ? RECT { 0, 0, 0, 0 } : ToRECT(region.boundingRect());
+    return region.isEmpty() ? FALSE : TRUE;
+}
+
+BOOL UpdateWindow(HWND hWnd)
+{
+    Window* w = Lookup(hWnd);
+    if (!w)
+        return FALSE;
+    if (!w->updateRegion.isEmpty() && !w->inPaint && !IsLocked(*w) && IsWindowVisible(hWnd)) {
+        QRegion region = w->updateRegion;
+        Send(*w, WM_PAINT, 0, 0);
+        if (Window* still = Lookup(hWnd)) {
+            still->updateRegion = QRegion();
+            still->erasePending = false;
+            Show(*still, region);
+        }
+    }
+    return TRUE;
+}
+
+BOOL ScrollWindow(HWND hWnd, int XAmount, int YAmount, const RECT* lpRect, const RECT* lpClipRect)
+{
+    Window* w = Lookup(hWnd);
+    if (!w)
+        return FALSE;
+    QRect client = ClientArea(*w);
+    QRect area = lpRect ? ToQRect(*lpRect) & client : client;
+    QRect clip = (lpClipRect ? ToQRect(*lpClipRect) & client : client) & area;
+    QPoint d(XAmount, YAmount);
+    QRect moved = area.translated(d) & clip;
+    if (!moved.isEmpty()) {
+        QImage copy = w->surface.copy(moved.translated(-d));
+        QPainter p(&w->surface);
+        p.drawImage(moved.topLeft(), copy);
+    }
+    // Pending invalid parts travel with the pixels; what the move uncovered becomes invalid.
+    QRegion inside = w->updateRegion & area;
+    w->updateRegion = (w->updateRegion - area) + (inside.translated(d) & clip);
+    QRegion uncovered = QRegion(clip) - moved;
+    if (!uncovered.isEmpty()) {
+        w->updateRegion += uncovered;
+        w->erasePending = true;
+    }
+    Show(*w, clip);
+    if (!lpRect) {
+        for (HWND child : std::vector<HWND>(w->children)) {
+            RECT rc;
+            if (Window* c = Lookup(child)) {
+                rc = ToRECT(WindowRectInParent(*c));
+                SetWindowPos(child, nullptr, rc.left + XAmount, rc.top + YAmount, 0, 0,
+                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+        }
+    }
+    return TRUE;
+}
+
+BOOL LockWindowUpdate(HWND hWndLock)
+{
+    if (hWndLock) {
+        Window* w = Lookup(hWndLock);
+        if (!w || (lockedWindow && lockedWindow != hWndLock))
+            return FALSE;
+        lockedWindow = hWndLock;
+        if (w->widget)
+            w->widget->setUpdatesEnabled(false);
+        return TRUE;
+    }
+    HWND old = lockedWindow;
+    lockedWindow = nullptr;
+    if (Window* w = Lookup(old)) {
+        if (w->widget)
+            w->widget->setUpdatesEnabled(true);
+        InvalidateRect(old, nullptr, TRUE);
+    }
+    return TRUE;
+}
+
+BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags)
+{
+    if (!Lookup(hWnd) || hrgnUpdate)
+        return FALSE;
+    if (flags & RDW_INVALIDATE)
+        InvalidateRect(hWnd, lprcUpdate, (flags & RDW_ERASE) ? TRUE : FALSE);
+    else if (flags & RDW_VALIDATE)
+        ValidateRect(hWnd, lprcUpdate);
+    if (flags & RDW_ALLCHILDREN) {
+        for (HWND child : std::vector<HWND>(Lookup(hWnd)->children)) {
+            // Each child's own client area: the parent's rectangle does not map onto it.
+            RedrawWindow(child, nullptr, nullptr, flags & ~RDW_UPDATENOW);
+        }
+    }
+    if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
+        UpdateWindow(hWnd);
+        if (flags & RDW_ALLCHILDREN) {
+            std::vector<HWND> all;
+            EnumChildWindows(
+                hWnd,
+                [](HWND h, LPARAM l) {
+                    reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&all));
+            for (HWND h : all)
+                UpdateWindow(h);
+        }
+    }
+    return TRUE;
+}

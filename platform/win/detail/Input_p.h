@@ -1,0 +1,45 @@
+// Translation of toolkit input events into window messages, and the key state it keeps. Private.
+#pragma once
+
+#include "win/detail/Window_p.h"
+
+#include <Qt>
+#include <string>
+
+class QEvent;
+class QKeyEvent;
+
+namespace tlv::win::detail {
+
+// Translates a mouse, wheel or key event that reached source (the window's widget or a widget
+// inside it) into messages for w. Returns true when the event was consumed by the window
+// procedure (a built-in widget then does not see it).
+bool TranslateInput(Window& w, QEvent& e, QWidget& source);
+// The virtual-key code of a toolkit key event (0 when there is none).
+UINT VirtualKeyOf(const QKeyEvent& e);
+// The characters a key-down message stands for, recorded when the key event was translated.
+std::u32string TakeTypedText(const MSG& msg);
+// Called by a built-in class's procedure while it handles an input message: the toolkit event the
+// message came from goes on to the class's widget (for WM_CHAR: the key press that typed it).
+void PassEventToWidget();
+// True while such an event is handed on; the layer's event filter lets it through.
+bool IsPassingEvent();
+
+// Makes the toolkit event of a dispatched input message the one PassEventToWidget hands on.
+class InputEventScope {
+public:
+    explicit InputEventScope(const MSG& msg);
+    ~InputEventScope();
+    InputEventScope(const InputEventScope&) = delete;
+    InputEventScope& operator=(const InputEventScope&) = delete;
+
+private:
+    void* saved_;
+};
+
+// The key state GetKeyState reports, kept from the input events translated so far.
+void NoteKey(UINT vk, bool down);
+void NoteModifiers(Qt::KeyboardModifiers modifiers);
+void NoteButtons(Qt::MouseButtons buttons);
+
+} // namespace tlv::win::detail
