@@ -1,7 +1,11 @@
 // Accelerator tables: a registry of live tables, copying, matching and the resource loader.
 #include "win/Accelerator.h"
 
+#include "win/Input.h"
+#include "win/MessageQueue.h"
+#include "win/Messages.h"
 #include "win/Resource.h"
+#include "win/VirtualKeys.h"
 #include "win/detail/Accelerator_p.h"
 #include "win/detail/ResourceFormat_p.h"
 
@@ -140,4 +144,30 @@ HACCEL LoadAccelerators(HINSTANCE hInstance, LPCSTR lpTableName)
     if (h)
         Loaded()[id] = h;
     return h;
+}
+
+int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, const MSG* lpMsg)
+{
+    if (!hWnd || !lpMsg || !tlv::win::AcceleratorEntries(hAccTable))
+        return FALSE;
+    tlv::win::AcceleratorKey key;
+    const UINT m = lpMsg->message;
+    if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN)
+        key.virtKey = true;
+    else if (m == WM_CHAR || m == WM_SYSCHAR)
+        key.virtKey = false;
+    else
+        return FALSE;
+    if (lpMsg->wParam > 0xFFFF)
+        return FALSE;
+    key.key = static_cast<WORD>(lpMsg->wParam);
+    key.shift = GetKeyState(VK_SHIFT) < 0;
+    key.control = GetKeyState(VK_CONTROL) < 0;
+    // Alt is the context code of the system key messages (bit 29): F10 alone is a system key too.
+    key.alt = (m == WM_SYSKEYDOWN || m == WM_SYSCHAR) && (lpMsg->lParam & (LPARAM(1) << 29));
+    const ACCEL* a = tlv::win::FindAccelerator(hAccTable, key);
+    if (!a)
+        return FALSE;
+    SendMessage(hWnd, WM_COMMAND, MAKEWPARAM(a->cmd, 1), 0);
+    return TRUE;
 }

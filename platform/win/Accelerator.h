@@ -3,6 +3,7 @@
 #pragma once
 
 #include "win/Types.h"
+#include "win/WindowTypes.h"
 
 #define FVIRTKEY 0x01
 #define FNOINVERT 0x02
@@ -25,6 +26,12 @@ HACCEL CreateAcceleratorTable(LPACCEL paccel, int cAccel);
 int CopyAcceleratorTable(HACCEL hAccelSrc, LPACCEL lpAccelDst, int cAccelEntries);
 
 BOOL DestroyAcceleratorTable(HACCEL hAccel);
+
+// Looks a key message up in the table: WM_KEYDOWN and WM_SYSKEYDOWN against the virtual-key entries
+// with the modifiers held (Shift and Ctrl from the key state, Alt from the message's context bit),
+// WM_CHAR and WM_SYSCHAR against the character entries. On a match sends hWnd WM_COMMAND with the
+// command in the low word and 1 in the high word, and returns TRUE; otherwise FALSE.
+int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, const MSG* lpMsg);
 
 // Builds a table from accelerator resource lpTableName; NULL when missing or malformed. The table lives
 // until DestroyAcceleratorTable (loading the same resource again gives the same table).

@@ -4,6 +4,7 @@
 
 #include "win/Input.h"
 #include "win/detail/Cursor_p.h"
+#include "win/detail/ResourceImage_p.h"
 
 #include <QCursor>
 #include <QImage>
@@ -136,7 +137,7 @@ using namespace tlv::win::detail;
 
 HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR lpCursorName)
 {
-    return hInstance ? nullptr : LoadStandardCursor(lpCursorName);
+    return hInstance ? LoadResourceCursor(hInstance, lpCursorName) : LoadStandardCursor(lpCursorName);
 }
 
 HCURSOR SetCursor(HCURSOR hCursor)

@@ -20,8 +20,8 @@
 #define IDC_APPSTARTING MAKEINTRESOURCE(32650)
 #define IDC_HELP MAKEINTRESOURCE(32651)
 
-// hInstance NULL: one of the standard IDC_ cursors (NULL for an unknown id). Cursors from a
-// module's resources are looked up by the resource layer.
+// hInstance NULL: one of the standard IDC_ cursors (NULL for an unknown id). With the instance handle:
+// a new cursor from the cursor resource lpCursorName (NULL when missing), freed with DestroyCursor.
 HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR lpCursorName);
 // Sets the cursor shape of the window under the pointer (NULL hides it); returns the previous one.
 HCURSOR SetCursor(HCURSOR hCursor);

@@ -1,6 +1,7 @@
 // The registered resource tables and the lookups over them.
 #include "win/Resource.h"
 
+#include "win/Application.h"
 #include "win/ResourceTable.h"
 
 #include <algorithm>
@@ -21,12 +22,9 @@ std::vector<Table>& Tables()
     return tables;
 }
 
-// The program's instance handle is the address of this byte; nothing reads through it.
-char g_instanceObject;
-
 HMODULE Instance()
 {
-    return reinterpret_cast<HMODULE>(&g_instanceObject);
+    return tlv::win::AppInstance();
 }
 
 // An integer resource name: MAKEINTRESOURCE(n) or the string "#n". false when lpName names none.
@@ -71,13 +69,6 @@ void ClearResourceTables()
 }
 
 } // namespace tlv::win
-
-HMODULE GetModuleHandle(LPCSTR lpModuleName)
-{
-    if (lpModuleName == nullptr || std::strcmp(lpModuleName, "telvane") == 0)
-        return Instance();
-    return nullptr;
-}
 
 HRSRC FindResource(HMODULE hModule, LPCSTR lpName, LPCSTR lpType)
 {

@@ -1,5 +1,6 @@
-// Resources of the application: finding, loading and locking compiled resources, strings by id, and the
-// application instance handle. Menus, accelerators, bitmaps and cursors load through their own headers.
+// Resources of the application: finding, loading and locking compiled resources, and strings by id.
+// Menus, accelerators, bitmaps and cursors load through their own headers; the instance handle is
+// GetModuleHandle(NULL) (win/Application.h).
 #pragma once
 
 #include "win/Types.h"
@@ -12,10 +13,6 @@
 #define RT_DIALOG MAKEINTRESOURCE(5)
 #define RT_STRING MAKEINTRESOURCE(6)
 #define RT_ACCELERATOR MAKEINTRESOURCE(9)
-
-// The handle of the running program. NULL or the program's name gives the program; any other module
-// name gives NULL, as the program has no other modules.
-HMODULE GetModuleHandle(LPCSTR lpModuleName);
 
 // Finds resource lpName (an integer name or "#123") of type lpType (RT_* or "#123") in the registered
 // tables. hModule is NULL or the program's handle. Returns NULL when there is no such resource.

@@ -351,8 +351,6 @@ std::vector<Token> Lexer::RunText(std::string_view text, const std::string& name
     m_files.push_back(name);
     auto file = std::make_shared<const std::string>(name);
     Process(text, file, dir, 0);
-    if (!m_conds.empty())
-        throw CompileError(Location { file, 0 }, "missing #endif");
     Token end;
     end.kind = TokenKind::End;
     end.loc = Location { file, m_out.empty() ? 1 : m_out.back().loc.line };
@@ -375,7 +373,7 @@ void Lexer::Process(
     };
     scanner.Run([&](Token t) { Emit(std::move(t), 0); }, &onDirective, [&] { return Active(); });
     if (m_conds.size() != condsAtStart)
-        throw CompileError(Location { file, 0 }, "missing #endif");
+        throw CompileError(m_conds.back().loc, "#" + m_conds.back().directive + " without #endif");
 }
 
 void Lexer::Emit(Token token, int depth)
@@ -425,13 +423,13 @@ void Lexer::Directive(std::string_view line, const Location& loc, const std::str
             if (name == "ifndef")
                 value = !value;
         }
-        m_conds.push_back(Cond { parent && value, parent && value, parent });
+        m_conds.push_back(Cond { parent && value, parent && value, parent, loc, name });
         return;
     }
     if (name == "if") {
         bool parent = Active();
         bool value = parent && EvalCondition(TokenizeLine(rest, loc), loc);
-        m_conds.push_back(Cond { value, value, parent });
+        m_conds.push_back(Cond { value, value, parent, loc, name });
         return;
     }
     if (name == "elif") {

@@ -16,7 +16,12 @@ namespace tlv::rc {
 struct Location {
     std::shared_ptr<const std::string> file;
     int line = 0;
-    std::string str() const { return (file ? *file : std::string("?")) + ":" + std::to_string(line); }
+    // "file:line", or just "file" for an error about the file as a whole (line 0).
+    std::string str() const
+    {
+        std::string name = file ? *file : std::string("?");
+        return line > 0 ? name + ":" + std::to_string(line) : name;
+    }
 };
 
 // A compile error; its what() is the message without the location.
@@ -73,6 +78,8 @@ private:
         bool active; // this branch is taken
         bool taken; // some branch of this #if has been taken
         bool parentActive;
+        Location loc; // the opening #if, for the error when it is never closed
+        std::string directive;
     };
 
     std::vector<std::string> m_includeDirs;
