@@ -20,6 +20,7 @@
 #include "win/Brush.h"
 #include "win/Clip.h"
 #include "win/Coordinates.h"
+#include "win/CreateHook.h"
 #include "win/Cursor.h"
 #include "win/DcAttributes.h"
 #include "win/DeviceContext.h"
