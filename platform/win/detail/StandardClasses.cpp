@@ -10,6 +10,7 @@ void EnsureStandardClasses()
         return;
     done = true;
     RegisterListBoxClass();
+    RegisterDialogClass();
 }
 
 } // namespace tlv::win::detail

@@ -8,5 +8,6 @@ namespace tlv::win::detail {
 void EnsureStandardClasses();
 
 void RegisterListBoxClass();
+void RegisterDialogClass();
 
 } // namespace tlv::win::detail
