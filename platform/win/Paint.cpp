@@ -4,10 +4,12 @@
 
 #include "win/Clip.h"
 #include "win/Fill.h"
+#include "win/GdiObjects.h"
 #include "win/Messages.h"
 #include "win/Styles.h"
 #include "win/Window.h"
 #include "win/WindowTree.h"
+#include "win/detail/GdiObject_p.h"
 #include "win/detail/Paint_p.h"
 #include "win/detail/SurfaceDC_p.h"
 #include "win/detail/WindowWidget_p.h"
@@ -243,6 +245,54 @@ BOOL ValidateRect(HWND hWnd, LPCRECT lpRect)
     return TRUE;
 }
 
+BOOL InvalidateRgn(HWND hWnd, HRGN hRgn, BOOL bErase)
+{
+    Window* w = Lookup(hWnd);
+    if (!w)
+        return FALSE;
+    if (!hRgn)
+        return InvalidateRect(hWnd, nullptr, bErase);
+    auto* region = LookupAs<RegionObject>(hRgn);
+    if (!region)
+        return FALSE;
+    QRegion r = region->region & ClientArea(*w);
+    if (r.isEmpty())
+        return TRUE;
+    w->updateRegion += r;
+    if (bErase)
+        w->erasePending = true;
+    Show(*w, r);
+    return TRUE;
+}
+
+BOOL ValidateRgn(HWND hWnd, HRGN hRgn)
+{
+    Window* w = Lookup(hWnd);
+    if (!w)
+        return FALSE;
+    if (!hRgn)
+        return ValidateRect(hWnd, nullptr);
+    auto* region = LookupAs<RegionObject>(hRgn);
+    if (!region)
+        return FALSE;
+    w->updateRegion -= region->region;
+    if (w->updateRegion.isEmpty())
+        w->erasePending = false;
+    return TRUE;
+}
+
+int GetUpdateRgn(HWND hWnd, HRGN hRgn, BOOL)
+{
+    Window* w = Lookup(hWnd);
+    auto* region = LookupAs<RegionObject>(hRgn);
+    if (!w || !region)
+        return ERROR;
+    region->region = w->updateRegion & ClientArea(*w);
+    if (region->region.isEmpty())
+        return NULLREGION;
+    return region->region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
 BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL)
 {
     Window* w = Lookup(hWnd);
@@ -331,12 +381,19 @@ BOOL LockWindowUpdate(HWND hWndLock)
 
 BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags)
 {
-    if (!Lookup(hWnd) || hrgnUpdate)
+    if (!Lookup(hWnd))
         return FALSE;
-    if (flags & RDW_INVALIDATE)
-        InvalidateRect(hWnd, lprcUpdate, (flags & RDW_ERASE) ? TRUE : FALSE);
-    else if (flags & RDW_VALIDATE)
-        ValidateRect(hWnd, lprcUpdate);
+    if (flags & RDW_INVALIDATE) {
+        if (hrgnUpdate)
+            InvalidateRgn(hWnd, hrgnUpdate, (flags & RDW_ERASE) ? TRUE : FALSE);
+        else
+            InvalidateRect(hWnd, lprcUpdate, (flags & RDW_ERASE) ? TRUE : FALSE);
+    } else if (flags & RDW_VALIDATE) {
+        if (hrgnUpdate)
+            ValidateRgn(hWnd, hrgnUpdate);
+        else
+            ValidateRect(hWnd, lprcUpdate);
+    }
     if (flags & RDW_ALLCHILDREN) {
         for (HWND child : std::vector<HWND>(Lookup(hWnd)->children)) {
             // Each child's own client area: the parent's rectangle does not map onto it.

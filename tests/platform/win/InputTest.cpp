@@ -1,6 +1,7 @@
 // Tests of input translation: toolkit mouse and key events become the window's messages with
 // client coordinates, MK_ flags, virtual keys and typed characters; capture and cursors.
 #include "WindowTestSupport.h"
+#include "win/detail/Cursor_p.h"
 #include "win/detail/WindowWidget_p.h"
 #include "win/detail/Window_p.h"
 
@@ -288,6 +289,26 @@ TEST_F(InputTest, DefaultHandlingTurnsClicksAndKeysIntoCommands)
     Key(top, QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier, "");
     EXPECT_EQ(Recorder::Get().Of(WM_SYSCOMMAND, top).size(), 1u);
     EXPECT_FALSE(IsWindow(top)); // SC_CLOSE, WM_CLOSE, destroyed
+}
+
+} // namespace
+
+namespace {
+
+TEST(Cursor, ImageCursorsKeepTheirHotSpotAndAreFreedOnce)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    HCURSOR made = tlv::win::detail::CreateCursorFromImage(image, QPoint(3, 7));
+    ASSERT_NE(made, nullptr);
+    const QCursor* q = tlv::win::detail::ToQCursor(made);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->hotSpot(), QPoint(3, 7));
+    EXPECT_EQ(q->pixmap().size(), QSize(16, 16));
+    EXPECT_TRUE(DestroyCursor(made));
+    EXPECT_FALSE(DestroyCursor(made));
+    EXPECT_FALSE(DestroyCursor(LoadCursor(nullptr, IDC_ARROW))); // shared, stays valid
+    EXPECT_NE(tlv::win::detail::ToQCursor(LoadCursor(nullptr, IDC_ARROW)), nullptr);
 }
 
 } // namespace

@@ -201,3 +201,29 @@ TEST_F(PaintTest, RedrawWindowReachesChildrenAndPaintsNow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PaintTest, RegionsInvalidateValidateAndReadBack)
+{
+    HWND h = Shown();
+    HRGN a = CreateRectRgn(0, 0, 10, 10);
+    HRGN b = CreateRectRgn(20, 5, 30, 15);
+    CombineRgn(a, a, b, RGN_OR);
+    ASSERT_TRUE(InvalidateRgn(h, a, FALSE));
+    HRGN back = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetUpdateRgn(h, back, FALSE), COMPLEXREGION);
+    EXPECT_TRUE(PtInRegion(back, 25, 10));
+    EXPECT_FALSE(PtInRegion(back, 15, 5));
+    ValidateRgn(h, b);
+    EXPECT_EQ(GetUpdateRgn(h, back, FALSE), SIMPLEREGION);
+    RECT box;
+    GetRgnBox(back, &box);
+    EXPECT_EQ(box, (RECT { 0, 0, 10, 10 }));
+    ValidateRgn(h, nullptr);
+    EXPECT_EQ(GetUpdateRgn(h, back, FALSE), NULLREGION);
+    for (HRGN r : { a, b, back })
+        DeleteObject(r);
+}
+
+} // namespace
