@@ -1,11 +1,14 @@
 // The default window procedure: what a window does with the messages its procedure passes on.
 #include "win/Window.h"
 
+#include "win/Coordinates.h"
 #include "win/Cursor.h"
 #include "win/Input.h"
 #include "win/MessageQueue.h"
 #include "win/Messages.h"
 #include "win/Paint.h"
+#include "win/Styles.h"
+#include "win/VirtualKeys.h"
 #include "win/detail/Paint_p.h"
 #include "win/detail/WindowWidget_p.h"
 #include "win/detail/Window_p.h"
@@ -123,6 +126,39 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_CONTEXTMENU:
         if (w->parent)
             return SendMessage(w->parent, Msg, wParam, lParam);
+        return 0;
+    case WM_RBUTTONUP: {
+        // A right click asks for the context menu, in screen coordinates.
+        POINT p { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+        ClientToScreen(hWnd, &p);
+        SendMessage(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(p.x, p.y));
+        return 0;
+    }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        // Shift+F10 and the menu key ask for the context menu at the keyboard's place (-1, -1).
+        if (wParam == VK_APPS || (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0))
+            SendMessage(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), static_cast<LPARAM>(-1));
+        else if (Msg == WM_SYSKEYDOWN && wParam == VK_F4 && IsTopLevel(*w))
+            SendMessage(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return 0;
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0) {
+        case SC_CLOSE:
+            SendMessage(hWnd, WM_CLOSE, 0, 0);
+            break;
+        case SC_MINIMIZE:
+            ShowWindow(hWnd, SW_MINIMIZE);
+            break;
+        case SC_MAXIMIZE:
+            ShowWindow(hWnd, SW_MAXIMIZE);
+            break;
+        case SC_RESTORE:
+            ShowWindow(hWnd, SW_RESTORE);
+            break;
+        default:
+            break;
+        }
         return 0;
     case WM_CANCELMODE:
         if (GetCapture() == hWnd)

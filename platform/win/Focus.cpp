@@ -19,6 +19,7 @@ struct State {
     HWND active = nullptr;
     HWND capture = nullptr;
     HWND pendingActivation = nullptr; // asked the toolkit to activate it; older toolkit news is stale
+    int staleBudget = 0; // how many toolkit reports about other windows to drop meanwhile
     bool mirroring = false; // the layer itself is moving the toolkit's focus
 };
 
@@ -63,10 +64,11 @@ void OnToolkitActivation(Window& w, bool active)
 {
     State& s = S();
     if (s.pendingActivation) {
-        if (s.pendingActivation != w.handle)
+        // News older than the layer's own request is dropped, but only a little of it: a window
+        // system that never confirms the request must not freeze activation.
+        if (s.pendingActivation != w.handle && s.staleBudget-- > 0)
             return;
-        if (active)
-            s.pendingActivation = nullptr;
+        s.pendingActivation = nullptr;
     }
     if (active) {
         if (s.active != w.handle)
@@ -166,6 +168,7 @@ HWND SetActiveWindow(HWND hWnd)
         return old;
     if (w->widget && w->widget->isVisible() && QApplication::activeWindow() != w->widget) {
         s.pendingActivation = hWnd;
+        s.staleBudget = 2;
         w->widget->activateWindow();
     }
     Send(*w, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, IsIconic(hWnd)), reinterpret_cast<LPARAM>(old));

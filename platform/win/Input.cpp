@@ -211,6 +211,13 @@ bool TranslateKey(Window& w, QKeyEvent& e, QWidget& source, bool builtin)
     bool alt = (e.modifiers() & Qt::AltModifier) && !(e.modifiers() & Qt::ControlModifier);
     bool sys = alt || vk == VK_MENU || vk == VK_F10;
     UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    // Keys go to the focus window (the active window when nothing has the focus), whichever
+    // widget the toolkit delivered them to.
+    Window* target = Lookup(GetFocus());
+    if (!target)
+        target = Lookup(GetActiveWindow());
+    if (!target)
+        target = &w;
     DWORD lParam = 1 | ((e.nativeScanCode() & 0xFF) << 16);
     if (alt)
         lParam |= 1u << 29;
@@ -218,7 +225,7 @@ bool TranslateKey(Window& w, QKeyEvent& e, QWidget& source, bool builtin)
         lParam |= 1u << 30;
     if (!down)
         lParam |= 1u << 31;
-    MSG msg = MakeMessage(w.handle, message, vk, static_cast<LPARAM>(lParam));
+    MSG msg = MakeMessage(target->handle, message, vk, static_cast<LPARAM>(lParam));
     Record(msg, down ? TypedText(e, vk) : std::u32string {}, &e, &source, builtin);
     DeliverInput(msg);
     return true;

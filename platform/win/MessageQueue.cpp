@@ -4,6 +4,7 @@
 
 #include "win/Input.h"
 #include "win/Messages.h"
+#include "win/Timer.h"
 #include "win/WindowTree.h"
 #include "win/detail/Input_p.h"
 #include "win/detail/MessageQueue_p.h"
@@ -197,6 +198,21 @@ void DeliverInput(const MSG& msg)
     DeliverNow(msg);
 }
 
+bool IsQueued(HWND hwnd, UINT message, WPARAM wParam)
+{
+    for (const MSG& m : Q().messages) {
+        if (m.hwnd == hwnd && m.message == message && m.wParam == wParam)
+            return true;
+    }
+    return false;
+}
+
+void RemoveQueued(HWND hwnd, UINT message, WPARAM wParam)
+{
+    std::erase_if(Q().messages,
+        [&](const MSG& m) { return m.hwnd == hwnd && m.message == message && m.wParam == wParam; });
+}
+
 DispatchScope::DispatchScope()
     : savedWaiting_(Q().waiting)
 {
@@ -319,6 +335,14 @@ LRESULT DispatchMessage(const MSG* lpMsg)
 {
     if (!lpMsg)
         return 0;
+    if (lpMsg->message == WM_TIMER && lpMsg->lParam) {
+        auto proc = reinterpret_cast<TIMERPROC>(lpMsg->lParam);
+        if (!lpMsg->hwnd || Lookup(lpMsg->hwnd)) {
+            DispatchScope scope;
+            proc(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, lpMsg->time);
+        }
+        return 0;
+    }
     Window* w = Lookup(lpMsg->hwnd);
     if (!w)
         return 0;

@@ -4,17 +4,21 @@
 
 #include "win/Clip.h"
 #include "win/Fill.h"
+#include "win/GdiObjects.h"
 #include "win/Messages.h"
 #include "win/Styles.h"
 #include "win/Window.h"
 #include "win/WindowTree.h"
+#include "win/detail/GdiObject_p.h"
 #include "win/detail/Paint_p.h"
 #include "win/detail/SurfaceDC_p.h"
 #include "win/detail/WindowWidget_p.h"
 
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QScreen>
 
 namespace tlv::win::detail {
 namespace {
@@ -161,9 +165,15 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint)
 HDC GetDC(HWND hWnd)
 {
     if (!hWnd) {
-        // The screen DC: for measuring and device capabilities; drawing on it shows nowhere.
-        static QImage screen(1, 1, QImage::Format_RGB32);
-        return CreateSurfaceDC(&screen, QRegion(0, 0, 1, 1), nullptr);
+        // The screen DC: for measuring and device capabilities (so it has the screen's size);
+        // drawing on it shows nowhere.
+        static QImage screen = [] {
+            QScreen* primary = QGuiApplication::primaryScreen();
+            QImage image(primary ? primary->size() : QSize(1024, 768), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            return image;
+        }();
+        return CreateSurfaceDC(&screen, QRegion(screen.rect()), nullptr);
     }
     Window* w = Lookup(hWnd);
     if (!w)
@@ -191,6 +201,23 @@ int ReleaseDC(HWND hWnd, HDC hDC)
 
 BOOL InvalidateRect(HWND hWnd, LPCRECT lpRect, BOOL bErase)
 {
+    if (!hWnd) {
+        // Every window, as after a change of system colours.
+        std::vector<HWND> all;
+        for (HWND top : TopLevelWindows()) {
+            all.push_back(top);
+            EnumChildWindows(
+                top,
+                [](HWND h, LPARAM l) {
+                    reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&all));
+        }
+        for (HWND h : all)
+            InvalidateRect(h, nullptr, bErase);
+        return TRUE;
+    }
     Window* w = Lookup(hWnd);
     if (!w)
         return FALSE;
@@ -216,6 +243,54 @@ BOOL ValidateRect(HWND hWnd, LPCRECT lpRect)
     if (w->updateRegion.isEmpty())
         w->erasePending = false;
     return TRUE;
+}
+
+BOOL InvalidateRgn(HWND hWnd, HRGN hRgn, BOOL bErase)
+{
+    Window* w = Lookup(hWnd);
+    if (!w)
+        return FALSE;
+    if (!hRgn)
+        return InvalidateRect(hWnd, nullptr, bErase);
+    auto* region = LookupAs<RegionObject>(hRgn);
+    if (!region)
+        return FALSE;
+    QRegion r = region->region & ClientArea(*w);
+    if (r.isEmpty())
+        return TRUE;
+    w->updateRegion += r;
+    if (bErase)
+        w->erasePending = true;
+    Show(*w, r);
+    return TRUE;
+}
+
+BOOL ValidateRgn(HWND hWnd, HRGN hRgn)
+{
+    Window* w = Lookup(hWnd);
+    if (!w)
+        return FALSE;
+    if (!hRgn)
+        return ValidateRect(hWnd, nullptr);
+    auto* region = LookupAs<RegionObject>(hRgn);
+    if (!region)
+        return FALSE;
+    w->updateRegion -= region->region;
+    if (w->updateRegion.isEmpty())
+        w->erasePending = false;
+    return TRUE;
+}
+
+int GetUpdateRgn(HWND hWnd, HRGN hRgn, BOOL)
+{
+    Window* w = Lookup(hWnd);
+    auto* region = LookupAs<RegionObject>(hRgn);
+    if (!w || !region)
+        return ERROR;
+    region->region = w->updateRegion & ClientArea(*w);
+    if (region->region.isEmpty())
+        return NULLREGION;
+    return region->region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL)
@@ -300,6 +375,45 @@ BOOL LockWindowUpdate(HWND hWndLock)
         if (w->widget)
             w->widget->setUpdatesEnabled(true);
         InvalidateRect(old, nullptr, TRUE);
+    }
+    return TRUE;
+}
+
+BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags)
+{
+    if (!Lookup(hWnd))
+        return FALSE;
+    if (flags & RDW_INVALIDATE) {
+        if (hrgnUpdate)
+            InvalidateRgn(hWnd, hrgnUpdate, (flags & RDW_ERASE) ? TRUE : FALSE);
+        else
+            InvalidateRect(hWnd, lprcUpdate, (flags & RDW_ERASE) ? TRUE : FALSE);
+    } else if (flags & RDW_VALIDATE) {
+        if (hrgnUpdate)
+            ValidateRgn(hWnd, hrgnUpdate);
+        else
+            ValidateRect(hWnd, lprcUpdate);
+    }
+    if (flags & RDW_ALLCHILDREN) {
+        for (HWND child : std::vector<HWND>(Lookup(hWnd)->children)) {
+            // Each child's own client area: the parent's rectangle does not map onto it.
+            RedrawWindow(child, nullptr, nullptr, flags & ~RDW_UPDATENOW);
+        }
+    }
+    if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
+        UpdateWindow(hWnd);
+        if (flags & RDW_ALLCHILDREN) {
+            std::vector<HWND> all;
+            EnumChildWindows(
+                hWnd,
+                [](HWND h, LPARAM l) {
+                    reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&all));
+            for (HWND h : all)
+                UpdateWindow(h);
+        }
     }
     return TRUE;
 }

@@ -40,6 +40,7 @@
 #include "win/TempFile.h"
 #include "win/Text.h"
 #include "win/Time.h"
+#include "win/Timer.h"
 #include "win/Types.h"
 #include "win/VirtualKeys.h"
 #include "win/Window.h"

@@ -7,6 +7,7 @@
 #include "win/detail/Focus_p.h"
 #include "win/detail/MessageQueue_p.h"
 #include "win/detail/Paint_p.h"
+#include "win/detail/Timer_p.h"
 #include "win/detail/WindowWidget_p.h"
 #include "win/detail/Window_p.h"
 
@@ -148,6 +149,7 @@ void DestroyTree(Window& w)
             DestroyTree(*c);
     }
     Send(w, WM_NCDESTROY, 0, 0);
+    KillWindowTimers(h);
     ForgetPaintState(h);
     Unlink(w);
     DeleteWidget(w);

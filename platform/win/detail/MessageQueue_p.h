@@ -31,3 +31,11 @@ private:
 };
 
 } // namespace tlv::win::detail
+
+namespace tlv::win::detail {
+
+// Whether a message for hwnd with that number and wParam waits in the queue; and removing them.
+bool IsQueued(HWND hwnd, UINT message, WPARAM wParam);
+void RemoveQueued(HWND hwnd, UINT message, WPARAM wParam);
+
+} // namespace tlv::win::detail

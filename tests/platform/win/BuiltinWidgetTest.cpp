@@ -74,6 +74,7 @@ TEST_F(BuiltinWidgetTest, TheWidgetFillsTheClientAreaAndGetsOnlyWhatTheProcedure
 {
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->geometry(), QRect(0, 0, 140, 30));
+    SetFocus(edit);
     Recorder::Get().log.clear();
     Type("axb");
     EXPECT_EQ(line->text(), "ab");
@@ -115,6 +116,31 @@ TEST_F(BuiltinWidgetTest, FocusTheToolkitGivesTheWidgetSendsFocusMessages)
     auto downs = Recorder::Get().Of(WM_LBUTTONDOWN, edit);
     ASSERT_EQ(downs.size(), 1u);
     EXPECT_EQ(downs[0].lParam, MAKELPARAM(5, 5));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BuiltinWidgetTest, QueuedInputIsHandedOnWhenThePumpDispatchesIt)
+{
+    SetFocus(edit);
+    QCoreApplication::postEvent(line, new QKeyEvent(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, "k"));
+    QCoreApplication::postEvent(line, new QKeyEvent(QEvent::KeyRelease, Qt::Key_K, Qt::NoModifier, "k"));
+    bool sawKeyInQueue = false;
+    MSG msg;
+    while (Recorder::Get().Of(WM_KEYUP, edit).empty() && GetMessage(&msg, nullptr, 0, 0)) {
+        if (msg.message == WM_KEYDOWN && msg.hwnd == edit) {
+            sawKeyInQueue = true;
+            EXPECT_EQ(line->text(), ""); // not typed until dispatched
+        }
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&msg);
+    EXPECT_TRUE(sawKeyInQueue);
+    EXPECT_EQ(line->text(), "k");
 }
 
 } // namespace

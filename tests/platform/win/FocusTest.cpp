@@ -1,6 +1,10 @@
 // Tests of focus and activation messages, their order and parameters, and of focus leaving a
 // window that is disabled or destroyed.
 #include "WindowTestSupport.h"
+#include "win/detail/WindowWidget_p.h"
+#include "win/detail/Window_p.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -24,26 +28,26 @@ protected:
 TEST_F(FocusTest, MovingFocusKillsTheOldBeforeSettingTheNew)
 {
     HWND top = Top(WS_POPUP | WS_VISIBLE);
-    HWND a = Child(top, 1, {0, 0, 10, 10});
-    HWND b = Child(top, 2, {20, 0, 30, 10});
+    HWND a = Child(top, 1, { 0, 0, 10, 10 });
+    HWND b = Child(top, 2, { 20, 0, 30, 10 });
     SetFocus(a);
     EXPECT_EQ(GetFocus(), a);
     Recorder::Get().log.clear();
     EXPECT_EQ(SetFocus(b), a);
     using T = std::tuple<HWND, UINT, WPARAM>;
-    EXPECT_EQ(Seen(), (std::vector<T>{{a, WM_KILLFOCUS, W(b)}, {b, WM_SETFOCUS, W(a)}}));
+    EXPECT_EQ(Seen(), (std::vector<T> { { a, WM_KILLFOCUS, W(b) }, { b, WM_SETFOCUS, W(a) } }));
     Recorder::Get().log.clear();
     EXPECT_EQ(SetFocus(b), b); // no change, no messages
     EXPECT_TRUE(Seen().empty());
     SetFocus(nullptr);
-    EXPECT_EQ(Seen(), (std::vector<T>{{b, WM_KILLFOCUS, 0}}));
+    EXPECT_EQ(Seen(), (std::vector<T> { { b, WM_KILLFOCUS, 0 } }));
     EXPECT_EQ(GetFocus(), nullptr);
 }
 
 TEST_F(FocusTest, FocusLeavesDisabledAndDestroyedWindows)
 {
     HWND top = Top(WS_POPUP | WS_VISIBLE);
-    HWND a = Child(top, 1, {0, 0, 10, 10});
+    HWND a = Child(top, 1, { 0, 0, 10, 10 });
     SetFocus(a);
     EnableWindow(a, FALSE);
     EXPECT_EQ(GetFocus(), nullptr);
@@ -68,21 +72,45 @@ TEST_F(FocusTest, ActivationMovesBetweenTopLevelWindowsAndTakesTheFocus)
     using T = std::tuple<HWND, UINT, WPARAM>;
     auto seen = Seen();
     ASSERT_GE(seen.size(), 3u);
-    EXPECT_EQ(seen[0], (T{one, WM_ACTIVATE, WA_INACTIVE}));
-    EXPECT_EQ(seen[1], (T{two, WM_ACTIVATE, WA_ACTIVE}));
+    EXPECT_EQ(seen[0], (T { one, WM_ACTIVATE, WA_INACTIVE }));
+    EXPECT_EQ(seen[1], (T { two, WM_ACTIVATE, WA_ACTIVE }));
     EXPECT_EQ(GetActiveWindow(), two);
     EXPECT_EQ(GetFocus(), two); // the default WM_ACTIVATE gives the window the focus
     auto activates = Recorder::Get().Of(WM_ACTIVATE, two);
     EXPECT_EQ(activates[0].lParam, reinterpret_cast<LPARAM>(one));
 
     // Focus into a child of an inactive window activates that window first.
-    HWND child = Child(one, 1, {0, 0, 10, 10});
+    HWND child = Child(one, 1, { 0, 0, 10, 10 });
     Recorder::Get().log.clear();
     SetFocus(child);
     EXPECT_EQ(GetActiveWindow(), one);
     seen = Seen();
     ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back(), (T{child, WM_SETFOCUS, W(one)}));
+    EXPECT_EQ(seen.back(), (T { child, WM_SETFOCUS, W(one) }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FocusTest, TheToolkitActivatingAWindowSendsTheSameMessages)
+{
+    HWND one = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    HWND two = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    QCoreApplication::processEvents();
+    SetActiveWindow(two);
+    QCoreApplication::processEvents();
+    Recorder::Get().log.clear();
+    QApplication::setActiveWindow(tlv::win::detail::Lookup(one)->widget); // as a click on it would
+    QCoreApplication::processEvents();
+    EXPECT_EQ(GetActiveWindow(), one);
+    auto inactive = Recorder::Get().Of(WM_ACTIVATE, two);
+    auto active = Recorder::Get().Of(WM_ACTIVATE, one);
+    ASSERT_EQ(inactive.size(), 1u);
+    ASSERT_EQ(active.size(), 1u);
+    EXPECT_EQ(LOWORD(inactive[0].wParam), WA_INACTIVE);
+    EXPECT_EQ(LOWORD(active[0].wParam), WA_ACTIVE);
+    EXPECT_EQ(GetFocus(), one);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // Tests of input translation: toolkit mouse and key events become the window's messages with
 // client coordinates, MK_ flags, virtual keys and typed characters; capture and cursors.
 #include "WindowTestSupport.h"
+#include "win/detail/Cursor_p.h"
 #include "win/detail/WindowWidget_p.h"
 #include "win/detail/Window_p.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 namespace {
 
@@ -115,11 +117,14 @@ TEST_F(InputTest, KeysBecomeVirtualKeysAndTypedTextCharacters)
         { "non-ASCII text", Qt::Key_Eacute, {}, "é", WM_KEYDOWN, 0, { 0xE9 } },
     };
     HWND h = Target();
+    HWND other = Child(top, 11, { 120, 10, 180, 70 });
+    SetFocus(h);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Recorder::Get().log.clear();
-        Key(h, QEvent::KeyPress, c.key, c.mods, QString::fromUtf8(c.text));
-        Key(h, QEvent::KeyRelease, c.key, c.mods, QString::fromUtf8(c.text));
+        // Delivered to another window's widget, the keys still go to the focus window.
+        Key(other, QEvent::KeyPress, c.key, c.mods, QString::fromUtf8(c.text));
+        Key(other, QEvent::KeyRelease, c.key, c.mods, QString::fromUtf8(c.text));
         QCoreApplication::sendPostedEvents();
         auto downs = Recorder::Get().Of(c.message, h);
         ASSERT_EQ(downs.size(), 1u);
@@ -144,6 +149,7 @@ TEST_F(InputTest, KeysBecomeVirtualKeysAndTypedTextCharacters)
 TEST_F(InputTest, KeyStateFollowsTheTranslatedEvents)
 {
     HWND h = Target();
+    SetFocus(h);
     SHORT shiftAtKey = 0;
     Recorder::Get().handler = [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT&) {
         if (m == WM_KEYDOWN && w == 'B')
@@ -236,6 +242,73 @@ TEST_F(InputTest, ClipCursorKeepsTheRectangleUntilFreed)
     ClipCursor(nullptr);
     GetClipCursor(&back);
     EXPECT_LT(back.left, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InputTest, WheelTurnsReachTheParentWhenTheChildPassesThem)
+{
+    HWND h = Target();
+    QWidget* w = WidgetOf(h);
+    QWheelEvent e(QPointF(5, 5), QPointF(w->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, -120),
+        Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &e);
+    auto atChild = Recorder::Get().Of(WM_MOUSEWHEEL, h);
+    auto atParent = Recorder::Get().Of(WM_MOUSEWHEEL, top);
+    ASSERT_EQ(atChild.size(), 1u);
+    ASSERT_EQ(atParent.size(), 1u);
+    EXPECT_EQ(static_cast<SHORT>(HIWORD(atParent[0].wParam)), -120);
+    EXPECT_EQ(LOWORD(atParent[0].wParam), MK_CONTROL);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InputTest, DefaultHandlingTurnsClicksAndKeysIntoCommands)
+{
+    HWND h = Target();
+    SetFocus(h);
+    Mouse(h, QEvent::MouseButtonRelease, QPoint(21, 11), Qt::RightButton, {});
+    auto menus = Recorder::Get().Of(WM_CONTEXTMENU, h);
+    ASSERT_EQ(menus.size(), 1u);
+    POINT p { 20, 10 };
+    ClientToScreen(h, &p);
+    EXPECT_EQ(GET_X_LPARAM(menus[0].lParam), p.x);
+    EXPECT_EQ(GET_Y_LPARAM(menus[0].lParam), p.y);
+    EXPECT_EQ(Recorder::Get().Of(WM_CONTEXTMENU, top).size(), 1u); // the child passed it on
+
+    Key(h, QEvent::KeyPress, Qt::Key_Menu, {}, "");
+    menus = Recorder::Get().Of(WM_CONTEXTMENU, h);
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_EQ(menus[1].lParam, LPARAM(-1));
+
+    SetFocus(top);
+    Key(top, QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier, "");
+    EXPECT_EQ(Recorder::Get().Of(WM_SYSCOMMAND, top).size(), 1u);
+    EXPECT_FALSE(IsWindow(top)); // SC_CLOSE, WM_CLOSE, destroyed
+}
+
+} // namespace
+
+namespace {
+
+TEST(Cursor, ImageCursorsKeepTheirHotSpotAndAreFreedOnce)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    HCURSOR made = tlv::win::detail::CreateCursorFromImage(image, QPoint(3, 7));
+    ASSERT_NE(made, nullptr);
+    const QCursor* q = tlv::win::detail::ToQCursor(made);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->hotSpot(), QPoint(3, 7));
+    EXPECT_EQ(q->pixmap().size(), QSize(16, 16));
+    EXPECT_TRUE(DestroyCursor(made));
+    EXPECT_FALSE(DestroyCursor(made));
+    EXPECT_FALSE(DestroyCursor(LoadCursor(nullptr, IDC_ARROW))); // shared, stays valid
+    EXPECT_NE(tlv::win::detail::ToQCursor(LoadCursor(nullptr, IDC_ARROW)), nullptr);
 }
 
 } // namespace

@@ -116,7 +116,11 @@ TEST_F(PaintTest, ScrollWindowMovesPixelsAndRepaintsOnlyTheUncoveredRow)
     COLORREF fresh = RGB(1, 2, 3);
     PaintWith([&](const PAINTSTRUCT& ps) { Fill(ps.hdc, RECT { 0, 0, W, H }, fresh); });
 
+    HWND child = Child(h, 1, { 5, 5, 10, 10 });
     ASSERT_TRUE(ScrollWindow(h, 0, -1, nullptr, nullptr));
+    RECT moved;
+    GetWindowRect(child, &moved);
+    EXPECT_EQ(moved.top, 200 + 5 - 1); // children move with the pixels
     RECT strip;
     ASSERT_TRUE(GetUpdateRect(h, &strip, FALSE));
     EXPECT_EQ(strip, (RECT { 0, H - 1, W, H }));
@@ -129,6 +133,7 @@ TEST_F(PaintTest, ScrollWindowMovesPixelsAndRepaintsOnlyTheUncoveredRow)
     EXPECT_EQ(shown.pixel(W / 2, H - 1), Rgb(fresh));
 
     // Down by two rows within a clip rectangle: rows outside it stay, the top two are uncovered.
+    DestroyWindow(child);
     painted.clear();
     RECT clip { 0, 0, W, 10 };
     ScrollWindow(h, 0, 2, &clip, &clip);
@@ -154,6 +159,71 @@ TEST_F(PaintTest, LockedWindowPaintsAfterUnlock)
     LockWindowUpdate(nullptr);
     UpdateWindow(h);
     EXPECT_EQ(painted.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScreenDC, HasTheScreensSize)
+{
+    HDC dc = GetDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(GetDeviceCaps(dc, VERTRES), GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(ReleaseDC(nullptr, dc), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PaintTest, RedrawWindowReachesChildrenAndPaintsNow)
+{
+    HWND h = Shown();
+    HWND child = Child(h, 1, { 0, 0, 10, 10 });
+    UpdateWindow(child);
+    Recorder::Get().log.clear();
+    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    EXPECT_EQ(Recorder::Get().Of(WM_PAINT, h).size(), 1u);
+    EXPECT_EQ(Recorder::Get().Of(WM_PAINT, child).size(), 1u);
+    EXPECT_EQ(Recorder::Get().Of(WM_ERASEBKGND, child).size(), 1u);
+
+    Recorder::Get().log.clear();
+    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(Recorder::Get().Of(WM_PAINT, h).size(), 1u);
+    EXPECT_TRUE(Recorder::Get().Of(WM_PAINT, child).empty());
+    EXPECT_TRUE(Recorder::Get().Of(WM_ERASEBKGND, h).empty());
+
+    InvalidateRect(nullptr, nullptr, FALSE);
+    EXPECT_TRUE(GetUpdateRect(h, nullptr, FALSE));
+    EXPECT_TRUE(GetUpdateRect(child, nullptr, FALSE));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PaintTest, RegionsInvalidateValidateAndReadBack)
+{
+    HWND h = Shown();
+    HRGN a = CreateRectRgn(0, 0, 10, 10);
+    HRGN b = CreateRectRgn(20, 5, 30, 15);
+    CombineRgn(a, a, b, RGN_OR);
+    ASSERT_TRUE(InvalidateRgn(h, a, FALSE));
+    HRGN back = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetUpdateRgn(h, back, FALSE), COMPLEXREGION);
+    EXPECT_TRUE(PtInRegion(back, 25, 10));
+    EXPECT_FALSE(PtInRegion(back, 15, 5));
+    ValidateRgn(h, b);
+    EXPECT_EQ(GetUpdateRgn(h, back, FALSE), SIMPLEREGION);
+    RECT box;
+    GetRgnBox(back, &box);
+    EXPECT_EQ(box, (RECT { 0, 0, 10, 10 }));
+    ValidateRgn(h, nullptr);
+    EXPECT_EQ(GetUpdateRgn(h, back, FALSE), NULLREGION);
+    for (HRGN r : { a, b, back })
+        DeleteObject(r);
 }
 
 } // namespace

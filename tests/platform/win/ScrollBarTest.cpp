@@ -152,3 +152,28 @@ TEST_F(ScrollBarTest, DisabledBarSendsNothing)
 }
 
 } // namespace
+
+namespace {
+
+class HorizontalBarTest : public WindowTest { };
+
+TEST_F(HorizontalBarTest, SendsHorizontalCodes)
+{
+    HWND h = Top(WS_POPUP | WS_VISIBLE | WS_HSCROLL, "TestWnd", { 50, 50, 250, 150 });
+    RECT rc;
+    GetClientRect(h, &rc);
+    EXPECT_EQ(rc.bottom, 100 - GetSystemMetrics(SM_CYHSCROLL));
+    QScrollBar* bar = tlv::win::detail::Lookup(h)->hscroll.bar;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->orientation(), Qt::Horizontal);
+    QPoint at = CentreOf(bar, QStyle::SC_ScrollBarAddLine);
+    MouseOn(bar, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    MouseOn(bar, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    auto codes = Recorder::Get().Of(WM_HSCROLL, h);
+    ASSERT_EQ(codes.size(), 2u);
+    EXPECT_EQ(LOWORD(codes[0].wParam), SB_LINERIGHT);
+    EXPECT_EQ(LOWORD(codes[1].wParam), SB_ENDSCROLL);
+    EXPECT_TRUE(Recorder::Get().Of(WM_VSCROLL, h).empty());
+}
+
+} // namespace

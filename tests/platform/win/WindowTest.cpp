@@ -1,6 +1,8 @@
 // Tests of window creation and destruction, window data, subclassing, text, the hierarchy and
 // coordinates.
 #include "WindowTestSupport.h"
+#include "win/detail/WindowWidget_p.h"
+#include "win/detail/Window_p.h"
 
 #include <cstring>
 
@@ -176,6 +178,7 @@ TEST_F(WindowTest, TextIsCutAtTheBufferWithoutSplittingACharacter)
 {
     HWND h = Top();
     ASSERT_TRUE(SetWindowText(h, "Grüße"));
+    EXPECT_EQ(tlv::win::detail::Lookup(h)->widget->windowTitle(), QString::fromUtf8("Grüße"));
     EXPECT_EQ(GetWindowTextLength(h), 7); // UTF-8 bytes
     struct Case {
         int buffer;
@@ -255,6 +258,11 @@ TEST_F(WindowTest, CoordinatesFollowBordersAndParents)
     MapWindowPoints(c, top, pts, 2);
     EXPECT_EQ(pts[1].x, 28);
     EXPECT_EQ(pts[1].y, 38);
+
+    HWND grandchild = Child(c, 1, { 1, 2, 11, 12 });
+    GetWindowRect(grandchild, &rc);
+    EXPECT_EQ(rc.left, 120 + 3 + 1); // inside c's border and client edge
+    EXPECT_EQ(rc.top, 80 + 3 + 2);
 
     Recorder::Get().log.clear();
     MoveWindow(c, 0, 0, 50, 40, TRUE);
