@@ -1,0 +1,12 @@
+// The layer's standard window classes ("ListBox", the dialog class, ...): each registers itself
+// through one function here, and the class registry calls them all before its first lookup. Private.
+#pragma once
+
+namespace tlv::win::detail {
+
+// Registers every standard class once; later calls do nothing.
+void EnsureStandardClasses();
+
+void RegisterListBoxClass();
+
+} // namespace tlv::win::detail
