@@ -7,6 +7,12 @@ namespace tlv::win::detail {
 // Registers every standard class once; later calls do nothing.
 void EnsureStandardClasses();
 
+void RegisterButtonClass();
+void RegisterComboBoxClass();
+void RegisterEditClass();
 void RegisterListBoxClass();
+void RegisterMessageBoxClass();
+void RegisterScrollBarClass();
+void RegisterStaticClass();
 
 } // namespace tlv::win::detail
