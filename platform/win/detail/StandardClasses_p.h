@@ -7,7 +7,13 @@ namespace tlv::win::detail {
 // Registers every standard class once; later calls do nothing.
 void EnsureStandardClasses();
 
+void RegisterButtonClass();
+void RegisterComboBoxClass();
+void RegisterEditClass();
 void RegisterListBoxClass();
 void RegisterDialogClass();
+void RegisterMessageBoxClass();
+void RegisterScrollBarClass();
+void RegisterStaticClass();
 
 } // namespace tlv::win::detail
