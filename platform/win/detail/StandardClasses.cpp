@@ -10,7 +10,9 @@ void EnsureStandardClasses()
         return;
     done = true;
     RegisterButtonClass();
+    RegisterEditClass();
     RegisterListBoxClass();
+    RegisterStaticClass();
 }
 
 } // namespace tlv::win::detail
