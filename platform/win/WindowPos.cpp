@@ -73,6 +73,8 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
             Send(*w, WM_SHOWWINDOW, FALSE, 0);
             if (Lookup(hWnd))
                 widget->hide();
+            if (Lookup(hWnd) && w->showInFrame)
+                w->showInFrame(SW_HIDE);
         }
         return wasVisible;
     }
@@ -101,6 +103,10 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
         widget->show();
         break;
     }
+    if (w->showInFrame)
+        w->showInFrame(nCmdShow);
+    if (!Lookup(hWnd))
+        return wasVisible;
     SyncGeometry(*w);
     if (top && Activates(nCmdShow) && Lookup(hWnd))
         SetActiveWindow(hWnd);
