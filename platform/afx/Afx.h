@@ -20,6 +20,8 @@
 // Windows, message maps, commands, GDI wrappers and the application.
 #include "afx/CmdTarget.h"
 #include "afx/CmdUI.h"
+#include "afx/DC.h"
+#include "afx/GdiObject.h"
 #include "afx/GdiTypes.h"
 #include "afx/Menu.h"
 #include "afx/MessageBox.h"
