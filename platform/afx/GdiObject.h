@@ -17,7 +17,8 @@ public:
     operator HGDIOBJ() const { return m_hObject; }
     HGDIOBJ GetSafeHandle() const;
 
-    // The wrapper attached to hObject, else a temporary one freed on idle; null for null.
+    // The wrapper attached to hObject, else a temporary one freed on idle, of the class that
+    // matches the object's type (CFont for a font ...); null for null.
     static CGdiObject* FromHandle(HGDIOBJ hObject);
     static void DeleteTempMap();
     BOOL Attach(HGDIOBJ hObject);
@@ -32,9 +33,6 @@ public:
 protected:
     // The handle belongs to the system (a stock or system-colour object): it is never deleted.
     BOOL m_bShared = FALSE;
-
-    // The wrapper for hObject in the map, made as a pfnNew() object when it has none yet.
-    static CGdiObject* FromHandleOf(HGDIOBJ hObject, CGdiObject* (*pfnNew)());
 };
 
 class CFont : public CGdiObject {

@@ -118,6 +118,10 @@ public:
 
     // Calls the default procedure with the message being handled now (its original parameters).
     LRESULT Default();
+    // The message AfxWndProc is handling now (the innermost one while sends nest).
+    static const MSG* GetCurrentMessage();
+    // Called by SubclassWindow before the window's procedure is replaced.
+    virtual void PreSubclassWindow();
 
     // Calls PreTranslateMessage of pMsg's window and of its parents up to hWndStop (included);
     // TRUE when one of them handled the message.
