@@ -3,8 +3,11 @@
 #pragma once
 
 #include "afx/CmdTarget.h"
+#include "afx/DocManager.h"
 #include "afx/String.h"
 
+class CDocTemplate;
+class CDocument;
 class CException;
 class CWnd;
 
@@ -85,6 +88,24 @@ public:
     HCURSOR LoadCursor(LPCSTR lpszResourceName) const;
     HCURSOR LoadCursor(UINT nIDResource) const;
     HCURSOR LoadStandardCursor(LPCSTR lpszCursorName) const;
+
+    // ---- Documents (afx/AppDocuments.cpp) ----
+    // Registers a template (the application deletes it at exit). Only registered templates take
+    // part in OnFileNew, OnFileOpen, SaveAllModified and CloseAllDocuments.
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    POSITION GetFirstDocTemplatePosition() const;
+    CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
+    virtual CDocument* OpenDocumentFile(LPCSTR lpszFileName);
+    // SaveModified of every document of the registered templates; FALSE when one is cancelled.
+    virtual BOOL SaveAllModified();
+    virtual void CloseAllDocuments(BOOL bEndSession);
+    // ID_FILE_NEW: a new document of the (first) registered template, with no choice of type.
+    afx_msg void OnFileNew();
+    // ID_FILE_OPEN: there is no file dialog in this library yet, so nothing opens.
+    afx_msg void OnFileOpen();
+    // ID_APP_EXIT: closes the main window, which asks the documents to save first.
+    afx_msg void OnAppExit();
+    CDocManager m_docManager;
 
     // Reports an exception that reached the pump: its ReportError, or a general message.
     virtual LRESULT ProcessWndProcException(CException* e, const MSG* pMsg);
