@@ -12,6 +12,7 @@ void EnsureStandardClasses()
     RegisterButtonClass();
     RegisterEditClass();
     RegisterListBoxClass();
+    RegisterMessageBoxClass();
     RegisterStaticClass();
 }
 
