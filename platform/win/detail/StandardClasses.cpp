@@ -9,6 +9,7 @@ void EnsureStandardClasses()
     if (done)
         return;
     done = true;
+    RegisterButtonClass();
     RegisterListBoxClass();
     RegisterDialogClass();
 }

@@ -7,7 +7,13 @@ namespace tlv::win::detail {
 // Registers every standard class once; later calls do nothing.
 void EnsureStandardClasses();
 
-void RegisterListBoxClass();
+void RegisterButtonClass();
+void RegisterComboBoxClass();
 void RegisterDialogClass();
+void RegisterEditClass();
+void RegisterListBoxClass();
+void RegisterMessageBoxClass();
+void RegisterScrollBarClass();
+void RegisterStaticClass();
 
 } // namespace tlv::win::detail
