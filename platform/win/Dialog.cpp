@@ -2,6 +2,7 @@
 // order), the dialog class and DefDlgProc, modal loops, and the dialog keyboard interface.
 #include "win/Dialog.h"
 
+#include "win/Button.h"
 #include "win/Coordinates.h"
 #include "win/DeviceContext.h"
 #include "win/Font.h"
@@ -21,7 +22,6 @@
 #include "win/Window.h"
 #include "win/WindowClass.h"
 #include "win/WindowTree.h"
-#include "win/detail/ButtonCodes_p.h"
 #include "win/detail/DialogTemplate_p.h"
 #include "win/detail/Dialog_p.h"
 #include "win/detail/ModalHook_p.h"
@@ -37,6 +37,11 @@
 #include <map>
 #include <string>
 #include <vector>
+
+// Selects an edit's text when the dialog manager gives it the focus; the value of the edit message.
+#ifndef EM_SETSEL
+#define EM_SETSEL 0x00B1
+#endif
 
 namespace tlv::win::detail {
 namespace {

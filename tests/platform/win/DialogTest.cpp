@@ -3,7 +3,7 @@
 // group, mnemonics, Enter, Escape) driven by real key events inside modal loops through the test hook.
 #include "TlvResources.h"
 #include "WindowTestSupport.h"
-#include "win/detail/ButtonCodes_p.h"
+#include "win/Button.h"
 #include "win/detail/WindowWidget_p.h"
 #include "win/detail/Window_p.h"
 
