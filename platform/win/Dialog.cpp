@@ -191,7 +191,18 @@ void DlgSetFocus(HWND hDlg, HWND ctl)
     if (DlgCode(ctl) & DLGC_HASSETSEL)
         SendMessage(ctl, EM_SETSEL, 0, -1);
     SetFocus(ctl);
+    if (DialogData* d = Data(hDlg))
+        d->savedFocus = ctl;
     UpdateDefaultButton(hDlg, ctl);
+}
+
+// Remembers the control with the focus, which the dialog gives it back when it is activated again.
+void NoteFocus(HWND hDlg)
+{
+    HWND f = GetFocus();
+    DialogData* d = Data(hDlg);
+    if (d && f && IsChild(hDlg, f))
+        d->savedFocus = f;
 }
 
 // The checked radio button of ctl's group, or ctl.
@@ -446,6 +457,7 @@ HWND Build(HINSTANCE inst, const DialogTemplate& t, HWND parent, DLGPROC proc, L
     first = CheckedInGroup(hDlg, GetNextDlgTabItem(hDlg, nullptr, FALSE));
     if (r && first)
         DlgSetFocus(hDlg, first);
+    NoteFocus(hDlg);
     if (modal) {
         if (Window* w = Lookup(hDlg); w && w->widget)
             w->widget->setWindowModality(Qt::ApplicationModal);
@@ -583,6 +595,8 @@ LRESULT DefaultDialogProcessing(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lPara
                 d->savedFocus = f;
         } else if (d->savedFocus && IsWindow(d->savedFocus) && IsChild(hDlg, d->savedFocus)) {
             SetFocus(d->savedFocus);
+        } else if (!IsChild(hDlg, GetFocus())) {
+            DlgSetFocus(hDlg, CheckedInGroup(hDlg, GetNextDlgTabItem(hDlg, nullptr, FALSE)));
         }
         return 0;
     case WM_SETFOCUS: {
@@ -665,7 +679,7 @@ LRESULT DefDlgProc(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam)
         else if (d)
             d->msgResult = 0;
         INT_PTR handled = proc(hDlg, Msg, wParam, lParam);
-        if (!IsWindow(hDlg))
+        if (!IsWindow(hDlg) || Msg == WM_INITDIALOG)
             return handled;
         if (handled) {
             if (ReturnsDirectly(Msg))
@@ -677,7 +691,7 @@ LRESULT DefDlgProc(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam)
         }
     }
     if (Msg == WM_INITDIALOG)
-        return TRUE; // no procedure, or it left the message: the first tab stop gets the focus
+        return TRUE; // no procedure: the first tab stop gets the focus
     return DefaultDialogProcessing(hDlg, Msg, wParam, lParam);
 }
 
@@ -786,8 +800,10 @@ BOOL IsDialogMessage(HWND hDlg, LPMSG lpMsg)
         }
     }
     Dispatch(lpMsg);
-    if (m == WM_LBUTTONDOWN && IsWindow(hDlg))
+    if (m == WM_LBUTTONDOWN && IsWindow(hDlg)) {
+        NoteFocus(hDlg);
         UpdateDefaultButton(hDlg, GetFocus());
+    }
     return TRUE;
 }
 

@@ -98,6 +98,8 @@ int MulDivForTest(int a, int b, int c)
 // Records commands and ends the dialog on OK and Cancel, as dialog classes of the program do.
 INT_PTR CALLBACK TestDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
 {
+    if (msg == WM_INITDIALOG)
+        return TRUE;
     if (msg == WM_COMMAND) {
         commands.push_back(wParam);
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
@@ -187,7 +189,7 @@ TEST_F(DialogTest, ControlsSitAtTheirDialogUnitsInTemplateOrder)
 
     // Tab order is template order over the tab stops, wrapping both ways.
     HWND edit = Item(hDlg, 1064), ok = Item(hDlg, IDOK), cancel = Item(hDlg, IDCANCEL);
-    EXPECT_EQ(GetFocus(), edit) << "WM_INITDIALOG left alone: the first tab stop has the focus";
+    EXPECT_EQ(GetFocus(), edit) << "WM_INITDIALOG returned TRUE: the first tab stop has the focus";
     EXPECT_EQ(GetNextDlgTabItem(hDlg, edit, FALSE), ok);
     EXPECT_EQ(GetNextDlgTabItem(hDlg, ok, FALSE), cancel);
     EXPECT_EQ(GetNextDlgTabItem(hDlg, cancel, FALSE), edit);
