@@ -56,6 +56,7 @@ struct DialogData {
     bool ended = false;
     INT_PTR result = 0;
     HWND disabledOwner = nullptr; // the owner a modal loop disabled, enabled again at its end
+    std::vector<HWND> disabledOthers; // other top-level windows the modal loop disabled
     HWND savedFocus = nullptr;
     DLGPROC proc = nullptr; // for dialog classes without room for DWLP_DLGPROC
     LRESULT msgResult = 0;
@@ -71,6 +72,20 @@ DialogData* Data(HWND hwnd)
 {
     auto it = Dialogs().find(hwnd);
     return it == Dialogs().end() ? nullptr : &it->second;
+}
+
+// Gives input back to the windows a modal loop disabled: the others first, then the owner, which
+// is then activated.
+void EnableDisabled(DialogData& d)
+{
+    for (HWND h : d.disabledOthers) {
+        if (IsWindow(h))
+            EnableWindow(h, TRUE);
+    }
+    d.disabledOthers.clear();
+    if (d.disabledOwner && IsWindow(d.disabledOwner))
+        EnableWindow(d.disabledOwner, TRUE);
+    d.disabledOwner = nullptr;
 }
 
 DLGPROC pendingProc = nullptr; // handed from the creating call to WM_NCCREATE
@@ -505,6 +520,15 @@ INT_PTR RunModal(HWND hDlg)
         EnableWindow(owner, FALSE);
         d->disabledOwner = owner;
     }
+    // The other windows of the application take no input either while the dialog runs.
+    if (DialogData* d = Data(hDlg)) {
+        for (HWND top : std::vector<HWND>(TopLevelWindows())) {
+            if (top != hDlg && top != owner && IsWindowEnabled(top) && GetParent(top) != hDlg) {
+                EnableWindow(top, FALSE);
+                d->disabledOthers.push_back(top);
+            }
+        }
+    }
     ScheduleModalHook(hDlg);
     INT_PTR result = -1;
     MSG msg;
@@ -532,9 +556,7 @@ INT_PTR RunModal(HWND hDlg)
             Dispatch(&msg);
     }
     if (DialogData* d = Data(hDlg)) {
-        if (d->disabledOwner && IsWindow(d->disabledOwner))
-            EnableWindow(d->disabledOwner, TRUE);
-        d->disabledOwner = nullptr;
+        EnableDisabled(*d);
         HWND owner2 = GetParent(hDlg);
         DestroyWindow(hDlg);
         if (owner2 && IsWindow(owner2))
@@ -609,8 +631,7 @@ LRESULT DefaultDialogProcessing(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lPara
     }
     case WM_NCDESTROY:
         if (d) {
-            if (d->disabledOwner && IsWindow(d->disabledOwner))
-                EnableWindow(d->disabledOwner, TRUE);
+            EnableDisabled(*d);
             if (d->ownsFont)
                 DeleteObject(d->font);
             Dialogs().erase(hDlg);
@@ -732,9 +753,7 @@ BOOL EndDialog(HWND hDlg, INT_PTR nResult)
         return FALSE;
     d->ended = true;
     d->result = nResult;
-    if (d->disabledOwner && IsWindow(d->disabledOwner))
-        EnableWindow(d->disabledOwner, TRUE);
-    d->disabledOwner = nullptr;
+    EnableDisabled(*d);
     ShowWindow(hDlg, SW_HIDE);
     PostMessage(hDlg, WM_NULL, 0, 0); // wakes the modal loop
     return TRUE;

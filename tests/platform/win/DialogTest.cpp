@@ -8,6 +8,7 @@
 #include "win/detail/Window_p.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 #include <vector>
 
@@ -219,9 +220,24 @@ TEST_F(DialogTest, KeysOfTheDialogInterfaceInAModalLoop)
         { "mnemonic of the label goes to the control after it", Qt::Key_N, Qt::AltModifier, "n", 1064 },
     };
     std::vector<std::string> failures;
-    bool ownerDisabled = false;
+    bool ownerDisabled = false, otherDisabled = false;
+    size_t otherClicks = 0;
+    HWND other = Top(WS_POPUP | WS_VISIBLE, "TestWnd", { 500, 500, 600, 600 });
     tlv::win::SetModalHook([&](HWND hDlg) {
         ownerDisabled = !IsWindowEnabled(owner);
+        otherDisabled = !IsWindowEnabled(other);
+        Recorder::Get().log.clear();
+        for (HWND w : { owner, other }) {
+            QWidget* widget = WidgetOf(w);
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)),
+                Qt::LeftButton, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(widget, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)),
+                Qt::LeftButton, {}, {});
+            QCoreApplication::sendEvent(widget, &release);
+        }
+        Pump(hDlg);
+        otherClicks = Recorder::Get().Of(WM_LBUTTONDOWN).size();
         if (GetFocus() != Item(hDlg, 1064))
             failures.push_back("initial focus");
         for (const Step& s : steps) {
@@ -234,7 +250,10 @@ TEST_F(DialogTest, KeysOfTheDialogInterfaceInAModalLoop)
     INT_PTR r = DialogBoxParam(GetModuleHandle(nullptr), MAKEINTRESOURCE(127), owner, TestDlgProc, 0);
     EXPECT_TRUE(failures.empty()) << failures.front();
     EXPECT_TRUE(ownerDisabled) << "the owner takes no input while the dialog runs";
+    EXPECT_TRUE(otherDisabled) << "nor do the other windows of the application";
+    EXPECT_EQ(otherClicks, 0u);
     EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_TRUE(IsWindowEnabled(other));
     EXPECT_EQ(r, 42);
     EXPECT_EQ(commands, (std::vector<WPARAM> { MAKEWPARAM(IDOK, BN_CLICKED) }));
 
