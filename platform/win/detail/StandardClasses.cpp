@@ -10,8 +10,10 @@ void EnsureStandardClasses()
         return;
     done = true;
     RegisterButtonClass();
-    RegisterListBoxClass();
     RegisterDialogClass();
+    RegisterEditClass();
+    RegisterListBoxClass();
+    RegisterStaticClass();
 }
 
 } // namespace tlv::win::detail

@@ -96,13 +96,14 @@ int MulDivForTest(int a, int b, int c)
     return static_cast<int>((static_cast<long long>(a) * b + c / 2) / c);
 }
 
-// Records commands and ends the dialog on OK and Cancel, as dialog classes of the program do.
+// Records clicks and ends the dialog on OK and Cancel, as dialog classes of the program do.
 INT_PTR CALLBACK TestDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
 {
     if (msg == WM_INITDIALOG)
         return TRUE;
     if (msg == WM_COMMAND) {
-        commands.push_back(wParam);
+        if (HIWORD(wParam) == BN_CLICKED) // focus notifications of edits are not of interest here
+            commands.push_back(wParam);
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
             EndDialog(hDlg, LOWORD(wParam) == IDOK ? 42 : IDCANCEL);
         return TRUE;
