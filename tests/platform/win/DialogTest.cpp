@@ -42,52 +42,6 @@ void Key(HWND hDlg, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const 
     Pump(hDlg);
 }
 
-// Minimal controls for the classes the templates name, registered only while the layer has none of
-// its own, so that these tests exercise the dialog manager alone.
-LRESULT CALLBACK StandInProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    char cls[16] = {};
-    GetClassName(h, cls, sizeof cls);
-    bool button = QString(cls).compare("Button", Qt::CaseInsensitive) == 0;
-    bool edit = QString(cls).compare("Edit", Qt::CaseInsensitive) == 0;
-    DWORD type = static_cast<DWORD>(GetWindowLongPtr(h, GWL_STYLE)) & BS_TYPEMASK;
-    switch (msg) {
-    case WM_GETDLGCODE:
-        if (edit)
-            return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-        if (!button)
-            return DLGC_STATIC;
-        if (type == BS_PUSHBUTTON)
-            return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-        if (type == BS_DEFPUSHBUTTON)
-            return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-        if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON)
-            return DLGC_BUTTON | DLGC_RADIOBUTTON;
-        return type == BS_GROUPBOX ? DLGC_STATIC : DLGC_BUTTON;
-    case BM_GETCHECK:
-        return GetWindowLongPtr(h, GWLP_USERDATA);
-    case BM_SETCHECK:
-        SetWindowLongPtr(h, GWLP_USERDATA, static_cast<LONG_PTR>(wParam));
-        return 0;
-    case BM_SETSTYLE:
-        SetWindowLongPtr(
-            h, GWL_STYLE, (GetWindowLongPtr(h, GWL_STYLE) & ~BS_TYPEMASK) | (wParam & BS_TYPEMASK));
-        return 0;
-    case BM_CLICK:
-        if (type == BS_AUTORADIOBUTTON) {
-            for (HWND s = GetNextDlgGroupItem(GetParent(h), h, FALSE); s && s != h;
-                 s = GetNextDlgGroupItem(GetParent(h), s, FALSE))
-                SendMessage(s, BM_SETCHECK, BST_UNCHECKED, 0);
-            SendMessage(h, BM_SETCHECK, BST_CHECKED, 0);
-        }
-        SendMessage(
-            GetParent(h), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), BN_CLICKED), reinterpret_cast<LPARAM>(h));
-        return 0;
-    default:
-        return DefWindowProc(h, msg, wParam, lParam);
-    }
-}
-
 std::vector<WPARAM> commands;
 HWND modeless = nullptr;
 
@@ -117,12 +71,6 @@ protected:
     {
         WindowTest::SetUp();
         TlvRegisterResources();
-        for (const char* name : { "Button", "Edit", "Static" }) {
-            WNDCLASS wc {};
-            wc.lpfnWndProc = StandInProc;
-            wc.lpszClassName = name;
-            RegisterClass(&wc); // fails, harmlessly, once the layer has the class
-        }
         commands.clear();
         owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     }
