@@ -293,6 +293,36 @@ TEST_F(DialogTest, ArrowsMoveAndCheckWithinARadioGroup)
     DestroyWindow(hDlg);
 }
 
+TEST_F(DialogTest, ControlsThatWantArrowsKeepThemAndMnemonicsReachListsAndButtons)
+{
+    HWND hDlg = CreateDialogParam(GetModuleHandle(nullptr), MAKEINTRESOURCE(110), owner, TestDlgProc, 0);
+    ASSERT_NE(hDlg, nullptr);
+    made.push_back(hDlg);
+    QCoreApplication::processEvents();
+    SetActiveWindow(hDlg);
+    modeless = hDlg;
+    tlv::win::SetMessageFilter([](MSG* m) { return IsDialogMessage(modeless, m); });
+    HWND list = Item(hDlg, 1015);
+    for (const char* s : { "PR_ENTRYID", "PR_DISPLAY_NAME", "PR_SUBJECT" })
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    EXPECT_EQ(GetFocus(), list) << "the list box is the first tab stop";
+    SendMessage(list, LB_SETCURSEL, 0, 0);
+    // The list box answers DLGC_WANTARROWS: Down moves its selection, not the focus.
+    Key(hDlg, Qt::Key_Down);
+    EXPECT_EQ(GetFocus(), list);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 1);
+    // Away with Tab, back with the label's mnemonic.
+    Key(hDlg, Qt::Key_Tab, Qt::NoModifier, "\t");
+    EXPECT_NE(GetFocus(), list);
+    Key(hDlg, Qt::Key_P, Qt::AltModifier, "p");
+    EXPECT_EQ(GetFocus(), list);
+    // A push button's mnemonic clicks it.
+    commands.clear();
+    Key(hDlg, Qt::Key_O, Qt::AltModifier, "o");
+    EXPECT_EQ(commands, (std::vector<WPARAM> { MAKEWPARAM(1018, BN_CLICKED) }));
+    tlv::win::SetMessageFilter(nullptr);
+}
+
 TEST_F(DialogTest, DialogItemHelpers)
 {
     HWND hDlg = CreateDialogParam(GetModuleHandle(nullptr), MAKEINTRESOURCE(127), owner, TestDlgProc, 0);
