@@ -492,3 +492,47 @@ TEST_F(ListBoxTest, DrawsItsOwnItemsWithTheSystemColours)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ListBoxTest, SortedOwnerDrawnBoxWithoutStringsAsksTheParentToCompare)
+{
+    Recorder::Get().handler = [](HWND, UINT msg, WPARAM, LPARAM lParam, LRESULT& result) {
+        if (msg != WM_COMPAREITEM)
+            return false;
+        auto* cis = reinterpret_cast<COMPAREITEMSTRUCT*>(lParam);
+        result = cis->itemData1 < cis->itemData2 ? -1 : (cis->itemData1 > cis->itemData2 ? 1 : 0);
+        return true;
+    };
+    HWND lb = Box(LBS_OWNERDRAWFIXED | LBS_SORT);
+    for (LPARAM v : { 30, 10, 20, 10 })
+        SendMessage(lb, LB_ADDSTRING, 0, v);
+    std::vector<LRESULT> order;
+    for (int i = 0; i < 4; ++i)
+        order.push_back(SendMessage(lb, LB_GETITEMDATA, i, 0));
+    EXPECT_EQ(order, (std::vector<LRESULT> { 10, 10, 20, 30 }));
+    // Without strings, searching compares the item data.
+    EXPECT_EQ(SendMessage(lb, LB_FINDSTRING, -1, 20), 2);
+    Recorder::Get().handler = nullptr;
+}
+
+TEST_F(ListBoxTest, MultipleSelectionTogglesByClickAndSpace)
+{
+    HWND lb = Box(LBS_NOTIFY | LBS_HASSTRINGS | LBS_MULTIPLESEL | LBS_NOINTEGRALHEIGHT);
+    for (const char* s : { "a", "b", "c" })
+        Add(lb, s);
+    int h = static_cast<int>(SendMessage(lb, LB_GETITEMHEIGHT, 0, 0));
+    Click(lb, { 5, h / 2 });
+    Click(lb, { 5, 2 * h + h / 2 });
+    EXPECT_EQ(SendMessage(lb, LB_GETSELCOUNT, 0, 0), 2);
+    Click(lb, { 5, h / 2 });
+    EXPECT_EQ(SendMessage(lb, LB_GETSEL, 0, 0), 0) << "a second click deselects";
+    Key(lb, Qt::Key_Up); // the caret moves without selecting
+    EXPECT_EQ(SendMessage(lb, LB_GETCARETINDEX, 0, 0), 0);
+    EXPECT_EQ(SendMessage(lb, LB_GETSEL, 0, 0), 0);
+    Key(lb, Qt::Key_Space, Qt::NoModifier, " ");
+    EXPECT_EQ(SendMessage(lb, LB_GETSEL, 0, 0), 1);
+    EXPECT_EQ(SendMessage(lb, LB_GETSEL, 7, 0), LB_ERR);
+}
+
+} // namespace
