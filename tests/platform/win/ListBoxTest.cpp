@@ -489,6 +489,15 @@ TEST_F(ListBoxTest, DrawsItsOwnItemsWithTheSystemColours)
             text = img.pixel(x, y) == Rgb(GetSysColor(COLOR_WINDOWTEXT));
     }
     EXPECT_TRUE(text) << "the item's text is drawn in the window text colour";
+
+    // A selection change by the user redraws the two items at once, without waiting for WM_PAINT.
+    SetFocus(lb);
+    UpdateWindow(lb);
+    Key(lb, Qt::Key_Up);
+    EXPECT_FALSE(GetUpdateRect(lb, nullptr, FALSE));
+    img = Grab(lb);
+    EXPECT_EQ(img.pixel(115, h / 2), Rgb(GetSysColor(COLOR_HIGHLIGHT)));
+    EXPECT_EQ(img.pixel(115, h + h / 2), Rgb(GetSysColor(COLOR_WINDOW)));
 }
 
 } // namespace
