@@ -16,3 +16,16 @@
 #include "afx/ResourceHandle.h"
 #include "afx/RuntimeClass.h"
 #include "afx/String.h"
+
+// Windows, message maps, commands, GDI wrappers and the application.
+#include "afx/CmdTarget.h"
+#include "afx/CmdUI.h"
+#include "afx/DC.h"
+#include "afx/GdiObject.h"
+#include "afx/GdiTypes.h"
+#include "afx/Menu.h"
+#include "afx/MessageBox.h"
+#include "afx/MsgMap.h"
+#include "afx/WinApp.h"
+#include "afx/Wnd.h"
+#include "afx/WndMessages.h"
