@@ -1,9 +1,17 @@
 // The subsystem's own providers, registered once by MAPIInitialize. Each provider adds its
 // registration call here.
 #include "mapi/Providers.h"
+#include "mapi/abook/AbServices.h"
+#include "mapi/postoffice/Transport.h"
+#include "mapi/store/StoreProvider.h"
 
 namespace mapi {
 
-void RegisterDefaultProviders() { }
+void RegisterDefaultProviders()
+{
+    tlv::mapi::store::RegisterStoreProvider();
+    tlv::abook::RegisterAddressBookProviders();
+    tlv::postoffice::RegisterPostOfficeProvider();
+}
 
 } // namespace mapi

@@ -10,6 +10,10 @@
 #include <cstddef>
 
 using FLAGS = ULONG;
+
+// The variable-length shapes are read through their one-element declarations while callers build
+// them with the Sized* forms, so the compiler must not assume the two types never alias.
+#define TLV_MAY_ALIAS __attribute__((__may_alias__))
 using LPCIID = const IID*;
 using BOOKMARK = ULONG;
 
@@ -60,7 +64,7 @@ inline bool operator==(const MAPIUID& a, const MAPIUID& b)
 
 // An entry identifier: 4 flag bytes, then bytes whose layout the issuing provider decides (for this
 // subsystem: the provider's MAPIUID, then the provider's own bytes).
-struct ENTRYID {
+struct TLV_MAY_ALIAS ENTRYID {
     BYTE abFlags[4];
     BYTE ab[1];
 };
@@ -74,7 +78,7 @@ using LPENTRYID = ENTRYID*;
     } name
 
 // A flat entry identifier: byte count, then the identifier's bytes.
-struct FLATENTRY {
+struct TLV_MAY_ALIAS FLATENTRY {
     ULONG cb;
     BYTE abEntry[1];
 };
@@ -83,7 +87,7 @@ using LPFLATENTRY = FLATENTRY*;
 #define CbFLATENTRY(lpentry) (offsetof(FLATENTRY, abEntry) + (lpentry)->cb)
 
 // Flat entries packed one after the other with no padding: cbEntries bytes in abEntries.
-struct FLATENTRYLIST {
+struct TLV_MAY_ALIAS FLATENTRYLIST {
     ULONG cEntries;
     ULONG cbEntries;
     BYTE abEntries[1];
@@ -92,7 +96,7 @@ using LPFLATENTRYLIST = FLATENTRYLIST*;
 #define CbNewFLATENTRYLIST(cb) (offsetof(FLATENTRYLIST, abEntries) + (cb))
 #define CbFLATENTRYLIST(lplist) (offsetof(FLATENTRYLIST, abEntries) + (lplist)->cbEntries)
 
-struct MTSID {
+struct TLV_MAY_ALIAS MTSID {
     ULONG cb;
     BYTE ab[1];
 };
@@ -206,7 +210,7 @@ struct SPropValue {
 using LPSPropValue = SPropValue*;
 
 // Property tag arrays.
-struct SPropTagArray {
+struct TLV_MAY_ALIAS SPropTagArray {
     ULONG cValues;
     ULONG aulPropTag[1];
 };
@@ -228,7 +232,7 @@ struct SPropProblem {
     SCODE scode;
 };
 using LPSPropProblem = SPropProblem*;
-struct SPropProblemArray {
+struct TLV_MAY_ALIAS SPropProblemArray {
     ULONG cProblem;
     SPropProblem aProblem[1];
 };
@@ -247,7 +251,7 @@ struct SRow {
     LPSPropValue lpProps; // a MAPIAllocateBuffer block of its own
 };
 using LPSRow = SRow*;
-struct SRowSet {
+struct TLV_MAY_ALIAS SRowSet {
     ULONG cRows;
     SRow aRow[1];
 };
@@ -266,7 +270,7 @@ struct ADRENTRY {
     LPSPropValue rgPropVals; // a MAPIAllocateBuffer block of its own
 };
 using LPADRENTRY = ADRENTRY*;
-struct ADRLIST {
+struct TLV_MAY_ALIAS ADRLIST {
     ULONG cEntries;
     ADRENTRY aEntries[1];
 };
@@ -280,7 +284,7 @@ using LPADRLIST = ADRLIST*;
     } name
 
 // Resolution state of each entry of an address list (IABContainer::ResolveNames).
-struct FlagList {
+struct TLV_MAY_ALIAS FlagList {
     ULONG cFlags;
     ULONG ulFlag[1];
 };
@@ -293,7 +297,7 @@ struct SSortOrder {
     ULONG ulOrder; // TABLE_SORT_ASCEND, TABLE_SORT_DESCEND
 };
 using LPSSortOrder = SSortOrder*;
-struct SSortOrderSet {
+struct TLV_MAY_ALIAS SSortOrderSet {
     ULONG cSorts;
     ULONG cCategories;
     ULONG cExpanded;
@@ -522,13 +526,13 @@ struct ADRPARM {
     ULONG ulFlags; // DIALOG_MODAL, DIALOG_SDI, DIALOG_OPTIONS, ADDRESS_ONE, AB_SELECTONLY, AB_RESOLVE
     LPVOID lpReserved;
     ULONG ulHelpContext;
-    LPSTR lpszHelpFileName;
+    LPCSTR lpszHelpFileName;
     LPFNABSDI lpfnABSDI;
     LPFNDISMISS lpfnDismiss;
     LPVOID lpvDismissContext;
-    LPSTR lpszCaption;
-    LPSTR lpszNewEntryTitle;
-    LPSTR lpszDestWellsTitle;
+    LPCSTR lpszCaption;
+    LPCSTR lpszNewEntryTitle;
+    LPCSTR lpszDestWellsTitle;
     ULONG cDestFields; // number of destination wells (To, Cc, Bcc ...)
     ULONG nDestFieldFocus;
     LPSTR* lppszDestTitles; // null: the address book names the wells

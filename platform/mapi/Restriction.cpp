@@ -32,21 +32,24 @@ template<class Ch> size_t Length(const Ch* s)
     return n;
 }
 
-template<class Ch> int CompareText(const Ch* a, size_t na, const Ch* b, size_t nb)
+// Orders two NUL-terminated strings: ASCII letters folded first, then the first differing byte,
+// in one pass without measuring them (sorting compares each string many times).
+template<class Ch> int CompareText(const Ch* a, const Ch* b)
 {
     using U = std::make_unsigned_t<Ch>;
-    size_t n = std::min(na, nb);
-    for (size_t i = 0; i < n; ++i) {
-        unsigned ca = FoldAscii(static_cast<U>(a[i])), cb = FoldAscii(static_cast<U>(b[i]));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
+    int byteOrder = 0;
+    for (;; ++a, ++b) {
+        unsigned ca = static_cast<U>(*a), cb = static_cast<U>(*b);
+        if (ca != cb) {
+            unsigned fa = FoldAscii(ca), fb = FoldAscii(cb);
+            if (fa != fb)
+                return fa < fb ? -1 : 1;
+            if (byteOrder == 0)
+                byteOrder = ca < cb ? -1 : 1;
+        }
+        if (ca == 0)
+            return byteOrder;
     }
-    if (na != nb)
-        return na < nb ? -1 : 1;
-    for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[i])
-            return static_cast<U>(a[i]) < static_cast<U>(b[i]) ? -1 : 1;
-    return 0;
 }
 
 int CompareBytes(const BYTE* a, ULONG na, const BYTE* b, ULONG nb)
@@ -415,13 +418,13 @@ int CompareProps(const SPropValue& a, const SPropValue& b)
     case PT_STRING8: {
         const char* sa = a.Value.lpszA ? a.Value.lpszA : "";
         const char* sb = b.Value.lpszA ? b.Value.lpszA : "";
-        return CompareText(sa, std::strlen(sa), sb, std::strlen(sb));
+        return CompareText(sa, sb);
     }
     case PT_UNICODE: {
         static const WCHAR empty[1] = { 0 };
         const WCHAR* sa = a.Value.lpszW ? a.Value.lpszW : empty;
         const WCHAR* sb = b.Value.lpszW ? b.Value.lpszW : empty;
-        return CompareText(sa, Length(sa), sb, Length(sb));
+        return CompareText(sa, sb);
     }
     case PT_BINARY:
         return CompareBytes(a.Value.bin.lpb, a.Value.bin.cb, b.Value.bin.lpb, b.Value.bin.cb);
@@ -442,7 +445,7 @@ int CompareProps(const SPropValue& a, const SPropValue& b)
         for (ULONG i = 0; i < n; ++i) {
             const char* sa = a.Value.MVszA.lppszA[i] ? a.Value.MVszA.lppszA[i] : "";
             const char* sb = b.Value.MVszA.lppszA[i] ? b.Value.MVszA.lppszA[i] : "";
-            if (int c = CompareText(sa, std::strlen(sa), sb, std::strlen(sb)))
+            if (int c = CompareText(sa, sb))
                 return c;
         }
         return Cmp(a.Value.MVszA.cValues, b.Value.MVszA.cValues);

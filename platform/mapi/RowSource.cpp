@@ -183,12 +183,36 @@ HRESULT RowSource::GetOrderedKeys(
         }
         MAPIFreeBuffer(block);
     }
-    std::vector<uint32_t> order;
+    // Each entry carries the first 8 folded bytes of its first sort key when that key is a string,
+    // so most comparisons are decided without touching the strings themselves.
+    struct Item {
+        uint64_t prefix;
+        uint32_t row;
+    };
+    const bool stringFirst = PROP_TYPE(tags[0]) == PT_STRING8;
+    const bool firstDescending = lpSort->aSort[0].ulOrder == TABLE_SORT_DESCEND;
+    std::vector<Item> order;
     order.reserve(all.size());
-    for (size_t r = 0; r < all.size(); ++r)
-        if (present[r])
-            order.push_back(static_cast<uint32_t>(r));
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    for (size_t r = 0; r < all.size(); ++r) {
+        if (!present[r])
+            continue;
+        uint64_t prefix = 0;
+        const SPropValue& v = values[r * nSorts];
+        if (stringFirst && PROP_TYPE(v.ulPropTag) == PT_STRING8 && v.Value.lpszA) {
+            const char* p = v.Value.lpszA;
+            for (int i = 0; i < 8; ++i) {
+                unsigned c = *p ? static_cast<unsigned char>(*p++) : 0;
+                if (c >= 'A' && c <= 'Z')
+                    c += 'a' - 'A';
+                prefix = (prefix << 8) | c;
+            }
+        }
+        order.push_back({ prefix, static_cast<uint32_t>(r) });
+    }
+    std::sort(order.begin(), order.end(), [&](const Item& x, const Item& y) {
+        if (stringFirst && x.prefix != y.prefix)
+            return firstDescending ? x.prefix > y.prefix : x.prefix < y.prefix;
+        uint32_t a = x.row, b = y.row;
         for (ULONG s = 0; s < nSorts; ++s) {
             int c = CompareProps(values[a * nSorts + s], values[b * nSorts + s]);
             if (c != 0)
@@ -197,8 +221,8 @@ HRESULT RowSource::GetOrderedKeys(
         return all[a] < all[b];
     });
     keys.reserve(order.size());
-    for (uint32_t r : order)
-        keys.push_back(all[r]);
+    for (const Item& item : order)
+        keys.push_back(all[item.row]);
     return S_OK;
 }
 

@@ -57,11 +57,15 @@ public:
     const std::string& ProfileName() const { return m_profile.name; }
     bool LoggedOn() const { return m_fLoggedOn; }
 
+    // Services may use the session while they log on (a transport looks for the stores), so the
+    // session counts as logged on from the start; the stores table is filled again at the end.
     HRESULT LogonServices(ULONG_PTR ulUIParam, ULONG ulFlags)
     {
+        m_fLoggedOn = true;
         for (const ServiceConfig& service : m_profile.services) {
             const ServiceProvider* provider = FindServiceProvider(service.provider);
             if (!provider) {
+                LogoffStarted(ulFlags);
                 SetLastLogonErrorText("profile '" + m_profile.name + "': service '" + service.id
                     + "' needs the provider '" + service.provider + "', which is not available");
                 Diagnostic(GetLastLogonErrorText());
@@ -71,6 +75,7 @@ public:
             LogonContext context { m_profile, service, this, ulUIParam, ulFlags };
             HRESULT hr = provider->logon(context, ps);
             if (FAILED(hr) || !ps) {
+                LogoffStarted(ulFlags);
                 SetLastLogonErrorText("profile '" + m_profile.name + "': service '" + service.id + "' ("
                     + provider->name + ") failed to log on");
                 Diagnostic(GetLastLogonErrorText());
@@ -78,7 +83,8 @@ public:
             }
             m_services.push_back({ provider->kind, service.id, std::move(ps) });
         }
-        m_fLoggedOn = true;
+        if (m_stores)
+            FillStores();
         return S_OK;
     }
 
@@ -185,8 +191,20 @@ public:
             ProviderSession* other = nullptr;
             if (HRESULT hr = Route(cbEntryID2, lpEntryID2, &other, std::nullopt); FAILED(hr))
                 return hr;
-            if (other != owner)
-                return S_OK; // different providers never name the same object
+            if (other != owner) {
+                // Different providers never name the same object; each still checks its own
+                // identifier, so a malformed one is reported as such.
+                ULONG ignored = 0;
+                if (HRESULT hr = owner->CompareEntryIDs(
+                        cbEntryID1, lpEntryID1, cbEntryID1, lpEntryID1, ulFlags, &ignored);
+                    FAILED(hr))
+                    return hr;
+                if (HRESULT hr = other->CompareEntryIDs(
+                        cbEntryID2, lpEntryID2, cbEntryID2, lpEntryID2, ulFlags, &ignored);
+                    FAILED(hr))
+                    return hr;
+                return S_OK;
+            }
         }
         return owner->CompareEntryIDs(cbEntryID1, lpEntryID1, cbEntryID2, lpEntryID2, ulFlags, lpulResult);
     }
@@ -231,6 +249,12 @@ public:
         if (m_stores)
             FillStores();
         return S_OK;
+    }
+
+protected:
+    bool SupportsInterface(REFIID riid) const override
+    {
+        return IsEqualIID(riid, IID_IMAPISession) || UnknownT::SupportsInterface(riid);
     }
 
 private:
@@ -301,6 +325,16 @@ private:
         }
     }
 
+    // A logon that failed part-way logs off the services it had started.
+    void LogoffStarted(ULONG ulFlags)
+    {
+        m_fLoggedOn = false;
+        m_stores.reset();
+        for (auto it = m_services.rbegin(); it != m_services.rend(); ++it)
+            it->session->Logoff(ulFlags);
+        m_services.clear();
+    }
+
     void EndSession(ULONG ulFlags)
     {
         if (!m_fLoggedOn)
@@ -321,13 +355,18 @@ private:
     bool m_fLoggedOn = false;
 };
 
+// The login name, which names the first profile; "Telvane" when it cannot name a profile.
 std::string UserName()
 {
+    std::string name;
     if (const char* u = std::getenv("USER"); u && *u)
-        return u;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name && *pw->pw_name)
-        return pw->pw_name;
-    return "Telvane";
+        name = u;
+    else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name)
+        name = pw->pw_name;
+    if (name.empty() || name.find_first_of("]\r\n") != std::string::npos || name.front() == ' '
+        || name.back() == ' ')
+        return "Telvane";
+    return name;
 }
 
 std::string UserDisplayName(const std::string& user)
@@ -355,7 +394,17 @@ HRESULT ChooseProfile(ULONG_PTR ulUIParam, const std::string& requested, FLAGS f
     const bool ui = (flFlags & MAPI_LOGON_UI) != 0;
     const bool none = file.ProfileNames().empty();
     if (requested.empty() && none && (!file.Exists() || !ui)) {
-        // First run: a default profile for this user with every default service.
+        // First run: a default profile for this user with every default service. Without any
+        // service to put in it nothing is written, so a later run with the providers present
+        // still gets a complete profile.
+        bool anyService = false;
+        for (const std::string& provider : ServiceProviderNames())
+            anyService |= FindServiceProvider(provider)->fDefaultService;
+        if (!anyService) {
+            SetLastLogonErrorText("no messaging services are available to make a profile with");
+            Diagnostic(GetLastLogonErrorText());
+            return MAPI_E_LOGON_FAILED;
+        }
         std::string user = UserName();
         hr = HrCreateProfile(user, { { "DisplayName", UserDisplayName(user) }, { "Mailbox", user } }, true);
         if (FAILED(hr))

@@ -145,7 +145,7 @@ TEST(TableQueryRowsTest, ReadsOnlyTheRowsItReturns)
 {
     std::vector<std::string> names;
     for (int i = 0; i < 1000; ++i)
-        names.push_back("n" + std::to_string(i));
+        names.push_back(std::to_string(i));
     Fixture f(names);
     f.source->reads = 0;
     ASSERT_EQ(f.table->SeekRow(BOOKMARK_BEGINNING, 500, nullptr), S_OK);
@@ -174,6 +174,11 @@ TEST(TableColumnsTest, AbsentColumnsComeBackAsErrorsAndInstanceKeysAreTheTables)
     EXPECT_EQ(p[2].Value.bin.cb, 8u);
     EXPECT_NE(std::memcmp(p[2].Value.bin.lpb, rows->aRow[0].lpProps[2].Value.bin.lpb, 8), 0);
     FreeProws(rows);
+
+    IMAPITable* again = nullptr;
+    ASSERT_EQ(f.table->QueryInterface(IID_IMAPITable, reinterpret_cast<void**>(&again)), S_OK);
+    EXPECT_EQ(again, f.table);
+    again->Release();
 
     LPSPropTagArray current = nullptr;
     ASSERT_EQ(f.table->QueryColumns(0, &current), S_OK);
@@ -472,6 +477,25 @@ TEST(TableRestrictTest, RowCountFollowsTheRestrictionAndItsChanges)
     ASSERT_EQ(f.table->Restrict(nullptr, 0), S_OK);
     ASSERT_EQ(f.table->GetRowCount(0, &count), S_OK);
     EXPECT_EQ(count, 5u);
+}
+
+TEST(TableQueryAllRowsTest, ReadsEveryMatchingRowInOrderUpToTheLimit)
+{
+    FindFixture f;
+    Tags cols { PR_ROWID };
+    SRestriction exist {};
+    exist.rt = RES_EXIST;
+    exist.res.resExist = { 0, PR_SUBJECT, 0 };
+    SizedSSortOrderSet(1, sort) = { 1, 0, 0, { { PR_ROWID, TABLE_SORT_DESCEND } } };
+    LPSRowSet rows = nullptr;
+    ASSERT_EQ(HrQueryAllRows(f.table, cols.get(), &exist, LPSSORTORDERSET_OF(sort), 0, &rows), S_OK);
+    ASSERT_EQ(rows->cRows, 3u);
+    EXPECT_EQ(rows->aRow[0].lpProps[0].Value.l, 3);
+    EXPECT_EQ(rows->aRow[2].lpProps[0].Value.l, 0);
+    FreeProws(rows);
+    ASSERT_EQ(HrQueryAllRows(f.table, nullptr, nullptr, nullptr, 2, &rows), S_OK);
+    EXPECT_EQ(rows->cRows, 2u);
+    FreeProws(rows);
 }
 
 TEST(TableNotifyTest, EachChangeIsDeliveredOnlyThroughThePump)

@@ -1,0 +1,147 @@
+// Encoding and length-checked parsing of the address book's entry identifiers.
+#include "mapi/abook/AbEntryIds.h"
+
+#include "mapi/abook/AddressSyntax.h"
+
+#include <cstring>
+
+namespace tlv::abook {
+
+namespace {
+
+constexpr std::size_t kPrefix = 4 + 16;
+constexpr std::uint16_t kVersion = 1;
+
+void PutWord(std::vector<std::uint8_t>& out, std::uint16_t w)
+{
+    out.push_back(static_cast<std::uint8_t>(w & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(w >> 8));
+}
+
+std::uint16_t GetWord(const std::uint8_t* pb)
+{
+    return static_cast<std::uint16_t>(pb[0] | (pb[1] << 8));
+}
+
+std::vector<std::uint8_t> Start(const Uid& uid, AbObject type)
+{
+    std::vector<std::uint8_t> out(4, 0);
+    out.insert(out.end(), uid.begin(), uid.end());
+    PutWord(out, kVersion);
+    PutWord(out, static_cast<std::uint16_t>(type));
+    return out;
+}
+
+// Checks prefix, uid and version; gives the object type.
+bool Header(const Uid& uid, const std::uint8_t* pb, std::size_t cb, AbObject& type)
+{
+    if (!pb || cb < kPrefix + 4 || std::memcmp(pb + 4, uid.data(), uid.size()) != 0)
+        return false;
+    if (GetWord(pb + kPrefix) != kVersion)
+        return false;
+    std::uint16_t t = GetWord(pb + kPrefix + 2);
+    if (t != 4 && t != 6 && t != 8)
+        return false;
+    type = static_cast<AbObject>(t);
+    return true;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> RootEntryId()
+{
+    return Start(kAbRootUid, AbObject::Container);
+}
+
+bool IsRootEntryId(const std::uint8_t* pb, std::size_t cb)
+{
+    AbObject type;
+    return Header(kAbRootUid, pb, cb, type) && type == AbObject::Container && cb == kPrefix + 4;
+}
+
+std::vector<std::uint8_t> TemplateEntryId(AbObject type)
+{
+    return Start(kAbRootUid, type);
+}
+
+bool DecodeTemplateEntryId(const std::uint8_t* pb, std::size_t cb, AbObject& type)
+{
+    return Header(kAbRootUid, pb, cb, type) && type != AbObject::Container && cb == kPrefix + 4;
+}
+
+bool EntryIdUid(const std::uint8_t* pb, std::size_t cb, Uid& out)
+{
+    if (!pb || cb < kPrefix)
+        return false;
+    std::memcpy(out.data(), pb + 4, out.size());
+    return true;
+}
+
+std::vector<std::uint8_t> EncodeDirEntryId(const Uid& uid, const SDirRef& ref)
+{
+    std::vector<std::uint8_t> out = Start(uid, ref.type);
+    if (ref.type != AbObject::Container) {
+        PutWord(out, static_cast<std::uint16_t>(ref.strMailbox.size()));
+        out.insert(out.end(), ref.strMailbox.begin(), ref.strMailbox.end());
+    }
+    return out;
+}
+
+bool DecodeDirEntryId(const Uid& uid, const std::uint8_t* pb, std::size_t cb, SDirRef& out)
+{
+    AbObject type;
+    if (!Header(uid, pb, cb, type) || type == AbObject::DistList)
+        return false;
+    std::size_t pos = kPrefix + 4;
+    if (type == AbObject::Container) {
+        if (cb != pos)
+            return false;
+        out = SDirRef { type, {} };
+        return true;
+    }
+    if (cb - pos < 2)
+        return false;
+    std::size_t len = GetWord(pb + pos);
+    pos += 2;
+    if (len == 0 || len > 64 || cb - pos != len)
+        return false;
+    std::string name(reinterpret_cast<const char*>(pb + pos), len);
+    // A mailbox name is an address's local part; anything else did not come from here.
+    if (!IsValidSmtpAddress(name + "@x"))
+        return false;
+    out = SDirRef { type, std::move(name) };
+    return true;
+}
+
+std::vector<std::uint8_t> EncodePabEntryId(const Uid& uid, const SPabRef& ref)
+{
+    std::vector<std::uint8_t> out = Start(uid, ref.type);
+    auto v = static_cast<std::uint64_t>(ref.id);
+    for (int i = 0; i < 8; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    return out;
+}
+
+bool DecodePabEntryId(const Uid& uid, const std::uint8_t* pb, std::size_t cb, SPabRef& out)
+{
+    AbObject type;
+    if (!Header(uid, pb, cb, type) || cb != kPrefix + 4 + 8)
+        return false;
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v |= static_cast<std::uint64_t>(pb[kPrefix + 4 + i]) << (8 * i);
+    auto id = static_cast<std::int64_t>(v);
+    if (id <= 0)
+        return false;
+    out = SPabRef { type, id };
+    return true;
+}
+
+bool SameEntryId(const std::uint8_t* pb1, std::size_t cb1, const std::uint8_t* pb2, std::size_t cb2)
+{
+    if (!pb1 || !pb2 || cb1 != cb2 || cb1 < 4)
+        return false;
+    return std::memcmp(pb1 + 4, pb2 + 4, cb1 - 4) == 0;
+}
+
+} // namespace tlv::abook

@@ -1,0 +1,641 @@
+// The personal address book's SQLite file: schema, version checks on open, and the record
+// operations the provider needs, each one statement or one transaction.
+#include "mapi/abook/PabDatabase.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <system_error>
+
+namespace tlv::abook {
+
+namespace {
+
+// Version 1 of the schema. Entries cascade from containers; members and properties cascade
+// from their entry, so deleting an entry leaves every list that held it valid.
+const char* const kSchema = R"SQL(
+CREATE TABLE book(uid BLOB NOT NULL CHECK (length(uid) = 16));
+CREATE TABLE containers(
+    id INTEGER PRIMARY KEY,
+    parent INTEGER REFERENCES containers(id) ON DELETE CASCADE,
+    display_name TEXT NOT NULL,
+    modified INTEGER NOT NULL);
+CREATE TABLE entries(
+    id INTEGER PRIMARY KEY,
+    container INTEGER NOT NULL REFERENCES containers(id) ON DELETE CASCADE,
+    kind INTEGER NOT NULL CHECK (kind IN (6, 8)),
+    display_name TEXT NOT NULL,
+    addrtype TEXT NOT NULL,
+    email TEXT NOT NULL,
+    comment TEXT NOT NULL,
+    created INTEGER NOT NULL,
+    modified INTEGER NOT NULL);
+CREATE INDEX entries_by_container ON entries(container);
+CREATE TABLE entry_props(
+    entry INTEGER NOT NULL REFERENCES entries(id) ON DELETE CASCADE,
+    tag INTEGER NOT NULL,
+    value,
+    PRIMARY KEY(entry, tag));
+CREATE TABLE members(
+    list INTEGER NOT NULL REFERENCES entries(id) ON DELETE CASCADE,
+    position INTEGER NOT NULL,
+    local_entry INTEGER REFERENCES entries(id) ON DELETE CASCADE,
+    entryid BLOB,
+    PRIMARY KEY(list, position),
+    CHECK ((local_entry IS NULL) <> (entryid IS NULL)));
+CREATE INDEX members_by_local ON members(local_entry);
+)SQL";
+
+constexpr std::uint32_t kTypeMask = 0xFFFF;
+constexpr std::uint32_t kPtString8 = 0x001E;
+constexpr std::uint32_t kPtBinary = 0x0102;
+
+PabStatus StatusOf(int rc)
+{
+    switch (rc & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+        return PabStatus::Ok;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return PabStatus::Locked;
+    case SQLITE_NOTADB:
+        return PabStatus::NotAddressBook;
+    case SQLITE_CORRUPT:
+    case SQLITE_SCHEMA:
+    case SQLITE_ERROR: // a statement that does not fit the tables
+        return PabStatus::Corrupt;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+        return PabStatus::ReadOnlyFile;
+    case SQLITE_CONSTRAINT:
+        return PabStatus::Invalid;
+    default:
+        return PabStatus::DiskError;
+    }
+}
+
+} // namespace
+
+const char* PabStatusText(PabStatus st)
+{
+    switch (st) {
+    case PabStatus::Ok:
+        return "no error";
+    case PabStatus::Missing:
+        return "the address book file does not exist";
+    case PabStatus::Exists:
+        return "an address book file already exists at that path";
+    case PabStatus::Locked:
+        return "the address book file is in use by another program";
+    case PabStatus::Newer:
+        return "the address book file was written by a newer version of Telvane";
+    case PabStatus::NotAddressBook:
+        return "the file is not a Telvane address book";
+    case PabStatus::Corrupt:
+        return "the address book file is damaged";
+    case PabStatus::ReadOnlyFile:
+        return "the address book file cannot be written";
+    case PabStatus::DiskError:
+        return "the address book file could not be read or written";
+    case PabStatus::NotFound:
+        return "no such address book entry";
+    case PabStatus::Cycle:
+        return "a distribution list cannot contain itself";
+    case PabStatus::Invalid:
+        return "the address book cannot hold that value";
+    }
+    return "unknown error";
+}
+
+std::int64_t PabNowFileTime()
+{
+    using namespace std::chrono;
+    // 11644473600 seconds lie between 1601-01-01 and 1970-01-01.
+    auto since1970 = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    return (since1970 + 11644473600LL * 1000000LL) * 10;
+}
+
+PabStatus CPabDatabase::fail(int rc)
+{
+    m_strLastError = m_db.errorText();
+    return StatusOf(rc);
+}
+
+PabStatus CPabDatabase::prepareConnection()
+{
+    sqlite3_busy_timeout(m_db.get(), 2000);
+    sqlite3_extended_result_codes(m_db.get(), 0);
+    if (int rc = m_db.exec("PRAGMA foreign_keys = ON"); rc != SQLITE_OK)
+        return fail(rc);
+    {
+        sql::Statement wal(m_db, "PRAGMA journal_mode = WAL");
+        if (int rc = wal.step(); rc != SQLITE_ROW)
+            return fail(rc);
+    }
+    sql::Statement root(m_db, "SELECT id FROM containers WHERE parent IS NULL ORDER BY id LIMIT 1");
+    int rc = root.step();
+    if (rc == SQLITE_DONE) {
+        m_strLastError = "no top container";
+        return PabStatus::Corrupt;
+    }
+    if (rc != SQLITE_ROW)
+        return fail(rc);
+    m_idRoot = root.columnInt(0);
+    sql::Statement book(m_db, "SELECT uid FROM book LIMIT 1");
+    rc = book.step();
+    if (rc == SQLITE_DONE || (rc == SQLITE_ROW && book.columnBlob(0).size() != m_uid.size())) {
+        m_strLastError = "no book identifier";
+        return PabStatus::Corrupt;
+    }
+    if (rc != SQLITE_ROW)
+        return fail(rc);
+    auto uid = book.columnBlob(0);
+    std::copy(uid.begin(), uid.end(), m_uid.begin());
+    return PabStatus::Ok;
+}
+
+PabStatus CPabDatabase::Create(
+    const std::string& strPath, const std::string& strRootName, std::unique_ptr<CPabDatabase>& pdbOut)
+{
+    pdbOut.reset();
+    std::error_code ec;
+    if (std::filesystem::exists(strPath, ec))
+        return PabStatus::Exists;
+    auto parent = std::filesystem::path(strPath).parent_path();
+    if (!parent.empty())
+        std::filesystem::create_directories(parent, ec);
+    PabStatus st = MakeFile(strPath, strRootName, pdbOut);
+    if (st != PabStatus::Ok) {
+        // A book that could not be made completely is not left behind half made.
+        pdbOut.reset();
+        for (const char* suffix : { "", "-wal", "-shm" })
+            if (std::filesystem::is_regular_file(strPath + suffix, ec))
+                std::filesystem::remove(strPath + suffix, ec);
+    }
+    return st;
+}
+
+PabStatus CPabDatabase::MakeFile(
+    const std::string& strPath, const std::string& strRootName, std::unique_ptr<CPabDatabase>& pdbOut)
+{
+    std::unique_ptr<CPabDatabase> pdb(new CPabDatabase);
+    pdb->m_strPath = strPath;
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(strPath.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    pdb->m_db = sql::Connection(raw);
+    if (rc != SQLITE_OK)
+        return pdb->fail(rc);
+    // journal_mode cannot change inside a transaction, so WAL is set first.
+    {
+        sql::Statement wal(pdb->m_db, "PRAGMA journal_mode = WAL");
+        if (rc = wal.step(); rc != SQLITE_ROW)
+            return pdb->fail(rc);
+    }
+    {
+        sql::Transaction tx(pdb->m_db);
+        if (tx.beginResult() != SQLITE_OK)
+            return pdb->fail(tx.beginResult());
+        if (rc = pdb->m_db.exec(kSchema); rc != SQLITE_OK)
+            return pdb->fail(rc);
+        // The pragmas take no bound parameters; both values are compile-time constants.
+        if (rc = pdb->m_db.exec("PRAGMA application_id = 1414287426"); rc != SQLITE_OK)
+            return pdb->fail(rc);
+        if (rc = pdb->m_db.exec("PRAGMA user_version = 1"); rc != SQLITE_OK)
+            return pdb->fail(rc);
+        std::array<std::uint8_t, 16> uid;
+        std::random_device rd;
+        for (auto& b : uid)
+            b = static_cast<std::uint8_t>(rd());
+        sql::Statement insUid(pdb->m_db, "INSERT INTO book(uid) VALUES(?)");
+        insUid.bindBlob(1, uid.data(), uid.size());
+        if (rc = insUid.step(); rc != SQLITE_DONE)
+            return pdb->fail(rc);
+        sql::Statement ins(
+            pdb->m_db, "INSERT INTO containers(parent, display_name, modified) VALUES(NULL, ?, ?)");
+        ins.bind(1, std::string_view(strRootName)).bind(2, PabNowFileTime());
+        if (rc = ins.step(); rc != SQLITE_DONE)
+            return pdb->fail(rc);
+        if (rc = tx.commit(); rc != SQLITE_OK)
+            return pdb->fail(rc);
+    }
+    static_assert(kApplicationId == 1414287426 && kSchemaVersion == 1, "keep the pragmas above in step");
+    if (PabStatus st = pdb->prepareConnection(); st != PabStatus::Ok)
+        return st;
+    pdbOut = std::move(pdb);
+    return PabStatus::Ok;
+}
+
+PabStatus CPabDatabase::Open(const std::string& strPath, std::unique_ptr<CPabDatabase>& pdbOut)
+{
+    pdbOut.reset();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(strPath, ec))
+        return std::filesystem::exists(strPath, ec) ? PabStatus::NotAddressBook : PabStatus::Missing;
+
+    std::unique_ptr<CPabDatabase> pdb(new CPabDatabase);
+    pdb->m_strPath = strPath;
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(strPath.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    pdb->m_db = sql::Connection(raw);
+    if (rc != SQLITE_OK)
+        return pdb->fail(rc);
+    sqlite3_busy_timeout(pdb->m_db.get(), 2000);
+
+    // Read-only checks first: nothing is written to a file that is refused.
+    std::int64_t appId = 0, version = 0;
+    {
+        sql::Statement q(pdb->m_db, "PRAGMA application_id");
+        if (rc = q.step(); rc != SQLITE_ROW)
+            return pdb->fail(rc);
+        appId = q.columnInt(0);
+    }
+    {
+        sql::Statement q(pdb->m_db, "PRAGMA user_version");
+        if (rc = q.step(); rc != SQLITE_ROW)
+            return pdb->fail(rc);
+        version = q.columnInt(0);
+    }
+    if (appId != kApplicationId)
+        return PabStatus::NotAddressBook;
+    if (version > kSchemaVersion)
+        return PabStatus::Newer;
+    if (version < 1)
+        return PabStatus::Corrupt;
+    {
+        sql::Statement q(pdb->m_db, "PRAGMA quick_check");
+        rc = q.step();
+        if (rc != SQLITE_ROW)
+            return pdb->fail(rc);
+        if (q.columnText(0) != "ok") {
+            pdb->m_strLastError = q.columnText(0);
+            return PabStatus::Corrupt;
+        }
+    }
+    if (sqlite3_db_readonly(pdb->m_db.get(), "main") == 1)
+        return PabStatus::ReadOnlyFile;
+    if (PabStatus st = pdb->prepareConnection(); st != PabStatus::Ok)
+        return st;
+    pdbOut = std::move(pdb);
+    return PabStatus::Ok;
+}
+
+namespace {
+
+SPabContainer ReadContainer(const sql::Statement& q)
+{
+    SPabContainer c;
+    c.id = q.columnInt(0);
+    if (!q.columnIsNull(1))
+        c.parent = q.columnInt(1);
+    c.strDisplayName = q.columnText(2);
+    c.ftModified = q.columnInt(3);
+    return c;
+}
+
+} // namespace
+
+PabStatus CPabDatabase::listContainers(std::optional<std::int64_t> parent, std::vector<SPabContainer>& out)
+{
+    out.clear();
+    sql::Statement q(m_db,
+        parent
+            ? "SELECT id, parent, display_name, modified FROM containers WHERE parent = ? ORDER BY id"
+            : "SELECT id, parent, display_name, modified FROM containers WHERE parent IS NULL ORDER BY id");
+    if (parent)
+        q.bind(1, *parent);
+    int rc;
+    while ((rc = q.step()) == SQLITE_ROW)
+        out.push_back(ReadContainer(q));
+    return rc == SQLITE_DONE ? PabStatus::Ok : fail(rc);
+}
+
+PabStatus CPabDatabase::getContainer(std::int64_t id, SPabContainer& out)
+{
+    sql::Statement q(m_db, "SELECT id, parent, display_name, modified FROM containers WHERE id = ?");
+    q.bind(1, id);
+    int rc = q.step();
+    if (rc == SQLITE_DONE)
+        return PabStatus::NotFound;
+    if (rc != SQLITE_ROW)
+        return fail(rc);
+    out = ReadContainer(q);
+    return PabStatus::Ok;
+}
+
+PabStatus CPabDatabase::createContainer(std::int64_t parent, const std::string& strName, std::int64_t& idOut)
+{
+    if (strName.empty())
+        return PabStatus::Invalid;
+    SPabContainer c;
+    if (PabStatus st = getContainer(parent, c); st != PabStatus::Ok)
+        return st;
+    sql::Statement q(m_db, "INSERT INTO containers(parent, display_name, modified) VALUES(?, ?, ?)");
+    q.bind(1, parent).bind(2, std::string_view(strName)).bind(3, PabNowFileTime());
+    if (int rc = q.step(); rc != SQLITE_DONE)
+        return fail(rc);
+    idOut = sqlite3_last_insert_rowid(m_db.get());
+    return PabStatus::Ok;
+}
+
+PabStatus CPabDatabase::renameContainer(std::int64_t id, const std::string& strName)
+{
+    if (strName.empty())
+        return PabStatus::Invalid;
+    sql::Statement q(m_db, "UPDATE containers SET display_name = ?, modified = ? WHERE id = ?");
+    q.bind(1, std::string_view(strName)).bind(2, PabNowFileTime()).bind(3, id);
+    if (int rc = q.step(); rc != SQLITE_DONE)
+        return fail(rc);
+    return sqlite3_changes(m_db.get()) == 1 ? PabStatus::Ok : PabStatus::NotFound;
+}
+
+PabStatus CPabDatabase::hasSubcontainers(std::int64_t id, bool& fOut)
+{
+    sql::Statement q(m_db, "SELECT EXISTS(SELECT 1 FROM containers WHERE parent = ?)");
+    q.bind(1, id);
+    if (int rc = q.step(); rc != SQLITE_ROW)
+        return fail(rc);
+    fOut = q.columnInt(0) != 0;
+    return PabStatus::Ok;
+}
+
+PabStatus CPabDatabase::listEntryIds(std::int64_t container, std::vector<std::int64_t>& out)
+{
+    out.clear();
+    sql::Statement q(m_db, "SELECT id FROM entries WHERE container = ? ORDER BY id");
+    q.bind(1, container);
+    int rc;
+    while ((rc = q.step()) == SQLITE_ROW)
+        out.push_back(q.columnInt(0));
+    return rc == SQLITE_DONE ? PabStatus::Ok : fail(rc);
+}
+
+PabStatus CPabDatabase::getEntry(std::int64_t id, SPabEntry& out)
+{
+    sql::Statement q(m_db,
+        "SELECT id, container, kind, display_name, addrtype, email, comment, created, modified "
+        "FROM entries WHERE id = ?");
+    q.bind(1, id);
+    int rc = q.step();
+    if (rc == SQLITE_DONE)
+        return PabStatus::NotFound;
+    if (rc != SQLITE_ROW)
+        return fail(rc);
+    SPabEntry e;
+    e.id = q.columnInt(0);
+    e.container = q.columnInt(1);
+    e.kind = static_cast<PabKind>(q.columnInt(2));
+    e.strDisplayName = q.columnText(3);
+    e.strAddrType = q.columnText(4);
+    e.strEmailAddress = q.columnText(5);
+    e.strComment = q.columnText(6);
+    e.ftCreated = q.columnInt(7);
+    e.ftModified = q.columnInt(8);
+
+    sql::Statement p(m_db, "SELECT tag, value FROM entry_props WHERE entry = ? ORDER BY tag");
+    p.bind(1, id);
+    while ((rc = p.step()) == SQLITE_ROW) {
+        SPabProp prop;
+        prop.ulPropTag = static_cast<std::uint32_t>(p.columnInt(0));
+        switch (prop.ulPropTag & kTypeMask) {
+        case kPtString8:
+            prop.value = p.columnText(1);
+            break;
+        case kPtBinary:
+            prop.value = p.columnBlob(1);
+            break;
+        default:
+            prop.value = p.columnInt(1);
+            break;
+        }
+        e.props.push_back(std::move(prop));
+    }
+    if (rc != SQLITE_DONE)
+        return fail(rc);
+    out = std::move(e);
+    return PabStatus::Ok;
+}
+
+namespace {
+
+int WriteProps(sql::Connection& db, const SPabEntry& e)
+{
+    sql::Statement del(db, "DELETE FROM entry_props WHERE entry = ?");
+    del.bind(1, e.id);
+    if (int rc = del.step(); rc != SQLITE_DONE)
+        return rc;
+    sql::Statement ins(db, "INSERT OR REPLACE INTO entry_props(entry, tag, value) VALUES(?, ?, ?)");
+    for (const SPabProp& prop : e.props) {
+        ins.reset();
+        ins.bind(1, e.id).bind(2, static_cast<std::int64_t>(prop.ulPropTag));
+        if (const auto* pi = std::get_if<std::int64_t>(&prop.value))
+            ins.bind(3, *pi);
+        else if (const auto* ps = std::get_if<std::string>(&prop.value))
+            ins.bind(3, std::string_view(*ps));
+        else {
+            const auto& bytes = std::get<std::vector<std::uint8_t>>(prop.value);
+            ins.bindBlob(3, bytes.data(), bytes.size());
+        }
+        if (int rc = ins.step(); rc != SQLITE_DONE)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
+bool FitsKind(const SPabEntry& e)
+{
+    if (e.strDisplayName.empty())
+        return false;
+    if (e.kind == PabKind::MailUser)
+        return !e.strAddrType.empty() && !e.strEmailAddress.empty();
+    return e.kind == PabKind::DistList;
+}
+
+} // namespace
+
+PabStatus CPabDatabase::createEntry(SPabEntry& e)
+{
+    if (!FitsKind(e))
+        return PabStatus::Invalid;
+    SPabContainer c;
+    if (PabStatus st = getContainer(e.container, c); st != PabStatus::Ok)
+        return st;
+    sql::Transaction tx(m_db);
+    if (tx.beginResult() != SQLITE_OK)
+        return fail(tx.beginResult());
+    std::int64_t now = PabNowFileTime();
+    sql::Statement q(m_db,
+        "INSERT INTO entries(container, kind, display_name, addrtype, email, comment, created, modified) "
+        "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+    q.bind(1, e.container)
+        .bind(2, static_cast<std::int64_t>(e.kind))
+        .bind(3, std::string_view(e.strDisplayName))
+        .bind(4, std::string_view(e.strAddrType))
+        .bind(5, std::string_view(e.strEmailAddress))
+        .bind(6, std::string_view(e.strComment))
+        .bind(7, now)
+        .bind(8, now);
+    if (int rc = q.step(); rc != SQLITE_DONE)
+        return fail(rc);
+    std::int64_t id = sqlite3_last_insert_rowid(m_db.get());
+    SPabEntry stored = e;
+    stored.id = id;
+    if (int rc = WriteProps(m_db, stored); rc != SQLITE_OK)
+        return fail(rc);
+    if (int rc = tx.commit(); rc != SQLITE_OK)
+        return fail(rc);
+    e.id = id;
+    e.ftCreated = e.ftModified = now;
+    return PabStatus::Ok;
+}
+
+PabStatus CPabDatabase::updateEntry(SPabEntry& e)
+{
+    if (!FitsKind(e))
+        return PabStatus::Invalid;
+    sql::Transaction tx(m_db);
+    if (tx.beginResult() != SQLITE_OK)
+        return fail(tx.beginResult());
+    std::int64_t now = PabNowFileTime();
+    sql::Statement q(m_db,
+        "UPDATE entries SET display_name = ?, addrtype = ?, email = ?, comment = ?, modified = ? "
+        "WHERE id = ? AND kind = ?");
+    q.bind(1, std::string_view(e.strDisplayName))
+        .bind(2, std::string_view(e.strAddrType))
+        .bind(3, std::string_view(e.strEmailAddress))
+        .bind(4, std::string_view(e.strComment))
+        .bind(5, now)
+        .bind(6, e.id)
+        .bind(7, static_cast<std::int64_t>(e.kind));
+    if (int rc = q.step(); rc != SQLITE_DONE)
+        return fail(rc);
+    if (sqlite3_changes(m_db.get()) != 1)
+        return PabStatus::NotFound;
+    if (int rc = WriteProps(m_db, e); rc != SQLITE_OK)
+        return fail(rc);
+    if (int rc = tx.commit(); rc != SQLITE_OK)
+        return fail(rc);
+    e.ftModified = now;
+    return PabStatus::Ok;
+}
+
+PabStatus CPabDatabase::deleteEntry(std::int64_t id)
+{
+    sql::Statement q(m_db, "DELETE FROM entries WHERE id = ?");
+    q.bind(1, id);
+    if (int rc = q.step(); rc != SQLITE_DONE)
+        return fail(rc);
+    return sqlite3_changes(m_db.get()) == 1 ? PabStatus::Ok : PabStatus::NotFound;
+}
+
+PabStatus CPabDatabase::listMembers(std::int64_t list, std::vector<SPabMember>& out)
+{
+    out.clear();
+    sql::Statement q(
+        m_db, "SELECT position, local_entry, entryid FROM members WHERE list = ? ORDER BY position");
+    q.bind(1, list);
+    int rc;
+    while ((rc = q.step()) == SQLITE_ROW) {
+        SPabMember m;
+        m.position = q.columnInt(0);
+        if (!q.columnIsNull(1))
+            m.localEntry = q.columnInt(1);
+        else
+            m.entryId = q.columnBlob(2);
+        out.push_back(std::move(m));
+    }
+    return rc == SQLITE_DONE ? PabStatus::Ok : fail(rc);
+}
+
+// Whether the list `from` reaches `target` through local list members (breadth first, each list
+// visited once, so a damaged file holding a cycle still ends).
+PabStatus CPabDatabase::containsList(std::int64_t from, std::int64_t target, bool& fOut)
+{
+    fOut = false;
+    std::set<std::int64_t> seen { from };
+    std::vector<std::int64_t> todo { from };
+    sql::Statement q(m_db,
+        "SELECT m.local_entry FROM members m JOIN entries e ON e.id = m.local_entry "
+        "WHERE m.list = ? AND e.kind = 8");
+    while (!todo.empty()) {
+        std::int64_t cur = todo.back();
+        todo.pop_back();
+        if (cur == target) {
+            fOut = true;
+            return PabStatus::Ok;
+        }
+        q.reset();
+        q.bind(1, cur);
+        int rc;
+        while ((rc = q.step()) == SQLITE_ROW) {
+            std::int64_t next = q.columnInt(0);
+            if (seen.insert(next).second)
+                todo.push_back(next);
+        }
+        if (rc != SQLITE_DONE)
+            return fail(rc);
+    }
+    return PabStatus::Ok;
+}
+
+PabStatus CPabDatabase::addMember(std::int64_t list, const SPabMember& m, std::int64_t& positionOut)
+{
+    SPabEntry owner;
+    if (PabStatus st = getEntry(list, owner); st != PabStatus::Ok)
+        return st;
+    if (owner.kind != PabKind::DistList)
+        return PabStatus::Invalid;
+    if (m.localEntry) {
+        SPabEntry member;
+        if (PabStatus st = getEntry(*m.localEntry, member); st != PabStatus::Ok)
+            return st;
+        if (member.kind == PabKind::DistList) {
+            bool fCycle = false;
+            if (PabStatus st = containsList(*m.localEntry, list, fCycle); st != PabStatus::Ok)
+                return st;
+            if (fCycle)
+                return PabStatus::Cycle;
+        }
+    } else if (m.entryId.empty()) {
+        return PabStatus::Invalid;
+    }
+    sql::Transaction tx(m_db);
+    if (tx.beginResult() != SQLITE_OK)
+        return fail(tx.beginResult());
+    sql::Statement next(m_db, "SELECT COALESCE(MAX(position), 0) + 1 FROM members WHERE list = ?");
+    next.bind(1, list);
+    if (int rc = next.step(); rc != SQLITE_ROW)
+        return fail(rc);
+    std::int64_t pos = next.columnInt(0);
+    sql::Statement q(m_db, "INSERT INTO members(list, position, local_entry, entryid) VALUES(?, ?, ?, ?)");
+    q.bind(1, list).bind(2, pos);
+    if (m.localEntry)
+        q.bind(3, *m.localEntry).bindNull(4);
+    else
+        q.bindNull(3).bindBlob(4, m.entryId.data(), m.entryId.size());
+    if (int rc = q.step(); rc != SQLITE_DONE)
+        return fail(rc);
+    sql::Statement touch(m_db, "UPDATE entries SET modified = ? WHERE id = ?");
+    touch.bind(1, PabNowFileTime()).bind(2, list);
+    if (int rc = touch.step(); rc != SQLITE_DONE)
+        return fail(rc);
+    if (int rc = tx.commit(); rc != SQLITE_OK)
+        return fail(rc);
+    positionOut = pos;
+    return PabStatus::Ok;
+}
+
+PabStatus CPabDatabase::removeMember(std::int64_t list, std::int64_t position)
+{
+    sql::Statement q(m_db, "DELETE FROM members WHERE list = ? AND position = ?");
+    q.bind(1, list).bind(2, position);
+    if (int rc = q.step(); rc != SQLITE_DONE)
+        return fail(rc);
+    return sqlite3_changes(m_db.get()) == 1 ? PabStatus::Ok : PabStatus::NotFound;
+}
+
+} // namespace tlv::abook

@@ -1,0 +1,33 @@
+// Conversion between the address book's plain property values (SPabProp) and SPropValue.
+#pragma once
+
+#include "mapi/Mapi.h"
+#include "mapi/abook/PabDatabase.h"
+
+#include <vector>
+
+namespace tlv::abook::detail {
+
+// Fills *lpProp with p; strings and bytes go into blocks linked to lpParent.
+HRESULT ToPropValue(const SPabProp& p, LPVOID lpParent, LPSPropValue lpProp);
+// The plain value of v; false for types the address book does not keep.
+bool FromPropValue(const SPropValue& v, SPabProp& out);
+// The value of props with the identifier of ulPropTag (any type when ulPropTag's is
+// PT_UNSPECIFIED, else the same type), or null.
+const SPabProp* FindPabProp(const std::vector<SPabProp>& props, ULONG ulPropTag);
+// Fills lpProps[i] for each column: the value or PT_ERROR/MAPI_E_NOT_FOUND.
+HRESULT FillColumns(
+    const std::vector<SPabProp>& props, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps);
+// A whole value list as a new MAPIAllocateBuffer block. out *lpcValues, *lppProps.
+HRESULT DupProps(const std::vector<SPabProp>& props, ULONG* lpcValues, LPSPropValue* lppProps);
+// Loads the bag with props (as stored: nothing recorded as changed).
+HRESULT LoadBag(mapi::PropBag& bag, const std::vector<SPabProp>& props);
+// The identifier bytes of an ENTRYID argument.
+inline const std::uint8_t* Bytes(const ENTRYID* p)
+{
+    return reinterpret_cast<const std::uint8_t*>(p);
+}
+// out *lpcbEntryID, *lppEntryID: a new MAPIAllocateBuffer block holding the bytes.
+HRESULT DupEntryId(const std::vector<std::uint8_t>& id, ULONG* lpcbEntryID, LPENTRYID* lppEntryID);
+
+} // namespace tlv::abook::detail
