@@ -499,7 +499,15 @@ INT_PTR RunModal(HWND hDlg)
             result = d->result;
             break;
         }
-        if (!GetMessage(&msg, nullptr, 0, 0)) {
+        // Peek and wait rather than GetMessage: EndDialog may come from a pump nested in the loop
+        // (a test hook, another modal loop) that took the wake-up message, and the flag is checked
+        // after every toolkit event.
+        if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (DialogData* now = Data(hDlg); now && !now->ended)
+                WaitMessage();
+            continue;
+        }
+        if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }

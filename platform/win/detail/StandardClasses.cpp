@@ -10,8 +10,10 @@ void EnsureStandardClasses()
         return;
     done = true;
     RegisterButtonClass();
+    RegisterEditClass();
     RegisterListBoxClass();
     RegisterDialogClass();
+    RegisterStaticClass();
 }
 
 } // namespace tlv::win::detail

@@ -148,7 +148,7 @@ TEST_F(TwoProfiles, DeliversWithSenderTimesAndOptions)
     EXPECT_TRUE(ReportsAbout("Budget").empty());
 }
 
-enum class Then { Nothing, Read, ReadSuppressed, DeleteUnread, ReadThenDelete };
+enum class Then { Nothing, Read, ReadSuppressed, DeleteUnread, ReadThenDelete, ReadUnreadDelete };
 
 // Each report request on and off: exactly which reports reach the sender.
 TEST_F(TwoProfiles, AnswersEachReportRequestAsAsked)
@@ -174,6 +174,8 @@ TEST_F(TwoProfiles, AnswersEachReportRequestAsAsked)
         { "no non-receipt after reading", { { PR_NON_RECEIPT_NOTIFICATION_REQUESTED, true } },
             Then::ReadThenDelete, {} },
         { "no receipt for unread delete", { { PR_READ_RECEIPT_REQUESTED, true } }, Then::DeleteUnread, {} },
+        { "no non-receipt once read, though marked unread",
+            { { PR_NON_RECEIPT_NOTIFICATION_REQUESTED, true } }, Then::ReadUnreadDelete, {} },
         { "everything, read",
             { { PR_ORIGINATOR_DELIVERY_REPORT_REQUESTED, true }, { PR_READ_RECEIPT_REQUESTED, true },
                 { PR_NON_RECEIPT_NOTIFICATION_REQUESTED, true }, { PR_CORRELATE, true },
@@ -200,14 +202,18 @@ TEST_F(TwoProfiles, AnswersEachReportRequestAsAsked)
         ASSERT_TRUE(Received(c.name, got));
         std::vector<BYTE> eid = BagBinary(got.props, PR_ENTRYID);
         IMessage* m = b->OpenMessage(eid);
-        if (c.then == Then::Read || c.then == Then::ReadThenDelete) {
+        if (c.then == Then::Read || c.then == Then::ReadThenDelete || c.then == Then::ReadUnreadDelete) {
             EXPECT_EQ(m->SetReadFlag(0), S_OK);
+        }
+        if (c.then == Then::ReadUnreadDelete) {
+            EXPECT_EQ(m->SetReadFlag(CLEAR_READ_FLAG), S_OK);
         }
         if (c.then == Then::ReadSuppressed) {
             EXPECT_EQ(m->SetReadFlag(SUPPRESS_RECEIPT), S_OK);
         }
         m->Release();
-        if (c.then == Then::DeleteUnread || c.then == Then::ReadThenDelete) {
+        if (c.then == Then::DeleteUnread || c.then == Then::ReadThenDelete
+            || c.then == Then::ReadUnreadDelete) {
             IMAPIFolder* inbox = b->OpenFolder(b->Inbox());
             SBinary bin { static_cast<ULONG>(eid.size()), eid.data() };
             ENTRYLIST list { 1, &bin };
