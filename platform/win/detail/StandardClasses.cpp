@@ -10,9 +10,9 @@ void EnsureStandardClasses()
         return;
     done = true;
     RegisterButtonClass();
+    RegisterDialogClass();
     RegisterEditClass();
     RegisterListBoxClass();
-    RegisterDialogClass();
     RegisterStaticClass();
 }
 
