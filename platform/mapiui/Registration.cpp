@@ -1,0 +1,41 @@
+// Registration of the dialogs with the subsystem's hooks and the pump's timer.
+#include "mapiui/Registration.h"
+
+#include "mapiui/detail/ChooseNamesDialog_p.h"
+#include "mapiui/detail/DetailsDialog_p.h"
+#include "mapiui/detail/LogonDialog_p.h"
+#include "mapiui/detail/NewEntryDialog_p.h"
+#include "mapiui/detail/NotificationPump_p.h"
+#include "mapiui/detail/ReceiptDialog_p.h"
+#include "mapiui/detail/ResolveNameDialog_p.h"
+
+namespace {
+
+bool g_fRegistered = false;
+
+} // namespace
+
+HRESULT MapiUIRegisterDialogs()
+{
+    if (!g_fRegistered) {
+        mapi::SetLogonDialog(&tlv::mapiui::LogonDialog);
+        mapi::AddressBookDialogs dialogs;
+        dialogs.address = &tlv::mapiui::AddressDialog;
+        dialogs.details = &tlv::mapiui::DetailsDialog;
+        dialogs.newEntry = &tlv::mapiui::NewEntryDialog;
+        dialogs.resolveName = &tlv::mapiui::ResolveNameDialog;
+        mapi::SetAddressBookDialogs(std::move(dialogs));
+        tlv::postoffice::SetReceiptDialog(&tlv::mapiui::ReceiptDialog);
+        g_fRegistered = true;
+    }
+    return tlv::mapiui::StartNotificationPump() ? S_OK : MAPI_E_CALL_FAILED;
+}
+
+void MapiUIUnregisterDialogs()
+{
+    tlv::mapiui::StopNotificationPump();
+    mapi::SetLogonDialog({});
+    mapi::SetAddressBookDialogs({});
+    tlv::postoffice::SetReceiptDialog({});
+    g_fRegistered = false;
+}
