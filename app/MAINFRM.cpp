@@ -1,0 +1,156 @@
+// CMainFrame: creation of the toolbar and status bar, the first showing at the remembered
+// placement, and saving the placement when the frame closes.
+#include "app/MAINFRM.h"
+
+#include "app/TOOLSDLG.h"
+#include "app/heron.h"
+#include "resource.h"
+
+#include <cstdio>
+
+IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
+ON_WM_CREATE()
+ON_WM_CLOSE()
+ON_COMMAND(ID_OPTIONS_CUSTOMIZETOOLBAR, OnOptionsCustomizeToolbar)
+END_MESSAGE_MAP()
+
+namespace {
+
+// The toolbar's buttons in order; ID_SEPARATOR makes a gap. The glyph strip holds one glyph per
+// button, in this order.
+const UINT s_aulButtons[] = {
+    ID_FILE_NEW,
+    ID_SEPARATOR,
+    ID_FILE_SAVE,
+    ID_MESSAGE_SEND,
+    ID_SEPARATOR,
+    ID_FILE_PRINT,
+    ID_SEPARATOR,
+    ID_EDIT_CUT,
+    ID_EDIT_COPY,
+    ID_EDIT_PASTE,
+    ID_SEPARATOR,
+    ID_MESSAGE_REPLY,
+    ID_MESSAGE_REPLYALL,
+    ID_MESSAGE_FORWARD,
+    ID_SEPARATOR,
+    ID_MESSAGE_ADDRESS,
+    ID_MESSAGE_CHECKNAMES,
+    ID_MESSAGE_OPTIONS,
+    ID_SEPARATOR,
+    ID_VIEW_MESSAGESTORE,
+    ID_VIEW_ADDRESSBOOK,
+    ID_FILE_NEWRECIPIENT,
+};
+
+// The status bar's panes: the message pane, then the key indicators.
+const UINT s_aulIndicators[] = {
+    ID_SEPARATOR,
+    ID_INDICATOR_CAPS,
+    ID_INDICATOR_NUM,
+    ID_INDICATOR_SCRL,
+};
+
+constexpr LPCSTR kSection = "Settings";
+constexpr LPCSTR kWindowPos = "WindowPos";
+
+} // namespace
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1)
+        return -1;
+
+    if (!m_wndToolBox.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP, AFX_IDW_TOOLBAR)
+        || !m_wndToolBox.LoadBitmap(IDR_MAINFRAME)
+        || !m_wndToolBox.SetButtons(s_aulButtons, int(sizeof(s_aulButtons) / sizeof(s_aulButtons[0])))) {
+        TRACE("Failed to create toolbar\n");
+        return -1;
+    }
+
+    if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR)
+        || !m_wndStatusBar.SetIndicators(
+            s_aulIndicators, int(sizeof(s_aulIndicators) / sizeof(s_aulIndicators[0])))) {
+        TRACE("Failed to create status bar\n");
+        return -1;
+    }
+    return 0;
+}
+
+void CMainFrame::InitialShowWindow(int nCmdShow)
+{
+    WINDOWPLACEMENT wp {};
+    if (!ReadWindowPlacement(&wp)) {
+        ShowWindow(nCmdShow);
+        return;
+    }
+    if (nCmdShow != SW_SHOWNORMAL)
+        wp.showCmd = static_cast<UINT>(nCmdShow);
+    SetWindowPlacement(&wp);
+    ShowWindow(static_cast<int>(wp.showCmd));
+}
+
+void CMainFrame::OnClose()
+{
+    // Saved before the framework closes, so a close that a document cancels keeps it too.
+    WINDOWPLACEMENT wp {};
+    wp.length = sizeof(wp);
+    if (GetWindowPlacement(&wp)) {
+        wp.flags = IsZoomed() ? WPF_RESTORETOMAXIMIZED : 0;
+        WriteWindowPlacement(&wp);
+    }
+    CMDIFrameWnd::OnClose();
+}
+
+void CMainFrame::OnOptionsCustomizeToolbar()
+{
+    CToolsDlg dlg(this);
+    dlg.DoModal();
+}
+
+void CMainFrame::AssertValid() const
+{
+    CMDIFrameWnd::AssertValid();
+}
+
+void CMainFrame::Dump(CDumpContext& dc) const
+{
+    CMDIFrameWnd::Dump(dc);
+}
+
+BOOL ReadWindowPlacement(LPWINDOWPLACEMENT pwp)
+{
+    CString strBuffer = AfxGetApp()->GetProfileString(kSection, kWindowPos);
+    if (strBuffer.IsEmpty())
+        return FALSE;
+
+    unsigned int flags = 0;
+    unsigned int showCmd = 0;
+    int v[8] = {};
+    int nRead = std::sscanf(strBuffer, "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", &flags, &showCmd, &v[0], &v[1],
+        &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]);
+    if (nRead < 10)
+        return FALSE;
+
+    WINDOWPLACEMENT wp {};
+    wp.length = sizeof(wp);
+    wp.flags = flags;
+    wp.showCmd = showCmd;
+    wp.ptMinPosition = POINT { v[0], v[1] };
+    wp.ptMaxPosition = POINT { v[2], v[3] };
+    wp.rcNormalPosition = RECT { v[4], v[5], v[6], v[7] };
+    *pwp = wp;
+    return TRUE;
+}
+
+void WriteWindowPlacement(LPWINDOWPLACEMENT pwp)
+{
+    CString strBuffer;
+    strBuffer.Format("%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", pwp->flags, pwp->showCmd, int(pwp->ptMinPosition.x),
+        int(pwp->ptMinPosition.y), int(pwp->ptMaxPosition.x), int(pwp->ptMaxPosition.y),
+        int(pwp->rcNormalPosition.left), int(pwp->rcNormalPosition.top), int(pwp->rcNormalPosition.right),
+        int(pwp->rcNormalPosition.bottom));
+    AfxGetApp()->WriteProfileString(kSection, kWindowPos, strBuffer);
+}

@@ -1,0 +1,36 @@
+// CMainFrame: the program's MDI main window with the shared menu bar, the toolbar and the status
+// bar; it remembers its placement between runs in "Settings"/"WindowPos".
+#pragma once
+
+#include "afx/Afx.h"
+#include "app/TOOLBOX.h"
+
+class CMainFrame : public CMDIFrameWnd {
+    DECLARE_DYNCREATE(CMainFrame)
+public:
+    CMainFrame() = default;
+    ~CMainFrame() override = default;
+
+    // Shows the frame the first time: at the remembered placement when there is one, with its
+    // remembered show command when nCmdShow is SW_SHOWNORMAL and with nCmdShow otherwise.
+    void InitialShowWindow(int nCmdShow);
+
+    void AssertValid() const override;
+    void Dump(CDumpContext& dc) const override;
+
+    CStatusBar m_wndStatusBar;
+    CToolBox m_wndToolBox;
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnClose();
+    afx_msg void OnOptionsCustomizeToolbar();
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// "Settings"/"WindowPos" of the application's profile: ten numbers, "flags,showCmd,minX,minY,maxX,
+// maxY,left,top,right,bottom". Reading gives FALSE for an absent entry or one with fewer than ten
+// numbers; on TRUE pwp is filled with its length set.
+BOOL ReadWindowPlacement(LPWINDOWPLACEMENT pwp);
+void WriteWindowPlacement(LPWINDOWPLACEMENT pwp);

@@ -1,0 +1,189 @@
+// CHeronApp: the application object's start-up, idle and shut-down sequences and the report of a
+// MAPI failure to the user.
+#include "app/heron.h"
+
+#include "app/MAINFRM.h"
+#include "app/MDITEMPL.h"
+#include "diagnostics/DEBUG.h"
+#include "mapisupport/MAPIERR.h"
+#include "mapisupport/OBJMGR.h"
+#include "mapiui/MapiUI.h"
+#include "resource.h"
+
+#include <cstring>
+
+CHeronApp theApp;
+
+BEGIN_MESSAGE_MAP(CHeronApp, CWinApp)
+// FIXME: Help > About Telvane (the About box), Options > Font (the class library's font dialog),
+// View > Message Store and View > Address Book (the browsers' templates), the debug menu's Trace
+// Options and Heap Checking (trace tags), File > New (the message template), File > Print Setup and
+// the help commands are bound once what is behind them exists; until then the framework shows them
+// disabled.
+END_MESSAGE_MAP()
+
+CHeronApp::CHeronApp()
+    : CWinApp(nullptr)
+{
+}
+
+CHeronApp::~CHeronApp() = default;
+
+BOOL CHeronApp::InitInstance()
+{
+    // The subsystem's dialogs (logon first of all) load their templates from the program's
+    // resources, which main has registered.
+    if (FAILED(MapiUIRegisterDialogs()))
+        DebugTraceFn("MapiUIRegisterDialogs failed: notifications wait for the next message\n");
+
+    // FIXME: DbgInitialize (trace tags and heap checking from the profile) arrives with the trace
+    // module.
+    SetDialogBkColor(RGB(192, 192, 192), RGB(0, 0, 0));
+    // FIXME: Ctl3dRegister and Ctl3dAutoSubclass: the 3-D controls calls are not in the platform yet
+    // (the toolkit's style already gives the 3-D look).
+    // FIXME: the "Tab" and "TableView" window classes are registered once the tab control and the
+    // table view exist, and the browsers' remembered show commands (CStoreFrame::Initialize,
+    // CABookFrame::Initialize) are read once the browsers exist.
+
+    LPCSTR pszProfile = m_lpCmdLine ? m_lpCmdLine : "";
+    ULONG ulFlags = MAPI_LOGON_UI | MAPI_EXTENDED;
+    if (*pszProfile && std::strstr(pszProfile, "-n"))
+        ulFlags |= MAPI_NEW_SESSION;
+
+    HRESULT hr = MAPIInitialize(nullptr);
+    if (SUCCEEDED(hr)) {
+        m_fMAPIInitialized = TRUE;
+        hr = MAPILogon(0, pszProfile, nullptr, ulFlags, 0, &m_pSession);
+    }
+    if (FAILED(hr)) {
+        if (MAPI_SCODE(hr) != MAPI_E_USER_CANCEL)
+            ReportMAPIFailure(IDS_LOGONFAILED, hr);
+        // Shut-down does not run after a failed start, so the initialisation is undone here.
+        if (m_fMAPIInitialized) {
+            MAPIUninitialize();
+            m_fMAPIInitialized = FALSE;
+        }
+        return FALSE;
+    }
+    ASSERT(m_pSession != nullptr);
+
+    CreateFonts();
+    m_hcurSizeColumn = LoadCursor(IDC_SIZECOLUMN);
+
+    m_tbmABooks.SetResourceID(IDB_ABOOKS);
+    m_tbmMailUsers.SetResourceID(IDB_MAILUSERS);
+    m_tbmFolders.SetResourceID(IDB_FOLDERS);
+    m_tbmMessages.SetResourceID(IDB_MESSAGES);
+    m_tbmOutline.SetResourceID(IDB_OUTLINE);
+    m_tbmCorners.SetResourceID(IDB_CORNERS);
+
+    // FIXME: the message template (CMDITemplate(4, 2, CMessageDoc, CMDIChildWnd, CMessageView),
+    // registered with AddDocTemplate), the store template (3, CStoreDoc, CStoreFrame, CStoreView)
+    // and the address-book template (5, CABookDoc, CABookFrame, CABookView) are made once their
+    // document, frame and view classes exist.
+
+    auto* pMainFrame = new CMainFrame;
+    if (!pMainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE))
+        return FALSE;
+    m_pMainWnd = pMainFrame;
+
+    int nCmdShow = m_nCmdShow;
+    m_nCmdShow = SW_HIDE;
+    pMainFrame->InitialShowWindow(nCmdShow);
+    pMainFrame->UpdateWindow();
+
+    // FIXME: the splash window is shown here, unless the frame is minimized, once it exists.
+
+    PrepareBitmaps();
+    m_dwSplashTime = ::GetTickCount();
+
+    if (!OpenStdMAPIResources()) {
+        // The loop ends at once without a main window, and shut-down runs as usual.
+        pMainFrame->DestroyWindow();
+        return TRUE;
+    }
+
+    // FIXME: a message-store browser opens here (OnViewMessageStore) once the store template exists.
+
+    m_nCmdShow = nCmdShow;
+    pMainFrame->UpdateWindow();
+    return TRUE;
+}
+
+BOOL CHeronApp::OnIdle(LONG lCount)
+{
+    // FIXME: removing the splash window five seconds after the strips were prepared arrives with
+    // the splash window.
+    return CWinApp::OnIdle(lCount);
+}
+
+BOOL CHeronApp::PreTranslateMessage(MSG* pMsg)
+{
+    // FIXME: the first key or mouse button removing the splash window arrives with the splash
+    // window.
+    return CWinApp::PreTranslateMessage(pMsg);
+}
+
+int CHeronApp::ExitInstance()
+{
+    if (m_pAdrBook) {
+        m_pAdrBook->Release();
+        m_pAdrBook = nullptr;
+    }
+    if (m_pfldrInBox) {
+        m_pfldrInBox->Release();
+        m_pfldrInBox = nullptr;
+    }
+    if (m_pDefaultStore) {
+        m_pDefaultStore->Release();
+        m_pDefaultStore = nullptr;
+    }
+    if (m_pEntryIDSelf) {
+        MAPIFreeBuffer(m_pEntryIDSelf);
+        m_pEntryIDSelf = nullptr;
+        m_cbEntryIDSelf = 0;
+    }
+    if (m_pEntryIDSentMail) {
+        MAPIFreeBuffer(m_pEntryIDSentMail);
+        m_pEntryIDSentMail = nullptr;
+        m_cbEntryIDSentMail = 0;
+    }
+    if (m_pSession) {
+        m_pSession->Logoff(0, LOGOFF_ORDERLY, 0);
+        m_pSession->Release();
+        m_pSession = nullptr;
+    }
+    if (m_fMAPIInitialized) {
+        MAPIUninitialize();
+        m_fMAPIInitialized = FALSE;
+    }
+    MapiUIUnregisterDialogs();
+
+    // FIXME: the browsers' show commands are saved here (CStoreFrame::Terminate,
+    // CABookFrame::Terminate) once the browsers exist.
+
+    delete m_ptplABook;
+    m_ptplABook = nullptr;
+    delete m_ptplStore;
+    m_ptplStore = nullptr;
+
+    DeleteFonts();
+    if (m_hcurSizeColumn) {
+        ::DestroyCursor(m_hcurSizeColumn);
+        m_hcurSizeColumn = nullptr;
+    }
+    // FIXME: Ctl3dUnregister once the 3-D controls calls are in the platform.
+
+    int nResult = CWinApp::ExitInstance();
+    CheckForZombies();
+    return nResult;
+}
+
+void CHeronApp::ReportMAPIFailure(UINT nIDPrompt, HRESULT hr)
+{
+    CString strPrompt;
+    strPrompt.LoadString(nIDPrompt); // stays empty when the string is missing
+    CString strMessage;
+    AfxFormatString2(strMessage, IDS_MAPIFAILURE, strPrompt, SzDecodeScodeFn(MAPI_SCODE(hr)));
+    AfxMessageBox(strMessage, MB_ICONSTOP, 0);
+}

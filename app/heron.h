@@ -1,0 +1,105 @@
+// CHeronApp, the program's application object (theApp): start-up and shut-down, and for the whole
+// run the MAPI session, address book, default store, inbox, the user's and the sent-mail folder's
+// entry identifiers, the shared fonts and image strips, which every other module reaches here.
+#pragma once
+
+#include "afx/Afx.h"
+#include "app/TRANSBMP.h"
+#include "mapi/Mapi.h"
+
+class CMDITemplate;
+
+class CHeronApp : public CWinApp {
+public:
+    CHeronApp();
+    ~CHeronApp() override;
+
+    // ---- Accessors: none adds a reference or checks for null ----
+    IMAPISession* GetMAPISession() const { return m_pSession; }
+    IAddrBook* GetMAPIAddrBook() const { return m_pAdrBook; }
+    CFont* GetFont() { return &m_fnt; }
+    CFont* GetBoldFont() { return &m_fntBold; }
+    CFont* GetDialogFont() { return &m_fntDlg; }
+    CFont* GetDialogBoldFont() { return &m_fntDlgBold; }
+    CFont* GetHeadingFont() { return &m_fntHeading; }
+    CBitmap* GetBitmapABooks() { return &m_tbmABooks; }
+    CBitmap* GetBitmapMailUsers() { return &m_tbmMailUsers; }
+    CBitmap* GetBitmapFolders() { return &m_tbmFolders; }
+    CBitmap* GetBitmapMessages() { return &m_tbmMessages; }
+    CBitmap* GetBitmapOutline() { return &m_tbmOutline; }
+    CBitmap* GetBitmapCorners() { return &m_tbmCorners; }
+
+    // Opens a store of the session for ulFlags; with MDB_WRITE also makes sure its IPM subtree
+    // and deleted-mail folder exist (creation failures are only traced). out *ppMDB: the store,
+    // which stays set when a later step fails.
+    HRESULT OpenMsgStore(ULONG cbEntryID, LPENTRYID pEntryID, ULONG ulFlags, LPMDB* ppMDB);
+    // A stop-icon message box: string nIDPrompt, a blank line and "Error: " with the name of hr's
+    // status code (its eight hexadecimal digits when it has no name).
+    void ReportMAPIFailure(UINT nIDPrompt, HRESULT hr);
+
+    BOOL InitInstance() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnIdle(LONG lCount) override;
+    int ExitInstance() override;
+
+    CFont m_fnt;
+    CFont m_fntBold;
+    CFont m_fntDlg;
+    CFont m_fntDlgBold;
+    CFont m_fntHeading;
+    CTransparentBitmap m_tbmABooks;
+    CTransparentBitmap m_tbmMailUsers;
+    CTransparentBitmap m_tbmFolders;
+    CTransparentBitmap m_tbmMessages;
+    CTransparentBitmap m_tbmOutline;
+    CTransparentBitmap m_tbmCorners;
+    IAddrBook* m_pAdrBook = nullptr;
+    IMAPISession* m_pSession = nullptr;
+    IMAPIFolder* m_pfldrInBox = nullptr; // the receive folder of "IPM", open for writing
+    ULONG m_cbEntryIDSelf = 0;
+    LPENTRYID m_pEntryIDSelf = nullptr; // may stay null when the identity is unknown
+    ULONG m_cbEntryIDSentMail = 0;
+    LPENTRYID m_pEntryIDSentMail = nullptr;
+    IMsgStore* m_pDefaultStore = nullptr;
+    BOOL m_fMAPIInitialized = FALSE;
+    DWORD m_dwSplashTime = 0;
+    // FIXME: the splash window (CSplashWnd) and its timing in OnIdle and PreTranslateMessage arrive
+    // with the About box and splash module.
+    CMDITemplate* m_ptplABook = nullptr; // owned
+    CMDITemplate* m_ptplStore = nullptr; // owned
+    CMDITemplate* m_ptplMessage = nullptr; // registered with the framework, which deletes it
+    HCURSOR m_hcurSizeColumn = nullptr;
+
+protected:
+    // ---- The standard MAPI resources ----
+    // The default store, its standard folders, the inbox, the sent-mail identifier, the address
+    // book and the identity. FALSE (after its message box) means start-up must end.
+    BOOL OpenStdMAPIResources();
+    // out: the default store's entry identifier, a MAPI buffer the caller frees.
+    HRESULT QueryDefaultMsgStore(ULONG* pcbEntryID, LPENTRYID* ppEntryID);
+    // Makes sure folder idName exists under the IPM subtree and that ulPropTag of the store holds
+    // its entry identifier. Failures are only traced.
+    void VerifyFolderExistence(LPMDB pmdb, ULONG ulPropTag, UINT idName);
+    HRESULT OpenInbox();
+    HRESULT GetSentMailEntryID();
+
+    // ---- Fonts and image strips ----
+    void LoadFontSettings(LPCSTR szSection, LPCSTR szItem, LOGFONT* plf);
+    void SaveFontSettings(LPCSTR szSection, LPCSTR szItem, LOGFONT* plf);
+    // m_fnt, m_fntBold and m_fntHeading from lf (changed on the way, as each font needs).
+    void CreateBodyFonts(LOGFONT& lf);
+    // All five fonts from the "Font" setting.
+    void CreateFonts();
+    void DeleteFonts();
+    // Replaces the body fonts with lf's, saves the setting and tells every window of the main
+    // frame (WM_FONTCHANGE). What OnOptionsFont does once the user has chosen.
+    void ApplyFontChoice(LOGFONT& lf);
+    void PrepareBitmaps();
+
+    afx_msg void OnOptionsFont();
+
+    friend struct HeronTestAccess;
+    DECLARE_MESSAGE_MAP()
+};
+
+extern CHeronApp theApp;
