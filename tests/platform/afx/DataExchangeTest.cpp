@@ -9,7 +9,7 @@
 
 namespace {
 
-enum : WORD { IDC_NAME = 101, IDC_COUNT = 102 };
+enum : WORD { IDC_NAME = 101, IDC_COUNT = 102, IDC_LIST = 103, IDC_COMBO = 104, IDC_CHECK = 105 };
 
 // The texts of the message boxes shown, each answered with OK through the layer's modal hook.
 std::vector<std::string> g_boxes;
@@ -134,6 +134,91 @@ TEST_F(DataExchangeTest, DoModalExchangesDataAndKeepsTheDialogOpenWhileInvalid)
         EXPECT_EQ(dlg.m_hWnd, nullptr) << c.name << ": the dialog window is gone";
     }
     owner.DestroyWindow();
+}
+
+// Selections and check states both ways, and DDX_Control attaching a control object once.
+class CSelectionDialog : public CDialog {
+public:
+    int m_nList = -1;
+    int m_nCombo = -1;
+    int m_nCheck = 0;
+    CString m_strList;
+    CListBox m_list;
+    CComboBox m_combo;
+    BOOL OnInitDialog() override
+    {
+        // The controls get their items before the first exchange fills the selections.
+        for (const char* item : { "red", "green", "blue" }) {
+            ::SendDlgItemMessage(m_hWnd, IDC_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+            ::SendDlgItemMessage(m_hWnd, IDC_COMBO, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        }
+        return CDialog::OnInitDialog();
+    }
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        DDX_Control(pDX, IDC_LIST, m_list);
+        DDX_Control(pDX, IDC_COMBO, m_combo);
+        DDX_LBIndex(pDX, IDC_LIST, m_nList);
+        DDX_CBIndex(pDX, IDC_COMBO, m_nCombo);
+        DDX_Check(pDX, IDC_CHECK, m_nCheck);
+    }
+};
+
+TEST_F(DataExchangeTest, SelectionsAndChecksBothWays)
+{
+    DialogTemplateBuilder tmpl(WS_POPUP | WS_CAPTION, 200, 120, "Selections");
+    tmpl.Item(0x83, IDC_LIST, LBS_NOTIFY | WS_BORDER | WS_VSCROLL, 5, 5, 80, 60);
+    tmpl.Item(0x85, IDC_COMBO, CBS_DROPDOWNLIST | WS_VSCROLL, 90, 5, 80, 60);
+    tmpl.Item(0x80, IDC_CHECK, BS_AUTO3STATE | WS_TABSTOP, 5, 70, 80, 10, "Check");
+    CSelectionDialog dlg;
+    dlg.m_nList = 2;
+    dlg.m_nCombo = 1;
+    dlg.m_nCheck = 2;
+    ASSERT_TRUE(dlg.CreateIndirect(tmpl.Get()));
+    ASSERT_EQ(CWnd::FromHandlePermanent(dlg.m_list.m_hWnd), &dlg.m_list) << "DDX_Control attached the object";
+    EXPECT_EQ(dlg.m_list.GetCurSel(), 2);
+    EXPECT_EQ(dlg.m_combo.GetCurSel(), 1);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_CHECK), UINT(BST_INDETERMINATE));
+
+    CString text;
+    dlg.m_combo.GetLBText(1, text);
+    EXPECT_EQ(text, "green");
+    dlg.m_list.GetText(0, text);
+    EXPECT_EQ(text, "red");
+    EXPECT_EQ(dlg.m_list.FindStringExact(-1, "BLUE"), 2) << "case does not matter";
+    EXPECT_EQ(dlg.m_combo.FindString(-1, "gr"), 1);
+
+    struct Case {
+        const char* name;
+        int list;
+        int combo;
+        UINT check;
+    };
+    const Case cases[] = {
+        { "first items, checked", 0, 0, BST_CHECKED },
+        { "no selection, unchecked", -1, -1, BST_UNCHECKED },
+    };
+    for (const Case& c : cases) {
+        dlg.m_list.SetCurSel(c.list);
+        dlg.m_combo.SetCurSel(c.combo);
+        dlg.CheckDlgButton(IDC_CHECK, c.check);
+        ASSERT_TRUE(dlg.UpdateData(TRUE)) << c.name;
+        EXPECT_EQ(dlg.m_nList, c.list) << c.name;
+        EXPECT_EQ(dlg.m_nCombo, c.combo) << c.name;
+        EXPECT_EQ(dlg.m_nCheck, static_cast<int>(c.check)) << c.name;
+    }
+    dlg.m_list.SetCurSel(1);
+    CDataExchange dx(&dlg, TRUE);
+    DDX_LBString(&dx, IDC_LIST, dlg.m_strList);
+    EXPECT_EQ(dlg.m_strList, "green");
+    CDataExchange fill(&dlg, FALSE);
+    dlg.m_strList = "bl";
+    DDX_LBString(&fill, IDC_LIST, dlg.m_strList);
+    EXPECT_EQ(dlg.m_list.GetCurSel(), 2) << "the first item starting with the text";
+    dlg.m_strList = "purple";
+    DDX_LBString(&fill, IDC_LIST, dlg.m_strList);
+    EXPECT_EQ(dlg.m_list.GetCurSel(), -1) << "no such item: nothing selected";
+    dlg.DestroyWindow();
 }
 
 } // namespace
