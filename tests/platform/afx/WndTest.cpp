@@ -237,4 +237,23 @@ TEST_F(WndTest, MenuBarThroughTheMenuObjects)
     frame.DestroyWindow();
 }
 
+TEST_F(WndTest, RegisteredClassesAreSharedPerDescription)
+{
+    HCURSOR hCursor = ::LoadCursor(nullptr, IDC_CROSS);
+    LPCSTR lpszA = AfxRegisterWndClass(CS_DBLCLKS, hCursor);
+    LPCSTR lpszB = AfxRegisterWndClass(CS_DBLCLKS, hCursor);
+    LPCSTR lpszC = AfxRegisterWndClass(CS_HREDRAW, hCursor);
+    EXPECT_STREQ(lpszA, lpszB);
+    EXPECT_STRNE(lpszA, lpszC);
+    WNDCLASS wc {};
+    ASSERT_TRUE(::GetClassInfo(AfxGetInstanceHandle(), lpszA, &wc));
+    EXPECT_EQ(wc.hCursor, hCursor);
+    EXPECT_EQ(wc.style, UINT(CS_DBLCLKS));
+
+    CLifeWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, lpszA, "registered", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr));
+    EXPECT_EQ(g_events.front(), "nccreate registered attached");
+    wnd.DestroyWindow();
+}
+
 } // namespace
