@@ -11,8 +11,19 @@
 #include "win/ResourceTable.h"
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Rectangles and sizes in failure messages.
+inline void PrintTo(const CRect& r, std::ostream* os)
+{
+    *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+inline void PrintTo(const CSize& s, std::ostream* os)
+{
+    *os << s.cx << "x" << s.cy;
+}
 
 // Commands of the test documents and one that no class handles.
 constexpr UINT kCmdLetter = 32900; // handled by CLetterDoc
@@ -96,6 +107,9 @@ protected:
         CLetterDoc::s_bFailNew = FALSE;
         CLetterDoc::s_saved.clear();
         m_app = std::make_unique<CWinApp>("DocFrameTest");
+        // As AfxWinMain does: the program's module holds the resources (bitmaps need it).
+        m_app->m_hInstance = ::GetModuleHandle(nullptr);
+        AfxSetResourceHandle(m_app->m_hInstance);
         m_pLetters = MakeTemplate(IDR_MESSAGETYPE, RUNTIME_CLASS(CLetterDoc));
         m_pParcels = MakeTemplate(IDR_STORETYPE, RUNTIME_CLASS(CParcelDoc));
         m_app->AddDocTemplate(m_pLetters);
@@ -113,6 +127,7 @@ protected:
         if (::IsWindow(m_hMain))
             ::DestroyWindow(m_hMain);
         m_app.reset(); // deletes the templates
+        AfxSetResourceHandle(nullptr);
         AfxWindowTest::TearDown();
         tlv::win::ClearResourceTables();
     }
