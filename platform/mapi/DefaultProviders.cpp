@@ -2,12 +2,16 @@
 // registration call here.
 #include "mapi/Providers.h"
 #include "mapi/abook/AbServices.h"
+#include "mapi/postoffice/Transport.h"
+#include "mapi/store/StoreProvider.h"
 
 namespace mapi {
 
 void RegisterDefaultProviders()
 {
+    tlv::mapi::store::RegisterStoreProvider();
     tlv::abook::RegisterAddressBookProviders();
+    tlv::postoffice::RegisterPostOfficeProvider();
 }
 
 } // namespace mapi

@@ -34,7 +34,8 @@ struct IMAPITable : IUnknown {
     STDMETHOD(FindRow)(LPSRestriction lpRestriction, BOOKMARK bkOrigin, ULONG ulFlags) PURE;
     STDMETHOD(Restrict)(LPSRestriction lpRestriction, ULONG ulFlags) PURE;
     // out *lpbkPosition: a bookmark on the cursor's row; it follows the row, and moves to the next
-    // row when that row is deleted.
+    // row when that row is deleted. After SortTable or Restrict a bookmark whose row is no longer
+    // in the table moves to the first row.
     STDMETHOD(CreateBookmark)(BOOKMARK* lpbkPosition) PURE;
     STDMETHOD(FreeBookmark)(BOOKMARK bkPosition) PURE;
     STDMETHOD(SortTable)(LPSSortOrderSet lpSortCriteria, ULONG ulFlags) PURE;

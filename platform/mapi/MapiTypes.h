@@ -526,13 +526,13 @@ struct ADRPARM {
     ULONG ulFlags; // DIALOG_MODAL, DIALOG_SDI, DIALOG_OPTIONS, ADDRESS_ONE, AB_SELECTONLY, AB_RESOLVE
     LPVOID lpReserved;
     ULONG ulHelpContext;
-    LPSTR lpszHelpFileName;
+    LPCSTR lpszHelpFileName;
     LPFNABSDI lpfnABSDI;
     LPFNDISMISS lpfnDismiss;
     LPVOID lpvDismissContext;
-    LPSTR lpszCaption;
-    LPSTR lpszNewEntryTitle;
-    LPSTR lpszDestWellsTitle;
+    LPCSTR lpszCaption;
+    LPCSTR lpszNewEntryTitle;
+    LPCSTR lpszDestWellsTitle;
     ULONG cDestFields; // number of destination wells (To, Cc, Bcc ...)
     ULONG nDestFieldFocus;
     LPSTR* lppszDestTitles; // null: the address book names the wells

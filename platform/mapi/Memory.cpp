@@ -417,6 +417,34 @@ SCODE ScDupPropTagArray(LPSPropTagArray lpTags, LPSPropTagArray* lppTags)
     return S_OK;
 }
 
+SCODE ScCopyStringMore(LPCSTR lpszSrc, LPVOID lpParent, LPSTR* lppszDst)
+{
+    if (!lpParent || !lppszDst)
+        return MAPI_E_INVALID_PARAMETER;
+    const char* src = lpszSrc ? lpszSrc : "";
+    size_t n = std::strlen(src) + 1;
+    void* p = nullptr;
+    if (SCODE sc = MAPIAllocateMore(static_cast<ULONG>(n), lpParent, &p); sc != S_OK)
+        return sc;
+    std::memcpy(p, src, n);
+    *lppszDst = static_cast<LPSTR>(p);
+    return S_OK;
+}
+
+SCODE ScCopyBinaryMore(const void* pb, ULONG cb, LPVOID lpParent, SBinary* lpDst)
+{
+    if (!lpParent || !lpDst || (cb && !pb))
+        return MAPI_E_INVALID_PARAMETER;
+    void* p = nullptr;
+    if (SCODE sc = MAPIAllocateMore(cb, lpParent, &p); sc != S_OK)
+        return sc;
+    if (cb)
+        std::memcpy(p, pb, cb);
+    lpDst->cb = cb;
+    lpDst->lpb = static_cast<LPBYTE>(p);
+    return S_OK;
+}
+
 void FreeProws(LPSRowSet lpRows)
 {
     if (!lpRows)

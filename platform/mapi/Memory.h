@@ -26,6 +26,10 @@ SCODE ScDupRowSet(LPSRowSet lpRows, LPSRowSet* lppRows);
 // out *lppTags: a copy of the tag array in a new block.
 SCODE ScDupPropTagArray(LPSPropTagArray lpTags, LPSPropTagArray* lppTags);
 
+// Copies a string (NULL as "") or bytes into a block linked to lpParent, for filling values.
+SCODE ScCopyStringMore(LPCSTR lpszSrc, LPVOID lpParent, LPSTR* lppszDst);
+SCODE ScCopyBinaryMore(const void* pb, ULONG cb, LPVOID lpParent, SBinary* lpDst);
+
 // Frees every row's values, then the row set; NULL is allowed.
 void FreeProws(LPSRowSet lpRows);
 // Frees every entry's values, then the list; NULL is allowed.

@@ -13,11 +13,11 @@ PropPtr CopyProp(const SPropValue& value)
 
 HRESULT PropBag::Set(const SPropValue& value)
 {
-    PropPtr copy = CopyProp(value);
-    if (!copy)
-        return MAPI_E_NOT_ENOUGH_MEMORY;
+    LPSPropValue p = nullptr;
+    if (SCODE sc = ScDupPropset(1, const_cast<LPSPropValue>(&value), nullptr, &p); sc != S_OK)
+        return sc;
     ULONG id = PROP_ID(value.ulPropTag);
-    m_values[id] = std::move(copy);
+    m_values[id] = PropPtr(p);
     m_changed.insert(id);
     m_deleted.erase(id);
     return S_OK;

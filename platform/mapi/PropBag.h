@@ -22,7 +22,8 @@ PropPtr CopyProp(const SPropValue& value);
 class PropBag {
 public:
     // Stores a deep copy of value, replacing any value with the same identifier, and records the
-    // change. MAPI_E_NOT_ENOUGH_MEMORY when the copy fails.
+    // change. MAPI_E_NOT_ENOUGH_MEMORY when the copy fails, MAPI_E_INVALID_PARAMETER for a value
+    // whose data pointers are missing.
     HRESULT Set(const SPropValue& value);
     // Removes the property with the identifier of ulPropTag and records it; MAPI_E_NOT_FOUND if absent.
     HRESULT Delete(ULONG ulPropTag);

@@ -220,7 +220,9 @@ HRESULT PropObject::SetPropsImpl(ULONG cValues, LPSPropValue lpPropArray, LPSPro
             sc = MAPI_E_INVALID_PARAMETER;
         else if (!StorableType(type))
             sc = MAPI_E_INVALID_TYPE;
-        else if (type == PT_BINARY && v.Value.bin.cb && !v.Value.bin.lpb)
+        else if ((type == PT_BINARY && v.Value.bin.cb && !v.Value.bin.lpb)
+            || (type == PT_STRING8 && !v.Value.lpszA) || (type == PT_UNICODE && !v.Value.lpszW)
+            || (type == PT_CLSID && !v.Value.lpguid))
             sc = MAPI_E_INVALID_PARAMETER;
         else
             sc = CheckSetProp(v);

@@ -57,8 +57,11 @@ public:
     const std::string& ProfileName() const { return m_profile.name; }
     bool LoggedOn() const { return m_fLoggedOn; }
 
+    // Services may use the session while they log on (a transport looks for the stores), so the
+    // session counts as logged on from the start; the stores table is filled again at the end.
     HRESULT LogonServices(ULONG_PTR ulUIParam, ULONG ulFlags)
     {
+        m_fLoggedOn = true;
         for (const ServiceConfig& service : m_profile.services) {
             const ServiceProvider* provider = FindServiceProvider(service.provider);
             if (!provider) {
@@ -80,7 +83,8 @@ public:
             }
             m_services.push_back({ provider->kind, service.id, std::move(ps) });
         }
-        m_fLoggedOn = true;
+        if (m_stores)
+            FillStores();
         return S_OK;
     }
 
@@ -247,6 +251,12 @@ public:
         return S_OK;
     }
 
+protected:
+    bool SupportsInterface(REFIID riid) const override
+    {
+        return IsEqualIID(riid, IID_IMAPISession) || UnknownT::SupportsInterface(riid);
+    }
+
 private:
     // The logged-on service that owns the identifier's provider MAPIUID (of the kind, if given).
     HRESULT Route(
@@ -318,6 +328,8 @@ private:
     // A logon that failed part-way logs off the services it had started.
     void LogoffStarted(ULONG ulFlags)
     {
+        m_fLoggedOn = false;
+        m_stores.reset();
         for (auto it = m_services.rbegin(); it != m_services.rend(); ++it)
             it->session->Logoff(ulFlags);
         m_services.clear();
@@ -343,13 +355,18 @@ private:
     bool m_fLoggedOn = false;
 };
 
+// The login name, which names the first profile; "Telvane" when it cannot name a profile.
 std::string UserName()
 {
+    std::string name;
     if (const char* u = std::getenv("USER"); u && *u)
-        return u;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name && *pw->pw_name)
-        return pw->pw_name;
-    return "Telvane";
+        name = u;
+    else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name)
+        name = pw->pw_name;
+    if (name.empty() || name.find_first_of("]\r\n") != std::string::npos || name.front() == ' '
+        || name.back() == ' ')
+        return "Telvane";
+    return name;
 }
 
 std::string UserDisplayName(const std::string& user)

@@ -369,6 +369,12 @@ public:
         NotifySimple(TABLE_CHANGED);
     }
 
+protected:
+    bool SupportsInterface(REFIID riid) const override
+    {
+        return IsEqualIID(riid, IID_IMAPITable) || UnknownT::SupportsInterface(riid);
+    }
+
 private:
     static constexpr size_t npos = static_cast<size_t>(-1);
 

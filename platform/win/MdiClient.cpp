@@ -14,6 +14,8 @@
 #include "win/detail/WindowWidget_p.h"
 #include "win/detail/Window_p.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <algorithm>
@@ -92,6 +94,8 @@ void SyncChildState(HWND child, Qt::WindowStates states)
         w->style |= WS_MINIMIZE;
     else if (states & Qt::WindowMaximized)
         w->style |= WS_MAXIMIZE;
+    // The toolkit resizes before it reports the new state: WM_SIZE goes again with the right kind.
+    w->sentSize = QSize(-1, -1);
     SyncGeometry(*w);
 }
 
@@ -356,6 +360,42 @@ void ActivateMdiChild(MdiClient& c, HWND child)
         SetFocus(child);
 }
 
+namespace {
+
+// A click anywhere in an MDI child activates it before the click is delivered, as the classic
+// WM_MOUSEACTIVATE does; the layer's windows take the clicks the toolkit's sub-window would see.
+class ClickActivation : public QObject {
+public:
+    static void Install()
+    {
+        static ClickActivation* filter = nullptr;
+        if (!filter && QCoreApplication::instance()) {
+            filter = new ClickActivation; // lives as long as the application, which owns it
+            filter->setParent(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(filter);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
+            return false;
+        for (auto* p = static_cast<QWidget*>(watched); p; p = p->parentWidget()) {
+            auto* sub = qobject_cast<QMdiSubWindow*>(p);
+            if (!sub)
+                continue;
+            Window* w = FromWidget(sub->widget());
+            if (MdiClient* c = w ? MdiClientOfChild(w->handle) : nullptr)
+                ActivateMdiChild(*c, w->handle);
+            break;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 void RegisterMdiClientClass()
 {
     WNDCLASS wc {};
@@ -363,6 +403,7 @@ void RegisterMdiClientClass()
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(COLOR_APPWORKSPACE + 1));
     wc.lpszClassName = "MDICLIENT";
     RegisterBuiltinClass(wc, [](HWND hwnd, QWidget* host) -> QWidget* {
+        ClickActivation::Install();
         auto* area = new QMdiArea(host);
         area->setFrameShape(QFrame::NoFrame);
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

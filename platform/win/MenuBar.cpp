@@ -43,7 +43,10 @@ public:
     {
         setNativeMenuBar(false);
         window->installEventFilter(this);
-        connect(this, &QMenuBar::hovered, this, [hwnd](QAction* a) {
+        connect(this, &QMenuBar::hovered, this, [this, hwnd](QAction* a) {
+            // The toolkit reports its popups' items here too; those are the popups' own business.
+            if (!a || !actions().contains(a))
+                return;
             if (Window* w = Lookup(hwnd); w && a && a->data().isValid())
                 SendMenuSelect(hwnd, w->menu, a->data().toInt());
         });
@@ -93,12 +96,8 @@ void Rebuild(Window& w)
     if (!bar)
         return;
     bar->rebuildPending = false;
-    for (QMenu* m : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
-        if (m->isVisible())
-            m->deleteLater();
-        else
-            delete m;
-    }
+    for (QMenu* m : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+        DisposeMenu(*bar, *m);
     bar->clear();
     HWND hwnd = w.handle;
     HMENU hMenu = w.menu;
@@ -174,6 +173,21 @@ bool MenuAllowsAccelerator(HWND hwnd, UINT cmd)
         return false;
     UINT state = GetMenuState(menu, cmd, MF_BYCOMMAND);
     return state != 0xFFFFFFFF && !(state & (MF_GRAYED | MF_DISABLED));
+}
+
+bool OpenMenuBar(HWND hwnd)
+{
+    Window* w = Lookup(hwnd);
+    LayerMenuBar* bar = w ? BarOf(*w) : nullptr;
+    if (!bar)
+        return false;
+    for (QAction* a : bar->actions())
+        if (a->isEnabled() && a->menu()) {
+            bar->setFocus(Qt::MenuBarFocusReason);
+            bar->setActiveAction(a);
+            return true;
+        }
+    return false;
 }
 
 void MenuBarChanged(HMENU hMenu)

@@ -12,6 +12,9 @@ namespace tlv::win::detail {
 // has no such item. False when the window was destroyed meanwhile.
 bool MenuAllowsAccelerator(HWND hwnd, UINT cmd);
 
+// Opens the first enabled popup of the window's menu bar, as F10 does. False without a bar.
+bool OpenMenuBar(HWND hwnd);
+
 // A menu's items changed: a bar showing that menu is rebuilt soon after.
 void MenuBarChanged(HMENU hMenu);
 

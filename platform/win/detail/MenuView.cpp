@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <algorithm>
 #include <memory>
@@ -28,12 +29,8 @@ void ApplyState(QAction& a, const MenuItem& item)
 
 void DeleteSubmenus(QMenu& menu)
 {
-    for (QMenu* sub : menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
-        if (sub->isVisible())
-            sub->deleteLater();
-        else
-            delete sub;
-    }
+    for (QMenu* sub : menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+        DisposeMenu(menu, *sub);
 }
 
 struct BoundMenu {
@@ -110,7 +107,43 @@ void Refresh(QMenu& menu, const BoundMenu& b)
             ApplyState(*actions[i], (*items)[static_cast<std::size_t>(i)]);
 }
 
+// The toolkit highlights no disabled items, but the classic menu does, and status bars show the
+// prompt of a grayed command: mouse moves over a disabled item report it as highlighted.
+class DisabledHover : public QObject {
+public:
+    DisabledHover(QMenu& menu, std::shared_ptr<BoundMenu> bound)
+        : QObject(&menu)
+        , bound_(std::move(bound))
+    {
+        menu.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (!menu || e->type() != QEvent::MouseMove)
+            return false;
+        QAction* a = menu->actionAt(static_cast<QMouseEvent*>(e)->position().toPoint());
+        if (a && a != last_ && !a->isEnabled() && !a->isSeparator() && a->data().isValid())
+            SendMenuSelect(bound_->owner, bound_->hMenu, a->data().toInt());
+        last_ = a;
+        return false;
+    }
+
+private:
+    std::shared_ptr<BoundMenu> bound_;
+    QPointer<QAction> last_;
+};
+
 } // namespace
+
+void DisposeMenu(QWidget& holder, QMenu& sub)
+{
+    holder.removeAction(sub.menuAction());
+    sub.hide();
+    sub.deleteLater();
+}
 
 QString MenuItemText(const char* text)
 {
@@ -135,10 +168,8 @@ void SendMenuClosed(HWND owner)
 
 void WatchMenuChanges()
 {
-    static bool hooked = false;
-    if (hooked)
-        return;
-    hooked = true;
+    // Installed again on every use, so that it is in place whenever a menu is shown even if someone
+    // else borrowed the model's one hook meanwhile.
     SetMenuChangeHook([](HMENU changed) {
         std::erase_if(Bindings(), [](const Binding& b) { return !b.menu; });
         for (const Binding& b : std::vector<Binding>(Bindings()))
@@ -167,6 +198,8 @@ void BindMenu(QMenu& menu, HMENU hMenu, HWND owner, UINT position, MenuNotify no
         open();
     else
         QObject::connect(&menu, &QMenu::aboutToShow, &menu, open);
+    if (notify == MenuNotify::Owner)
+        new DisabledHover(menu, bound); // owned by the menu
     QObject::connect(&menu, &QMenu::hovered, &menu, [bound](QAction* a) {
         if (bound->notify == MenuNotify::Owner && a && a->data().isValid())
             SendMenuSelect(bound->owner, bound->hMenu, a->data().toInt());

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QMenu;
+class QWidget;
 class QString;
 
 namespace tlv::win::detail {
@@ -27,6 +28,11 @@ void BindMenu(QMenu& menu, HMENU hMenu, HWND owner, UINT position, MenuNotify no
 
 // Installs the model's change hook: shown bound menus follow changes, and the menu bars are told.
 void WatchMenuChanges();
+
+// Takes the toolkit submenu sub out of holder (a menu or a menu bar) and deletes it once control is
+// back in the event loop: it may be inside one of its own signals (a WM_INITMENUPOPUP handler that
+// changes or redraws the menu holding it).
+void DisposeMenu(QWidget& holder, QMenu& sub);
 
 // The toolkit text of a menu item's text: the same & mnemonics; a tab starts the shortcut column.
 QString MenuItemText(const char* text);

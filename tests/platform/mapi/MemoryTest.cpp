@@ -98,6 +98,25 @@ TEST(MemoryTest, CopiesOfEveryTypeOwnTheirData)
     MAPIFreeBuffer(copy);
 }
 
+TEST(MemoryTest, StringAndBinaryCopiesGoWithTheirParent)
+{
+    void* root = nullptr;
+    ASSERT_EQ(MAPIAllocateBuffer(sizeof(SPropValue) * 2, &root), S_OK);
+    auto* v = static_cast<LPSPropValue>(root);
+    char text[] = "hello";
+    ASSERT_EQ(ScCopyStringMore(text, root, &v[0].Value.lpszA), S_OK);
+    ASSERT_EQ(ScCopyBinaryMore("a\0b", 3, root, &v[1].Value.bin), S_OK);
+    text[0] = 'J';
+    EXPECT_STREQ(v[0].Value.lpszA, "hello");
+    EXPECT_EQ(v[1].Value.bin.cb, 3u);
+    EXPECT_EQ(v[1].Value.bin.lpb[2], 'b');
+    LPSTR empty = nullptr;
+    ASSERT_EQ(ScCopyStringMore(nullptr, root, &empty), S_OK);
+    EXPECT_STREQ(empty, "");
+    EXPECT_EQ(ScCopyBinaryMore(nullptr, 4, root, &v[1].Value.bin), MAPI_E_INVALID_PARAMETER);
+    MAPIFreeBuffer(root);
+}
+
 TEST(MemoryTest, CountAndCopyIntoOneBlockAgree)
 {
     char text[] = "a longer string value";

@@ -5,6 +5,7 @@
 #include "mapi/detail/IniFile.h"
 
 #include <fstream>
+#include <random>
 #include <sstream>
 
 using namespace mapitest;
@@ -62,6 +63,33 @@ TEST(IniFileTest, ReadsSectionsCommentsAndRawValues)
     EXPECT_EQ(doc.sections[0].entries[0].first, "a");
     EXPECT_EQ(doc.sections[0].entries[0].second, "x=y, z");
     EXPECT_EQ(doc.sections[1].entries[0].second, "");
+}
+
+TEST(IniFileTest, RandomTextNeverBreaksTheReaderAndWhatItReadsWritesBack)
+{
+    std::mt19937 rng(7);
+    const char alphabet[] = "[]=;#\n\r \tabcAB.,\0";
+    int parsed = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string text(rng() % 60, ' ');
+        for (char& c : text)
+            c = alphabet[rng() % (sizeof alphabet - 1)];
+        mapi::detail::IniDocument doc;
+        std::string error;
+        if (!mapi::detail::ParseIni(text, doc, error)) {
+            ASSERT_EQ(error.rfind("line ", 0), 0u) << error;
+            continue;
+        }
+        ++parsed;
+        mapi::detail::IniDocument again;
+        ASSERT_TRUE(mapi::detail::ParseIni(mapi::detail::WriteIni(doc, "x"), again, error)) << error;
+        ASSERT_EQ(again.sections.size(), doc.sections.size());
+        for (size_t k = 0; k < doc.sections.size(); ++k) {
+            EXPECT_EQ(again.sections[k].name, doc.sections[k].name);
+            EXPECT_EQ(again.sections[k].entries, doc.sections[k].entries);
+        }
+    }
+    EXPECT_GT(parsed, 100) << "the generator should also make valid texts";
 }
 
 TEST(ProfileFileTest, StructureErrorsAreMalformedAndTheFileIsNeverRewritten)

@@ -116,11 +116,18 @@ TEST(PropObjectTest, SetPropsReportsEachProblemAndKeepsTheRest)
         Long(CHANGE_PROP_TYPE(PR_BODY, PT_ERROR), 0), // an error value passed back: ignored
         Long(CHANGE_PROP_TYPE(PR_COMMENT, PT_NULL), 0), // not a storable type
         Long(PROP_TAG(PT_LONG, 0), 1), // identifier 0
+        Str(PR_COMMENT, nullptr), // a string without its characters
+        {}, // a multi-valued value without its array
     };
+    values[6].ulPropTag = PROP_TAG(PT_MV_LONG, 0x6001);
+    values[6].Value.MVl = { 3, nullptr };
     LPSPropProblemArray problems = nullptr;
-    ASSERT_EQ(o.p->SetProps(5, values, &problems), S_OK);
+    ASSERT_EQ(o.p->SetProps(7, values, &problems), S_OK);
     ASSERT_NE(problems, nullptr);
-    ASSERT_EQ(problems->cProblem, 3u);
+    ASSERT_EQ(problems->cProblem, 5u);
+    EXPECT_EQ(problems->aProblem[3].scode, MAPI_E_INVALID_PARAMETER);
+    EXPECT_EQ(problems->aProblem[4].ulIndex, 6u);
+    EXPECT_EQ(problems->aProblem[4].scode, MAPI_E_INVALID_PARAMETER);
     EXPECT_EQ(problems->aProblem[0].ulIndex, 1u);
     EXPECT_EQ(problems->aProblem[0].scode, MAPI_E_COMPUTED);
     EXPECT_EQ(problems->aProblem[1].ulIndex, 3u);

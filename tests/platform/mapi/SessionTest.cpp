@@ -263,6 +263,31 @@ TEST(LogonTest, ServicesWithoutTheirProviderFailTheLogon)
     mapi::SetDiagnosticSink(nullptr);
 }
 
+TEST(LogonTest, LaterServicesCanUseTheSessionWhileLoggingOn)
+{
+    SessionFixture f;
+    ULONG storesSeen = 99;
+    mapi::ServiceProvider transport;
+    transport.name = "test.transport";
+    transport.kind = mapi::ServiceKind::Transport;
+    transport.fDefaultService = true;
+    transport.logon
+        = [&](const mapi::LogonContext& context, std::shared_ptr<mapi::ProviderSession>& session) {
+              LPMAPITABLE table = nullptr;
+              if (SUCCEEDED(context.lpSession->GetMsgStoresTable(0, &table))) {
+                  table->GetRowCount(0, &storesSeen);
+                  table->Release();
+              }
+              session = std::make_shared<TestService>(MAPIUID {}, context.profile.name);
+              return S_OK;
+          };
+    ASSERT_EQ(mapi::RegisterServiceProvider(transport), S_OK);
+    ASSERT_EQ(mapi::HrCreateProfile("alpha", {}, true), S_OK);
+    LPMAPISESSION s = f.Logon("alpha");
+    EXPECT_EQ(storesSeen, 1u) << "the store logged on before the transport";
+    s->Release();
+}
+
 TEST(LogonTest, SessionsAreSharedUnlessANewOneIsAsked)
 {
     SessionFixture f;

@@ -145,7 +145,7 @@ TEST(TableQueryRowsTest, ReadsOnlyTheRowsItReturns)
 {
     std::vector<std::string> names;
     for (int i = 0; i < 1000; ++i)
-        names.push_back("n" + std::to_string(i));
+        names.push_back(std::to_string(i));
     Fixture f(names);
     f.source->reads = 0;
     ASSERT_EQ(f.table->SeekRow(BOOKMARK_BEGINNING, 500, nullptr), S_OK);
@@ -174,6 +174,11 @@ TEST(TableColumnsTest, AbsentColumnsComeBackAsErrorsAndInstanceKeysAreTheTables)
     EXPECT_EQ(p[2].Value.bin.cb, 8u);
     EXPECT_NE(std::memcmp(p[2].Value.bin.lpb, rows->aRow[0].lpProps[2].Value.bin.lpb, 8), 0);
     FreeProws(rows);
+
+    IMAPITable* again = nullptr;
+    ASSERT_EQ(f.table->QueryInterface(IID_IMAPITable, reinterpret_cast<void**>(&again)), S_OK);
+    EXPECT_EQ(again, f.table);
+    again->Release();
 
     LPSPropTagArray current = nullptr;
     ASSERT_EQ(f.table->QueryColumns(0, &current), S_OK);
