@@ -17,27 +17,37 @@ ON_COMMAND(kCmdParcel, OnParcel)
 END_MESSAGE_MAP()
 
 namespace {
-std::vector<int> g_answers;
 std::vector<std::string>* g_pTexts = nullptr;
 } // namespace
 
 void AnswerMessageBoxes(std::vector<int> answers, std::vector<std::string>* pTexts)
 {
-    g_answers = std::move(answers);
     g_pTexts = pTexts;
+    if (answers.empty() && !pTexts) {
+        tlv::win::SetModalHook({});
+        return;
+    }
+    // Each box that comes up is answered with the next button; IDCANCEL once the list is used up.
+    auto pending = std::make_shared<std::vector<int>>(std::move(answers));
+    tlv::win::SetModalHook([pending](HWND hwndBox) {
+        int id = IDCANCEL;
+        if (!pending->empty()) {
+            id = pending->front();
+            pending->erase(pending->begin());
+        }
+        tlv::win::PressMessageBoxButton(hwndBox, id);
+    });
 }
 
-// FIXME: the class library's message box is not there yet; until it is, this weak stand-in answers
-// from the list above. Remove it (and answer through tlv::win::SetModalHook) when AfxMessageBox lands.
-[[gnu::weak]] int AfxMessageBox(LPCSTR lpszText, UINT, UINT)
+// FIXME: the class library's AfxMessageBox has not landed yet; until it does, this weak stand-in
+// shows the layer's message box (so the tests answer it through the modal hook) and records the
+// text. Remove it when the library's own AfxMessageBox is in.
+[[gnu::weak]] int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT)
 {
     if (g_pTexts)
         g_pTexts->push_back(lpszText ? lpszText : "");
-    if (g_answers.empty())
-        return IDCANCEL;
-    int answer = g_answers.front();
-    g_answers.erase(g_answers.begin());
-    return answer;
+    CWnd* pMainWnd = AfxGetMainWnd();
+    return ::MessageBox(pMainWnd ? pMainWnd->GetSafeHwnd() : nullptr, lpszText, AfxGetAppName(), nType);
 }
 
 IMPLEMENT_DYNCREATE(CNoteView, CView)
