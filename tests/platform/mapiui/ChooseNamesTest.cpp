@@ -68,7 +68,7 @@ TEST_F(ChooseNames, TwoNamesIntoToAndOneIntoBccComeBackInWellOrder)
             WhenUp(c, [](HWND) { CDialogDriver::Type("Bob"); }),
             WhenUp(c, [](HWND) { CDialogDriver::Key(Qt::Key_Return); }),
             // A click on the To button adds the selected name.
-            WhenUp(c, [](HWND) { CDialogDriver::Type("Ann"); }),
+            WhenUp(c, [](HWND) { CDialogDriver::Type("Ann S"); }),
             WhenUp(c, [](HWND h) { CDialogDriver::Click(h, IDC_MAPI_DEST1); }),
             // Back to the find field and the Bcc button by their mnemonics.
             WhenUp(c, [](HWND) { CDialogDriver::Alt('y'); }),

@@ -81,11 +81,11 @@ protected:
         }
     }
 
-    // Profiles of four users (two of them named Smith) and a session of the first.
+    // Profiles of five users (two of them named Ann) and a session of the first.
     void LogOnWithDirectory()
     {
         MakeProfiles({ { "ann", "Ann Smith", "ann" }, { "bob", "Bob Smith", "bob" },
-            { "carol", "Carol Jones", "carol" }, { "dave", "Dave Brown", "dave" } });
+            { "carol", "Carol Jones", "carol" }, { "dave", "Dave Brown", "dave" }, { "annj", "Ann Jones", "annj" } });
         ASSERT_EQ(MAPILogon(0, "ann", nullptr, MAPI_NEW_SESSION, 0, &m_session), S_OK);
         ASSERT_EQ(m_session->OpenAddressBook(0, nullptr, 0, &m_adrBook), S_OK);
     }

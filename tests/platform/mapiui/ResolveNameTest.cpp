@@ -41,7 +41,7 @@ using ResolveNames = MapiUiTest;
 TEST_F(ResolveNames, TheSecondOfTwoCandidatesIsPicked)
 {
     LogOnWithDirectory();
-    LPADRLIST list = NameList("Smith");
+    LPADRLIST list = NameList("Ann");
     std::string second;
     HRESULT hr = E_FAIL;
     Drive(
