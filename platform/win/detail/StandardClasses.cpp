@@ -11,8 +11,10 @@ void EnsureStandardClasses()
     done = true;
     RegisterButtonClass();
     RegisterDialogClass();
+    RegisterComboBoxClass();
     RegisterEditClass();
     RegisterListBoxClass();
+    RegisterMessageBoxClass();
     RegisterStaticClass();
 }
 
