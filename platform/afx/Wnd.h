@@ -264,7 +264,6 @@ public:
     CMenu* GetMenu() const;
     BOOL SetMenu(CMenu* pMenu);
     void DrawMenuBar();
-    CMenu* GetSystemMenu(BOOL bRevert) const;
 
     // A message box owned by this window; lpszCaption null gives the application's name.
     int MessageBox(LPCSTR lpszText, LPCSTR lpszCaption = nullptr, UINT nType = 0 /* MB_OK */);

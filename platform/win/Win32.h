@@ -34,7 +34,6 @@
 #include "win/Mapping.h"
 #include "win/Mdi.h"
 #include "win/MenuBar.h"
-#include "win/Menu.h"
 #include "win/MessageBox.h"
 #include "win/MessageQueue.h"
 #include "win/Messages.h"
