@@ -17,14 +17,6 @@
 #include <string>
 #include <vector>
 
-// FIXME: the class library declares CWnd::MessageBox but does not define it yet; until it does,
-// this weak definition lets the tests link and answers every question with its default (No/OK).
-// The class library's own definition replaces it as soon as there is one.
-__attribute__((weak)) int CWnd::MessageBox(LPCSTR, LPCSTR, UINT nType)
-{
-    return (nType & 0xF) == 4 /* MB_YESNO */ ? IDNO : IDOK;
-}
-
 namespace mapiuitest {
 
 struct SUser {
