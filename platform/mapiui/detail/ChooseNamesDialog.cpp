@@ -71,6 +71,7 @@ std::vector<SRecipient> CChooseNamesDialog::Result() const
 
 BOOL CChooseNamesDialog::OnInitDialog()
 {
+    CMapiDialog::OnInitDialog();
     if (!m_request.strCaption.empty())
         SetWindowText(m_request.strCaption.c_str());
     // Wells beyond the requested count are not shown (and so not reachable with Tab).
@@ -179,8 +180,8 @@ void CChooseNamesDialog::OnFindChange()
     if (text.empty())
         return;
     HWND hList = Item(IDC_MAPI_ENTRIES);
-    LRESULT i
-        = ::SendMessage(hList, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
+    LRESULT i = ::SendMessage(
+        hList, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
     if (i >= 0) {
         ListSelectOnly(hList, static_cast<int>(i));
         ::SendMessage(hList, LB_SETTOPINDEX, static_cast<WPARAM>(i), 0);
@@ -269,7 +270,8 @@ void CChooseNamesDialog::OnNewEntry()
     std::vector<BYTE> container;
     int iSel = ComboSelection(Item(IDC_MAPI_CONTAINER));
     if (iSel >= 0) {
-        auto index = static_cast<std::size_t>(::SendMessage(Item(IDC_MAPI_CONTAINER), CB_GETITEMDATA, iSel, 0));
+        auto index
+            = static_cast<std::size_t>(::SendMessage(Item(IDC_MAPI_CONTAINER), CB_GETITEMDATA, iSel, 0));
         if (index < m_containers.size() && m_containerModifiable[index])
             container = m_containers[index];
     }

@@ -87,6 +87,7 @@ CMailUserDetailsDialog::CMailUserDetailsDialog(HWND hWndParent, IMAPIProp* lpEnt
 
 BOOL CMailUserDetailsDialog::OnInitDialog()
 {
+    CMapiDialog::OnInitDialog();
     const auto& fields = MailUserFields();
     std::vector<ULONG> words { static_cast<ULONG>(fields.size()) };
     for (const SDetailField& f : fields)
@@ -199,6 +200,7 @@ CDistListDetailsDialog::CDistListDetailsDialog(
 
 BOOL CDistListDetailsDialog::OnInitDialog()
 {
+    CMapiDialog::OnInitDialog();
     LPSPropValue lpName = nullptr;
     std::string name;
     if (SUCCEEDED(HrGetOneProp(m_lpList, PR_DISPLAY_NAME, &lpName))) {

@@ -1,90 +1,25 @@
-// The dialogs' common base: modal runs through the dialog manager and message-map dispatch.
+// The dialogs' common base: the shared control and message helpers.
 #include "mapiui/detail/MapiDialog_p.h"
 
 namespace tlv::mapiui {
 
-BEGIN_MESSAGE_MAP(CMapiDialog, CWnd)
-ON_BN_CLICKED(IDOK, OnOK)
-ON_BN_CLICKED(IDCANCEL, OnCancel)
+BEGIN_MESSAGE_MAP(CMapiDialog, CDialog)
+ON_MESSAGE(WM_VKEYTOITEM, OnVKeyToItemMessage)
 END_MESSAGE_MAP()
 
 CMapiDialog::CMapiDialog(UINT nIDTemplate, HWND hWndParent)
-    : m_nIDTemplate(nIDTemplate)
-    , m_hWndParent(hWndParent)
+    : CDialog(nIDTemplate, hWndParent && ::IsWindow(hWndParent) ? CWnd::FromHandle(hWndParent) : nullptr)
 {
 }
 
-CMapiDialog::~CMapiDialog()
+LRESULT CMapiDialog::OnVKeyToItemMessage(WPARAM wParam, LPARAM lParam)
 {
-    // The dialog manager destroys the window when the modal loop ends; never twice.
-    if (m_hWnd)
-        Detach();
-}
-
-INT_PTR CMapiDialog::DoModal()
-{
-    HWND hParent = m_hWndParent && ::IsWindow(m_hWndParent) ? m_hWndParent : nullptr;
-    INT_PTR nResult = ::DialogBoxParam(AfxGetResourceHandle(), MAKEINTRESOURCE(m_nIDTemplate), hParent,
-        &CMapiDialog::DlgProc, reinterpret_cast<LPARAM>(this));
-    if (m_hWnd)
-        Detach();
-    return nResult;
-}
-
-// Only commands and list-box keys reach the message map: every other message keeps the dialog
-// manager's default processing.
-INT_PTR CALLBACK CMapiDialog::DlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* self = reinterpret_cast<CMapiDialog*>(::GetWindowLongPtr(hDlg, DWLP_USER));
-    if (message == WM_INITDIALOG) {
-        self = reinterpret_cast<CMapiDialog*>(lParam);
-        ::SetWindowLongPtr(hDlg, DWLP_USER, lParam);
-        self->Attach(hDlg);
-        return self->OnInitDialog();
-    }
-    if (!self || self->m_hWnd != hDlg)
-        return FALSE;
-    switch (message) {
-    case WM_COMMAND: {
-        LRESULT lResult = 0;
-        return self->OnWndMsg(message, wParam, lParam, &lResult);
-    }
-    case WM_VKEYTOITEM: {
-        int n = self->OnVKeyToItem(LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
-        return n;
-    }
-    case WM_NCDESTROY:
-        self->Detach();
-        ::SetWindowLongPtr(hDlg, DWLP_USER, 0);
-        return FALSE;
-    default:
-        return FALSE;
-    }
-}
-
-BOOL CMapiDialog::OnInitDialog()
-{
-    return TRUE;
-}
-
-void CMapiDialog::OnOK()
-{
-    EndDialog(IDOK);
-}
-
-void CMapiDialog::OnCancel()
-{
-    EndDialog(IDCANCEL);
+    return OnVKeyToItem(LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
 }
 
 int CMapiDialog::OnVKeyToItem(UINT, HWND, UINT)
 {
     return -1;
-}
-
-void CMapiDialog::EndDialog(int nResult)
-{
-    ::EndDialog(m_hWnd, nResult);
 }
 
 std::string CMapiDialog::ItemText(int nID) const

@@ -1,6 +1,6 @@
-// The base of the subsystem's dialogs: a modal dialog made from a template of the program's
-// resources by the windowing layer's dialog manager, attached to a CWnd so that its buttons and
-// controls reach the class's message map. Private to platform/mapiui.
+// The base of the subsystem's dialogs: a modal CDialog made from a template of the program's
+// resources, owned by the window the caller's UI parameter names, with the helpers the dialogs
+// share. Private to platform/mapiui.
 #pragma once
 
 #include "afx/Afx.h"
@@ -22,25 +22,16 @@
 
 namespace tlv::mapiui {
 
-class CMapiDialog : public CWnd {
+class CMapiDialog : public CDialog {
 public:
     // nIDTemplate: a dialog resource of the class library's resource handle. hWndParent: the owner
-    // (may be null).
+    // (null: the application's main window, if any).
     CMapiDialog(UINT nIDTemplate, HWND hWndParent);
-    ~CMapiDialog() override;
-
-    // Runs the dialog; IDOK, IDCANCEL or what EndDialog was given; -1 when the template is missing
-    // or a control could not be made.
-    virtual INT_PTR DoModal();
 
 protected:
-    // Called once the controls exist; TRUE lets the dialog manager set the focus.
-    virtual BOOL OnInitDialog();
-    virtual void OnOK();
-    virtual void OnCancel();
-    // A key a list box with LBS_WANTKEYBOARDINPUT got: -1 for the default action, -2 when handled.
+    // A key a list box with LBS_WANTKEYBOARDINPUT got: -1 for the list's own action, -2 when handled.
     virtual int OnVKeyToItem(UINT nKey, HWND hWndListBox, UINT nIndex);
-    void EndDialog(int nResult);
+    afx_msg LRESULT OnVKeyToItemMessage(WPARAM wParam, LPARAM lParam);
 
     // Control helpers by id.
     HWND Item(int nID) const { return ::GetDlgItem(m_hWnd, nID); }
@@ -51,15 +42,8 @@ protected:
     void FocusItem(int nID);
     // A message box owned by this dialog, with the application's name as caption.
     int Ask(const std::string& text, UINT nType);
-    HWND ParentWindow() const { return m_hWndParent; }
 
     DECLARE_MESSAGE_MAP()
-
-private:
-    static INT_PTR CALLBACK DlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
-
-    UINT m_nIDTemplate;
-    HWND m_hWndParent;
 };
 
 // A string of the resources (empty when missing); with one or two %s filled in.

@@ -16,6 +16,7 @@ CNewEntryTypeDialog::CNewEntryTypeDialog(HWND hWndParent, std::string strCaption
 
 BOOL CNewEntryTypeDialog::OnInitDialog()
 {
+    CMapiDialog::OnInitDialog();
     if (!m_strCaption.empty())
         SetWindowText(m_strCaption.c_str());
     SetItemText(IDC_MAPI_WHERE, FormatText(IDS_MAPI_NEWENTRYIN, m_strContainer));

@@ -13,6 +13,7 @@ CReceiptDialog::CReceiptDialog(HWND hWndParent, const tlv::postoffice::SReceiptQ
 
 BOOL CReceiptDialog::OnInitDialog()
 {
+    CMapiDialog::OnInitDialog();
     std::string sender = m_question.senderName;
     if (!m_question.senderAddress.empty())
         sender += (sender.empty() ? "" : " ") + std::string("<") + m_question.senderAddress + ">";

@@ -27,6 +27,7 @@ CResolveNameDialog::CResolveNameDialog(HWND hWndParent, IAddrBook* lpAdrBook, st
 
 BOOL CResolveNameDialog::OnInitDialog()
 {
+    CMapiDialog::OnInitDialog();
     bool fAmbiguous = !m_candidates.empty();
     SetItemText(IDC_MAPI_PROMPT, FormatText(fAmbiguous ? IDS_MAPI_AMBIGUOUS : IDS_MAPI_UNKNOWN, m_strName));
     HWND hList = Item(IDC_MAPI_CANDIDATES);

@@ -1,0 +1,174 @@
+// Choose Names driven with keys and clicks: names chosen into the wells come back as the address
+// list with every value a recipient needs; entries given in keep their place; Cancel leaves the
+// caller's list alone.
+#include "MapiUiFixture.h"
+#include "resource.h"
+
+namespace mapiuitest {
+namespace {
+
+std::string Str(const ADRENTRY& e, ULONG tag)
+{
+    const SPropValue* p = PpropFindProp(e.rgPropVals, e.cValues, tag);
+    return p && p->ulPropTag == tag && p->Value.lpszA ? p->Value.lpszA : "";
+}
+
+LONG Long(const ADRENTRY& e, ULONG tag)
+{
+    const SPropValue* p = PpropFindProp(e.rgPropVals, e.cValues, tag);
+    return p && p->ulPropTag == tag ? p->Value.l : -1;
+}
+
+bool HasBinary(const ADRENTRY& e, ULONG tag)
+{
+    const SPropValue* p = PpropFindProp(e.rgPropVals, e.cValues, tag);
+    return p && p->ulPropTag == tag && p->Value.bin.cb > 0;
+}
+
+// One entry given in: an unresolved name of type To with a value of the caller's own.
+LPADRLIST GivenList()
+{
+    LPADRLIST list = nullptr;
+    EXPECT_EQ(MAPIAllocateBuffer(static_cast<ULONG>(CbNewADRLIST(1)), reinterpret_cast<LPVOID*>(&list)), S_OK);
+    list->cEntries = 1;
+    ADRENTRY& e = list->aEntries[0];
+    e.ulReserved1 = 0;
+    e.cValues = 3;
+    EXPECT_EQ(MAPIAllocateBuffer(3 * sizeof(SPropValue), reinterpret_cast<LPVOID*>(&e.rgPropVals)), S_OK);
+    e.rgPropVals[0].ulPropTag = PR_RECIPIENT_TYPE;
+    e.rgPropVals[0].Value.l = MAPI_TO;
+    e.rgPropVals[1].ulPropTag = PR_DISPLAY_NAME;
+    ScCopyStringMore("Given Person", e.rgPropVals, &e.rgPropVals[1].Value.lpszA);
+    e.rgPropVals[2].ulPropTag = PR_COMMENT;
+    ScCopyStringMore("kept", e.rgPropVals, &e.rgPropVals[2].Value.lpszA);
+    return list;
+}
+
+ADRPARM ChooseNamesParams()
+{
+    ADRPARM p {};
+    p.ulFlags = DIALOG_MODAL | DIALOG_OPTIONS;
+    p.lpszCaption = "Pick Recipients";
+    p.cDestFields = 3;
+    return p;
+}
+
+using ChooseNames = MapiUiTest;
+
+TEST_F(ChooseNames, TwoNamesIntoToAndOneIntoBccComeBackInWellOrder)
+{
+    LogOnWithDirectory();
+    LPADRLIST list = GivenList();
+    ADRPARM params = ChooseNamesParams();
+    HRESULT hr = E_FAIL;
+    const std::string c = "Pick Recipients";
+    Drive(
+        {
+            // The find field has the focus: typing finds the name, Enter puts it in the To well.
+            WhenUp(c, [](HWND) { CDialogDriver::Type("Bob"); }),
+            WhenUp(c, [](HWND) { CDialogDriver::Key(Qt::Key_Return); }),
+            // A click on the To button adds the selected name.
+            WhenUp(c, [](HWND) { CDialogDriver::Type("Ann S"); }),
+            WhenUp(c, [](HWND h) { CDialogDriver::Click(h, IDC_MAPI_DEST1); }),
+            // Back to the find field and the Bcc button by their mnemonics.
+            WhenUp(c, [](HWND) { CDialogDriver::Alt('y'); }),
+            WhenUp(c, [](HWND) { CDialogDriver::Type("Carol"); }),
+            WhenUp(c, [](HWND) { CDialogDriver::Alt('b'); }),
+            WhenUp(c, [](HWND h) { CDialogDriver::Click(h, IDOK); }),
+        },
+        [&] {
+            ULONG_PTR ui = 0;
+            hr = m_adrBook->Address(&ui, &params, &list);
+        });
+    ASSERT_EQ(hr, S_OK);
+    ASSERT_NE(list, nullptr);
+    struct Want {
+        const char* name;
+        LONG type;
+        const char* email; // empty: not an address-book entry
+    };
+    const Want want[] = {
+        { "Given Person", MAPI_TO, "" },
+        { "Bob Smith", MAPI_TO, "bob" },
+        { "Ann Smith", MAPI_TO, "ann" },
+        { "Carol Jones", MAPI_BCC, "carol" },
+    };
+    ASSERT_EQ(list->cEntries, std::size(want));
+    for (ULONG i = 0; i < list->cEntries; ++i) {
+        const ADRENTRY& e = list->aEntries[i];
+        SCOPED_TRACE(want[i].name);
+        EXPECT_EQ(Str(e, PR_DISPLAY_NAME), want[i].name);
+        EXPECT_EQ(Long(e, PR_RECIPIENT_TYPE), want[i].type);
+        if (*want[i].email) {
+            EXPECT_EQ(Str(e, PR_EMAIL_ADDRESS).rfind(want[i].email, 0), 0u) << Str(e, PR_EMAIL_ADDRESS);
+            EXPECT_FALSE(Str(e, PR_ADDRTYPE).empty());
+            EXPECT_TRUE(HasBinary(e, PR_ENTRYID));
+            EXPECT_TRUE(HasBinary(e, PR_SEARCH_KEY));
+        } else {
+            EXPECT_EQ(Str(e, PR_COMMENT), "kept");
+        }
+    }
+    FreePadrlist(list);
+}
+
+TEST_F(ChooseNames, CancelReturnsUserCancelAndLeavesTheList)
+{
+    LogOnWithDirectory();
+    LPADRLIST list = GivenList();
+    LPADRLIST before = list;
+    ADRPARM params = ChooseNamesParams();
+    HRESULT hr = S_OK;
+    const std::string c = "Pick Recipients";
+    auto wellCount = [](HWND h) { return ::SendDlgItemMessage(h, IDC_MAPI_WELL2, LB_GETCOUNT, 0, 0); };
+    Drive(
+        {
+            WhenUp(c, [](HWND) { CDialogDriver::Type("Dave"); }),
+            WhenUp(c, [](HWND h) { CDialogDriver::Click(h, IDC_MAPI_DEST2); }),
+            // From the Cc button Tab reaches its well; Delete there removes the chosen name.
+            WhenUp(c, [](HWND) { CDialogDriver::Key(Qt::Key_Tab); }),
+            WhenUp(c, [](HWND) { CDialogDriver::Key(Qt::Key_Home); }),
+            WhenUp(c, [](HWND) { CDialogDriver::Key(Qt::Key_Delete); }),
+            WhenUp(c, [&](HWND h) { EXPECT_EQ(wellCount(h), 0); }),
+            WhenUp(c, [](HWND) { CDialogDriver::Alt('y'); }),
+            WhenUp(c, [](HWND) { CDialogDriver::Type("Dave"); }),
+            WhenUp(c, [](HWND) { CDialogDriver::Alt('c'); }),
+            WhenUp(c, [&](HWND h) { EXPECT_EQ(wellCount(h), 1); }),
+            WhenUp(c, [](HWND) { CDialogDriver::Key(Qt::Key_Escape); }),
+        },
+        [&] {
+            ULONG_PTR ui = 0;
+            hr = m_adrBook->Address(&ui, &params, &list);
+        });
+    EXPECT_EQ(hr, MAPI_E_USER_CANCEL);
+    ASSERT_EQ(list, before);
+    ASSERT_EQ(list->cEntries, 1u);
+    EXPECT_EQ(Str(list->aEntries[0], PR_DISPLAY_NAME), "Given Person");
+    EXPECT_EQ(list->aEntries[0].cValues, 3u);
+    FreePadrlist(list);
+}
+
+TEST_F(ChooseNames, WellsFollowTheRequestedCount)
+{
+    LogOnWithDirectory();
+    LPADRLIST list = nullptr;
+    ADRPARM params = ChooseNamesParams();
+    params.cDestFields = 1;
+    bool fSecondShown = true, fFirstShown = false;
+    Drive({ WhenUp("Pick Recipients",
+              [&](HWND h) {
+                  fFirstShown = ::IsWindowVisible(::GetDlgItem(h, IDC_MAPI_WELL1));
+                  fSecondShown = ::IsWindowVisible(::GetDlgItem(h, IDC_MAPI_WELL2))
+                      || ::IsWindowVisible(::GetDlgItem(h, IDC_MAPI_DEST3));
+                  CDialogDriver::Key(Qt::Key_Escape);
+              }) },
+        [&] {
+            ULONG_PTR ui = 0;
+            EXPECT_EQ(m_adrBook->Address(&ui, &params, &list), MAPI_E_USER_CANCEL);
+        });
+    EXPECT_TRUE(fFirstShown);
+    EXPECT_FALSE(fSecondShown);
+    EXPECT_EQ(list, nullptr);
+}
+
+} // namespace
+} // namespace mapiuitest
