@@ -2,6 +2,7 @@
 #include "app/STARTUP.h"
 
 #include "afx/Afx.h"
+#include "app/heron.h"
 #include "resource.h"
 #include "TlvResources.h"
 
@@ -67,6 +68,9 @@ int TelvaneMain(int argc, char** argv)
     }
     if (options.fDebug)
         tlv::win::SetDebugToStderr(true);
+    // Naming theApp here also links it in: AfxWinMain finds it only as the registered application.
+    if (AfxGetApp() != &theApp)
+        return -1;
     // AfxWinMain keeps argv for the toolkit, so the filtered list lives until the end of the run.
     static std::vector<char*> s_argv;
     s_argv = options.argv;
