@@ -129,8 +129,8 @@ BOOL ReadWindowPlacement(LPWINDOWPLACEMENT pwp)
     unsigned int flags = 0;
     unsigned int showCmd = 0;
     int v[8] = {};
-    int nRead = std::sscanf(strBuffer, "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", &flags, &showCmd, &v[0], &v[1],
-        &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]);
+    int nRead = std::sscanf(strBuffer, "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", &flags, &showCmd, &v[0], &v[1], &v[2],
+        &v[3], &v[4], &v[5], &v[6], &v[7]);
     if (nRead < 10)
         return FALSE;
 

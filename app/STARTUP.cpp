@@ -1,10 +1,10 @@
 // The program's entry: options, resources, and the application object's run.
 #include "app/STARTUP.h"
 
+#include "TlvResources.h"
 #include "afx/Afx.h"
 #include "app/heron.h"
 #include "resource.h"
-#include "TlvResources.h"
 
 #include <cstdio>
 #include <cstring>

@@ -26,7 +26,8 @@ BOOL CTransparentBitmap::Prepare(CDC* pDC, CBrush* pbr1, CBrush* pbr2)
     CDC dcImage;
     CDC dcTarget;
     CDC dcMask;
-    if (!dcImage.CreateCompatibleDC(pDC) || !dcTarget.CreateCompatibleDC(pDC) || !dcMask.CreateCompatibleDC(pDC))
+    if (!dcImage.CreateCompatibleDC(pDC) || !dcTarget.CreateCompatibleDC(pDC)
+        || !dcMask.CreateCompatibleDC(pDC))
         return FALSE;
     CBitmap bmMask;
     if (!bmMask.CreateBitmap(w, h, 1, 1, nullptr))

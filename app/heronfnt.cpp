@@ -49,7 +49,8 @@ void CHeronApp::LoadFontSettings(LPCSTR szSection, LPCSTR szItem, LOGFONT* plf)
 void CHeronApp::SaveFontSettings(LPCSTR szSection, LPCSTR szItem, LOGFONT* plf)
 {
     CString strFont;
-    strFont.Format("%s,%d,%d,%d", plf->lfFaceName, int(plf->lfHeight), int(plf->lfWeight), int(plf->lfItalic));
+    strFont.Format(
+        "%s,%d,%d,%d", plf->lfFaceName, int(plf->lfHeight), int(plf->lfWeight), int(plf->lfItalic));
     WriteProfileString(szSection, szItem, strFont);
 }
 

@@ -229,7 +229,8 @@ HRESULT CHeronApp::OpenMsgStore(ULONG cbEntryID, LPENTRYID pEntryID, ULONG ulFla
 
         IMAPIFolder* pfldrRoot = nullptr;
         ULONG ulObjType = 0;
-        hr = pmdb->OpenEntry(0, nullptr, nullptr, MAPI_MODIFY, &ulObjType, reinterpret_cast<LPUNKNOWN*>(&pfldrRoot));
+        hr = pmdb->OpenEntry(
+            0, nullptr, nullptr, MAPI_MODIFY, &ulObjType, reinterpret_cast<LPUNKNOWN*>(&pfldrRoot));
         if (FAILED(hr)) {
             TraceMapiResult("OpenEntry", hr);
             return hr;
@@ -282,8 +283,8 @@ void CHeronApp::VerifyFolderExistence(LPMDB pmdb, ULONG ulPropTag, UINT idName)
 
     IMAPIFolder* pfldrSubtree = nullptr;
     ULONG ulObjType = 0;
-    hr = pmdb->OpenEntry(pval->Value.bin.cb, reinterpret_cast<LPENTRYID>(pval->Value.bin.lpb), nullptr, MAPI_MODIFY,
-        &ulObjType, reinterpret_cast<LPUNKNOWN*>(&pfldrSubtree));
+    hr = pmdb->OpenEntry(pval->Value.bin.cb, reinterpret_cast<LPENTRYID>(pval->Value.bin.lpb), nullptr,
+        MAPI_MODIFY, &ulObjType, reinterpret_cast<LPUNKNOWN*>(&pfldrSubtree));
     MAPIFreeBuffer(pval);
     if (FAILED(hr)) {
         TraceMapiResult("OpenEntry", hr);
@@ -336,8 +337,8 @@ HRESULT CHeronApp::OpenInbox()
 
     IMAPIFolder* pfldrSubtree = nullptr;
     ULONG ulObjType = 0;
-    hr = m_pDefaultStore->OpenEntry(pval->Value.bin.cb, reinterpret_cast<LPENTRYID>(pval->Value.bin.lpb), nullptr,
-        MAPI_MODIFY, &ulObjType, reinterpret_cast<LPUNKNOWN*>(&pfldrSubtree));
+    hr = m_pDefaultStore->OpenEntry(pval->Value.bin.cb, reinterpret_cast<LPENTRYID>(pval->Value.bin.lpb),
+        nullptr, MAPI_MODIFY, &ulObjType, reinterpret_cast<LPUNKNOWN*>(&pfldrSubtree));
     MAPIFreeBuffer(pval);
     if (FAILED(hr)) {
         TraceMapiResult("OpenEntry", hr);

@@ -303,4 +303,10 @@ BOOL PressMessageBoxButton(HWND hwndBox, int id)
     return FALSE;
 }
 
+std::string GetMessageBoxText(HWND hwndBox)
+{
+    QMessageBox* box = BoxOf(hwndBox);
+    return box ? box->text().toStdString() : std::string();
+}
+
 } // namespace tlv::win

@@ -6,6 +6,8 @@
 #include "win/DialogCodes.h"
 #include "win/Types.h"
 
+#include <string>
+
 // Buttons.
 #define MB_OK 0x00000000L
 #define MB_OKCANCEL 0x00000001L
@@ -48,5 +50,7 @@ namespace tlv::win {
 // For tests and automation: presses the button with that id (IDOK, IDNO, ...) of the message box
 // hwndBox, the window the modal hook gets. FALSE when hwndBox is no message box or has no such button.
 BOOL PressMessageBoxButton(HWND hwndBox, int id);
+// For tests and automation: the text shown in the message box hwndBox; empty when it is none.
+std::string GetMessageBoxText(HWND hwndBox);
 
 } // namespace tlv::win
