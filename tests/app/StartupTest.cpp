@@ -1,0 +1,123 @@
+// The application object's start: the command line's options, the logon that the user cancels, and
+// the message that reports a MAPI failure with the status name.
+#include "app/STARTUP.h"
+#include "HeronFixture.h"
+
+#include <cstring>
+
+namespace {
+
+class StartupTest : public HeronTest { };
+
+TEST_F(StartupTest, CommandLineOptions)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> args; // after the program name
+        SStartOptions::Action action;
+        bool fDebug;
+        std::vector<std::string> rest; // what the application gets after the program name
+    };
+    const Case cases[] = {
+        { "nothing", {}, SStartOptions::Action::Run, false, {} },
+        { "profile of two words", { "Jane", "Doe" }, SStartOptions::Action::Run, false, { "Jane", "Doe" } },
+        { "new session flag stays", { "-n" }, SStartOptions::Action::Run, false, { "-n" } },
+        { "debug taken out anywhere", { "Jane", "--debug", "-n" }, SStartOptions::Action::Run, true,
+            { "Jane", "-n" } },
+        { "help", { "--help" }, SStartOptions::Action::Help, false, {} },
+        { "version", { "--version" }, SStartOptions::Action::Version, false, {} },
+        { "help wins over version", { "--version", "--help" }, SStartOptions::Action::Help, false, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<char*> argv { const_cast<char*>("telvane") };
+        for (const char* a : c.args)
+            argv.push_back(const_cast<char*>(a));
+        SStartOptions options = ParseStartOptions(int(argv.size()), argv.data());
+        EXPECT_EQ(options.action, c.action);
+        EXPECT_EQ(options.fDebug, c.fDebug);
+        ASSERT_EQ(options.argv.size(), c.rest.size() + 2); // the program name and the ending null
+        EXPECT_STREQ(options.argv.front(), "telvane");
+        EXPECT_EQ(options.argv.back(), nullptr);
+        for (size_t i = 0; i < c.rest.size(); ++i)
+            EXPECT_EQ(options.argv[i + 1], c.rest[i]);
+    }
+}
+
+TEST_F(StartupTest, HelpAndVersionText)
+{
+    EXPECT_EQ(VersionText(), "Telvane Version " + StringOf(IDS_VERSION) + "\n");
+    EXPECT_NE(UsageText().find("--version"), std::string::npos);
+    char arg0[] = "telvane";
+    char arg1[] = "--version";
+    char* argv[] = { arg0, arg1, nullptr };
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(TelvaneMain(2, argv), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), VersionText());
+}
+
+TEST_F(StartupTest, CancellingTheLogonEndsSilentlyWithMinusOne)
+{
+    char arg0[] = "telvane";
+    char arg1[] = "No";
+    char arg2[] = "Such";
+    char arg3[] = "Profile";
+    char* argv[] = { arg0, arg1, arg2, arg3, nullptr };
+    EXPECT_EQ(TelvaneMain(4, argv), -1);
+    EXPECT_EQ(m_cDialogsCancelled, 1); // the logon dialog, asked for the unknown profile
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(theApp.m_pSession, nullptr);
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+    EXPECT_FALSE(theApp.m_fMAPIInitialized);
+    EXPECT_TRUE(TraceLines().empty());
+}
+
+TEST_F(StartupTest, ReportMAPIFailureNamesTheStatusCode)
+{
+    struct Case {
+        const char* name;
+        HRESULT hr;
+        const char* status;
+    };
+    const Case cases[] = {
+        { "named failure", MAPI_E_NOT_FOUND, "MAPI_E_NOT_FOUND" },
+        { "bits 20 to 30 are masked", HRESULT(ULONG(MAPI_E_NOT_FOUND) | 0x7FF00000), "MAPI_E_NOT_FOUND" },
+        { "a warning", MAPI_W_ERRORS_RETURNED, "MAPI_W_ERRORS_RETURNED" },
+        { "no name: its hexadecimal digits", HRESULT(0x80040FFF), "80040FFF" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes.clear();
+        theApp.ReportMAPIFailure(IDS_LOGONFAILED, c.hr);
+        EXPECT_EQ(
+            m_boxes, (std::vector<std::string> { StringOf(IDS_LOGONFAILED) + "\n\nError: " + c.status }));
+    }
+    m_boxes.clear();
+    theApp.ReportMAPIFailure(0xFFF0, MAPI_E_NOT_FOUND); // no such string: an empty first part
+    EXPECT_EQ(m_boxes, (std::vector<std::string> { "\n\nError: MAPI_E_NOT_FOUND" }));
+}
+
+TEST_F(StartupTest, FullStartShowsTheMainFrameWithTheStandardResources)
+{
+    static char cmdLine[] = "";
+    theApp.m_lpCmdLine = cmdLine;
+    theApp.m_nCmdShow = SW_SHOWNORMAL;
+    ASSERT_TRUE(theApp.InitInstance());
+    ASSERT_NE(theApp.m_pMainWnd, nullptr);
+    EXPECT_TRUE(theApp.m_pMainWnd->IsWindowVisible());
+    CString strTitle;
+    theApp.m_pMainWnd->GetWindowText(strTitle);
+    EXPECT_STREQ(strTitle, "Telvane");
+    EXPECT_NE(theApp.m_pDefaultStore, nullptr);
+    EXPECT_NE(theApp.m_pfldrInBox, nullptr);
+    EXPECT_NE(theApp.m_pAdrBook, nullptr);
+    EXPECT_NE(theApp.m_hcurSizeColumn, nullptr);
+    EXPECT_EQ(theApp.m_nCmdShow, SW_SHOWNORMAL);
+    BITMAP bm {};
+    ASSERT_TRUE(theApp.GetBitmapFolders()->GetObject(sizeof(bm), &bm));
+    EXPECT_EQ(bm.bmWidth, 48); // the folder strip, drawn twice: normal rows above, selected below
+    EXPECT_EQ(bm.bmHeight, 32);
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+} // namespace
