@@ -13,6 +13,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
 ON_WM_CREATE()
 ON_WM_CLOSE()
+ON_WM_INITMENUPOPUP()
 ON_COMMAND(ID_OPTIONS_CUSTOMIZETOOLBAR, OnOptionsCustomizeToolbar)
 END_MESSAGE_MAP()
 
@@ -102,6 +103,23 @@ void CMainFrame::OnClose()
         WriteWindowPlacement(&wp);
     }
     CMDIFrameWnd::OnClose();
+}
+
+void CMainFrame::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
+{
+    CMDIFrameWnd::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
+    HMENU hMenuBar = ::GetMenu(m_hWnd);
+    if (bSysMenu || !hMenuBar || !pPopupMenu)
+        return;
+    int cItems = ::GetMenuItemCount(hMenuBar);
+    for (int i = 0; i < cItems; ++i) {
+        if (::GetSubMenu(hMenuBar, i) == pPopupMenu->m_hMenu) {
+            char szTitle[64] = {};
+            ::GetMenuString(hMenuBar, UINT(i), szTitle, int(sizeof(szTitle)), MF_BYPOSITION);
+            TRACE("Menu opened: %s\n", szTitle);
+            return;
+        }
+    }
 }
 
 void CMainFrame::OnOptionsCustomizeToolbar()

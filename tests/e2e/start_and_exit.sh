@@ -1,0 +1,108 @@
+#!/bin/bash
+# Starts telvane on a scratch HOME under Xvfb, waits for the main window, checks its title and that
+# each menu of the menu bar opens with its Alt key (the program traces each opened menu's title),
+# takes a screenshot, exits through File > Exit and checks the exit code and the store's folders.
+# Usage: start_and_exit.sh TELVANE HOME_DIR SCREENSHOT
+set -u
+TELVANE=$1
+SCRATCH=$2
+SHOT=$3
+
+command -v Xvfb >/dev/null || { echo "Xvfb is not installed: skipped"; exit 77; }
+for tool in xdotool import sqlite3; do
+  command -v $tool >/dev/null || { echo "FAIL: $tool is missing"; exit 1; }
+done
+
+rm -rf "$SCRATCH"
+mkdir -p "$SCRATCH"
+export HOME=$SCRATCH XDG_CONFIG_HOME=$SCRATCH/.config XDG_DATA_HOME=$SCRATCH/.local/share \
+  XDG_STATE_HOME=$SCRATCH/.local/state XDG_RUNTIME_DIR=$SCRATCH/run
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+LOG=$SCRATCH/debug.txt
+
+# A free display: no lock file and no socket.
+for d in $(seq 90 160); do
+  [ -e /tmp/.X$d-lock ] || [ -e /tmp/.X11-unix/X$d ] || { DISPLAYNUM=$d; break; }
+done
+Xvfb :$DISPLAYNUM -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+XVFB=$!
+TELVANE_PID=
+cleanup() {
+  [ -n "$TELVANE_PID" ] && kill $TELVANE_PID 2>/dev/null
+  kill $XVFB 2>/dev/null
+}
+trap cleanup EXIT
+export DISPLAY=:$DISPLAYNUM
+for i in $(seq 1 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+fail() { echo "FAIL: $*"; echo "--- debug output"; cat "$LOG"; exit 1; }
+
+"$TELVANE" --debug 2>"$LOG" &
+TELVANE_PID=$!
+
+WIN=
+for i in $(seq 1 100); do
+  WIN=$(xdotool search --onlyvisible --name '^Telvane$' 2>/dev/null | head -1)
+  [ -n "$WIN" ] && break
+  kill -0 $TELVANE_PID 2>/dev/null || fail "telvane ended before showing its window"
+  sleep 0.2
+done
+[ -n "$WIN" ] || fail "no window titled Telvane"
+TITLE=$(xdotool getwindowname "$WIN")
+[ "$TITLE" = "Telvane" ] || fail "window title is '$TITLE'"
+sleep 1
+xdotool windowfocus --sync "$WIN" 2>/dev/null
+
+# Each menu of the bar, opened by its mnemonic and closed again.
+check_menu() { # key title
+  xdotool key --window "$WIN" "alt+$1"
+  for i in $(seq 1 30); do
+    grep -qF "Menu opened: $2" "$LOG" && break
+    sleep 0.1
+  done
+  grep -qF "Menu opened: $2" "$LOG" || fail "Alt+$1 did not open the menu $2"
+  [ "$2" = "&File" ] && import -window root "$SHOT"
+  xdotool key --window "$WIN" Escape
+  sleep 0.2
+}
+check_menu f "&File"
+check_menu e "&Edit"
+check_menu v "&View"
+check_menu m "&Message"
+check_menu o "&Options"
+check_menu w "&Window"
+check_menu h "&Help"
+
+# The menu titles opened are exactly the menu bar of the resources, in order (the debug menu has no
+# mnemonic and a blank title, so the keyboard does not reach it).
+OPENED=$(grep -o 'Menu opened: .*' "$LOG" | tr -d '\r' | sed 's/Menu opened: //' | tr '\n' '|')
+[ "$OPENED" = "&File|&Edit|&View|&Message|&Options|&Window|&Help|" ] || fail "menus opened: $OPENED"
+
+# File > Exit.
+xdotool key --window "$WIN" alt+f
+sleep 0.3
+xdotool key --window "$WIN" x
+for i in $(seq 1 100); do
+  kill -0 $TELVANE_PID 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 $TELVANE_PID 2>/dev/null && fail "telvane did not exit after File > Exit"
+wait $TELVANE_PID
+RC=$?
+TELVANE_PID=
+[ $RC -eq 0 ] || fail "exit code $RC"
+
+# The default profile's store holds the standard folders under the IPM subtree, in the order they
+# were made, and the inbox is the receive folder of "IPM". FIXME: read them through telvane-admin
+# once the administration tool is in the tree, instead of the store file's tables.
+STORE=$(find "$XDG_DATA_HOME/telvane/profiles" -name '*.tlvstore' | head -1)
+[ -n "$STORE" ] || fail "no store file under $XDG_DATA_HOME/telvane/profiles"
+FOLDERS=$(sqlite3 "$STORE" "SELECT name FROM folders WHERE parent_id =
+  (SELECT id FROM folders WHERE name = 'IPM_SUBTREE' AND parent_id = (SELECT id FROM folders WHERE parent_id IS NULL))
+  ORDER BY id" | tr '\n' '|')
+[ "$FOLDERS" = "Deleted Mail|Outbox|Sent Mail|Inbox|" ] || fail "standard folders: $FOLDERS"
+INBOX=$(sqlite3 "$STORE" "SELECT f.name FROM receive_folders r JOIN folders f ON f.id = r.folder_id
+  WHERE r.message_class = 'IPM'")
+[ "$INBOX" = "Inbox" ] || fail "receive folder of IPM: '$INBOX'"
+echo "PASS"
