@@ -150,7 +150,8 @@ bool TranslateMouse(Window& w, QMouseEvent& e, QWidget& source, bool builtin)
     NoteButtons(e.buttons());
     NoteModifiers(e.modifiers());
     Window* target = &w;
-    if (Window* capture = Lookup(GetCapture()))
+    Window* capture = Lookup(GetCapture());
+    if (capture)
         target = capture;
     if (!target->widget)
         return true;
@@ -165,7 +166,7 @@ bool TranslateMouse(Window& w, QMouseEvent& e, QWidget& source, bool builtin)
     if (message == 0)
         return true;
     HWND h = target->handle;
-    if (target == &w) {
+    if (!capture) {
         // Without capture the window under the pointer chooses the cursor first.
         SetCursorWidget(&source);
         LRESULT hit = Send(*target, WM_NCHITTEST, 0, MAKELPARAM(global.x(), global.y()));

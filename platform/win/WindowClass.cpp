@@ -2,6 +2,7 @@
 #include "win/WindowClass.h"
 
 #include "win/Styles.h"
+#include "win/detail/StandardClasses_p.h"
 #include "win/detail/Window_p.h"
 
 #include <QString>
@@ -63,6 +64,7 @@ WindowClass* FindClass(LPCSTR name)
         builtinsRegistered = true;
         RegisterBuiltinClasses();
     }
+    EnsureStandardClasses();
     if (!name)
         return nullptr;
     if (IS_INTRESOURCE(name)) {
@@ -88,6 +90,7 @@ using namespace tlv::win::detail;
 
 ATOM RegisterClass(const WNDCLASS* lpWndClass)
 {
+    EnsureStandardClasses();
     return lpWndClass ? Register(*lpWndClass, false, {}) : 0;
 }
 

@@ -1,0 +1,19 @@
+// Registration of the standard window classes before the first class lookup.
+#include "win/detail/StandardClasses_p.h"
+
+namespace tlv::win::detail {
+
+void EnsureStandardClasses()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterButtonClass();
+    RegisterEditClass();
+    RegisterListBoxClass();
+    RegisterDialogClass();
+    RegisterStaticClass();
+}
+
+} // namespace tlv::win::detail
