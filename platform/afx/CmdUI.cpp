@@ -5,13 +5,6 @@
 #include "afx/Diagnostics.h"
 #include "afx/Wnd.h"
 
-namespace {
-
-constexpr UINT kBmSetCheck = 0x00F1; // the button control's check message
-constexpr UINT kWmNextDlgCtl = 0x0028; // WM_NEXTDLGCTL: move the dialog focus on
-
-} // namespace
-
 void CCmdUI::Enable(BOOL bOn)
 {
     m_bEnableChanged = TRUE;
@@ -19,7 +12,7 @@ void CCmdUI::Enable(BOOL bOn)
         return;
     // A control losing the focus by being disabled hands it on first, as the keyboard would.
     if (!bOn && ::GetFocus() == m_pOther->m_hWnd)
-        ::SendMessage(::GetParent(m_pOther->m_hWnd), kWmNextDlgCtl, 0, FALSE);
+        ::SendMessage(::GetParent(m_pOther->m_hWnd), WM_NEXTDLGCTL, 0, FALSE);
     m_pOther->EnableWindow(bOn);
 }
 
@@ -27,7 +20,7 @@ void CCmdUI::SetCheck(int nCheck)
 {
     ASSERT(nCheck >= 0 && nCheck <= 2);
     if (m_pOther)
-        m_pOther->SendMessage(kBmSetCheck, static_cast<WPARAM>(nCheck));
+        m_pOther->SendMessage(BM_SETCHECK, static_cast<WPARAM>(nCheck));
 }
 
 void CCmdUI::SetRadio(BOOL bOn)

@@ -7,6 +7,7 @@
 #include "afx/Diagnostics.h"
 #include "afx/Exceptions.h"
 #include "afx/WinApp.h"
+#include "afx/detail/WndCreate_p.h"
 
 #include <new>
 
@@ -42,16 +43,6 @@ void CreateHookProc(HWND hWnd, const CREATESTRUCT* pcs)
     }
     if (g_previousCreateHook)
         g_previousCreateHook(hWnd, pcs);
-}
-
-void HookWindowCreate(CWnd* pWnd)
-{
-    static const bool installed = [] {
-        g_previousCreateHook = tlv::win::SetCreateHook(&CreateHookProc);
-        return true;
-    }();
-    (void)installed;
-    g_pWndInit = pWnd;
 }
 
 // The end of a window's life for its object: the main window's loss ends the pump, then the
@@ -113,6 +104,22 @@ public:
 
 } // namespace
 
+void tlv::afx::detail::HookWindowCreate(CWnd* pWnd)
+{
+    static const bool installed = [] {
+        g_previousCreateHook = tlv::win::SetCreateHook(&CreateHookProc);
+        return true;
+    }();
+    (void)installed;
+    g_pWndInit = pWnd;
+}
+
+void tlv::afx::detail::UnhookWindowCreate(CWnd* pWnd)
+{
+    if (g_pWndInit == pWnd)
+        g_pWndInit = nullptr;
+}
+
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
 {
     CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
@@ -150,11 +157,10 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
         PostNcDestroy();
         return FALSE;
     }
-    HookWindowCreate(this);
+    tlv::afx::detail::HookWindowCreate(this);
     HWND hWnd = ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x,
         cs.y, cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
-    if (g_pWndInit == this) // the class was unknown: no window was made
-        g_pWndInit = nullptr;
+    tlv::afx::detail::UnhookWindowCreate(this); // the class was unknown: no window was made
     return hWnd != nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "afx/String.h"
 
 class CDC;
+class CDataExchange;
 class CFont;
 class CMenu;
 class CScrollBar;
@@ -247,6 +248,17 @@ public:
     UINT IsDlgButtonChecked(int nIDButton) const;
     CWnd* GetNextDlgGroupItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const;
     CWnd* GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const;
+
+    // ---- Dialog data exchange (dialogs, form views) ----
+    // Runs DoDataExchange: bSaveAndValidate TRUE moves control values into members (validating),
+    // FALSE moves members into the controls. FALSE when a validation failed: the user has been
+    // told and the focus is on the control at fault.
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+    // Calls the DDX_ and DDV_ functions for this window's controls; the base does nothing.
+    virtual void DoDataExchange(CDataExchange* pDX);
+    // The dialog keyboard interface (Tab, arrows, Enter, Escape, mnemonics) for a message meant for
+    // this window or its controls; TRUE when the message was handled (and must not be dispatched).
+    BOOL IsDialogMessage(LPMSG lpMsg);
 
     // ---- Menus ----
     CMenu* GetMenu() const;

@@ -15,11 +15,6 @@
 
 namespace {
 
-// Button messages (the button control's header is the control layer's); used by the dialog-item
-// helpers only.
-constexpr UINT kBmGetCheck = 0x00F0;
-constexpr UINT kBmSetCheck = 0x00F1;
-
 HWND HandleOf(const CWnd* pWnd)
 {
     return pWnd->GetSafeHwnd();
@@ -621,16 +616,30 @@ LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lP
 
 void CWnd::CheckDlgButton(int nIDButton, UINT nCheck)
 {
-    SendDlgItemMessage(nIDButton, kBmSetCheck, nCheck);
+    ::CheckDlgButton(m_hWnd, nIDButton, nCheck);
 }
 
 void CWnd::CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton)
 {
-    for (int nID = nIDFirstButton; nID <= nIDLastButton; ++nID)
-        CheckDlgButton(nID, nID == nIDCheckButton ? 1 : 0);
+    ::CheckRadioButton(m_hWnd, nIDFirstButton, nIDLastButton, nIDCheckButton);
 }
 
 UINT CWnd::IsDlgButtonChecked(int nIDButton) const
 {
-    return static_cast<UINT>(SendDlgItemMessage(nIDButton, kBmGetCheck));
+    return ::IsDlgButtonChecked(m_hWnd, nIDButton);
+}
+
+CWnd* CWnd::GetNextDlgGroupItem(CWnd* pWndCtl, BOOL bPrevious) const
+{
+    return FromHandle(::GetNextDlgGroupItem(m_hWnd, HandleOf(pWndCtl), bPrevious));
+}
+
+CWnd* CWnd::GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious) const
+{
+    return FromHandle(::GetNextDlgTabItem(m_hWnd, HandleOf(pWndCtl), bPrevious));
+}
+
+BOOL CWnd::IsDialogMessage(LPMSG lpMsg)
+{
+    return ::IsDialogMessage(m_hWnd, lpMsg);
 }
