@@ -3,11 +3,12 @@
 // group, mnemonics, Enter, Escape) driven by real key events inside modal loops through the test hook.
 #include "TlvResources.h"
 #include "WindowTestSupport.h"
-#include "win/detail/ButtonCodes_p.h"
+#include "win/Button.h"
 #include "win/detail/WindowWidget_p.h"
 #include "win/detail/Window_p.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 #include <vector>
 
@@ -98,6 +99,8 @@ int MulDivForTest(int a, int b, int c)
 // Records commands and ends the dialog on OK and Cancel, as dialog classes of the program do.
 INT_PTR CALLBACK TestDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
 {
+    if (msg == WM_INITDIALOG)
+        return TRUE;
     if (msg == WM_COMMAND) {
         commands.push_back(wParam);
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
@@ -187,7 +190,7 @@ TEST_F(DialogTest, ControlsSitAtTheirDialogUnitsInTemplateOrder)
 
     // Tab order is template order over the tab stops, wrapping both ways.
     HWND edit = Item(hDlg, 1064), ok = Item(hDlg, IDOK), cancel = Item(hDlg, IDCANCEL);
-    EXPECT_EQ(GetFocus(), edit) << "WM_INITDIALOG left alone: the first tab stop has the focus";
+    EXPECT_EQ(GetFocus(), edit) << "WM_INITDIALOG returned TRUE: the first tab stop has the focus";
     EXPECT_EQ(GetNextDlgTabItem(hDlg, edit, FALSE), ok);
     EXPECT_EQ(GetNextDlgTabItem(hDlg, ok, FALSE), cancel);
     EXPECT_EQ(GetNextDlgTabItem(hDlg, cancel, FALSE), edit);
@@ -217,9 +220,24 @@ TEST_F(DialogTest, KeysOfTheDialogInterfaceInAModalLoop)
         { "mnemonic of the label goes to the control after it", Qt::Key_N, Qt::AltModifier, "n", 1064 },
     };
     std::vector<std::string> failures;
-    bool ownerDisabled = false;
+    bool ownerDisabled = false, otherDisabled = false;
+    size_t otherClicks = 0;
+    HWND other = Top(WS_POPUP | WS_VISIBLE, "TestWnd", { 500, 500, 600, 600 });
     tlv::win::SetModalHook([&](HWND hDlg) {
         ownerDisabled = !IsWindowEnabled(owner);
+        otherDisabled = !IsWindowEnabled(other);
+        Recorder::Get().log.clear();
+        for (HWND w : { owner, other }) {
+            QWidget* widget = WidgetOf(w);
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)),
+                Qt::LeftButton, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(widget, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)),
+                Qt::LeftButton, {}, {});
+            QCoreApplication::sendEvent(widget, &release);
+        }
+        Pump(hDlg);
+        otherClicks = Recorder::Get().Of(WM_LBUTTONDOWN).size();
         if (GetFocus() != Item(hDlg, 1064))
             failures.push_back("initial focus");
         for (const Step& s : steps) {
@@ -232,7 +250,10 @@ TEST_F(DialogTest, KeysOfTheDialogInterfaceInAModalLoop)
     INT_PTR r = DialogBoxParam(GetModuleHandle(nullptr), MAKEINTRESOURCE(127), owner, TestDlgProc, 0);
     EXPECT_TRUE(failures.empty()) << failures.front();
     EXPECT_TRUE(ownerDisabled) << "the owner takes no input while the dialog runs";
+    EXPECT_TRUE(otherDisabled) << "nor do the other windows of the application";
+    EXPECT_EQ(otherClicks, 0u);
     EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_TRUE(IsWindowEnabled(other));
     EXPECT_EQ(r, 42);
     EXPECT_EQ(commands, (std::vector<WPARAM> { MAKEWPARAM(IDOK, BN_CLICKED) }));
 
