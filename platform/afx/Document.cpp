@@ -12,15 +12,6 @@
 
 #include <cstdio>
 
-// The message-box answers, until the windowing layer's message box declares them.
-#ifndef MB_YESNOCANCEL
-#define MB_YESNOCANCEL 0x00000003L
-#define MB_ICONQUESTION 0x00000020L
-#define IDCANCEL 2
-#define IDYES 6
-#define IDNO 7
-#endif
-
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)

@@ -34,6 +34,7 @@
 #include "win/Mdi.h"
 #include "win/Menu.h"
 #include "win/MenuBar.h"
+#include "win/MessageBox.h"
 #include "win/MessageQueue.h"
 #include "win/Messages.h"
 #include "win/Metrics.h"

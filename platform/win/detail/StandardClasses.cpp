@@ -13,6 +13,7 @@ void EnsureStandardClasses()
     RegisterEditClass();
     RegisterListBoxClass();
     RegisterDialogClass();
+    RegisterMessageBoxClass();
     RegisterStaticClass();
 }
 

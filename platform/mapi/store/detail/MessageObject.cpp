@@ -674,6 +674,9 @@ HRESULT MessageObject::SetReadFlag(ULONG ulFlags)
     if (!(ulFlags & GENERATE_RECEIPT_ONLY))
         flags = (ulFlags & CLEAR_READ_FLAG) ? (flags & ~static_cast<LONG>(MSGFLAG_READ))
                                             : (flags | MSGFLAG_READ);
+    // For the post office transport: a message once read owes no non-receipt any more.
+    if (!(ulFlags & (GENERATE_RECEIPT_ONLY | CLEAR_READ_FLAG)))
+        flags &= ~static_cast<LONG>(MSGFLAG_NRN_PENDING);
     if (m_state->id == 0) {
         // Unsaved: the flag becomes part of the message's first save.
         SPropValue v {};
@@ -767,6 +770,30 @@ HRESULT MessageObject::SubmitMessage(ULONG)
             store, static_cast<ULONG>(eid.size()), reinterpret_cast<LPENTRYID>(eid.data()));
         store->Release();
     }
+    return S_OK;
+}
+
+// For the post office transport.
+HRESULT MessageObject::SetTransportFlags(LONG lSet, LONG lClear)
+{
+    if (m_state->id == 0)
+        return MAPI_E_INVALID_PARAMETER;
+    LONG flags = (m_flags | lSet) & ~lClear;
+    if (flags == m_flags)
+        return S_OK;
+    Transaction tx(ctx().db().db());
+    DbStatus status = tx.Status();
+    if (status)
+        status = ctx().db().SetMessageFlags(m_state->id, flags);
+    if (status)
+        status = tx.Commit();
+    if (!status) {
+        HRESULT hr = status.error == DbError::NotFound ? MAPI_E_OBJECT_DELETED : ResultFor(status);
+        return Fail(
+            hr, std::string("The message flags could not be saved: ") + DescribeDbError(status.error));
+    }
+    m_flags = flags;
+    ctx().Poll();
     return S_OK;
 }
 
