@@ -22,6 +22,7 @@
 #include "afx/Button.h"
 #include "afx/CmdTarget.h"
 #include "afx/CmdUI.h"
+#include "afx/ComboBox.h"
 #include "afx/DC.h"
 #include "afx/DataExchange.h"
 #include "afx/Dialog.h"

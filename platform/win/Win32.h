@@ -9,6 +9,7 @@
 #include "win/Button.h"
 #include "win/Clip.h"
 #include "win/Clipboard.h"
+#include "win/ComboBox.h"
 #include "win/CommDlgError.h"
 #include "win/Coordinates.h"
 #include "win/CreateHook.h"

@@ -10,6 +10,7 @@ void EnsureStandardClasses()
         return;
     done = true;
     RegisterButtonClass();
+    RegisterComboBoxClass();
     RegisterEditClass();
     RegisterListBoxClass();
     RegisterDialogClass();
