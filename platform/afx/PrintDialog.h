@@ -12,7 +12,8 @@ class CPrintDialog : public CCommonDialog {
 public:
     // bPrintSetupOnly: the Print Setup form. dwFlags: PD_ flags for m_pd.Flags.
     explicit CPrintDialog(BOOL bPrintSetupOnly,
-        DWORD dwFlags = PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | PD_NOSELECTION,
+        DWORD dwFlags
+        = PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | PD_NOSELECTION,
         CWnd* pParentWnd = nullptr);
     // Deletes a DC the dialog returned that nobody took (m_pd.hDC).
     ~CPrintDialog() override;

@@ -2,6 +2,8 @@
 // document and its pages on a printer DC through the view's printing steps.
 #include "afx/View.h"
 
+#include "afx/AfxRes.h"
+
 #include "afx/DC.h"
 #include "afx/Document.h"
 #include "afx/MessageBox.h"
@@ -9,6 +11,9 @@
 #include "afx/PrintInfo.h"
 #include "afx/PrintPreview.h"
 #include "afx/WinApp.h"
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -104,7 +109,8 @@ void CView::OnFilePrint()
             OnPrepareDC(&dcPrint, &printInfo);
             if (!printInfo.m_bContinuePrinting)
                 break;
-            printInfo.m_rectDraw.SetRect(0, 0, dcPrint.GetDeviceCaps(HORZRES), dcPrint.GetDeviceCaps(VERTRES));
+            printInfo.m_rectDraw.SetRect(
+                0, 0, dcPrint.GetDeviceCaps(HORZRES), dcPrint.GetDeviceCaps(VERTRES));
             dcPrint.DPtoLP(&printInfo.m_rectDraw);
             if (dcPrint.StartPage() < 0) {
                 bError = TRUE;
