@@ -59,6 +59,8 @@
 
 // Printing, print preview and the common dialogs.
 #include "afx/CommonDialog.h"
+#include "afx/FileDialog.h"
+#include "afx/FontDialog.h"
 #include "afx/PrintDialog.h"
 #include "afx/PrintInfo.h"
 #include "afx/PrintPreview.h"

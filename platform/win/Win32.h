@@ -21,6 +21,7 @@
 #include "win/DialogCodes.h"
 #include "win/DrawText.h"
 #include "win/Edit.h"
+#include "win/FileDialog.h"
 #include "win/Fill.h"
 #include "win/Font.h"
 #include "win/FontDialog.h"
