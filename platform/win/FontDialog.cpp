@@ -7,9 +7,11 @@
 #include "win/detail/Font_p.h"
 #include "win/detail/ToolkitDialog_p.h"
 
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontMetricsF>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -33,6 +35,26 @@ QFont ScreenFontOf(const LOGFONT& lf)
             pixels = pixels * pixels / fm.height();
     }
     font.setPointSizeF(std::max(1.0, pixels * 72.0 / dpi));
+    // The toolkit's dialog picks its style by name; "Normal" is not a name every family has (some
+    // say "Book" or "Regular"), so name the family's own style nearest the weight and slant.
+    const QString family = font.family();
+    QString best;
+    int bestScore = INT_MAX;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        // Oblique faces do not all report themselves as italic.
+        const bool slanted = QFontDatabase::italic(family, style)
+            || style.contains("Italic", Qt::CaseInsensitive)
+            || style.contains("Oblique", Qt::CaseInsensitive);
+        const int score = std::abs(QFontDatabase::weight(family, style) - font.weight())
+            + (slanted != font.italic() ? 10000 : 0)
+            + (style.contains("Condensed", Qt::CaseInsensitive) ? 1000 : 0);
+        if (score < bestScore) {
+            bestScore = score;
+            best = style;
+        }
+    }
+    if (!best.isEmpty())
+        font.setStyleName(best);
     return font;
 }
 
