@@ -57,3 +57,11 @@
 #include "afx/StatusBar.h"
 #include "afx/ToolBar.h"
 #include "afx/View.h"
+
+// Printing, print preview and the common dialogs.
+#include "afx/CommonDialog.h"
+#include "afx/FileDialog.h"
+#include "afx/FontDialog.h"
+#include "afx/PrintDialog.h"
+#include "afx/PrintInfo.h"
+#include "afx/PrintPreview.h"

@@ -154,6 +154,16 @@ public:
     BOOL GetOutputTextMetrics(LPTEXTMETRIC lpMetrics) const;
     BOOL GetCharWidth(UINT nFirstChar, UINT nLastChar, int* lpBuffer) const;
 
+    // ---- Printer DCs (afx/DCPrinting.cpp) ----
+    // A printer DC for device (see the windowing layer's CreateDC); the CDC deletes it.
+    BOOL CreateDC(LPCSTR lpszDriverName, LPCSTR lpszDeviceName, LPCSTR lpszOutput, const void* lpInitData);
+    int StartDoc(LPDOCINFO lpDocInfo);
+    int StartDoc(LPCSTR lpszDocName);
+    int EndDoc();
+    int AbortDoc();
+    int StartPage();
+    int EndPage();
+
 protected:
     BOOL m_bOwnsDC = FALSE; // made by CreateCompatibleDC: DeleteDC frees it
 };

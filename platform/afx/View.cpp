@@ -7,6 +7,7 @@
 #include "afx/Document.h"
 #include "afx/FrameMessages.h"
 #include "afx/FrameWnd.h"
+#include "afx/PrintInfo.h"
 #include "afx/SplitterWnd.h"
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
@@ -21,6 +22,9 @@ ON_COMMAND_EX(ID_NEXT_PANE, OnNextPaneCmd)
 ON_COMMAND_EX(ID_PREV_PANE, OnNextPaneCmd)
 ON_UPDATE_COMMAND_UI(ID_NEXT_PANE, OnUpdateNextPaneMenu)
 ON_UPDATE_COMMAND_UI(ID_PREV_PANE, OnUpdateNextPaneMenu)
+ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT_DIRECT, OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnFilePrintPreview)
 END_MESSAGE_MAP()
 
 CView::~CView()
@@ -68,7 +72,11 @@ void CView::OnPaint()
     OnDraw(&dc);
 }
 
-void CView::OnPrepareDC(CDC* /*pDC*/, CPrintInfo* /*pInfo*/) { }
+void CView::OnPrepareDC(CDC* /*pDC*/, CPrintInfo* pInfo)
+{
+    if (pInfo)
+        pInfo->m_bContinuePrinting = pInfo->GetMaxPage() != 0xFFFF || pInfo->m_nCurPage == 1;
+}
 
 void CView::OnInitialUpdate()
 {
@@ -112,9 +120,9 @@ int CView::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message)
     return nResult;
 }
 
-BOOL CView::OnPreparePrinting(CPrintInfo* /*pInfo*/)
+BOOL CView::OnPreparePrinting(CPrintInfo* pInfo)
 {
-    return TRUE;
+    return DoPreparePrinting(pInfo);
 }
 
 void CView::OnBeginPrinting(CDC* /*pDC*/, CPrintInfo* /*pInfo*/) { }

@@ -25,7 +25,9 @@ public:
 
     // Draws the view; OnPaint calls it after OnPrepareDC, printing calls it from OnPrint.
     virtual void OnDraw(CDC* pDC) = 0;
-    // Sets the DC up before drawing or printing (mapping mode, origin); the base does nothing.
+    // Sets the DC up before drawing or printing (mapping mode, origin). Printing asks it before
+    // every page and ends when it clears pInfo->m_bContinuePrinting; the base goes on while the
+    // last page is known (GetMaxPage() != 0xFFFF) and otherwise prints page 1 only.
     virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr);
     // Called once before the view first shows (WM_INITIALUPDATE); the base calls OnUpdate(null, 0, null).
     virtual void OnInitialUpdate();
@@ -37,12 +39,23 @@ public:
     // The frame is being activated or deactivated (nState WA_ACTIVE / WA_INACTIVE).
     virtual void OnActivateFrame(UINT nState, CFrameWnd* pFrameWnd);
 
-    // ---- Printing (the print loop calls these in order) ----
+    // ---- Printing (afx/PrintLoop.cpp; the print loop calls these in order) ----
+    // A print run: OnPreparePrinting (which calls DoPreparePrinting), OnBeginPrinting, then for
+    // each page OnPrepareDC and, unless it ended the run, StartPage, OnPrint, EndPage; finally
+    // OnEndPrinting. The base OnPreparePrinting returns DoPreparePrinting(pInfo).
     virtual BOOL OnPreparePrinting(CPrintInfo* pInfo);
     virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
     // The base calls OnDraw.
     virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
     virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+
+    // The Print dialog (or, in preview and for m_bDirect, the kept or default printer without a
+    // dialog) and the printer DC in pInfo->m_pPD; FALSE when cancelled or there is no printer.
+    BOOL DoPreparePrinting(CPrintInfo* pInfo);
+    // ID_FILE_PRINT and ID_FILE_PRINT_DIRECT: the print loop on the printer (or PDF file) chosen.
+    afx_msg void OnFilePrint();
+    // ID_FILE_PRINT_PREVIEW: the preview window over the view's frame (afx/PrintPreview.h).
+    afx_msg void OnFilePrintPreview();
 
     // The splitter the view is a pane of, or null.
     CSplitterWnd* GetParentSplitter(BOOL bAnyState = FALSE) const;

@@ -67,6 +67,7 @@ CWinApp::CWinApp(LPCSTR lpszAppName)
 
 CWinApp::~CWinApp()
 {
+    SelectPrinter(nullptr, nullptr, TRUE);
     if (m_hbrDlgBk)
         ::DeleteObject(m_hbrDlgBk);
     if (g_pApp == this) {

@@ -8,7 +8,9 @@
 #include "afx/String.h"
 
 class CDocTemplate;
+class CDC;
 class CDocument;
+class CPrintDialog;
 class CException;
 class CWnd;
 
@@ -108,6 +110,24 @@ public:
     // ID_APP_EXIT: closes the main window, which asks the documents to save first.
     afx_msg void OnAppExit();
     CDocManager m_docManager;
+
+    // ---- Printing (afx/AppPrinting.cpp) ----
+    // ID_FILE_PRINT_SETUP (mapped by the program): the Print Setup dialog; the printer chosen is
+    // kept for the run and used by every later Print, Print Preview and direct print.
+    afx_msg void OnFilePrintSetup();
+    // Runs pPD with the kept printer preselected and keeps what the user chose on OK.
+    virtual int DoPrintDialog(CPrintDialog* pPD);
+    // The kept printer (the default printer the first time, which is then kept) into pPrintDlg's
+    // hDevMode and hDevNames, which stay the application's. FALSE when there is no printer at all.
+    BOOL GetPrinterDeviceDefaults(PRINTDLG* pPrintDlg);
+    // Keeps hDevNames and hDevMode (GlobalAlloc blocks, now the application's); bFreeOld frees the
+    // blocks kept before.
+    void SelectPrinter(HGLOBAL hDevNames, HGLOBAL hDevMode, BOOL bFreeOld = TRUE);
+    // A printer DC for the kept printer into dc; FALSE when there is none.
+    BOOL CreatePrinterDC(CDC& dc);
+    HGLOBAL m_hDevMode = nullptr;
+    HGLOBAL m_hDevNames = nullptr;
+    UINT m_nNumPreviewPages = 0; // pages the preview starts with: 0 or 1 one, 2 two
 
     // Reports an exception that reached the pump: its ReportError, or a general message.
     virtual LRESULT ProcessWndProcException(CException* e, const MSG* pMsg);

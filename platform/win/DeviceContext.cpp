@@ -4,6 +4,7 @@
 
 #include "win/detail/Bitmap_p.h"
 #include "win/detail/DeviceContext_p.h"
+#include "win/detail/Printer_p.h"
 #include "win/detail/StockObjects_p.h"
 
 #include <QGuiApplication>
@@ -287,6 +288,8 @@ HDC CreateCompatibleDC(HDC hdc)
 
 BOOL DeleteDC(HDC hdc)
 {
+    if (DeletePrinterDC(hdc))
+        return TRUE;
     DeviceContext* dc = LookupDC(hdc);
     if (!dc || !dc->IsMemory())
         return FALSE;
@@ -341,14 +344,17 @@ int GetDeviceCaps(HDC hdc, int index)
     case VERTSIZE:
         return int(std::lround(size.height() * 25.4 / dc->DpiY()));
     case HORZRES:
-    case PHYSICALWIDTH:
         return size.width();
     case VERTRES:
-    case PHYSICALHEIGHT:
         return size.height();
+    case PHYSICALWIDTH:
+        return dc->PhysicalSize().width();
+    case PHYSICALHEIGHT:
+        return dc->PhysicalSize().height();
     case PHYSICALOFFSETX:
+        return dc->PhysicalOffset().x();
     case PHYSICALOFFSETY:
-        return 0;
+        return dc->PhysicalOffset().y();
     case BITSPIXEL:
         return mono ? 1 : 32;
     case PLANES:

@@ -48,7 +48,8 @@
 // A memory DC like hdc (NULL: like the screen). It starts with a 1x1 monochrome bitmap selected;
 // select a bitmap into it to draw on that bitmap.
 HDC CreateCompatibleDC(HDC hdc);
-// Deletes a DC made by CreateCompatibleDC; its selected objects are deselected, not deleted.
+// Deletes a DC made by CreateCompatibleDC or CreateDC (a printer DC: an unfinished document is
+// aborted); its selected objects are deselected, not deleted.
 BOOL DeleteDC(HDC hdc);
 
 // Pushes the DC's state (selected objects, colours, modes, mapping, clipping, current position);

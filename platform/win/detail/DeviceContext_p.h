@@ -73,6 +73,15 @@ public:
     // DCs (that of the DC they were made compatible with).
     QSize ReportedSize() { return m_reportedSize.isEmpty() ? DeviceSize() : m_reportedSize; }
     void SetReportedSize(QSize size) { m_reportedSize = size; }
+    // A printer's whole sheet and where the printable area (the device) starts on it, in pixels;
+    // unset for other devices, which have no margins.
+    void SetPhysicalPage(QSize size, QPoint offset)
+    {
+        m_physicalSize = size;
+        m_physicalOffset = offset;
+    }
+    QSize PhysicalSize() { return m_physicalSize.isEmpty() ? ReportedSize() : m_physicalSize; }
+    QPoint PhysicalOffset() const { return m_physicalOffset; }
     int DpiX() const { return m_dpiX; }
     int DpiY() const { return m_dpiY; }
 
@@ -130,6 +139,8 @@ private:
     QPaintDevice* m_device = nullptr;
     QPainter* m_painter = nullptr;
     QSize m_reportedSize;
+    QSize m_physicalSize;
+    QPoint m_physicalOffset;
 };
 
 // The primary screen's size and pixels per inch (1024x768 at 96 without a GUI application).
