@@ -15,11 +15,12 @@
 CHeronApp theApp;
 
 BEGIN_MESSAGE_MAP(CHeronApp, CWinApp)
-// FIXME: Help > About Telvane (the About box), Options > Font (the class library's font dialog),
-// View > Message Store and View > Address Book (the browsers' templates), the debug menu's Trace
-// Options and Heap Checking (trace tags), File > New (the message template), File > Print Setup and
-// the help commands are bound once what is behind them exists; until then the framework shows them
-// disabled.
+// FIXME: Help > About Telvane (the About box), View > Message Store and View > Address Book (the
+// browsers' templates), the debug menu's Trace Options and Heap Checking (trace tags), File > New
+// (the message template) and the help commands are bound once what is behind them exists; until
+// then the framework shows them disabled.
+ON_COMMAND(ID_OPTIONS_FONT, OnOptionsFont)
+ON_COMMAND(ID_FILE_PRINT_SETUP, CWinApp::OnFilePrintSetup)
 END_MESSAGE_MAP()
 
 CHeronApp::CHeronApp()

@@ -104,9 +104,10 @@ void CHeronApp::OnOptionsFont()
 {
     LOGFONT lf;
     LoadFontSettings(kSettings, kFont, &lf);
-    // FIXME: the common font dialog (CFontDialog with CF_SCREENFONTS, owned by the main frame and
-    // initialised from lf) runs here once the class library offers it; on OK its choice goes to
-    // ApplyFontChoice, on Cancel nothing changes.
+    CFontDialog dlg(&lf, CF_SCREENFONTS, nullptr, m_pMainWnd);
+    if (dlg.DoModal() != IDOK)
+        return;
+    ApplyFontChoice(lf);
 }
 
 void CHeronApp::PrepareBitmaps()

@@ -118,6 +118,54 @@ TEST_F(SettingsTest, AFontChoiceIsSavedAppliedAndSentToEveryDescendant)
     wndTop.DestroyWindow();
 }
 
+TEST_F(SettingsTest, OptionsFontAppliesTheChosenFontOnOkAndNothingOnCancel)
+{
+    WNDCLASS wc {};
+    wc.lpfnWndProc = CountingProc;
+    wc.lpszClassName = "FontChangeCounter2";
+    ::RegisterClass(&wc);
+    HWND hwndTop = ::CreateWindowEx(0, "FontChangeCounter2", "top", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200,
+        nullptr, nullptr, nullptr, nullptr);
+    HWND hwndChild = ::CreateWindowEx(
+        0, "FontChangeCounter2", "child", WS_CHILD, 0, 0, 50, 50, hwndTop, nullptr, nullptr, nullptr);
+    CWnd wndTop;
+    wndTop.Attach(hwndTop);
+    theApp.m_pMainWnd = &wndTop;
+    g_fontChanges.clear();
+    ASSERT_TRUE(theApp.WriteProfileString("Settings", "Font", "Courier New,-13,700,1"));
+    HeronTestAccess::CreateFonts(theApp);
+
+    LOGFONT chosen {};
+    ::lstrcpyn(chosen.lfFaceName, "DejaVu Sans", LF_FACESIZE);
+    chosen.lfHeight = -20;
+    chosen.lfWeight = 400;
+    int nAnswer = IDCANCEL;
+    tlv::win::SetModalHook([&](HWND hwnd) {
+        tlv::win::SetToolkitDialogFont(hwnd, &chosen);
+        ::SendMessage(hwnd, WM_COMMAND, nAnswer, 0);
+    });
+
+    // Cancel: the setting, the fonts and the windows are left alone.
+    ASSERT_TRUE(theApp.OnCmdMsg(ID_OPTIONS_FONT, CN_COMMAND, nullptr, nullptr));
+    EXPECT_STREQ(theApp.GetProfileString("Settings", "Font"), "Courier New,-13,700,1");
+    ExpectFont(theApp.GetFont(), { "Courier New", -13, 700, 1 });
+    EXPECT_TRUE(g_fontChanges.empty());
+
+    nAnswer = IDOK;
+    ASSERT_TRUE(theApp.OnCmdMsg(ID_OPTIONS_FONT, CN_COMMAND, nullptr, nullptr));
+    LOGFONT lf = LogFontOf(theApp.GetFont());
+    EXPECT_EQ(lf.lfHeight, -20);
+    EXPECT_EQ(lf.lfWeight, 400);
+    EXPECT_EQ(LogFontOf(theApp.GetHeadingFont()).lfHeight, -22);
+    CString strExpected;
+    strExpected.Format("%s,-20,400,0", lf.lfFaceName);
+    EXPECT_STREQ(theApp.GetProfileString("Settings", "Font"), strExpected);
+    EXPECT_EQ(g_fontChanges, (std::map<HWND, int> { { hwndChild, 1 } }));
+
+    theApp.m_pMainWnd = nullptr;
+    wndTop.DestroyWindow();
+}
+
 TEST_F(SettingsTest, WindowPosEntries)
 {
     struct Case {

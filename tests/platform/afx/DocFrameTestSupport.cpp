@@ -30,6 +30,8 @@ void AnswerMessageBoxes(std::vector<int> answers, std::vector<std::string>* pTex
     // Each box that comes up is answered with the next button; IDCANCEL once the list is used up.
     auto pending = std::make_shared<std::vector<int>>(std::move(answers));
     tlv::win::SetModalHook([pending](HWND hwndBox) {
+        if (g_pTexts)
+            g_pTexts->push_back(tlv::win::GetMessageBoxText(hwndBox));
         int id = IDCANCEL;
         if (!pending->empty()) {
             id = pending->front();
@@ -37,17 +39,6 @@ void AnswerMessageBoxes(std::vector<int> answers, std::vector<std::string>* pTex
         }
         tlv::win::PressMessageBoxButton(hwndBox, id);
     });
-}
-
-// FIXME: the class library's AfxMessageBox has not landed yet; until it does, this weak stand-in
-// shows the layer's message box (so the tests answer it through the modal hook) and records the
-// text. Remove it when the library's own AfxMessageBox is in.
-[[gnu::weak]] int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT)
-{
-    if (g_pTexts)
-        g_pTexts->push_back(lpszText ? lpszText : "");
-    CWnd* pMainWnd = AfxGetMainWnd();
-    return ::MessageBox(pMainWnd ? pMainWnd->GetSafeHwnd() : nullptr, lpszText, AfxGetAppName(), nType);
 }
 
 IMPLEMENT_DYNCREATE(CNoteView, CView)

@@ -7,7 +7,7 @@ namespace {
 
 const std::string kWarning = "GetProps returns 0x00040380 MAPI_W_ERRORS_RETURNED";
 
-class StandardFoldersTest : public HeronTest {
+class StdResourcesTest : public HeronTest {
 protected:
     // The IPM subtree of the app's store and its subfolders.
     std::vector<std::pair<std::string, Bytes>> SubtreeFolders()
@@ -20,7 +20,7 @@ protected:
     }
 };
 
-TEST_F(StandardFoldersTest, FreshStoreGetsTheStandardFoldersInOrderAndRecordsThem)
+TEST_F(StdResourcesTest, FreshStoreGetsTheStandardFoldersInOrderAndRecordsThem)
 {
     LogonForApp();
     ASSERT_TRUE(HeronTestAccess::OpenStdMAPIResources(theApp));
@@ -62,7 +62,7 @@ TEST_F(StandardFoldersTest, FreshStoreGetsTheStandardFoldersInOrderAndRecordsThe
     EXPECT_TRUE(TraceLines().empty());
 }
 
-TEST_F(StandardFoldersTest, AnIpmReceiveFolderIsKeptWhateverItsName)
+TEST_F(StdResourcesTest, AnIpmReceiveFolderIsKeptWhateverItsName)
 {
     IMAPISession* pSession = LogonForApp();
     IMsgStore* pmdb = OpenDefaultStore(pSession);
@@ -78,7 +78,7 @@ TEST_F(StandardFoldersTest, AnIpmReceiveFolderIsKeptWhateverItsName)
     EXPECT_EQ(Names(SubtreeFolders()), (std::vector<std::string> { "Deleted Mail", "Outbox", "Sent Mail" }));
 }
 
-TEST_F(StandardFoldersTest, AReceiveFolderOfTheEmptyClassLeadsToANewInbox)
+TEST_F(StdResourcesTest, AReceiveFolderOfTheEmptyClassLeadsToANewInbox)
 {
     IMAPISession* pSession = LogonForApp();
     IMsgStore* pmdb = OpenDefaultStore(pSession);
@@ -96,7 +96,7 @@ TEST_F(StandardFoldersTest, AReceiveFolderOfTheEmptyClassLeadsToANewInbox)
     EXPECT_EQ(ReceiveFolder(theApp.m_pDefaultStore, ""), std::make_pair(elsewhere, std::string("")));
 }
 
-TEST_F(StandardFoldersTest, AStandardFolderWithoutItsStorePropertyIsReused)
+TEST_F(StdResourcesTest, AStandardFolderWithoutItsStorePropertyIsReused)
 {
     LogonForApp();
     ASSERT_TRUE(HeronTestAccess::OpenStdMAPIResources(theApp));
@@ -113,7 +113,7 @@ TEST_F(StandardFoldersTest, AStandardFolderWithoutItsStorePropertyIsReused)
     EXPECT_EQ(TraceLines(), (std::vector<std::string> { kWarning }));
 }
 
-TEST_F(StandardFoldersTest, AStoreThatRefusesSetPropsEndsStartUpWithTheStoreMessage)
+TEST_F(StdResourcesTest, AStoreThatRefusesSetPropsEndsStartUpWithTheStoreMessage)
 {
     IMAPISession* pReal = LogonForApp();
     theApp.m_pSession = new CFaultySession(pReal, /*fRefuseSetProps=*/true, /*fFailAddressBook=*/false);
@@ -127,7 +127,7 @@ TEST_F(StandardFoldersTest, AStoreThatRefusesSetPropsEndsStartUpWithTheStoreMess
             kWarning }));
 }
 
-TEST_F(StandardFoldersTest, AnAddressBookThatDoesNotOpenEndsStartUpWithItsMessage)
+TEST_F(StdResourcesTest, AnAddressBookThatDoesNotOpenEndsStartUpWithItsMessage)
 {
     IMAPISession* pReal = LogonForApp();
     theApp.m_pSession = new CFaultySession(pReal, /*fRefuseSetProps=*/false, /*fFailAddressBook=*/true);
