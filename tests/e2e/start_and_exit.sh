@@ -105,4 +105,31 @@ FOLDERS=$(sqlite3 "$STORE" "SELECT name FROM folders WHERE parent_id =
 INBOX=$(sqlite3 "$STORE" "SELECT f.name FROM receive_folders r JOIN folders f ON f.id = r.folder_id
   WHERE r.message_class = 'IPM'")
 [ "$INBOX" = "Inbox" ] || fail "receive folder of IPM: '$INBOX'"
+# A profile that does not exist brings up the logon dialog; cancelling it ends the program
+# silently with exit code -1 (255 as the shell shows it).
+: >"$LOG"
+"$TELVANE" --debug No Such Profile 2>"$LOG" &
+TELVANE_PID=$!
+DLG=
+for i in $(seq 1 100); do
+  DLG=$(xdotool search --onlyvisible --pid $TELVANE_PID 2>/dev/null | head -1)
+  [ -n "$DLG" ] && break
+  kill -0 $TELVANE_PID 2>/dev/null || fail "telvane ended before the logon dialog"
+  sleep 0.2
+done
+[ -n "$DLG" ] || fail "no logon dialog for an unknown profile"
+sleep 0.5
+xdotool windowfocus --sync "$DLG" 2>/dev/null
+xdotool key --window "$DLG" Escape
+for i in $(seq 1 100); do
+  kill -0 $TELVANE_PID 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 $TELVANE_PID 2>/dev/null && fail "telvane did not end after the logon was cancelled"
+wait $TELVANE_PID
+RC=$?
+TELVANE_PID=
+[ $RC -eq 255 ] || fail "exit code after a cancelled logon: $RC"
+xdotool search --name '^Telvane$' >/dev/null 2>&1 && fail "a main window appeared"
+
 echo "PASS"
