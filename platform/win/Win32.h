@@ -29,6 +29,7 @@
 #include "win/ListBox.h"
 #include "win/Mapping.h"
 #include "win/Menu.h"
+#include "win/MessageBox.h"
 #include "win/MessageQueue.h"
 #include "win/Messages.h"
 #include "win/Metrics.h"

@@ -124,8 +124,18 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable)
         if (focus && (focus == hWnd || IsChild(hWnd, focus)) && !MoveFocusFromDisabledControl(focus))
             SetFocus(nullptr);
     }
-    if (w->widget)
+    if (w->widget) {
         w->widget->setEnabled(bEnable);
+        // The toolkit disables a widget's child windows with it; owned windows (the message box
+        // or dialog that disabled its owner) keep their own state, as on the classic system.
+        if (!bEnable) {
+            for (HWND other : TopLevelWindows()) {
+                if (Window* o = Lookup(other);
+                    o && o->owner == hWnd && o->widget && !(o->style & WS_DISABLED))
+                    o->widget->setEnabled(true);
+            }
+        }
+    }
     Send(*w, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
     return wasDisabled;
 }

@@ -13,6 +13,7 @@ void EnsureStandardClasses()
     RegisterDialogClass();
     RegisterEditClass();
     RegisterListBoxClass();
+    RegisterMessageBoxClass();
     RegisterStaticClass();
 }
 
