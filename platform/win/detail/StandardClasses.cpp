@@ -11,9 +11,9 @@ void EnsureStandardClasses()
     done = true;
     RegisterButtonClass();
     RegisterComboBoxClass();
+    RegisterDialogClass();
     RegisterEditClass();
     RegisterListBoxClass();
-    RegisterDialogClass();
     RegisterMessageBoxClass();
     RegisterStaticClass();
 }
