@@ -14,6 +14,7 @@ void EnsureStandardClasses()
     RegisterEditClass();
     RegisterListBoxClass();
     RegisterMessageBoxClass();
+    RegisterScrollBarClass();
     RegisterStaticClass();
 }
 
