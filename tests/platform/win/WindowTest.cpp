@@ -336,3 +336,46 @@ TEST_F(WindowTest, ClassesAreFoundByNameAndCannotBeRegisteredTwice)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WindowTest, ToolkitResizesStatesAndClosesBecomeMessages)
+{
+    HWND h = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    QWidget* widget = tlv::win::detail::Lookup(h)->widget;
+    UpdateWindow(h); // the first paint
+    Recorder::Get().log.clear();
+    widget->resize(350, 250); // as the user dragging the frame
+    auto sizes = Recorder::Get().Of(WM_SIZE, h);
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(LOWORD(sizes.back().lParam), 350);
+    EXPECT_EQ(HIWORD(sizes.back().lParam), 250);
+    RECT pending;
+    ASSERT_TRUE(GetUpdateRect(h, &pending, FALSE)); // only what the window grew by
+    EXPECT_EQ(pending, (RECT { 0, 0, 350, 250 }));
+    QRegion strip = tlv::win::detail::Lookup(h)->updateRegion;
+    EXPECT_FALSE(strip.contains(QPoint(10, 10)));
+    EXPECT_TRUE(strip.contains(QPoint(320, 10)));
+    EXPECT_TRUE(strip.contains(QPoint(10, 220)));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Recorder::Get().Of(WM_PAINT, h).empty());
+
+    widget->showMaximized(); // as the title bar's maximise button
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(IsZoomed(h));
+    EXPECT_EQ(Recorder::Get().Of(WM_SIZE, h).back().wParam, WPARAM(SIZE_MAXIMIZED));
+    widget->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(IsZoomed(h));
+
+    bool refuse = true;
+    Recorder::Get().handler = [&](HWND, UINT m, WPARAM, LPARAM, LRESULT&) { return m == WM_CLOSE && refuse; };
+    widget->close(); // as the title bar's close button
+    EXPECT_TRUE(IsWindow(h));
+    EXPECT_EQ(Recorder::Get().Of(WM_CLOSE, h).size(), 1u);
+    refuse = false;
+    widget->close();
+    EXPECT_FALSE(IsWindow(h));
+}
+
+} // namespace
