@@ -19,10 +19,17 @@ BOOL FilterMessage(MSG* pMsg)
     return pApp ? pApp->PreTranslateMessage(pMsg) : FALSE;
 }
 
+// A toolkit-run loop waits inside some handler, which may hold temporary objects: the idle pass
+// runs with the temporary maps locked.
 BOOL IdleWhileModal(LONG lCount)
 {
     CWinApp* pApp = AfxGetApp();
-    return pApp ? pApp->OnIdle(lCount) : FALSE;
+    if (!pApp)
+        return FALSE;
+    AfxLockTempMaps();
+    BOOL bMore = pApp->OnIdle(lCount);
+    AfxUnlockTempMaps();
+    return bMore;
 }
 
 } // namespace

@@ -109,6 +109,10 @@ TEST_F(WndTest, TemporaryWrappersGoOnIdleWithoutTouchingTheirWindow)
     EXPECT_EQ(CWnd::FromHandle(hWnd), pTemp) << "one temporary per handle";
     EXPECT_EQ(CWnd::FromHandle(nullptr), nullptr);
 
+    AfxLockTempMaps();
+    AfxDeleteTempMaps();
+    EXPECT_EQ(pTemp->m_hWnd, hWnd) << "kept while the maps are locked";
+    EXPECT_TRUE(AfxUnlockTempMaps());
     AfxDeleteTempMaps();
     EXPECT_TRUE(::IsWindow(hWnd)) << "freeing the wrapper left the window alone";
 
