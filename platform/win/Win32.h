@@ -15,6 +15,7 @@
 #include "win/DcAttributes.h"
 #include "win/DebugOutput.h"
 #include "win/DeviceContext.h"
+#include "win/Dialog.h"
 #include "win/DialogCodes.h"
 #include "win/DrawText.h"
 #include "win/Edit.h"

@@ -6,6 +6,7 @@
 #include "win/Paint.h"
 #include "win/Styles.h"
 #include "win/WindowTree.h"
+#include "win/detail/Dialog_p.h"
 #include "win/detail/WindowWidget_p.h"
 #include "win/detail/Window_p.h"
 
@@ -120,7 +121,7 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable)
     } else {
         w->style |= WS_DISABLED;
         HWND focus = GetFocus();
-        if (focus && (focus == hWnd || IsChild(hWnd, focus)))
+        if (focus && (focus == hWnd || IsChild(hWnd, focus)) && !MoveFocusFromDisabledControl(focus))
             SetFocus(nullptr);
     }
     if (w->widget) {

@@ -11,6 +11,7 @@ void EnsureStandardClasses()
     done = true;
     RegisterButtonClass();
     RegisterComboBoxClass();
+    RegisterDialogClass();
     RegisterEditClass();
     RegisterListBoxClass();
     RegisterMessageBoxClass();

@@ -9,6 +9,7 @@ void EnsureStandardClasses();
 
 void RegisterButtonClass();
 void RegisterComboBoxClass();
+void RegisterDialogClass();
 void RegisterEditClass();
 void RegisterListBoxClass();
 void RegisterMessageBoxClass();
