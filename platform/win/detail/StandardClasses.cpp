@@ -15,6 +15,7 @@ void EnsureStandardClasses()
     RegisterEditClass();
     RegisterListBoxClass();
     RegisterMessageBoxClass();
+    RegisterScrollBarClass();
     RegisterStaticClass();
 }
 
