@@ -222,4 +222,31 @@ TEST_F(MDIDocumentTest, FileNewMakesADocumentOfTheFirstRegisteredTemplateWithout
     EXPECT_STREQ(pDoc->GetTitle(), "Message3");
 }
 
+TEST_F(MDIDocumentTest, FileSaveSavesTheActiveDocumentUnderItsPath)
+{
+    m_pLetter1->SetPathName("/scratch/a.msg");
+    EXPECT_STREQ(m_pLetter1->GetTitle(), "a.msg");
+    m_pLetter1->SetModifiedFlag();
+    m_pLetter2->SetModifiedFlag();
+    m_pMain->MDIActivate(FrameOf(m_pLetter1));
+    Command(ID_FILE_SAVE);
+    EXPECT_EQ(CLetterDoc::s_saved, std::vector<std::string> { "/scratch/a.msg" });
+    EXPECT_FALSE(m_pLetter1->IsModified());
+    // Without a path the name would be asked for; with no file dialog nothing is saved.
+    m_pMain->MDIActivate(FrameOf(m_pLetter2));
+    Command(ID_FILE_SAVE);
+    EXPECT_EQ(CLetterDoc::s_saved.size(), 1u);
+    EXPECT_TRUE(m_pLetter2->IsModified());
+}
+
+TEST_F(MDIDocumentTest, PaintingAViewPreparesTheDCAndDrawsThroughOnDraw)
+{
+    CNoteView* pView = FirstView(m_pParcel);
+    pView->UpdateWindow();
+    pView->m_paintSteps.clear();
+    pView->Invalidate();
+    pView->UpdateWindow();
+    EXPECT_EQ(pView->m_paintSteps, (std::vector<std::string> { "prepare", "draw" }));
+}
+
 } // namespace
