@@ -67,6 +67,14 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
             return FALSE;
         }
     }
+    return CreateWithMenu(
+        lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, hMenu, dwExStyle, pContext);
+}
+
+BOOL CFrameWnd::CreateWithMenu(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+    CWnd* pParentWnd, HMENU hMenu, DWORD dwExStyle, CCreateContext* pContext)
+{
+    // The menu is known before WM_CREATE: an MDI frame's client takes its Window menu from it.
     m_hMenuDefault = hMenu;
     m_strTitle = lpszWindowName ? lpszWindowName : "";
     int cx = rect.right == 0 && rect.left == CW_USEDEFAULT ? CW_USEDEFAULT : rect.right - rect.left;
@@ -97,15 +105,10 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
     if (strFullString.LoadString(nIDResource))
         AfxExtractSubString(m_strTitle, strFullString, 0);
     // The menu is optional: a frame without a menu resource has no menu bar.
-    LPCSTR lpszMenu = MAKEINTRESOURCE(nIDResource);
-    HMENU hProbe = ::LoadMenu(AfxGetResourceHandle(), lpszMenu);
-    if (hProbe)
-        ::DestroyMenu(hProbe);
+    HMENU hMenu = ::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
     CString strTitle = m_strTitle;
-    if (!Create(nullptr, strTitle, dwDefaultStyle, rectDefault, pParentWnd, hProbe ? lpszMenu : nullptr, 0,
-            pContext))
+    if (!CreateWithMenu(nullptr, strTitle, dwDefaultStyle, rectDefault, pParentWnd, hMenu, 0, pContext))
         return FALSE;
-    m_strTitle = strTitle;
     LoadAccelTable(MAKEINTRESOURCE(nIDResource));
     if (!pContext)
         SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE, TRUE);

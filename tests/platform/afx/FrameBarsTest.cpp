@@ -237,18 +237,21 @@ TEST_F(FrameBarsTest, PlacementRoundTripsTheNormalRectangleAndTheMaximizedAndMin
 {
     m_pMain->ShowWindow(SW_SHOWNORMAL);
     m_pMain->MoveWindow(40, 30, 640, 480);
-    WINDOWPLACEMENT wp { sizeof(WINDOWPLACEMENT) };
+    WINDOWPLACEMENT wp {};
+    wp.length = sizeof(WINDOWPLACEMENT);
     ASSERT_TRUE(m_pMain->GetWindowPlacement(&wp));
     const RECT rcNormal = wp.rcNormalPosition;
     EXPECT_EQ(CRect(rcNormal).Size(), CSize(640, 480));
     for (UINT showCmd : { UINT(SW_SHOWMAXIMIZED), UINT(SW_SHOWMINIMIZED), UINT(SW_SHOWNORMAL) }) {
-        WINDOWPLACEMENT set { sizeof(WINDOWPLACEMENT) };
+        WINDOWPLACEMENT set {};
+        set.length = sizeof(WINDOWPLACEMENT);
         set.showCmd = showCmd;
         set.rcNormalPosition = rcNormal;
         ASSERT_TRUE(m_pMain->SetWindowPlacement(&set));
         EXPECT_EQ(m_pMain->IsZoomed(), showCmd == SW_SHOWMAXIMIZED) << showCmd;
         EXPECT_EQ(m_pMain->IsIconic(), showCmd == SW_SHOWMINIMIZED) << showCmd;
-        WINDOWPLACEMENT got { sizeof(WINDOWPLACEMENT) };
+        WINDOWPLACEMENT got {};
+        got.length = sizeof(WINDOWPLACEMENT);
         ASSERT_TRUE(m_pMain->GetWindowPlacement(&got));
         EXPECT_EQ(got.showCmd, showCmd);
         EXPECT_EQ(CRect(got.rcNormalPosition), CRect(rcNormal)) << showCmd;
