@@ -1,4 +1,4 @@
-// The DDX_ functions for texts, check boxes, radio groups, list boxes and control objects: they
+// The DDX_ functions for texts, check boxes, radio groups, list and combo boxes and control objects: they
 // cannot fail on bad input, so they show no messages.
 #include "afx/DataExchange.h"
 
@@ -75,6 +75,15 @@ void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index)
         index = static_cast<int>(::SendMessage(hWndCtrl, LB_GETCURSEL, 0, 0));
     else
         ::SendMessage(hWndCtrl, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index)
+{
+    HWND hWndCtrl = pDX->PrepareCtrl(nIDC);
+    if (pDX->m_bSaveAndValidate)
+        index = static_cast<int>(::SendMessage(hWndCtrl, CB_GETCURSEL, 0, 0));
+    else
+        ::SendMessage(hWndCtrl, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value)

@@ -40,7 +40,7 @@ BOOL ParseNumber(const CString& text, long long minValue, long long maxValue, bo
 
 [[noreturn]] void FailWithMessage(CDataExchange* pDX, LPCSTR lpszMessage)
 {
-    AfxMessageBox(lpszMessage, 0x30 /* MB_ICONEXCLAMATION */);
+    AfxMessageBox(lpszMessage, MB_ICONEXCLAMATION);
     pDX->Fail();
 }
 

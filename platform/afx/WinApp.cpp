@@ -22,6 +22,13 @@ CWinApp* g_pApp = nullptr;
 
 constexpr const char* kProfileName = "telvane.ini";
 
+// CException::ReportError shows its text in the application's message box.
+int ReportErrorBox(LPCSTR lpszText, UINT nIDPrompt, UINT nType, UINT nHelpContext)
+{
+    return lpszText ? AfxMessageBox(lpszText, nType, nHelpContext)
+                    : AfxMessageBox(nIDPrompt, nType, nHelpContext);
+}
+
 } // namespace
 
 CWinApp* AfxGetApp()
@@ -55,14 +62,17 @@ CWinApp::CWinApp(LPCSTR lpszAppName)
         m_pszAppName = m_strAppName;
     }
     m_pszProfileName = kProfileName;
+    m_pfnPreviousReportHook = AfxSetReportErrorHook(&ReportErrorBox);
 }
 
 CWinApp::~CWinApp()
 {
     if (m_hbrDlgBk)
         ::DeleteObject(m_hbrDlgBk);
-    if (g_pApp == this)
+    if (g_pApp == this) {
         g_pApp = nullptr;
+        AfxSetReportErrorHook(m_pfnPreviousReportHook);
+    }
 }
 
 UINT CWinApp::GetProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault)

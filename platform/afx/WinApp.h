@@ -5,6 +5,7 @@
 #include "afx/AfxRes.h" // AFX_IDS_APP_TITLE: the title read when CWinApp gets no name
 #include "afx/CmdTarget.h"
 #include "afx/DocManager.h"
+#include "afx/Exceptions.h"
 #include "afx/String.h"
 
 class CDocTemplate;
@@ -51,8 +52,9 @@ protected:
 class CWinApp : public CWinThread {
     DECLARE_DYNAMIC(CWinApp)
 public:
-    // There is one application object; it registers itself (AfxGetApp). lpszAppName null: the
-    // name is string resource AFX_IDS_APP_TITLE, else the program's file name.
+    // There is one application object; it registers itself (AfxGetApp) and makes exceptions'
+    // ReportError show the application's message box. lpszAppName null: the name is string
+    // resource AFX_IDS_APP_TITLE, else the program's file name (set by AfxWinMain).
     explicit CWinApp(LPCSTR lpszAppName = nullptr);
     ~CWinApp() override;
 
@@ -124,6 +126,7 @@ private:
     CString m_strAppName;
     CString m_strExeName;
     CString m_strCmdLine;
+    AfxReportErrorHook m_pfnPreviousReportHook = nullptr;
 
     friend int AfxWinMain(int argc, char** argv);
     DECLARE_MESSAGE_MAP()

@@ -4,19 +4,12 @@
 
 #include "afx/Diagnostics.h"
 #include "afx/Exceptions.h"
-#include "afx/MessageBox.h"
 #include "afx/ResourceHandle.h"
 #include "afx/Wnd.h"
 
 #include <cstring>
 
 namespace {
-
-int ReportErrorBox(LPCSTR lpszText, UINT nIDPrompt, UINT nType, UINT nHelpContext)
-{
-    return lpszText ? AfxMessageBox(lpszText, nType, nHelpContext)
-                    : AfxMessageBox(nIDPrompt, nType, nHelpContext);
-}
 
 // Input dispatched by a toolkit-run loop (a pop-up menu, a toolkit dialog) still passes the
 // application's pre-translation.
@@ -71,7 +64,6 @@ int AfxWinMain(int argc, char** argv)
         pApp->m_pszAppName = pApp->m_strAppName;
     }
 
-    AfxReportErrorHook previousHook = AfxSetReportErrorHook(&ReportErrorBox);
     tlv::win::SetMessageFilter(&FilterMessage);
     tlv::win::SetIdleHook(&IdleWhileModal);
 
@@ -85,6 +77,5 @@ int AfxWinMain(int argc, char** argv)
 
     tlv::win::SetIdleHook(nullptr);
     tlv::win::SetMessageFilter(nullptr);
-    AfxSetReportErrorHook(previousHook);
     return nResult;
 }

@@ -264,7 +264,6 @@ public:
     CMenu* GetMenu() const;
     BOOL SetMenu(CMenu* pMenu);
     void DrawMenuBar();
-    CMenu* GetSystemMenu(BOOL bRevert) const;
 
     // ---- Control-bar layout (afx/ControlBar.h) ----
     // Lays out the child control bars with ids nIDFirst..nIDLast (WM_SIZEPARENT, in z-order) in

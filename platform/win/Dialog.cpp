@@ -2,6 +2,7 @@
 // order), the dialog class and DefDlgProc, modal loops, and the dialog keyboard interface.
 #include "win/Dialog.h"
 
+#include "win/Button.h"
 #include "win/Coordinates.h"
 #include "win/DeviceContext.h"
 #include "win/Font.h"
@@ -21,9 +22,9 @@
 #include "win/Window.h"
 #include "win/WindowClass.h"
 #include "win/WindowTree.h"
-#include "win/detail/ButtonCodes_p.h"
 #include "win/detail/DialogTemplate_p.h"
 #include "win/detail/Dialog_p.h"
+#include "win/detail/ModalBlock_p.h"
 #include "win/detail/ModalHook_p.h"
 #include "win/detail/StandardClasses_p.h"
 #include "win/detail/WindowWidget_p.h"
@@ -38,6 +39,11 @@
 #include <string>
 #include <vector>
 
+// Selects an edit's text when the dialog manager gives it the focus; the value of the edit message.
+#ifndef EM_SETSEL
+#define EM_SETSEL 0x00B1
+#endif
+
 namespace tlv::win::detail {
 namespace {
 
@@ -50,7 +56,7 @@ struct DialogData {
     bool modal = false;
     bool ended = false;
     INT_PTR result = 0;
-    HWND disabledOwner = nullptr; // the owner a modal loop disabled, enabled again at its end
+    ModalBlock block; // the windows the modal loop disabled, enabled again when it ends
     HWND savedFocus = nullptr;
     DLGPROC proc = nullptr; // for dialog classes without room for DWLP_DLGPROC
     LRESULT msgResult = 0;
@@ -186,7 +192,18 @@ void DlgSetFocus(HWND hDlg, HWND ctl)
     if (DlgCode(ctl) & DLGC_HASSETSEL)
         SendMessage(ctl, EM_SETSEL, 0, -1);
     SetFocus(ctl);
+    if (DialogData* d = Data(hDlg))
+        d->savedFocus = ctl;
     UpdateDefaultButton(hDlg, ctl);
+}
+
+// Remembers the control with the focus, which the dialog gives it back when it is activated again.
+void NoteFocus(HWND hDlg)
+{
+    HWND f = GetFocus();
+    DialogData* d = Data(hDlg);
+    if (d && f && IsChild(hDlg, f))
+        d->savedFocus = f;
 }
 
 // The checked radio button of ctl's group, or ctl.
@@ -441,6 +458,7 @@ HWND Build(HINSTANCE inst, const DialogTemplate& t, HWND parent, DLGPROC proc, L
     first = CheckedInGroup(hDlg, GetNextDlgTabItem(hDlg, nullptr, FALSE));
     if (r && first)
         DlgSetFocus(hDlg, first);
+    NoteFocus(hDlg);
     if (modal) {
         if (Window* w = Lookup(hDlg); w && w->widget)
             w->widget->setWindowModality(Qt::ApplicationModal);
@@ -483,11 +501,8 @@ std::optional<DialogTemplate> FromMemory(LPCDLGTEMPLATE tmpl)
 
 INT_PTR RunModal(HWND hDlg)
 {
-    HWND owner = GetParent(hDlg);
-    if (DialogData* d = Data(hDlg); d && owner && !(StyleOf(hDlg) & WS_CHILD) && IsWindowEnabled(owner)) {
-        EnableWindow(owner, FALSE);
-        d->disabledOwner = owner;
-    }
+    if (DialogData* d = Data(hDlg))
+        d->block = ModalBlock(hDlg);
     ScheduleModalHook(hDlg);
     INT_PTR result = -1;
     MSG msg;
@@ -515,9 +530,7 @@ INT_PTR RunModal(HWND hDlg)
             Dispatch(&msg);
     }
     if (DialogData* d = Data(hDlg)) {
-        if (d->disabledOwner && IsWindow(d->disabledOwner))
-            EnableWindow(d->disabledOwner, TRUE);
-        d->disabledOwner = nullptr;
+        d->block.Release();
         HWND owner2 = GetParent(hDlg);
         DestroyWindow(hDlg);
         if (owner2 && IsWindow(owner2))
@@ -578,6 +591,8 @@ LRESULT DefaultDialogProcessing(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lPara
                 d->savedFocus = f;
         } else if (d->savedFocus && IsWindow(d->savedFocus) && IsChild(hDlg, d->savedFocus)) {
             SetFocus(d->savedFocus);
+        } else if (!IsChild(hDlg, GetFocus())) {
+            DlgSetFocus(hDlg, CheckedInGroup(hDlg, GetNextDlgTabItem(hDlg, nullptr, FALSE)));
         }
         return 0;
     case WM_SETFOCUS: {
@@ -590,8 +605,7 @@ LRESULT DefaultDialogProcessing(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lPara
     }
     case WM_NCDESTROY:
         if (d) {
-            if (d->disabledOwner && IsWindow(d->disabledOwner))
-                EnableWindow(d->disabledOwner, TRUE);
+            d->block.Release();
             if (d->ownsFont)
                 DeleteObject(d->font);
             Dialogs().erase(hDlg);
@@ -660,7 +674,7 @@ LRESULT DefDlgProc(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam)
         else if (d)
             d->msgResult = 0;
         INT_PTR handled = proc(hDlg, Msg, wParam, lParam);
-        if (!IsWindow(hDlg))
+        if (!IsWindow(hDlg) || Msg == WM_INITDIALOG)
             return handled;
         if (handled) {
             if (ReturnsDirectly(Msg))
@@ -672,7 +686,7 @@ LRESULT DefDlgProc(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam)
         }
     }
     if (Msg == WM_INITDIALOG)
-        return TRUE; // no procedure, or it left the message: the first tab stop gets the focus
+        return TRUE; // no procedure: the first tab stop gets the focus
     return DefaultDialogProcessing(hDlg, Msg, wParam, lParam);
 }
 
@@ -713,9 +727,7 @@ BOOL EndDialog(HWND hDlg, INT_PTR nResult)
         return FALSE;
     d->ended = true;
     d->result = nResult;
-    if (d->disabledOwner && IsWindow(d->disabledOwner))
-        EnableWindow(d->disabledOwner, TRUE);
-    d->disabledOwner = nullptr;
+    d->block.Release();
     ShowWindow(hDlg, SW_HIDE);
     PostMessage(hDlg, WM_NULL, 0, 0); // wakes the modal loop
     return TRUE;
@@ -781,8 +793,10 @@ BOOL IsDialogMessage(HWND hDlg, LPMSG lpMsg)
         }
     }
     Dispatch(lpMsg);
-    if (m == WM_LBUTTONDOWN && IsWindow(hDlg))
+    if (m == WM_LBUTTONDOWN && IsWindow(hDlg)) {
+        NoteFocus(hDlg);
         UpdateDefaultButton(hDlg, GetFocus());
+    }
     return TRUE;
 }
 

@@ -155,6 +155,14 @@ bool TranslateMouse(Window& w, QMouseEvent& e, QWidget& source, bool builtin)
         target = capture;
     if (!target->widget)
         return true;
+    if (!capture) {
+        // A disabled window, or one inside a disabled window (the owner of a modal dialog), takes
+        // no mouse input.
+        for (Window* a = target; a; a = Lookup(a->parent)) {
+            if (a->style & WS_DISABLED)
+                return true;
+        }
+    }
     QPoint global = source.mapToGlobal(e.position().toPoint());
     if (e.type() == QEvent::MouseMove && ClampToClipCursor(global))
         QCursor::setPos(global);

@@ -10,10 +10,12 @@ void EnsureStandardClasses()
         return;
     done = true;
     RegisterButtonClass();
+    RegisterComboBoxClass();
+    RegisterDialogClass();
     RegisterEditClass();
     RegisterListBoxClass();
-    RegisterDialogClass();
     RegisterMessageBoxClass();
+    RegisterScrollBarClass();
     RegisterStaticClass();
 }
 

@@ -9,9 +9,9 @@ void EnsureStandardClasses();
 
 void RegisterButtonClass();
 void RegisterComboBoxClass();
+void RegisterDialogClass();
 void RegisterEditClass();
 void RegisterListBoxClass();
-void RegisterDialogClass();
 void RegisterMessageBoxClass();
 void RegisterScrollBarClass();
 void RegisterStaticClass();

@@ -47,12 +47,12 @@ public:
     }
 };
 
-class DialogTest : public AfxWindowTest {
+class CDialogTest : public AfxWindowTest {
 protected:
     void SetUp() override { AfxWindowTest::SetUp(); }
 };
 
-TEST_F(DialogTest, SubclassedListBoxDrawsItsOwnItems)
+TEST_F(CDialogTest, SubclassedListBoxDrawsItsOwnItems)
 {
     DialogTemplateBuilder tmpl(WS_POPUP | WS_CAPTION | WS_VISIBLE, 160, 100, "List");
     tmpl.Item(0x83, IDC_LIST, LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER, 5, 5, 120, 80);
@@ -71,7 +71,7 @@ TEST_F(DialogTest, SubclassedListBoxDrawsItsOwnItems)
     EXPECT_EQ(dlg.m_list.m_hWnd, nullptr);
 }
 
-TEST_F(DialogTest, DoModalWithoutTemplateFails)
+TEST_F(CDialogTest, DoModalWithoutTemplateFails)
 {
     CDialog dlg(static_cast<UINT>(0x7FF0));
     EXPECT_EQ(dlg.DoModal(), -1);
@@ -85,7 +85,7 @@ public:
     void DoDataExchange(CDataExchange* pDX) override { DDX_Radio(pDX, IDC_RADIO1, m_nChoice); }
 };
 
-TEST_F(DialogTest, DdxRadioReadsMinusOneForNoCheckAndClearsTheGroupForMinusOne)
+TEST_F(CDialogTest, DdxRadioReadsMinusOneForNoCheckAndClearsTheGroupForMinusOne)
 {
     DialogTemplateBuilder tmpl(WS_POPUP | WS_CAPTION, 160, 100, "Radio");
     tmpl.Item(0x80, IDC_RADIO1, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 5, 5, 80, 10, "One");
@@ -151,7 +151,7 @@ public:
     }
 };
 
-TEST_F(DialogTest, DoModalRunsUntilOkOrCancel)
+TEST_F(CDialogTest, DoModalRunsUntilOkOrCancel)
 {
     CWnd owner;
     ASSERT_TRUE(

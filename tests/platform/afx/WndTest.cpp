@@ -214,4 +214,46 @@ TEST_F(WndTest, MemberWindowFunctions)
     parent.DestroyWindow();
 }
 
+TEST_F(WndTest, MenuBarThroughTheMenuObjects)
+{
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));
+    EXPECT_EQ(frame.GetMenu(), nullptr);
+    CMenu bar;
+    ASSERT_TRUE(bar.CreateMenu());
+    CMenu popup;
+    ASSERT_TRUE(popup.CreatePopupMenu());
+    popup.AppendMenu(MF_STRING, 40, "&Open");
+    bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), "&File");
+    ASSERT_TRUE(frame.SetMenu(&bar));
+    EXPECT_EQ(frame.GetMenu(), &bar) << "the permanent menu object comes back";
+    CMenu* pPopup = bar.GetSubMenu(0);
+    ASSERT_NE(pPopup, nullptr);
+    EXPECT_EQ(pPopup->GetMenuItemID(0), 40U);
+    CString text;
+    pPopup->GetMenuString(40, text, MF_BYCOMMAND);
+    EXPECT_EQ(text, "&Open");
+    frame.SetMenu(nullptr);
+    frame.DestroyWindow();
+}
+
+TEST_F(WndTest, RegisteredClassesAreSharedPerDescription)
+{
+    HCURSOR hCursor = ::LoadCursor(nullptr, IDC_CROSS);
+    LPCSTR lpszA = AfxRegisterWndClass(CS_DBLCLKS, hCursor);
+    LPCSTR lpszB = AfxRegisterWndClass(CS_DBLCLKS, hCursor);
+    LPCSTR lpszC = AfxRegisterWndClass(CS_HREDRAW, hCursor);
+    EXPECT_STREQ(lpszA, lpszB);
+    EXPECT_STRNE(lpszA, lpszC);
+    WNDCLASS wc {};
+    ASSERT_TRUE(::GetClassInfo(AfxGetInstanceHandle(), lpszA, &wc));
+    EXPECT_EQ(wc.hCursor, hCursor);
+    EXPECT_EQ(wc.style, UINT(CS_DBLCLKS));
+
+    CLifeWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, lpszA, "registered", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr));
+    EXPECT_EQ(g_events.front(), "nccreate registered attached");
+    wnd.DestroyWindow();
+}
+
 } // namespace

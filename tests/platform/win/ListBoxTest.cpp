@@ -355,3 +355,207 @@ TEST_F(ListBoxTest, ExtendedSelectionWithShiftCtrlAndSpace)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ListBoxTest, ScrollBarTopIndexAndIntegralHeight)
+{
+    HWND lb = Box(LBS_HASSTRINGS | WS_VSCROLL, { 0, 0, 120, 103 });
+    int h = static_cast<int>(SendMessage(lb, LB_GETITEMHEIGHT, 0, 0));
+    RECT rc {};
+    GetClientRect(lb, &rc);
+    EXPECT_EQ(rc.bottom % h, 0) << "without LBS_NOINTEGRALHEIGHT no item shows only partly";
+    int page = rc.bottom / h;
+    int full = rc.right;
+    for (int i = 0; i < page; ++i)
+        Add(lb, "x");
+    GetClientRect(lb, &rc);
+    EXPECT_EQ(rc.right, full) << "no bar while everything fits";
+    for (int i = 0; i < 10; ++i)
+        Add(lb, "y");
+    GetClientRect(lb, &rc);
+    EXPECT_LT(rc.right, full) << "the bar appears once the items do not fit";
+    int lo = -1, hi = -1;
+    GetScrollRange(lb, SB_VERT, &lo, &hi);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 10) << "the range ends where the last page starts";
+
+    struct Case {
+        const char* name;
+        WPARAM scroll;
+        int top;
+    };
+    const Case cases[] = {
+        { "line down", SB_LINEDOWN, 1 },
+        { "page down", SB_PAGEDOWN, 1 + page - 1 },
+        { "bottom", SB_BOTTOM, 10 },
+        { "line down at the bottom stays", SB_LINEDOWN, 10 },
+        { "thumb", MAKEWPARAM(SB_THUMBPOSITION, 4), 4 },
+        { "top", SB_TOP, 0 },
+        { "line up at the top stays", SB_LINEUP, 0 },
+    };
+    for (const Case& c : cases) {
+        SendMessage(lb, WM_VSCROLL, c.scroll, 0);
+        EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), c.top) << c.name;
+        EXPECT_EQ(GetScrollPos(lb, SB_VERT), c.top) << c.name;
+    }
+    EXPECT_EQ(SendMessage(lb, LB_SETTOPINDEX, 99, 0), LB_ERR);
+    EXPECT_EQ(SendMessage(lb, LB_SETTOPINDEX, 12, 0), 0);
+    EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), 10) << "the last page stays full";
+    // Selecting an item out of view scrolls it into view.
+    SendMessage(lb, LB_SETCURSEL, 0, 0);
+    EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), 0);
+
+    // A horizontal extent wider than the box brings in the horizontal bar with that range.
+    HWND wide = Box(LBS_HASSTRINGS | WS_HSCROLL | LBS_NOINTEGRALHEIGHT, { 0, 110, 120, 210 });
+    Add(wide, "a long line");
+    GetClientRect(wide, &rc);
+    EXPECT_EQ(rc.bottom, 100);
+    SendMessage(wide, LB_SETHORIZONTALEXTENT, 300, 0);
+    EXPECT_EQ(SendMessage(wide, LB_GETHORIZONTALEXTENT, 0, 0), 300);
+    GetClientRect(wide, &rc);
+    EXPECT_LT(rc.bottom, 100);
+    GetScrollRange(wide, SB_HORZ, &lo, &hi);
+    EXPECT_EQ(hi, 300 - rc.right);
+    SendMessage(wide, WM_HSCROLL, SB_PAGERIGHT, 0);
+    EXPECT_EQ(GetScrollPos(wide, SB_HORZ), std::min<int>(rc.right, 300 - rc.right));
+
+    HWND fixed
+        = Box(LBS_HASSTRINGS | WS_VSCROLL | LBS_DISABLENOSCROLL | LBS_NOINTEGRALHEIGHT, { 130, 0, 250, 103 });
+    GetClientRect(fixed, &rc);
+    EXPECT_LT(rc.right, 120) << "LBS_DISABLENOSCROLL keeps the bar, disabled, when everything fits";
+    EXPECT_EQ(rc.bottom, 103);
+}
+
+TEST_F(ListBoxTest, FocusRedrawKeyboardHooksAndDragSelection)
+{
+    HWND lb = Box(LBS_NOTIFY | LBS_HASSTRINGS | LBS_WANTKEYBOARDINPUT | LBS_NOINTEGRALHEIGHT);
+    for (const char* s : { "a", "b", "c", "d", "e" })
+        Add(lb, s);
+    Recorder::Get().log.clear();
+    SetFocus(lb);
+    SetFocus(parent);
+    EXPECT_EQ(Notifications(), (std::vector<WPARAM> { LBN_SETFOCUS, LBN_KILLFOCUS }));
+
+    // WM_VKEYTOITEM: -2 means the parent did it all, an index moves there, -1 leaves the key to the box.
+    LRESULT answer = -2;
+    Recorder::Get().handler = [&](HWND, UINT msg, WPARAM, LPARAM, LRESULT& result) {
+        if (msg != WM_VKEYTOITEM)
+            return false;
+        result = answer;
+        return true;
+    };
+    SetFocus(lb);
+    SendMessage(lb, LB_SETCURSEL, 0, 0);
+    Key(lb, Qt::Key_Down);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 0);
+    ASSERT_FALSE(Recorder::Get().Of(WM_VKEYTOITEM).empty());
+    EXPECT_EQ(LOWORD(Recorder::Get().Of(WM_VKEYTOITEM).back().wParam), VK_DOWN);
+    EXPECT_EQ(HIWORD(Recorder::Get().Of(WM_VKEYTOITEM).back().wParam), 0) << "the caret";
+    answer = 3;
+    Key(lb, Qt::Key_Down);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 3);
+    answer = -1;
+    Key(lb, Qt::Key_Down);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 4);
+    Recorder::Get().handler = nullptr;
+
+    // Dragging with the button down moves the selection along.
+    int h = static_cast<int>(SendMessage(lb, LB_GETITEMHEIGHT, 0, 0));
+    QWidget* w = WidgetOf(lb);
+    auto at = [&](int item) { return QPointF(10, item * h + h / 2); };
+    QMouseEvent press(
+        QEvent::MouseButtonPress, at(1), w->mapToGlobal(at(1)), Qt::LeftButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(w, &press);
+    EXPECT_EQ(GetCapture(), lb);
+    QMouseEvent move(QEvent::MouseMove, at(3), w->mapToGlobal(at(3)), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(w, &move);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 3);
+    QMouseEvent release(QEvent::MouseButtonRelease, at(3), w->mapToGlobal(at(3)), Qt::LeftButton, {}, {});
+    QCoreApplication::sendEvent(w, &release);
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    // WM_SETREDRAW FALSE: changes paint nothing until it is turned on again.
+    SendMessage(lb, WM_SETREDRAW, FALSE, 0);
+    ValidateRect(lb, nullptr);
+    Add(lb, "f");
+    EXPECT_FALSE(GetUpdateRect(lb, nullptr, FALSE));
+    SendMessage(lb, WM_SETREDRAW, TRUE, 0);
+    EXPECT_TRUE(GetUpdateRect(lb, nullptr, FALSE));
+}
+
+TEST_F(ListBoxTest, DrawsItsOwnItemsWithTheSystemColours)
+{
+    HWND lb = Box(LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT);
+    for (const char* s : { "first", "second" })
+        Add(lb, s);
+    SendMessage(lb, LB_SETCURSEL, 1, 0);
+    UpdateWindow(lb);
+    int h = static_cast<int>(SendMessage(lb, LB_GETITEMHEIGHT, 0, 0));
+    QImage img = Grab(lb);
+    // Far right of each row is background: the window colour, the highlight for the selection.
+    EXPECT_EQ(img.pixel(115, h / 2), Rgb(GetSysColor(COLOR_WINDOW)));
+    EXPECT_EQ(img.pixel(115, h + h / 2), Rgb(GetSysColor(COLOR_HIGHLIGHT)));
+    EXPECT_EQ(img.pixel(115, 2 * h + 3), Rgb(GetSysColor(COLOR_WINDOW)));
+    bool text = false;
+    for (int x = 0; x < 60 && !text; ++x) {
+        for (int y = 0; y < h && !text; ++y)
+            text = img.pixel(x, y) == Rgb(GetSysColor(COLOR_WINDOWTEXT));
+    }
+    EXPECT_TRUE(text) << "the item's text is drawn in the window text colour";
+
+    // A selection change by the user redraws the two items at once, without waiting for WM_PAINT.
+    SetFocus(lb);
+    UpdateWindow(lb);
+    Key(lb, Qt::Key_Up);
+    EXPECT_FALSE(GetUpdateRect(lb, nullptr, FALSE));
+    img = Grab(lb);
+    EXPECT_EQ(img.pixel(115, h / 2), Rgb(GetSysColor(COLOR_HIGHLIGHT)));
+    EXPECT_EQ(img.pixel(115, h + h / 2), Rgb(GetSysColor(COLOR_WINDOW)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ListBoxTest, SortedOwnerDrawnBoxWithoutStringsAsksTheParentToCompare)
+{
+    Recorder::Get().handler = [](HWND, UINT msg, WPARAM, LPARAM lParam, LRESULT& result) {
+        if (msg != WM_COMPAREITEM)
+            return false;
+        auto* cis = reinterpret_cast<COMPAREITEMSTRUCT*>(lParam);
+        result = cis->itemData1 < cis->itemData2 ? -1 : (cis->itemData1 > cis->itemData2 ? 1 : 0);
+        return true;
+    };
+    HWND lb = Box(LBS_OWNERDRAWFIXED | LBS_SORT);
+    for (LPARAM v : { 30, 10, 20, 10 })
+        SendMessage(lb, LB_ADDSTRING, 0, v);
+    std::vector<LRESULT> order;
+    for (int i = 0; i < 4; ++i)
+        order.push_back(SendMessage(lb, LB_GETITEMDATA, i, 0));
+    EXPECT_EQ(order, (std::vector<LRESULT> { 10, 10, 20, 30 }));
+    // Without strings, searching compares the item data.
+    EXPECT_EQ(SendMessage(lb, LB_FINDSTRING, -1, 20), 2);
+    Recorder::Get().handler = nullptr;
+}
+
+TEST_F(ListBoxTest, MultipleSelectionTogglesByClickAndSpace)
+{
+    HWND lb = Box(LBS_NOTIFY | LBS_HASSTRINGS | LBS_MULTIPLESEL | LBS_NOINTEGRALHEIGHT);
+    for (const char* s : { "a", "b", "c" })
+        Add(lb, s);
+    int h = static_cast<int>(SendMessage(lb, LB_GETITEMHEIGHT, 0, 0));
+    Click(lb, { 5, h / 2 });
+    Click(lb, { 5, 2 * h + h / 2 });
+    EXPECT_EQ(SendMessage(lb, LB_GETSELCOUNT, 0, 0), 2);
+    Click(lb, { 5, h / 2 });
+    EXPECT_EQ(SendMessage(lb, LB_GETSEL, 0, 0), 0) << "a second click deselects";
+    Key(lb, Qt::Key_Up); // the caret moves without selecting
+    EXPECT_EQ(SendMessage(lb, LB_GETCARETINDEX, 0, 0), 0);
+    EXPECT_EQ(SendMessage(lb, LB_GETSEL, 0, 0), 0);
+    Key(lb, Qt::Key_Space, Qt::NoModifier, " ");
+    EXPECT_EQ(SendMessage(lb, LB_GETSEL, 0, 0), 1);
+    EXPECT_EQ(SendMessage(lb, LB_GETSEL, 7, 0), LB_ERR);
+}
+
+} // namespace
