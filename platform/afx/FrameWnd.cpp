@@ -11,7 +11,6 @@
 #include "afx/ResourceHandle.h"
 #include "afx/View.h"
 #include "afx/WinApp.h"
-#include "afx/detail/FrameCommands_p.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
@@ -271,9 +270,7 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
     if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     CWinApp* pApp = AfxGetApp();
-    if (pApp && pApp->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
-        return TRUE;
-    return pApp && tlv::afx::RouteAppFrameworkCommand(pApp, nID, nCode, pExtra, pHandlerInfo);
+    return pApp && pApp->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 void CFrameWnd::OnClose()

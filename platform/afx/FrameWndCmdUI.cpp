@@ -4,7 +4,7 @@
 
 #include "afx/ControlBar.h"
 #include "afx/Menu.h"
-#include "afx/detail/FrameCommands_p.h"
+#include "afx/detail/MenuCmdUI_p.h"
 
 namespace tlv::afx {
 
