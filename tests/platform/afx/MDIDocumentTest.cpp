@@ -249,4 +249,29 @@ TEST_F(MDIDocumentTest, PaintingAViewPreparesTheDCAndDrawsThroughOnDraw)
     EXPECT_EQ(pView->m_paintSteps, (std::vector<std::string> { "prepare", "draw" }));
 }
 
+TEST_F(DocFrameTest, TheResourceMenusItemsFollowTheActiveDocument)
+{
+    // The File menu of the bar as loaded from resource 2: with no document only what the frame and
+    // the application handle is enabled; with a document its own commands (Save, Close) are too.
+    HMENU hFile = ::GetSubMenu(::GetMenu(m_hMain), 0);
+    ASSERT_NE(hFile, nullptr);
+    auto enabled = [&](UINT nID) {
+        m_pMain->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hFile), 0);
+        return !(::GetMenuState(hFile, nID, MF_BYCOMMAND) & MF_GRAYED);
+    };
+    EXPECT_FALSE(enabled(ID_FILE_SAVE));
+    EXPECT_FALSE(enabled(ID_FILE_CLOSE));
+    EXPECT_TRUE(enabled(ID_APP_EXIT));
+    char text[32] = {};
+    ::GetMenuString(hFile, ID_FILE_SAVE, text, int(sizeof text), MF_BYCOMMAND);
+    EXPECT_STREQ(text, "&Save\tCtrl+S") << "the mnemonic and the shortcut text stay in the item";
+
+    ASSERT_NE(m_pLetters->OpenDocumentFile(nullptr), nullptr);
+    hFile = ::GetSubMenu(::GetMenu(m_hMain), 0); // the template's shared menu is on the bar now
+    EXPECT_EQ(::GetMenu(m_hMain), m_pLetters->m_hMenuShared);
+    EXPECT_TRUE(enabled(ID_FILE_SAVE));
+    EXPECT_TRUE(enabled(ID_FILE_CLOSE));
+    EXPECT_FALSE(enabled(ID_FILE_DELETE)) << "no class handles it here";
+}
+
 } // namespace
