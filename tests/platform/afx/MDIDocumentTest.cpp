@@ -5,6 +5,8 @@
 // bar, and OpenDocumentFile handing its argument over unchanged or leaving nothing behind.
 #include "DocFrameTestSupport.h"
 
+#include "DebugCapture.h"
+
 namespace {
 
 class MDIDocumentTest : public DocFrameTest {
@@ -247,6 +249,20 @@ TEST_F(MDIDocumentTest, PaintingAViewPreparesTheDCAndDrawsThroughOnDraw)
     pView->Invalidate();
     pView->UpdateWindow();
     EXPECT_EQ(pView->m_paintSteps, (std::vector<std::string> { "prepare", "draw" }));
+}
+
+TEST_F(MDIDocumentTest, ADocumentDumpsItsTitlePathAndViews)
+{
+    m_pLetter1->SetPathName("/scratch/dump.msg");
+    m_pLetter1->AssertValid();
+    DebugCapture capture;
+    afxDump.SetDepth(1);
+    m_pLetter1->Dump(afxDump);
+    afxDump.SetDepth(0);
+    const std::string& text = capture.Text();
+    EXPECT_NE(text.find("m_strTitle = dump.msg"), std::string::npos) << text;
+    EXPECT_NE(text.find("m_strPathName = /scratch/dump.msg"), std::string::npos) << text;
+    EXPECT_NE(text.find("with view"), std::string::npos) << text;
 }
 
 TEST_F(DocFrameTest, TheResourceMenusItemsFollowTheActiveDocument)
