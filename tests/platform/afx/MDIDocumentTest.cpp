@@ -46,6 +46,31 @@ TEST_F(MDIDocumentTest, TitlesComeFromTheDocumentStringsAndTheActiveChild)
     EXPECT_EQ(ChildCount(), 3);
 }
 
+TEST_F(MDIDocumentTest, DocumentStringsAreTheFieldsOfTheTemplatesString)
+{
+    struct Case {
+        CDocTemplate::DocStringIndex index;
+        BOOL bFound;
+        const char* text;
+    };
+    const Case cases[] = {
+        { CDocTemplate::windowTitle, FALSE, "" }, // the first field is empty
+        { CDocTemplate::docName, TRUE, "Message" },
+        { CDocTemplate::fileNewName, TRUE, "Message Document" },
+        { CDocTemplate::filterName, FALSE, "" },
+        { CDocTemplate::regFileTypeId, TRUE, "Message.Document" },
+        { CDocTemplate::regFileTypeName, TRUE, "Message Document" },
+    };
+    for (const Case& c : cases) {
+        CString s("old");
+        EXPECT_EQ(m_pLetters->GetDocString(s, c.index), c.bFound) << int(c.index);
+        EXPECT_STREQ(s, c.text) << int(c.index);
+    }
+    CString s;
+    EXPECT_FALSE(m_pParcels->GetDocString(s, CDocTemplate::regFileTypeId))
+        << "\\nStore\\nSTORE Document has three";
+}
+
 TEST_F(MDIDocumentTest, ActivatingAChildMakesItsViewTheActiveView)
 {
     for (CLetterDoc* pDoc :
