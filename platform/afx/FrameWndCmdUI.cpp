@@ -75,6 +75,11 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pMenu, UINT /*nIndex*/, BOOL bSysMenu)
     }
 }
 
+void CFrameWnd::OnUpdateFrameMenu(HMENU /*hMenuAlt*/)
+{
+    // A frame's own menu stays on its bar; MDI frames switch it (CMDIFrameWnd).
+}
+
 LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
 {
     if (m_nIdleFlags & idleMenu)

@@ -68,7 +68,7 @@ TEST_F(MDIDocumentTest, DocumentStringsAreTheFieldsOfTheTemplatesString)
     }
     CString s;
     EXPECT_FALSE(m_pParcels->GetDocString(s, CDocTemplate::regFileTypeId))
-        << "\\nStore\\nSTORE Document has three";
+        << "the parcel string has three fields";
 }
 
 TEST_F(MDIDocumentTest, ActivatingAChildMakesItsViewTheActiveView)
