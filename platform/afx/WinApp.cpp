@@ -31,6 +31,27 @@ int ReportErrorBox(LPCSTR lpszText, UINT nIDPrompt, UINT nType, UINT nHelpContex
                     : AfxMessageBox(nIDPrompt, nType, nHelpContext);
 }
 
+// Input dispatched by a toolkit-run loop (a pop-up menu, a toolkit dialog) still passes the
+// application's pre-translation.
+BOOL FilterMessage(MSG* pMsg)
+{
+    CWinApp* pApp = AfxGetApp();
+    return pApp ? pApp->PreTranslateMessage(pMsg) : FALSE;
+}
+
+// A toolkit-run loop waits inside some handler, which may hold temporary objects: the idle pass
+// runs with the temporary maps locked.
+BOOL IdleWhileModal(LONG lCount)
+{
+    CWinApp* pApp = AfxGetApp();
+    if (!pApp)
+        return FALSE;
+    AfxLockTempMaps();
+    BOOL bMore = pApp->OnIdle(lCount);
+    AfxUnlockTempMaps();
+    return bMore;
+}
+
 } // namespace
 
 CWinApp* AfxGetApp()
@@ -65,6 +86,8 @@ CWinApp::CWinApp(LPCSTR lpszAppName)
     }
     m_pszProfileName = kProfileName;
     m_pfnPreviousReportHook = AfxSetReportErrorHook(&ReportErrorBox);
+    tlv::win::SetMessageFilter(&FilterMessage);
+    tlv::win::SetIdleHook(&IdleWhileModal);
 }
 
 CWinApp::~CWinApp()
@@ -74,6 +97,8 @@ CWinApp::~CWinApp()
     if (g_pApp == this) {
         g_pApp = nullptr;
         AfxSetReportErrorHook(m_pfnPreviousReportHook);
+        tlv::win::SetIdleHook(nullptr);
+        tlv::win::SetMessageFilter(nullptr);
     }
 }
 

@@ -52,9 +52,12 @@ protected:
 class CWinApp : public CWinThread {
     DECLARE_DYNAMIC(CWinApp)
 public:
-    // There is one application object; it registers itself (AfxGetApp) and makes exceptions'
-    // ReportError show the application's message box. lpszAppName null: the name is string
-    // resource AFX_IDS_APP_TITLE, else the program's file name (set by AfxWinMain).
+    // There is one application object; it registers itself (AfxGetApp), makes exceptions'
+    // ReportError show the application's message box, and installs the windowing layer's message
+    // filter and idle hook, so that input dispatched outside the pump (toolkit-run loops) passes
+    // PreTranslateMessage too and such loops run the idle passes (with the temporary maps locked).
+    // lpszAppName null: the name is string resource AFX_IDS_APP_TITLE, else the program's file name (set by
+    // AfxWinMain).
     explicit CWinApp(LPCSTR lpszAppName = nullptr);
     ~CWinApp() override;
 
@@ -141,9 +144,8 @@ LPCSTR AfxGetAppName();
 
 // What main calls: creates the toolkit application through the windowing layer, fills
 // m_hInstance, m_lpCmdLine (argv[1..] joined by blanks), m_nCmdShow (SW_SHOWNORMAL) and the
-// resource handle when unset, installs the report hook and the layer's message filter and idle
-// hook, then runs InitInstance and Run. When InitInstance fails the main window it left is
-// destroyed and the result is -1 (ExitInstance does not run); otherwise it is Run's result.
+// resource handle when unset, then runs InitInstance and Run. When InitInstance fails the main window it left
+// is destroyed and the result is -1 (ExitInstance does not run); otherwise it is Run's result.
 int AfxWinMain(int argc, char** argv);
 
 // Shows the wait cursor for the lifetime of the object.

@@ -1,5 +1,5 @@
 // AfxWinMain: runs the application object from main the way the Windows entry point runs it, with
-// the command line after the program name, and connects the class library to the layer's hooks.
+// the command line after the program name as m_lpCmdLine.
 #include "afx/WinApp.h"
 
 #include "afx/Diagnostics.h"
@@ -8,24 +8,6 @@
 #include "afx/Wnd.h"
 
 #include <cstring>
-
-namespace {
-
-// Input dispatched by a toolkit-run loop (a pop-up menu, a toolkit dialog) still passes the
-// application's pre-translation.
-BOOL FilterMessage(MSG* pMsg)
-{
-    CWinApp* pApp = AfxGetApp();
-    return pApp ? pApp->PreTranslateMessage(pMsg) : FALSE;
-}
-
-BOOL IdleWhileModal(LONG lCount)
-{
-    CWinApp* pApp = AfxGetApp();
-    return pApp ? pApp->OnIdle(lCount) : FALSE;
-}
-
-} // namespace
 
 int AfxWinMain(int argc, char** argv)
 {
@@ -64,9 +46,6 @@ int AfxWinMain(int argc, char** argv)
         pApp->m_pszAppName = pApp->m_strAppName;
     }
 
-    tlv::win::SetMessageFilter(&FilterMessage);
-    tlv::win::SetIdleHook(&IdleWhileModal);
-
     int nResult = -1;
     if (pApp->InitInstance()) {
         nResult = pApp->Run();
@@ -75,7 +54,5 @@ int AfxWinMain(int argc, char** argv)
         pMainWnd->DestroyWindow();
     }
 
-    tlv::win::SetIdleHook(nullptr);
-    tlv::win::SetMessageFilter(nullptr);
     return nResult;
 }

@@ -262,3 +262,21 @@ TEST_F(EditTest, TheWindowScrollBarFollowsAMultiLineEdit)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditTest, WithoutAutoScrollASingleLineEditHoldsWhatFits)
+{
+    const std::string lots(80, 'w');
+    HWND narrow = Make("Edit", "", 0, 1, { 10, 10, 90, 40 });
+    HWND scrolling = Make("Edit", "", ES_AUTOHSCROLL, 2, { 10, 50, 90, 80 });
+    Type(narrow, lots.c_str());
+    Type(scrolling, lots.c_str());
+    EXPECT_LT(Text(narrow).size(), lots.size());
+    EXPECT_GT(Text(narrow).size(), 0u);
+    EXPECT_GE(Count(1, EN_MAXTEXT), 1u);
+    EXPECT_EQ(Text(scrolling), lots);
+    EXPECT_EQ(Count(2, EN_MAXTEXT), 0u);
+}
+
+} // namespace

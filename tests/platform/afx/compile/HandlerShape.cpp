@@ -17,8 +17,8 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(CShapeWnd, CWnd)
-    ON_WM_SIZE()
-    ON_COMMAND(100, OnOpen)
-    ON_UPDATE_COMMAND_UI(100, OnUpdateOpen)
-    ON_MESSAGE(WM_USER, OnPrivate)
+ON_WM_SIZE()
+ON_COMMAND(100, OnOpen)
+ON_UPDATE_COMMAND_UI(100, OnUpdateOpen)
+ON_MESSAGE(WM_USER, OnPrivate)
 END_MESSAGE_MAP()
