@@ -150,10 +150,19 @@ bool TranslateMouse(Window& w, QMouseEvent& e, QWidget& source, bool builtin)
     NoteButtons(e.buttons());
     NoteModifiers(e.modifiers());
     Window* target = &w;
-    if (Window* capture = Lookup(GetCapture()))
+    Window* capture = Lookup(GetCapture());
+    if (capture)
         target = capture;
     if (!target->widget)
         return true;
+    if (!capture) {
+        // A disabled window, or one inside a disabled window (the owner of a modal dialog), takes
+        // no mouse input.
+        for (Window* a = target; a; a = Lookup(a->parent)) {
+            if (a->style & WS_DISABLED)
+                return true;
+        }
+    }
     QPoint global = source.mapToGlobal(e.position().toPoint());
     if (e.type() == QEvent::MouseMove && ClampToClipCursor(global))
         QCursor::setPos(global);
@@ -165,7 +174,7 @@ bool TranslateMouse(Window& w, QMouseEvent& e, QWidget& source, bool builtin)
     if (message == 0)
         return true;
     HWND h = target->handle;
-    if (target == &w) {
+    if (!capture) {
         // Without capture the window under the pointer chooses the cursor first.
         SetCursorWidget(&source);
         LRESULT hit = Send(*target, WM_NCHITTEST, 0, MAKELPARAM(global.x(), global.y()));

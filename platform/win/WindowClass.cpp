@@ -2,6 +2,7 @@
 #include "win/WindowClass.h"
 
 #include "win/Styles.h"
+#include "win/detail/StandardClasses_p.h"
 #include "win/detail/Window_p.h"
 
 #include <QString>
@@ -58,11 +59,7 @@ ATOM Register(const WNDCLASS& wc, bool builtin, WidgetFactory factory)
 
 WindowClass* FindClass(LPCSTR name)
 {
-    static bool builtinsRegistered = false;
-    if (!builtinsRegistered) {
-        builtinsRegistered = true;
-        RegisterBuiltinClasses();
-    }
+    EnsureStandardClasses();
     if (!name)
         return nullptr;
     if (IS_INTRESOURCE(name)) {
@@ -88,6 +85,7 @@ using namespace tlv::win::detail;
 
 ATOM RegisterClass(const WNDCLASS* lpWndClass)
 {
+    EnsureStandardClasses();
     return lpWndClass ? Register(*lpWndClass, false, {}) : 0;
 }
 

@@ -6,6 +6,7 @@
 #include "win/Paint.h"
 #include "win/Styles.h"
 #include "win/WindowTree.h"
+#include "win/detail/Dialog_p.h"
 #include "win/detail/WindowWidget_p.h"
 #include "win/detail/Window_p.h"
 
@@ -129,11 +130,21 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable)
     } else {
         w->style |= WS_DISABLED;
         HWND focus = GetFocus();
-        if (focus && (focus == hWnd || IsChild(hWnd, focus)))
+        if (focus && (focus == hWnd || IsChild(hWnd, focus)) && !MoveFocusFromDisabledControl(focus))
             SetFocus(nullptr);
     }
-    if (w->widget)
+    if (w->widget) {
         w->widget->setEnabled(bEnable);
+        // The toolkit disables a widget's child windows with it; owned windows (the message box
+        // or dialog that disabled its owner) keep their own state, as on the classic system.
+        if (!bEnable) {
+            for (HWND other : TopLevelWindows()) {
+                if (Window* o = Lookup(other);
+                    o && o->owner == hWnd && o->widget && !(o->style & WS_DISABLED))
+                    o->widget->setEnabled(true);
+            }
+        }
+    }
     Send(*w, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
     return wasDisabled;
 }

@@ -1,0 +1,23 @@
+// Registration of the standard window classes before the first class lookup.
+#include "win/detail/StandardClasses_p.h"
+
+#include "win/detail/Mdi_p.h"
+
+namespace tlv::win::detail {
+
+void EnsureStandardClasses()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterButtonClass();
+    RegisterDialogClass();
+    RegisterEditClass();
+    RegisterListBoxClass();
+    RegisterMdiClientClass();
+    RegisterMessageBoxClass();
+    RegisterStaticClass();
+}
+
+} // namespace tlv::win::detail
