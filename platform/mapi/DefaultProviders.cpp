@@ -2,11 +2,13 @@
 // registration call here.
 #include "mapi/Providers.h"
 #include "mapi/abook/AbServices.h"
+#include "mapi/store/StoreProvider.h"
 
 namespace mapi {
 
 void RegisterDefaultProviders()
 {
+    tlv::mapi::store::RegisterStoreProvider();
     tlv::abook::RegisterAddressBookProviders();
 }
 

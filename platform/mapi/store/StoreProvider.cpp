@@ -1,0 +1,180 @@
+// Registration of the store provider, the store files' creation and opening, and the transport hooks.
+#include "mapi/store/StoreProvider.h"
+
+#include "mapi/store/detail/MsgStoreObject.h"
+
+#include <cstring>
+#include <filesystem>
+
+namespace tlv::mapi::store {
+
+namespace {
+
+StoreHooks& Hooks()
+{
+    static StoreHooks hooks;
+    return hooks;
+}
+
+HRESULT OpenContext(const std::string& path, std::shared_ptr<StoreContext>& ctx, std::string* error)
+{
+    auto db = std::make_shared<StoreDb>();
+    DbStatus status = db->Open(path);
+    if (!status) {
+        if (error)
+            *error = std::string(DescribeDbError(status.error)) + " " + status.text;
+        return ResultFor(status);
+    }
+    ctx = std::make_shared<StoreContext>(std::move(db), true);
+    return S_OK;
+}
+
+// One store service of a logged-on profile: it owns the identifiers carrying its store's MAPIUID.
+class StoreService final : public ::mapi::ProviderSession {
+public:
+    StoreService(std::shared_ptr<StoreContext> ctx, std::string displayName)
+        : m_ctx(std::move(ctx))
+        , m_displayName(std::move(displayName))
+    {
+    }
+
+    bool OwnsEntryUid(const MAPIUID& uid) const override
+    {
+        return std::memcmp(uid.ab, m_ctx->uid().data(), sizeof uid.ab) == 0;
+    }
+
+    HRESULT OpenEntry(ULONG cbEntryID, LPENTRYID lpEntryID, LPCIID, ULONG ulFlags, ULONG* lpulObjType,
+        LPUNKNOWN* lppUnk) override
+    {
+        return OpenStoreEntry(m_ctx, true, cbEntryID, lpEntryID, ulFlags, lpulObjType, lppUnk);
+    }
+
+    HRESULT CompareEntryIDs(
+        ULONG cb1, LPENTRYID e1, ULONG cb2, LPENTRYID e2, ULONG, ULONG* lpulResult) override
+    {
+        if (!lpulResult)
+            return MAPI_E_INVALID_PARAMETER;
+        EntryKind k1 {}, k2 {};
+        ObjectId i1 = 0, i2 = 0;
+        SCODE sc = ParseEntryId(cb1, e1, m_ctx->uid(), k1, i1);
+        if (sc == S_OK)
+            sc = ParseEntryId(cb2, e2, m_ctx->uid(), k2, i2);
+        if (sc != S_OK)
+            return sc;
+        *lpulResult = (k1 == k2 && i1 == i2) ? TRUE : FALSE;
+        return S_OK;
+    }
+
+    void GetStores(std::vector<::mapi::StoreInfo>& stores) override
+    {
+        ::mapi::StoreInfo info;
+        std::string eid = m_ctx->StoreEntryId();
+        info.entryId.assign(eid.begin(), eid.end());
+        info.displayName = m_displayName;
+        info.providerDisplay = "Telvane Message Store";
+        info.mdbProvider = kStoreProviderUid;
+        info.ulResourceFlags = STATUS_DEFAULT_STORE;
+        info.fDefault = true;
+        stores.push_back(std::move(info));
+    }
+
+    HRESULT OpenMsgStore(
+        ULONG_PTR, ULONG cbEntryID, LPENTRYID lpEntryID, LPCIID, ULONG ulFlags, LPMDB* lppMDB) override
+    {
+        if (!lppMDB)
+            return MAPI_E_INVALID_PARAMETER;
+        *lppMDB = nullptr;
+        EntryKind kind {};
+        ObjectId id = 0;
+        SCODE sc = ParseEntryId(cbEntryID, lpEntryID, m_ctx->uid(), kind, id);
+        if (sc != S_OK)
+            return sc;
+        if (kind != EntryKind::Store)
+            return MAPI_E_INVALID_ENTRYID;
+        *lppMDB = MsgStoreObject::Create(m_ctx, (ulFlags & MDB_WRITE) != 0);
+        return S_OK;
+    }
+
+private:
+    std::shared_ptr<StoreContext> m_ctx;
+    std::string m_displayName;
+};
+
+} // namespace
+
+void SetStoreHooks(StoreHooks hooks)
+{
+    Hooks() = std::move(hooks);
+}
+const StoreHooks& GetStoreHooks()
+{
+    return Hooks();
+}
+
+HRESULT HrCreateStoreFile(const std::string& path, const std::string& displayName, std::string* error)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+        if (error)
+            *error = "The file " + path + " already exists.";
+        return MAPI_E_COLLISION;
+    }
+    StoreDb db;
+    DbStatus status = db.Create(path, displayName);
+    if (!status) {
+        if (error)
+            *error = std::string(DescribeDbError(status.error)) + " " + status.text;
+        return ResultFor(status);
+    }
+    return S_OK;
+}
+
+HRESULT HrOpenStoreFile(const std::string& path, ULONG ulFlags, LPMDB* lppMDB, std::string* error)
+{
+    if (!lppMDB)
+        return MAPI_E_INVALID_PARAMETER;
+    *lppMDB = nullptr;
+    std::shared_ptr<StoreContext> ctx;
+    HRESULT hr = OpenContext(path, ctx, error);
+    if (FAILED(hr))
+        return hr;
+    *lppMDB = MsgStoreObject::Create(ctx, (ulFlags & MDB_WRITE) != 0);
+    return S_OK;
+}
+
+void RegisterStoreProvider()
+{
+    ::mapi::ServiceProvider p;
+    p.name = kStoreProviderName;
+    p.kind = ::mapi::ServiceKind::MessageStore;
+    p.displayName = "Personal Folders";
+    p.fDefaultService = true;
+    p.createService = [](const ::mapi::ProfileConfig& profile, ::mapi::ServiceConfig& service) -> HRESULT {
+        std::filesystem::path dir = ::mapi::ProfileDataDir(profile.name);
+        // Never over an existing file: a profile made again beside an old store gets a new file.
+        std::filesystem::path path = dir / "store.tlvstore";
+        for (int n = 2; std::filesystem::exists(path); ++n)
+            path = dir / ("store-" + std::to_string(n) + ".tlvstore");
+        HRESULT hr = HrCreateStoreFile(path.string(), "Personal Folders");
+        if (FAILED(hr))
+            return hr;
+        service.settings["Path"] = path.string();
+        service.settings["DisplayName"] = "Personal Folders";
+        return S_OK;
+    };
+    p.logon = [](const ::mapi::LogonContext& context,
+                  std::shared_ptr<::mapi::ProviderSession>& session) -> HRESULT {
+        std::string path = context.service.Get("Path");
+        if (path.empty())
+            return MAPI_E_NOT_FOUND;
+        std::shared_ptr<StoreContext> ctx;
+        HRESULT hr = OpenContext(path, ctx, nullptr);
+        if (FAILED(hr))
+            return hr;
+        session = std::make_shared<StoreService>(ctx, context.service.Get("DisplayName", "Personal Folders"));
+        return S_OK;
+    };
+    ::mapi::RegisterServiceProvider(std::move(p));
+}
+
+} // namespace tlv::mapi::store

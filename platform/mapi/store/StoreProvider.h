@@ -1,0 +1,44 @@
+// The message store provider on SQLite, one file per store: registration with the provider
+// registry (a new profile gets a store file; logon opens it), direct creation and opening of store
+// files, and the hooks through which the transport learns of submitted and first-read messages.
+#pragma once
+
+#include "mapi/Mapi.h"
+
+#include <functional>
+#include <string>
+
+namespace tlv::mapi::store {
+
+inline constexpr const char kStoreProviderName[] = "telvane.store";
+
+// The transport's hooks. Each runs on the thread of the call that caused it, after the store's
+// change was committed; the objects passed are valid for the call only (AddRef to keep them).
+struct StoreHooks {
+    // SubmitMessage: the message now carries MSGFLAG_SUBMIT and sits in the outbox (when the store
+    // names one in PR_IPM_OUTBOX_ENTRYID).
+    std::function<void(IMsgStore* lpMDB, ULONG cbEntryID, LPENTRYID lpEntryID)> submitted;
+    // The first read of a message with PR_READ_RECEIPT_REQUESTED, unless SUPPRESS_RECEIPT was given.
+    std::function<void(IMsgStore* lpMDB, IMessage* lpMessage)> firstRead;
+    // A message with PR_NON_RECEIPT_NOTIFICATION_REQUESTED is deleted unread; runs before the
+    // deletion, so the message can still be read.
+    std::function<void(IMsgStore* lpMDB, IMessage* lpMessage)> deletedUnread;
+};
+void SetStoreHooks(StoreHooks hooks);
+const StoreHooks& GetStoreHooks();
+
+// Makes a new store file with a root folder only. MAPI_E_COLLISION when the file exists; out
+// *error (optional): a readable text on failure.
+HRESULT HrCreateStoreFile(
+    const std::string& path, const std::string& displayName, std::string* error = nullptr);
+
+// Opens a store file; MDB_WRITE in ulFlags for writing. A missing file gives MAPI_E_NOT_FOUND; a
+// file that is not a store, was written by a newer version or is damaged gives MAPI_E_CORRUPT_STORE
+// and is left as it was; a store locked by another process beyond a short wait gives MAPI_E_BUSY.
+// out *error (optional): a readable text on failure.
+HRESULT HrOpenStoreFile(const std::string& path, ULONG ulFlags, LPMDB* lppMDB, std::string* error = nullptr);
+
+// Registers the provider "telvane.store" with the registry (a default service of new profiles).
+void RegisterStoreProvider();
+
+} // namespace tlv::mapi::store

@@ -1,0 +1,27 @@
+// Entry identifiers of the store provider: 4 zero flag bytes, the store's 16-byte identifier (the
+// MAPIUID the session routes by), a format version, the kind of object and its 64-bit row number.
+// Decoding checks every byte, so a malformed or foreign identifier is refused, never followed.
+#pragma once
+
+#include "mapi/Mapi.h"
+#include "mapi/store/detail/StoreDb.h"
+
+#include <string>
+
+namespace tlv::mapi::store {
+
+enum class EntryKind : BYTE { Store = 1, Folder = 2, Message = 3 };
+
+inline constexpr ULONG kEntryIdSize = 4 + 16 + 1 + 1 + 8;
+
+// The identifier's bytes.
+std::string MakeEntryId(const StoreUid& store, EntryKind kind, ObjectId id);
+
+// MAPI_E_INVALID_ENTRYID for a null pointer, a wrong size, flags, version or kind;
+// MAPI_E_UNKNOWN_ENTRYID when the identifier is well formed but names another store.
+SCODE ParseEntryId(ULONG cb, const ENTRYID* entry, const StoreUid& store, EntryKind& kind, ObjectId& id);
+
+// An entry identifier as a MAPIAllocateBuffer/More block: the count and the bytes.
+SCODE CopyEntryId(const std::string& bytes, void* parent, ULONG* pcb, LPENTRYID* ppEntry);
+
+} // namespace tlv::mapi::store

@@ -1,0 +1,470 @@
+// Property values between SPropValue and the store file's typed values.
+#include "mapi/store/detail/PropConvert.h"
+
+#include "mapi/store/detail/StoreDb.h"
+
+#include <cstring>
+
+namespace tlv::mapi::store {
+
+namespace {
+
+void Put(std::string& out, std::uint64_t v, int n)
+{
+    for (int k = 0; k < n; ++k)
+        out.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+}
+
+struct Cursor {
+    const std::string& s;
+    size_t pos = 0;
+    bool ok = true;
+    std::uint64_t Get(int n)
+    {
+        if (!ok || s.size() - pos < static_cast<size_t>(n)) {
+            ok = false;
+            return 0;
+        }
+        std::uint64_t v = 0;
+        for (int k = 0; k < n; ++k)
+            v |= static_cast<std::uint64_t>(static_cast<unsigned char>(s[pos + k])) << (8 * k);
+        pos += n;
+        return v;
+    }
+    const char* Take(size_t n)
+    {
+        if (!ok || s.size() - pos < n) {
+            ok = false;
+            return nullptr;
+        }
+        const char* p = s.data() + pos;
+        pos += n;
+        return p;
+    }
+};
+
+std::uint64_t DoubleBits(double d)
+{
+    std::uint64_t b = 0;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+}
+
+double BitsDouble(std::uint64_t b)
+{
+    double d = 0;
+    std::memcpy(&d, &b, sizeof d);
+    return d;
+}
+
+std::int64_t FileTimeTicks(const FILETIME& ft)
+{
+    return static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+}
+
+FILETIME TicksFileTime(std::int64_t t)
+{
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(t) & 0xFFFFFFFF);
+    ft.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(t) >> 32);
+    return ft;
+}
+
+template<typename T> T* More(size_t count, void* parent)
+{
+    void* p = nullptr;
+    if (count == 0)
+        count = 1;
+    if (MAPIAllocateMore(static_cast<ULONG>(count * sizeof(T)), parent, &p) != S_OK)
+        return nullptr;
+    return static_cast<T*>(p);
+}
+
+char* CopyText(std::string_view s, void* parent)
+{
+    char* p = More<char>(s.size() + 1, parent);
+    if (p) {
+        std::memcpy(p, s.data(), s.size());
+        p[s.size()] = '\0';
+    }
+    return p;
+}
+
+WCHAR* CopyWide(std::string_view utf8, void* parent)
+{
+    std::u16string w = Utf8ToUtf16(utf8);
+    WCHAR* p = More<WCHAR>(w.size() + 1, parent);
+    if (p) {
+        std::memcpy(p, w.data(), w.size() * sizeof(WCHAR));
+        p[w.size()] = 0;
+    }
+    return p;
+}
+
+} // namespace
+
+std::string Utf16ToUtf8(const WCHAR* s)
+{
+    std::string out;
+    for (; *s; ++s) {
+        std::uint32_t c = *s;
+        if (c >= 0xD800 && c <= 0xDBFF && s[1] >= 0xDC00 && s[1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[1] - 0xDC00);
+            ++s;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::u16string Utf8ToUtf16(std::string_view s)
+{
+    std::u16string out;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char b = static_cast<unsigned char>(s[i]);
+        std::uint32_t c = 0xFFFD;
+        int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + len > s.size()) {
+            ++i;
+        } else {
+            c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+            for (int k = 1; k < len; ++k)
+                c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+            i += len;
+        }
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(c));
+        }
+    }
+    return out;
+}
+
+SCODE ToStored(const SPropValue& v, DbProp& out)
+{
+    out.tag = v.ulPropTag;
+    const ULONG type = PROP_TYPE(v.ulPropTag);
+    std::string bytes;
+    auto fixedArray = [&](ULONG count, auto get) {
+        Put(bytes, count, 4);
+        for (ULONG i = 0; i < count; ++i)
+            Put(bytes, get(i), 8);
+        out.value = DbValue::Bytes(std::move(bytes));
+        return S_OK;
+    };
+    switch (type) {
+    case PT_I2:
+        out.value = DbValue::Integer(v.Value.i);
+        return S_OK;
+    case PT_LONG:
+        out.value = DbValue::Integer(v.Value.l);
+        return S_OK;
+    case PT_BOOLEAN:
+        out.value = DbValue::Integer(v.Value.b ? 1 : 0);
+        return S_OK;
+    case PT_I8:
+        out.value = DbValue::Integer(v.Value.li.QuadPart);
+        return S_OK;
+    case PT_CURRENCY:
+        out.value = DbValue::Integer(v.Value.cur.int64);
+        return S_OK;
+    case PT_SYSTIME:
+        out.value = DbValue::Integer(FileTimeTicks(v.Value.ft));
+        return S_OK;
+    case PT_R4:
+        out.value = DbValue::RealNumber(v.Value.flt);
+        return S_OK;
+    case PT_DOUBLE:
+        out.value = DbValue::RealNumber(v.Value.dbl);
+        return S_OK;
+    case PT_APPTIME:
+        out.value = DbValue::RealNumber(v.Value.at);
+        return S_OK;
+    case PT_STRING8:
+        if (!v.Value.lpszA)
+            return MAPI_E_INVALID_PARAMETER;
+        if (std::strlen(v.Value.lpszA) > static_cast<size_t>(kMaxPropertyBytes))
+            return MAPI_E_TOO_BIG;
+        out.value = DbValue::String(v.Value.lpszA);
+        return S_OK;
+    case PT_UNICODE:
+        if (!v.Value.lpszW)
+            return MAPI_E_INVALID_PARAMETER;
+        out.value = DbValue::String(Utf16ToUtf8(v.Value.lpszW));
+        return static_cast<std::int64_t>(out.value.bytes.size()) > kMaxPropertyBytes ? MAPI_E_TOO_BIG : S_OK;
+    case PT_BINARY:
+        if (!v.Value.bin.lpb && v.Value.bin.cb)
+            return MAPI_E_INVALID_PARAMETER;
+        if (v.Value.bin.cb > kMaxPropertyBytes)
+            return MAPI_E_TOO_BIG;
+        out.value
+            = DbValue::Bytes(std::string(reinterpret_cast<const char*>(v.Value.bin.lpb), v.Value.bin.cb));
+        return S_OK;
+    case PT_CLSID:
+        if (!v.Value.lpguid)
+            return MAPI_E_INVALID_PARAMETER;
+        out.value = DbValue::Bytes(std::string(reinterpret_cast<const char*>(v.Value.lpguid), sizeof(GUID)));
+        return S_OK;
+    case PT_MV_I2:
+        if (!v.Value.MVi.lpi && v.Value.MVi.cValues)
+            return MAPI_E_INVALID_PARAMETER;
+        return fixedArray(
+            v.Value.MVi.cValues, [&](ULONG i) { return static_cast<std::uint64_t>(v.Value.MVi.lpi[i]); });
+    case PT_MV_LONG:
+        if (!v.Value.MVl.lpl && v.Value.MVl.cValues)
+            return MAPI_E_INVALID_PARAMETER;
+        return fixedArray(
+            v.Value.MVl.cValues, [&](ULONG i) { return static_cast<std::uint64_t>(v.Value.MVl.lpl[i]); });
+    case PT_MV_I8:
+        if (!v.Value.MVli.lpli && v.Value.MVli.cValues)
+            return MAPI_E_INVALID_PARAMETER;
+        return fixedArray(v.Value.MVli.cValues,
+            [&](ULONG i) { return static_cast<std::uint64_t>(v.Value.MVli.lpli[i].QuadPart); });
+    case PT_MV_SYSTIME:
+        if (!v.Value.MVft.lpft && v.Value.MVft.cValues)
+            return MAPI_E_INVALID_PARAMETER;
+        return fixedArray(v.Value.MVft.cValues,
+            [&](ULONG i) { return static_cast<std::uint64_t>(FileTimeTicks(v.Value.MVft.lpft[i])); });
+    case PT_MV_DOUBLE:
+        if (!v.Value.MVdbl.lpdbl && v.Value.MVdbl.cValues)
+            return MAPI_E_INVALID_PARAMETER;
+        return fixedArray(v.Value.MVdbl.cValues, [&](ULONG i) { return DoubleBits(v.Value.MVdbl.lpdbl[i]); });
+    case PT_MV_STRING8:
+    case PT_MV_BINARY: {
+        bool text = type == PT_MV_STRING8;
+        ULONG count = text ? v.Value.MVszA.cValues : v.Value.MVbin.cValues;
+        if (count && !(text ? static_cast<const void*>(v.Value.MVszA.lppszA) : v.Value.MVbin.lpbin))
+            return MAPI_E_INVALID_PARAMETER;
+        Put(bytes, count, 4);
+        for (ULONG i = 0; i < count; ++i) {
+            const char* p = nullptr;
+            size_t n = 0;
+            if (text) {
+                p = v.Value.MVszA.lppszA[i];
+                if (!p)
+                    return MAPI_E_INVALID_PARAMETER;
+                n = std::strlen(p);
+            } else {
+                p = reinterpret_cast<const char*>(v.Value.MVbin.lpbin[i].lpb);
+                n = v.Value.MVbin.lpbin[i].cb;
+                if (!p && n)
+                    return MAPI_E_INVALID_PARAMETER;
+            }
+            Put(bytes, n, 4);
+            bytes.append(p ? p : "", n);
+            if (static_cast<std::int64_t>(bytes.size()) > kMaxPropertyBytes)
+                return MAPI_E_TOO_BIG;
+        }
+        out.value = DbValue::Bytes(std::move(bytes));
+        return S_OK;
+    }
+    default:
+        return MAPI_E_INVALID_TYPE;
+    }
+}
+
+bool StoredMatches(const DbProp& prop, ULONG tag, ULONG& resultTag)
+{
+    ULONG want = PROP_TYPE(tag), have = PROP_TYPE(prop.tag);
+    resultTag = prop.tag;
+    if (want == PT_UNSPECIFIED || want == have)
+        return true;
+    bool wantText = want == PT_STRING8 || want == PT_UNICODE;
+    bool haveText = have == PT_STRING8 || have == PT_UNICODE;
+    if (wantText && haveText) {
+        resultTag = CHANGE_PROP_TYPE(prop.tag, want);
+        return true;
+    }
+    return false;
+}
+
+SCODE FromStored(const DbProp& prop, SPropValue& out, void* parent)
+{
+    out = {};
+    out.ulPropTag = prop.tag;
+    const ULONG type = PROP_TYPE(prop.tag);
+    const DbValue& v = prop.value;
+    auto corrupt = [&] {
+        out.ulPropTag = CHANGE_PROP_TYPE(prop.tag, PT_ERROR);
+        out.Value.err = MAPI_E_CORRUPT_STORE;
+        return S_OK;
+    };
+    auto isInt = v.kind == DbValue::Kind::Int;
+    auto isReal = v.kind == DbValue::Kind::Real || isInt;
+    double real = v.kind == DbValue::Kind::Real ? v.d : static_cast<double>(v.i);
+    switch (type) {
+    case PT_I2:
+        if (!isInt)
+            return corrupt();
+        out.Value.i = static_cast<short>(v.i);
+        return S_OK;
+    case PT_LONG:
+        if (!isInt)
+            return corrupt();
+        out.Value.l = static_cast<LONG>(v.i);
+        return S_OK;
+    case PT_BOOLEAN:
+        if (!isInt)
+            return corrupt();
+        out.Value.b = v.i ? 1 : 0;
+        return S_OK;
+    case PT_I8:
+        if (!isInt)
+            return corrupt();
+        out.Value.li.QuadPart = v.i;
+        return S_OK;
+    case PT_CURRENCY:
+        if (!isInt)
+            return corrupt();
+        out.Value.cur.int64 = v.i;
+        return S_OK;
+    case PT_SYSTIME:
+        if (!isInt)
+            return corrupt();
+        out.Value.ft = TicksFileTime(v.i);
+        return S_OK;
+    case PT_R4:
+        if (!isReal)
+            return corrupt();
+        out.Value.flt = static_cast<float>(real);
+        return S_OK;
+    case PT_DOUBLE:
+        if (!isReal)
+            return corrupt();
+        out.Value.dbl = real;
+        return S_OK;
+    case PT_APPTIME:
+        if (!isReal)
+            return corrupt();
+        out.Value.at = real;
+        return S_OK;
+    case PT_STRING8:
+        if (v.kind != DbValue::Kind::Text && v.kind != DbValue::Kind::Blob)
+            return corrupt();
+        out.Value.lpszA = CopyText(v.bytes, parent);
+        return out.Value.lpszA ? S_OK : MAPI_E_NOT_ENOUGH_MEMORY;
+    case PT_UNICODE:
+        if (v.kind != DbValue::Kind::Text && v.kind != DbValue::Kind::Blob)
+            return corrupt();
+        out.Value.lpszW = CopyWide(v.bytes, parent);
+        return out.Value.lpszW ? S_OK : MAPI_E_NOT_ENOUGH_MEMORY;
+    case PT_BINARY: {
+        if (v.kind != DbValue::Kind::Blob && v.kind != DbValue::Kind::Text)
+            return corrupt();
+        out.Value.bin.cb = static_cast<ULONG>(v.bytes.size());
+        out.Value.bin.lpb = More<BYTE>(v.bytes.size(), parent);
+        if (!out.Value.bin.lpb)
+            return MAPI_E_NOT_ENOUGH_MEMORY;
+        std::memcpy(out.Value.bin.lpb, v.bytes.data(), v.bytes.size());
+        return S_OK;
+    }
+    case PT_CLSID:
+        if (v.kind != DbValue::Kind::Blob || v.bytes.size() != sizeof(GUID))
+            return corrupt();
+        out.Value.lpguid = More<GUID>(1, parent);
+        if (!out.Value.lpguid)
+            return MAPI_E_NOT_ENOUGH_MEMORY;
+        std::memcpy(out.Value.lpguid, v.bytes.data(), sizeof(GUID));
+        return S_OK;
+    default:
+        break;
+    }
+    if (!(type & MV_FLAG) || v.kind != DbValue::Kind::Blob)
+        return corrupt();
+    Cursor c { v.bytes };
+    ULONG count = static_cast<ULONG>(c.Get(4));
+    if (!c.ok || count > v.bytes.size())
+        return corrupt();
+    auto fixed = [&](auto* array, auto set) {
+        if (!array)
+            return MAPI_E_NOT_ENOUGH_MEMORY;
+        for (ULONG i = 0; i < count; ++i)
+            set(array, i, c.Get(8));
+        return c.ok && c.pos == v.bytes.size() ? S_OK : corrupt();
+    };
+    switch (type) {
+    case PT_MV_I2:
+        out.Value.MVi.cValues = count;
+        out.Value.MVi.lpi = More<short>(count, parent);
+        return fixed(
+            out.Value.MVi.lpi, [](short* a, ULONG i, std::uint64_t x) { a[i] = static_cast<short>(x); });
+    case PT_MV_LONG:
+        out.Value.MVl.cValues = count;
+        out.Value.MVl.lpl = More<LONG>(count, parent);
+        return fixed(
+            out.Value.MVl.lpl, [](LONG* a, ULONG i, std::uint64_t x) { a[i] = static_cast<LONG>(x); });
+    case PT_MV_I8:
+        out.Value.MVli.cValues = count;
+        out.Value.MVli.lpli = More<LARGE_INTEGER>(count, parent);
+        return fixed(out.Value.MVli.lpli,
+            [](LARGE_INTEGER* a, ULONG i, std::uint64_t x) { a[i].QuadPart = static_cast<LONGLONG>(x); });
+    case PT_MV_SYSTIME:
+        out.Value.MVft.cValues = count;
+        out.Value.MVft.lpft = More<FILETIME>(count, parent);
+        return fixed(out.Value.MVft.lpft, [](FILETIME* a, ULONG i, std::uint64_t x) {
+            a[i] = TicksFileTime(static_cast<std::int64_t>(x));
+        });
+    case PT_MV_DOUBLE:
+        out.Value.MVdbl.cValues = count;
+        out.Value.MVdbl.lpdbl = More<double>(count, parent);
+        return fixed(
+            out.Value.MVdbl.lpdbl, [](double* a, ULONG i, std::uint64_t x) { a[i] = BitsDouble(x); });
+    case PT_MV_STRING8:
+    case PT_MV_BINARY: {
+        bool text = type == PT_MV_STRING8;
+        if (text) {
+            out.Value.MVszA.cValues = count;
+            out.Value.MVszA.lppszA = More<LPSTR>(count, parent);
+            if (!out.Value.MVszA.lppszA)
+                return MAPI_E_NOT_ENOUGH_MEMORY;
+        } else {
+            out.Value.MVbin.cValues = count;
+            out.Value.MVbin.lpbin = More<SBinary>(count, parent);
+            if (!out.Value.MVbin.lpbin)
+                return MAPI_E_NOT_ENOUGH_MEMORY;
+        }
+        for (ULONG i = 0; i < count; ++i) {
+            size_t n = static_cast<size_t>(c.Get(4));
+            const char* p = c.Take(n);
+            if (!c.ok)
+                return corrupt();
+            if (text) {
+                out.Value.MVszA.lppszA[i] = CopyText(std::string_view(p, n), parent);
+                if (!out.Value.MVszA.lppszA[i])
+                    return MAPI_E_NOT_ENOUGH_MEMORY;
+            } else {
+                out.Value.MVbin.lpbin[i].cb = static_cast<ULONG>(n);
+                out.Value.MVbin.lpbin[i].lpb = More<BYTE>(n, parent);
+                if (!out.Value.MVbin.lpbin[i].lpb)
+                    return MAPI_E_NOT_ENOUGH_MEMORY;
+                std::memcpy(out.Value.MVbin.lpbin[i].lpb, p, n);
+            }
+        }
+        return c.pos == v.bytes.size() ? S_OK : corrupt();
+    }
+    default:
+        return corrupt();
+    }
+}
+
+} // namespace tlv::mapi::store

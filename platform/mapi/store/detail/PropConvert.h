@@ -1,0 +1,27 @@
+// Conversion between the subsystem's property values (SPropValue) and the values the store file
+// holds: every single- and multi-valued type a store keeps, with UTF-16 text kept as UTF-8, and the
+// checks that turn a wrong type, a null pointer or an oversized value into its status.
+#pragma once
+
+#include "mapi/Mapi.h"
+#include "mapi/store/detail/StoredValue.h"
+
+namespace tlv::mapi::store {
+
+// Checks and converts one value to be stored. MAPI_E_INVALID_TYPE for types a store cannot keep
+// (PT_OBJECT, PT_NULL, PT_ERROR, PT_UNSPECIFIED, unknown), MAPI_E_INVALID_PARAMETER for a null
+// text or data pointer, MAPI_E_TOO_BIG past the store's limit.
+SCODE ToStored(const SPropValue& value, DbProp& out);
+
+// Fills `out` from a stored value; data blocks are allocated with MAPIAllocateMore on `parent`.
+// A stored value whose bytes do not fit its type becomes PT_ERROR with MAPI_E_CORRUPT_STORE.
+SCODE FromStored(const DbProp& prop, SPropValue& out, void* parent);
+
+// The stored value asked for as `tag`: the same type, or text across PT_STRING8 and PT_UNICODE,
+// or the stored type for PT_UNSPECIFIED. False when the types do not match.
+bool StoredMatches(const DbProp& prop, ULONG tag, ULONG& resultTag);
+
+std::string Utf16ToUtf8(const WCHAR* s);
+std::u16string Utf8ToUtf16(std::string_view s);
+
+} // namespace tlv::mapi::store

@@ -1,0 +1,281 @@
+// The SQLite connection, statement and transaction wrappers of the store provider.
+#include "mapi/store/detail/Sqlite.h"
+
+#include <sqlite3.h>
+
+#include <sys/stat.h>
+
+namespace tlv::mapi::store {
+
+DbError ClassifySqliteCode(int rc)
+{
+    switch (rc & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+        return DbError::None;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DbError::Busy;
+    case SQLITE_CORRUPT:
+        return DbError::Corrupt;
+    case SQLITE_NOTADB:
+        return DbError::NotAStore;
+    case SQLITE_FULL:
+        return DbError::DiskFull;
+    case SQLITE_IOERR:
+        return (rc == SQLITE_IOERR_NOMEM) ? DbError::NoMemory : DbError::Io;
+    case SQLITE_CANTOPEN:
+        return DbError::CantOpen;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return DbError::ReadOnly;
+    case SQLITE_CONSTRAINT:
+        return DbError::Constraint;
+    case SQLITE_NOMEM:
+        return DbError::NoMemory;
+    case SQLITE_TOOBIG:
+        return DbError::TooBig;
+    default:
+        return DbError::Other;
+    }
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+Statement& Statement::Bind(int index, std::int64_t value)
+{
+    sqlite3_bind_int64(m_stmt, index, value);
+    return *this;
+}
+
+Statement& Statement::Bind(int index, double value)
+{
+    sqlite3_bind_double(m_stmt, index, value);
+    return *this;
+}
+
+Statement& Statement::BindText(int index, std::string_view text)
+{
+    sqlite3_bind_text64(m_stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    return *this;
+}
+
+Statement& Statement::BindBlob(int index, std::span<const std::uint8_t> bytes)
+{
+    // A zero-length blob is still a blob, not NULL: SQLite needs a non-null pointer for that.
+    static const std::uint8_t empty = 0;
+    sqlite3_bind_blob64(m_stmt, index, bytes.empty() ? &empty : bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement& Statement::BindZeroBlob(int index, std::int64_t size)
+{
+    sqlite3_bind_zeroblob64(m_stmt, index, static_cast<sqlite3_uint64>(size));
+    return *this;
+}
+
+Statement& Statement::BindNull(int index)
+{
+    sqlite3_bind_null(m_stmt, index);
+    return *this;
+}
+
+bool Statement::Step()
+{
+    int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        m_status = {};
+    else
+        m_status = m_db.FromCode(rc, "step");
+    return false;
+}
+
+DbStatus Statement::Run()
+{
+    while (Step()) { }
+    return m_status;
+}
+
+void Statement::Reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    m_status = {};
+}
+
+int Statement::ColumnType(int col) const
+{
+    return sqlite3_column_type(m_stmt, col);
+}
+bool Statement::IsNull(int col) const
+{
+    return sqlite3_column_type(m_stmt, col) == SQLITE_NULL;
+}
+std::int64_t Statement::Int(int col) const
+{
+    return sqlite3_column_int64(m_stmt, col);
+}
+double Statement::Real(int col) const
+{
+    return sqlite3_column_double(m_stmt, col);
+}
+
+std::string Statement::Text(int col) const
+{
+    auto p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+    int n = sqlite3_column_bytes(m_stmt, col);
+    return p ? std::string(p, static_cast<size_t>(n)) : std::string();
+}
+
+std::span<const std::uint8_t> Statement::Blob(int col) const
+{
+    auto p = static_cast<const std::uint8_t*>(sqlite3_column_blob(m_stmt, col));
+    int n = sqlite3_column_bytes(m_stmt, col);
+    return p ? std::span<const std::uint8_t>(p, static_cast<size_t>(n)) : std::span<const std::uint8_t>();
+}
+
+StatementUse::~StatementUse()
+{
+    if (m_stmt) {
+        m_stmt->Reset();
+        m_stmt->m_inUse = false;
+    }
+}
+
+Database::~Database()
+{
+    Close();
+}
+
+DbStatus Database::Open(const std::string& path, OpenMode mode, const std::string& vfs)
+{
+    Close();
+    struct stat st { };
+    bool exists = ::stat(path.c_str(), &st) == 0;
+    if (mode == OpenMode::Existing && !exists)
+        return { DbError::NotFound, "The store file " + path + " does not exist." };
+    if (mode == OpenMode::CreateNew && exists)
+        return { DbError::CantOpen, "The file " + path + " already exists." };
+    if (exists && !S_ISREG(st.st_mode))
+        return { DbError::CantOpen, path + " is not a file." };
+
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    if (mode == OpenMode::CreateNew)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, vfs.empty() ? nullptr : vfs.c_str());
+    if (rc != SQLITE_OK) {
+        DbStatus status { ClassifySqliteCode(rc),
+            "The store file " + path
+                + " cannot be opened: " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) };
+        sqlite3_close(db);
+        return status;
+    }
+    m_db = db;
+    sqlite3_extended_result_codes(m_db, 1);
+    // A second process holding the lock is waited for briefly; then the caller hears "busy".
+    sqlite3_busy_timeout(m_db, 2000);
+    return {};
+}
+
+void Database::Close()
+{
+    m_cache.clear();
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+DbStatus Database::Exec(const char* sql)
+{
+    char* err = nullptr;
+    int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &err);
+    if (rc == SQLITE_OK)
+        return {};
+    DbStatus status { ClassifySqliteCode(rc), err ? err : sqlite3_errstr(rc) };
+    sqlite3_free(err);
+    return status;
+}
+
+StatementUse Database::Use(const char* sql)
+{
+    auto it = m_cache.find(sql);
+    if (it != m_cache.end() && !it->second->m_inUse) {
+        it->second->m_inUse = true;
+        return StatementUse(it->second.get());
+    }
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        return StatementUse::Failed(FromCode(rc, "prepare"));
+    auto owned = std::make_unique<Statement>(*this, stmt);
+    if (it == m_cache.end()) {
+        Statement* raw = owned.get();
+        raw->m_inUse = true;
+        m_cache.emplace(sql, std::move(owned));
+        return StatementUse(raw);
+    }
+    // The cached one is busy in an outer use: this use gets its own statement.
+    return StatementUse(std::move(owned));
+}
+
+DbStatus Database::LastError(std::string_view context) const
+{
+    return FromCode(sqlite3_extended_errcode(m_db), context);
+}
+
+DbStatus Database::FromCode(int rc, std::string_view context) const
+{
+    DbStatus status { ClassifySqliteCode(rc), {} };
+    if (status.error == DbError::None)
+        return status;
+    status.text = std::string(context) + ": " + (m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
+    return status;
+}
+
+std::int64_t Database::LastInsertId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+int Database::Changes() const
+{
+    return sqlite3_changes(m_db);
+}
+
+Transaction::Transaction(Database& db)
+    : m_db(db)
+{
+    m_status = m_db.Exec("BEGIN IMMEDIATE");
+    m_open = m_status.ok();
+}
+
+Transaction::~Transaction()
+{
+    if (m_open)
+        m_db.Exec("ROLLBACK");
+}
+
+DbStatus Transaction::Commit()
+{
+    if (!m_open)
+        return m_status.ok() ? DbStatus { DbError::Other, "no transaction" } : m_status;
+    DbStatus status = m_db.Exec("COMMIT");
+    if (status.ok()) {
+        m_open = false;
+        return status;
+    }
+    // A failed COMMIT (disk full, I/O error while writing the log) may leave the transaction open;
+    // the destructor then rolls it back so the store keeps what it held before.
+    if (sqlite3_get_autocommit(m_db.handle()))
+        m_open = false;
+    return status;
+}
+
+} // namespace tlv::mapi::store

@@ -1,0 +1,192 @@
+// A thin RAII layer over SQLite's C API for the store provider: a connection with a cache of
+// statements prepared once, statements that take only bound parameters, and scoped transactions.
+// Errors are classified into the few kinds the store reports, with SQLite's own text kept.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tlv::mapi::store {
+
+// What went wrong, in the terms the store reports to its callers.
+enum class DbError {
+    None,
+    NotFound, // the file does not exist
+    CantOpen, // the file exists but cannot be opened (permissions, a folder, ...)
+    Busy, // another connection holds the lock beyond the wait
+    NotAStore, // a file that is not a store of this program
+    Newer, // a store written by a newer schema
+    Corrupt, // a damaged database
+    DiskFull, // no space left for a write
+    Io, // an input/output error
+    ReadOnly, // the file or folder cannot be written
+    Constraint, // a uniqueness or reference rule of the schema
+    NoMemory,
+    TooBig, // a value beyond the store's limits
+    Other,
+};
+
+struct DbStatus {
+    DbError error = DbError::None;
+    std::string text;
+
+    bool ok() const { return error == DbError::None; }
+    explicit operator bool() const { return ok(); }
+};
+
+// Maps an SQLite result code (extended or primary) to the store's error kinds.
+DbError ClassifySqliteCode(int rc);
+
+class Database;
+
+// One prepared statement. Values enter only through the Bind* calls; SQL text is never built from
+// values. Use through Database::Use, which resets the statement when the use ends.
+class Statement {
+public:
+    Statement(Database& db, sqlite3_stmt* stmt)
+        : m_db(db)
+        , m_stmt(stmt)
+    {
+    }
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Parameters are numbered from 1, as in SQLite.
+    Statement& Bind(int index, std::int64_t value);
+    Statement& Bind(int index, double value);
+    Statement& BindText(int index, std::string_view text);
+    Statement& BindBlob(int index, std::span<const std::uint8_t> bytes);
+    Statement& BindZeroBlob(int index, std::int64_t size);
+    Statement& BindNull(int index);
+
+    // Runs one step: true with a row ready, false when done or failed (see Status()).
+    bool Step();
+    // Steps until done; the status of the run.
+    DbStatus Run();
+    const DbStatus& Status() const { return m_status; }
+    void Reset();
+
+    int ColumnType(int col) const; // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB, SQLITE_NULL
+    bool IsNull(int col) const;
+    std::int64_t Int(int col) const;
+    double Real(int col) const;
+    std::string Text(int col) const;
+    std::span<const std::uint8_t> Blob(int col) const; // valid until the next step or reset
+
+private:
+    Database& m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+    DbStatus m_status;
+    bool m_inUse = false;
+    friend class Database;
+    friend class StatementUse;
+};
+
+// A use of a cached statement; resets it (and clears its bindings) when it ends, so a cached
+// statement never keeps a read transaction open.
+class StatementUse {
+public:
+    explicit StatementUse(Statement* stmt)
+        : m_stmt(stmt)
+    {
+    }
+    ~StatementUse();
+    // A statement of its own, for a nested use of a text whose cached statement is busy.
+    explicit StatementUse(std::unique_ptr<Statement> owned)
+        : m_stmt(owned.get())
+        , m_owned(std::move(owned))
+    {
+    }
+    StatementUse(StatementUse&& other) noexcept
+        : m_stmt(other.m_stmt)
+        , m_owned(std::move(other.m_owned))
+        , m_status(std::move(other.m_status))
+    {
+        other.m_stmt = nullptr;
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+
+    // False when the statement could not be prepared (see Status()).
+    bool valid() const { return m_stmt != nullptr; }
+    Statement* operator->() { return m_stmt; }
+    Statement& operator*() { return *m_stmt; }
+    DbStatus Status() const { return m_stmt ? m_stmt->Status() : m_status; }
+
+    static StatementUse Failed(DbStatus status)
+    {
+        StatementUse use(nullptr);
+        use.m_status = std::move(status);
+        return use;
+    }
+
+private:
+    Statement* m_stmt = nullptr;
+    std::unique_ptr<Statement> m_owned;
+    DbStatus m_status;
+};
+
+enum class OpenMode { Existing, CreateNew };
+
+// One connection to one database file.
+class Database {
+public:
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens the file. Existing fails with NotFound when it is missing; CreateNew fails when the file
+    // already exists. vfs names an SQLite VFS (tests use a fault-injecting one); empty is the default.
+    DbStatus Open(const std::string& path, OpenMode mode, const std::string& vfs = {});
+    void Close();
+    bool isOpen() const { return m_db != nullptr; }
+
+    // Runs SQL that carries no values (schema, pragmas with constants, transaction control).
+    DbStatus Exec(const char* sql);
+
+    // The cached statement for this SQL text, prepared at its first use. The text must be a
+    // constant of the program, never built from values.
+    StatementUse Use(const char* sql);
+
+    // A status from the connection's last error, with a context for the text.
+    DbStatus LastError(std::string_view context) const;
+    DbStatus FromCode(int rc, std::string_view context) const;
+
+    std::int64_t LastInsertId() const;
+    int Changes() const;
+    sqlite3* handle() const { return m_db; }
+
+private:
+    sqlite3* m_db = nullptr;
+    std::unordered_map<const char*, std::unique_ptr<Statement>> m_cache;
+};
+
+// A write transaction: BEGIN IMMEDIATE at construction (waiting for the lock up to the connection's
+// busy timeout), rolled back at destruction unless committed. Nested use is not supported: the store
+// takes one transaction per SaveChanges and per table-level operation.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    const DbStatus& Status() const { return m_status; }
+    DbStatus Commit();
+
+private:
+    Database& m_db;
+    DbStatus m_status;
+    bool m_open = false;
+};
+
+} // namespace tlv::mapi::store

@@ -1,0 +1,1376 @@
+// The store file's reads and writes: validation on open, folders, messages with their column and
+// property-table halves, recipients, attachments and chunked data, contents order and the change log.
+#include "mapi/store/detail/StoreDb.h"
+
+#include "mapi/store/detail/StoreSchema.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <unordered_map>
+
+namespace tlv::mapi::store {
+
+namespace {
+
+constexpr std::uint32_t kPropId(std::uint32_t tag)
+{
+    return tag >> 16;
+}
+
+// Tags the store reads for its own bookkeeping. Must match the subsystem's property tags.
+constexpr std::uint32_t kTagRecipientType = 0x0C150003;
+constexpr std::uint32_t kTagDisplayName = 0x3001001E;
+
+// Message properties kept as columns of the message row. The order is the order of the columns in
+// kSelectMessage. Must match the columns of the messages table.
+struct MessageColumn {
+    std::uint32_t tag;
+    const char* column;
+    bool text;
+    bool notNull;
+};
+constexpr MessageColumn kColumns[] = {
+    { 0x0E070003, "flags", false, true }, // PR_MESSAGE_FLAGS
+    { 0x001A001E, "message_class", true, false }, // PR_MESSAGE_CLASS
+    { 0x0037001E, "subject", true, false }, // PR_SUBJECT
+    { 0x0C1A001E, "sender_name", true, false }, // PR_SENDER_NAME
+    { 0x0E060040, "delivery_time", false, false }, // PR_MESSAGE_DELIVERY_TIME
+    { 0x00390040, "submit_time", false, false }, // PR_CLIENT_SUBMIT_TIME
+    { 0x30070040, "created", false, true }, // PR_CREATION_TIME
+    { 0x30080040, "modified", false, true }, // PR_LAST_MODIFICATION_TIME
+    { 0x0E080003, "size", false, true }, // PR_MESSAGE_SIZE
+    { 0x0E04001E, "display_to", true, false }, // PR_DISPLAY_TO
+    { 0x0E03001E, "display_cc", true, false }, // PR_DISPLAY_CC
+    { 0x0E02001E, "display_bcc", true, false }, // PR_DISPLAY_BCC
+    { 0x0E1B000B, "has_attach", false, true }, // PR_HASATTACH
+    { 0x00260003, "priority", false, false }, // PR_PRIORITY
+    { 0x00170003, "importance", false, false }, // PR_IMPORTANCE
+    { 0x00360003, "sensitivity", false, false }, // PR_SENSITIVITY
+    { 0x300B0102, "search_key", false, false }, // PR_SEARCH_KEY
+};
+constexpr int kColumnCount = sizeof kColumns / sizeof kColumns[0];
+constexpr int kFlagsColumn = 0, kHasAttachColumn = 12;
+
+const char* const kSelectMessage
+    = "SELECT folder_id, flags, message_class, subject, sender_name, delivery_time, submit_time, created, "
+      "modified, size, display_to, display_cc, display_bcc, has_attach, priority, importance, sensitivity, "
+      "search_key FROM messages WHERE id = ?1";
+
+// The columns the message row sets from a property list at save; the computed ones (created, size,
+// display names, attachment flag) are written by the store itself.
+const char* const kUpdateMessage
+    = "UPDATE messages SET flags = ?2, message_class = ?3, subject = ?4, sender_name = ?5, "
+      "delivery_time = ?6, submit_time = ?7, priority = ?8, importance = ?9, sensitivity = ?10, "
+      "search_key = ?11, modified = ?12, has_attach = EXISTS (SELECT 1 FROM attachments WHERE message_id = "
+      "?1), "
+      "size = 200 + length(coalesce(message_class, '')) + length(coalesce(subject, '')) "
+      "+ length(coalesce(sender_name, '')) + length(coalesce(search_key, '')) "
+      "+ coalesce((SELECT sum(length(value) + 8) FROM message_props WHERE message_id = ?1), 0) "
+      "+ coalesce((SELECT sum(length(props)) FROM recipients WHERE message_id = ?1), 0) "
+      "+ coalesce((SELECT sum(length(props) + data_size) FROM attachments WHERE message_id = ?1), 0) "
+      "WHERE id = ?1";
+// Column index of kColumns for each parameter 2..11 of kUpdateMessage.
+constexpr int kUpdateColumns[] = { 0, 1, 2, 3, 4, 5, 13, 14, 15, 16 };
+
+int ColumnOf(std::uint32_t tag)
+{
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (kColumns[i].tag == tag)
+            return i;
+    }
+    return -1;
+}
+
+int ColumnOfId(std::uint32_t tag)
+{
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (kPropId(kColumns[i].tag) == kPropId(tag))
+            return i;
+    }
+    return -1;
+}
+
+void BindValue(Statement& st, int index, const DbValue& v)
+{
+    switch (v.kind) {
+    case DbValue::Kind::Null:
+        st.BindNull(index);
+        break;
+    case DbValue::Kind::Int:
+        st.Bind(index, v.i);
+        break;
+    case DbValue::Kind::Real:
+        st.Bind(index, v.d);
+        break;
+    case DbValue::Kind::Text:
+        st.BindText(index, v.bytes);
+        break;
+    case DbValue::Kind::Blob:
+        st.BindBlob(index,
+            std::span<const std::uint8_t>(
+                reinterpret_cast<const std::uint8_t*>(v.bytes.data()), v.bytes.size()));
+        break;
+    }
+}
+
+DbValue ReadValue(Statement& st, int col)
+{
+    switch (st.ColumnType(col)) {
+    case SQLITE_INTEGER:
+        return DbValue::Integer(st.Int(col));
+    case SQLITE_FLOAT:
+        return DbValue::RealNumber(st.Real(col));
+    case SQLITE_TEXT:
+        return DbValue::String(st.Text(col));
+    case SQLITE_BLOB: {
+        auto b = st.Blob(col);
+        return DbValue::Bytes(std::string(reinterpret_cast<const char*>(b.data()), b.size()));
+    }
+    default:
+        return {};
+    }
+}
+
+DbStatus CheckSize(const DbValue& v)
+{
+    if (static_cast<std::int64_t>(v.bytes.size()) > kMaxPropertyBytes)
+        return { DbError::TooBig, "a property value exceeds the store's limit of 16 MB" };
+    return {};
+}
+
+DbStatus NotFound(const char* what)
+{
+    return { DbError::NotFound, std::string(what) + " does not exist" };
+}
+
+// Statements that sort a folder's messages by one stored column, built once from the constant
+// column table (never from values): [column][0 ascending, 1 descending]. The order is the table
+// engine's: text case-insensitively, then by bytes; equal values by ascending identifier.
+const std::vector<std::array<std::string, 2>>& SortStatements()
+{
+    static const std::vector<std::array<std::string, 2>> table = [] {
+        std::vector<std::array<std::string, 2>> t;
+        for (const MessageColumn& c : kColumns) {
+            std::string col = c.column;
+            std::string asc = c.text ? col + " COLLATE NOCASE ASC, " + col + " ASC" : col + " ASC";
+            std::string desc = c.text ? col + " COLLATE NOCASE DESC, " + col + " DESC" : col + " DESC";
+            t.push_back({ "SELECT id FROM messages WHERE folder_id = ?1 ORDER BY " + asc + ", id ASC",
+                "SELECT id FROM messages WHERE folder_id = ?1 ORDER BY " + desc + ", id ASC" });
+        }
+        return t;
+    }();
+    return table;
+}
+
+const std::vector<std::string>& SortValueStatements()
+{
+    static const std::vector<std::string> table = [] {
+        std::vector<std::string> t;
+        for (const MessageColumn& c : kColumns)
+            t.push_back("SELECT id, " + std::string(c.column) + " FROM messages WHERE folder_id = ?1");
+        return t;
+    }();
+    return table;
+}
+
+// The order SQLite gives values of mixed kinds: null, numbers, text (case-insensitive here, as the
+// indexes sort it), bytes.
+int CompareValues(const DbValue& a, const DbValue& b)
+{
+    auto rank = [](const DbValue& v) {
+        switch (v.kind) {
+        case DbValue::Kind::Null:
+            return 0;
+        case DbValue::Kind::Int:
+        case DbValue::Kind::Real:
+            return 1;
+        case DbValue::Kind::Text:
+            return 2;
+        case DbValue::Kind::Blob:
+            return 3;
+        }
+        return 0;
+    };
+    int ra = rank(a), rb = rank(b);
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    if (ra == 1) {
+        double x = a.kind == DbValue::Kind::Int ? static_cast<double>(a.i) : a.d;
+        double y = b.kind == DbValue::Kind::Int ? static_cast<double>(b.i) : b.d;
+        if (a.kind == DbValue::Kind::Int && b.kind == DbValue::Kind::Int)
+            return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (ra == 2) {
+        int r = sqlite3_stricmp(a.bytes.c_str(), b.bytes.c_str());
+        return r != 0 ? r : a.bytes.compare(b.bytes);
+    }
+    if (ra == 3)
+        return a.bytes.compare(b.bytes);
+    return 0;
+}
+
+} // namespace
+
+std::int64_t NowFileTime()
+{
+    using namespace std::chrono;
+    // 11644473600 seconds lie between 1601-01-01 and 1970-01-01.
+    auto since1970 = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    return (since1970 + std::int64_t(11644473600) * 1000000) * 10;
+}
+
+const char* DescribeDbError(DbError error)
+{
+    switch (error) {
+    case DbError::None:
+        return "No error.";
+    case DbError::NotFound:
+        return "The store file does not exist.";
+    case DbError::CantOpen:
+        return "The store file cannot be opened.";
+    case DbError::Busy:
+        return "The store is in use by another program; try again.";
+    case DbError::NotAStore:
+        return "The file is not a message store.";
+    case DbError::Newer:
+        return "The store was written by a newer version of the program.";
+    case DbError::Corrupt:
+        return "The store file is damaged.";
+    case DbError::DiskFull:
+        return "The disk is full; the changes were not saved.";
+    case DbError::Io:
+        return "A disk error occurred; the changes were not saved.";
+    case DbError::ReadOnly:
+        return "The store file cannot be written.";
+    case DbError::Constraint:
+        return "An object of that name already exists.";
+    case DbError::NoMemory:
+        return "Not enough memory.";
+    case DbError::TooBig:
+        return "A value is larger than the store allows.";
+    case DbError::Other:
+        return "The store reported an error.";
+    }
+    return "The store reported an error.";
+}
+
+DbStatus StoreDb::Create(const std::string& path, const std::string& displayName, const std::string& vfs)
+{
+    DbStatus status = m_db.Open(path, OpenMode::CreateNew, vfs);
+    if (!status)
+        return status;
+    m_path = path;
+    status = Configure();
+    if (!status) {
+        Close();
+        return status;
+    }
+    StoreUid uid {};
+    std::random_device rd;
+    for (auto& b : uid)
+        b = static_cast<std::uint8_t>(rd());
+    {
+        Transaction tx(m_db);
+        if (!tx.Status())
+            return tx.Status();
+        if (!(status = CreateSchema(m_db)))
+            return status;
+        std::int64_t now = NowFileTime();
+        {
+            auto st = m_db.Use("INSERT INTO store_info(id, uid, created) VALUES (1, ?1, ?2)");
+            if (!st.valid())
+                return st.Status();
+            st->BindBlob(1, uid).Bind(2, now);
+            if (!(status = st->Run()))
+                return status;
+        }
+        {
+            auto st = m_db.Use("INSERT INTO folders(parent_id, name, folder_type, created, modified) "
+                               "VALUES (NULL, '', 0, ?1, ?1)");
+            if (!st.valid())
+                return st.Status();
+            st->Bind(1, now);
+            if (!(status = st->Run()))
+                return status;
+        }
+        if (!(status = WriteStoreProp({ kTagDisplayName, DbValue::String(displayName) })))
+            return status;
+        if (!(status = tx.Commit()))
+            return status;
+    }
+    return ReadIdentity();
+}
+
+DbStatus StoreDb::Open(const std::string& path, const std::string& vfs)
+{
+    DbStatus status = m_db.Open(path, OpenMode::Existing, vfs);
+    if (!status)
+        return status;
+    m_path = path;
+    status = Validate();
+    if (status)
+        status = Configure();
+    if (status)
+        status = ReadIdentity();
+    if (!status) {
+        Close();
+        return status;
+    }
+    TrimChangeLog();
+    return status;
+}
+
+// Keeps the change log to its recent part. A reader that falls behind the trimmed part reloads its
+// tables (StoreContext::Poll sees the gap). Failing to trim (a busy store) is harmless.
+void StoreDb::TrimChangeLog()
+{
+    Transaction tx(m_db);
+    if (!tx.Status())
+        return;
+    auto st = m_db.Use("DELETE FROM changes WHERE seq <= (SELECT max(seq) FROM changes) - ?1");
+    if (!st.valid())
+        return;
+    st->Bind(1, kChangeLogKept);
+    if (st->Run())
+        tx.Commit();
+}
+
+// Reads only: nothing is written before the file is known to be a store of a version this build
+// understands.
+DbStatus StoreDb::Validate()
+{
+    std::int64_t appId = 0, version = 0;
+    {
+        auto st = m_db.Use("PRAGMA application_id");
+        if (!st.valid())
+            return { st.Status().error == DbError::Busy ? DbError::Busy : DbError::NotAStore,
+                m_path + " is not a message store (" + st.Status().text + ")" };
+        if (!st->Step()) {
+            DbStatus s = st->Status();
+            return { s.error == DbError::Busy ? DbError::Busy : DbError::NotAStore,
+                m_path + " is not a message store (" + s.text + ")" };
+        }
+        appId = st->Int(0);
+    }
+    if (appId != kStoreApplicationId)
+        return { DbError::NotAStore, m_path + " is not a message store." };
+    {
+        auto st = m_db.Use("PRAGMA user_version");
+        if (!st.valid() || !st->Step())
+            return { DbError::Corrupt, m_path + " is damaged: its schema version cannot be read." };
+        version = st->Int(0);
+    }
+    if (version > kSchemaVersion)
+        return { DbError::Newer,
+            m_path + " was written by a newer version of the program (schema " + std::to_string(version)
+                + ", this one understands " + std::to_string(kSchemaVersion) + ")." };
+    if (version < 1)
+        return { DbError::Corrupt, m_path + " is damaged: it has no schema version." };
+    // Reading the schema and the identity row touches the first pages a damaged file breaks.
+    {
+        auto st = m_db.Use("SELECT count(*) FROM sqlite_schema");
+        if (!st.valid() || !st->Step()) {
+            DbStatus s = st.valid() ? st->Status() : st.Status();
+            return { s.error == DbError::Busy ? DbError::Busy : DbError::Corrupt,
+                m_path + " is damaged: " + s.text };
+        }
+    }
+    if (version < kSchemaVersion) {
+        Transaction tx(m_db);
+        if (!tx.Status())
+            return tx.Status();
+        DbStatus status = MigrateSchema(m_db, static_cast<int>(version));
+        if (!status)
+            return status;
+        return tx.Commit();
+    }
+    return {};
+}
+
+DbStatus StoreDb::Configure()
+{
+    // WAL lets readers of other processes go on while one writes; synchronous=FULL makes a returned
+    // commit survive a power loss.
+    {
+        auto st = m_db.Use("PRAGMA journal_mode = WAL");
+        if (!st.valid())
+            return st.Status();
+        if (!st->Step())
+            return st->Status();
+        if (st->Text(0) != "wal")
+            return { DbError::Io, "the store file cannot use write-ahead logging" };
+    }
+    DbStatus status
+        = m_db.Exec("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON; PRAGMA cache_size = -16384; "
+                    "PRAGMA temp_store = MEMORY;");
+    return status;
+}
+
+DbStatus StoreDb::ReadIdentity()
+{
+    {
+        auto st = m_db.Use("SELECT uid FROM store_info WHERE id = 1");
+        if (!st.valid())
+            return { DbError::Corrupt, m_path + " is damaged: " + st.Status().text };
+        if (!st->Step())
+            return { st->Status().error == DbError::Busy ? DbError::Busy : DbError::Corrupt,
+                m_path + " is damaged: it has no store identity." };
+        auto b = st->Blob(0);
+        if (b.size() != m_uid.size())
+            return { DbError::Corrupt, m_path + " is damaged: its store identity is malformed." };
+        std::copy(b.begin(), b.end(), m_uid.begin());
+    }
+    auto st = m_db.Use("SELECT id FROM folders WHERE parent_id IS NULL ORDER BY id LIMIT 1");
+    if (!st.valid())
+        return { DbError::Corrupt, m_path + " is damaged: " + st.Status().text };
+    if (!st->Step())
+        return { DbError::Corrupt, m_path + " is damaged: it has no root folder." };
+    m_root = st->Int(0);
+    return {};
+}
+
+// Store properties ------------------------------------------------------------------------------
+
+DbStatus StoreDb::LoadStoreProps(DbPropList& out)
+{
+    out.clear();
+    auto st = m_db.Use("SELECT tag, value FROM store_props ORDER BY prop_id");
+    if (!st.valid())
+        return st.Status();
+    while (st->Step())
+        out.push_back({ static_cast<std::uint32_t>(st->Int(0)), ReadValue(*st, 1) });
+    return st->Status();
+}
+
+DbStatus StoreDb::WriteStoreProp(const DbProp& prop)
+{
+    if (DbStatus s = CheckSize(prop.value); !s)
+        return s;
+    auto st = m_db.Use("INSERT OR REPLACE INTO store_props(prop_id, tag, value) VALUES (?1, ?2, ?3)");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, std::int64_t(kPropId(prop.tag))).Bind(2, std::int64_t(prop.tag));
+    BindValue(*st, 3, prop.value);
+    return st->Run();
+}
+
+DbStatus StoreDb::DeleteStoreProp(std::uint32_t tag)
+{
+    auto st = m_db.Use("DELETE FROM store_props WHERE prop_id = ?1");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, std::int64_t(kPropId(tag)));
+    return st->Run();
+}
+
+// Receive folders -------------------------------------------------------------------------------
+
+DbStatus StoreDb::GetReceiveFolder(
+    const std::string& messageClass, ObjectId& folder, std::string& explicitClass)
+{
+    auto st = m_db.Use("SELECT message_class, folder_id FROM receive_folders");
+    if (!st.valid())
+        return st.Status();
+    bool found = false;
+    while (st->Step()) {
+        std::string cls = st->Text(0);
+        // A registered class matches when it is the asked class or a prefix of it ending at a dot.
+        bool match = cls.empty()
+            || (cls.size() <= messageClass.size()
+                && sqlite3_strnicmp(cls.c_str(), messageClass.c_str(), static_cast<int>(cls.size())) == 0
+                && (cls.size() == messageClass.size() || messageClass[cls.size()] == '.'));
+        if (match && (!found || cls.size() > explicitClass.size())) {
+            found = true;
+            explicitClass = cls;
+            folder = st->Int(1);
+        }
+    }
+    if (!st->Status())
+        return st->Status();
+    if (!found)
+        return NotFound("a receive folder for that class");
+    return {};
+}
+
+DbStatus StoreDb::SetReceiveFolder(const std::string& messageClass, ObjectId folder)
+{
+    if (folder == 0) {
+        auto st = m_db.Use("DELETE FROM receive_folders WHERE message_class = ?1");
+        if (!st.valid())
+            return st.Status();
+        st->BindText(1, messageClass);
+        return st->Run();
+    }
+    auto st = m_db.Use("INSERT OR REPLACE INTO receive_folders(message_class, folder_id) VALUES (?1, ?2)");
+    if (!st.valid())
+        return st.Status();
+    st->BindText(1, messageClass).Bind(2, folder);
+    return st->Run();
+}
+
+// Folders ---------------------------------------------------------------------------------------
+
+DbStatus StoreDb::CreateFolder(ObjectId parent, const std::string& name, std::int32_t type, ObjectId& out)
+{
+    auto st = m_db.Use("INSERT INTO folders(parent_id, name, folder_type, created, modified) "
+                       "VALUES (?1, ?2, ?3, ?4, ?4)");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, parent).BindText(2, name).Bind(3, std::int64_t(type)).Bind(4, NowFileTime());
+    DbStatus status = st->Run();
+    if (!status)
+        return status;
+    out = m_db.LastInsertId();
+    return AppendChange(ChangeKind::Created, ObjectKind::Folder, out, parent);
+}
+
+DbStatus StoreDb::FindFolder(ObjectId parent, const std::string& name, ObjectId& out)
+{
+    auto st = m_db.Use("SELECT id FROM folders WHERE parent_id = ?1 AND name = ?2 COLLATE NOCASE");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, parent).BindText(2, name);
+    if (st->Step()) {
+        out = st->Int(0);
+        return {};
+    }
+    return st->Status().ok() ? NotFound("the folder") : st->Status();
+}
+
+DbStatus StoreDb::GetFolder(ObjectId id, FolderRecord& out)
+{
+    auto st
+        = m_db.Use("SELECT parent_id, name, folder_type, created, modified, content_count, content_unread, "
+                   "subfolder_count FROM folders WHERE id = ?1");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, id);
+    if (!st->Step())
+        return st->Status().ok() ? NotFound("the folder") : st->Status();
+    out.id = id;
+    out.parent = st->IsNull(0) ? 0 : st->Int(0);
+    out.name = st->Text(1);
+    out.folderType = static_cast<std::int32_t>(st->Int(2));
+    out.created = st->Int(3);
+    out.modified = st->Int(4);
+    out.contentCount = st->Int(5);
+    out.contentUnread = st->Int(6);
+    out.subfolderCount = st->Int(7);
+    return {};
+}
+
+DbStatus StoreDb::ListSubfolders(ObjectId parent, std::vector<ObjectId>& out)
+{
+    out.clear();
+    auto st = m_db.Use("SELECT id FROM folders WHERE parent_id = ?1 ORDER BY id");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, parent);
+    while (st->Step())
+        out.push_back(st->Int(0));
+    return st->Status();
+}
+
+DbStatus StoreDb::FolderDepth(ObjectId id, int& depth)
+{
+    depth = 0;
+    FolderRecord f;
+    ObjectId at = id;
+    // Bounded: a cycle in a damaged file must not hang the caller.
+    for (int guard = 0; guard < 10000; ++guard) {
+        if (DbStatus s = GetFolder(at, f); !s)
+            return s;
+        if (f.parent == 0)
+            return {};
+        ++depth;
+        at = f.parent;
+    }
+    return { DbError::Corrupt, "the folder tree of the store is damaged" };
+}
+
+DbStatus StoreDb::IsAncestor(ObjectId ancestor, ObjectId id, bool& out)
+{
+    out = false;
+    FolderRecord f;
+    ObjectId at = id;
+    for (int guard = 0; guard < 10000 && at != 0; ++guard) {
+        if (at == ancestor) {
+            out = true;
+            return {};
+        }
+        if (DbStatus s = GetFolder(at, f); !s)
+            return s;
+        at = f.parent;
+    }
+    return {};
+}
+
+DbStatus StoreDb::RenameFolder(ObjectId id, const std::string& name)
+{
+    auto st = m_db.Use("UPDATE folders SET name = ?2, modified = ?3 WHERE id = ?1");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, id).BindText(2, name).Bind(3, NowFileTime());
+    DbStatus status = st->Run();
+    if (!status)
+        return status;
+    if (m_db.Changes() == 0)
+        return NotFound("the folder");
+    FolderRecord f;
+    if (!(status = GetFolder(id, f)))
+        return status;
+    return AppendChange(ChangeKind::Modified, ObjectKind::Folder, id, f.parent);
+}
+
+DbStatus StoreDb::MoveFolder(ObjectId id, ObjectId newParent, const std::string& name)
+{
+    FolderRecord f;
+    DbStatus status = GetFolder(id, f);
+    if (!status)
+        return status;
+    auto st = m_db.Use("UPDATE folders SET parent_id = ?2, name = ?3, modified = ?4 WHERE id = ?1");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, id).Bind(2, newParent).BindText(3, name).Bind(4, NowFileTime());
+    if (!(status = st->Run()))
+        return status;
+    return AppendChange(ChangeKind::Moved, ObjectKind::Folder, id, newParent, f.parent);
+}
+
+DbStatus StoreDb::TouchFolder(ObjectId id)
+{
+    FolderRecord f;
+    DbStatus status = GetFolder(id, f);
+    if (!status)
+        return status;
+    auto st = m_db.Use("UPDATE folders SET modified = ?2 WHERE id = ?1");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, id).Bind(2, NowFileTime());
+    if (!(status = st->Run()))
+        return status;
+    return AppendChange(ChangeKind::Modified, ObjectKind::Folder, id, f.parent);
+}
+
+DbStatus StoreDb::LoadFolderProps(ObjectId id, DbPropList& out)
+{
+    out.clear();
+    auto st = m_db.Use("SELECT tag, value FROM folder_props WHERE folder_id = ?1 ORDER BY prop_id");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, id);
+    while (st->Step())
+        out.push_back({ static_cast<std::uint32_t>(st->Int(0)), ReadValue(*st, 1) });
+    return st->Status();
+}
+
+DbStatus StoreDb::WriteFolderProp(ObjectId id, const DbProp& prop)
+{
+    if (DbStatus s = CheckSize(prop.value); !s)
+        return s;
+    auto st = m_db.Use(
+        "INSERT OR REPLACE INTO folder_props(folder_id, prop_id, tag, value) VALUES (?1, ?2, ?3, ?4)");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, id).Bind(2, std::int64_t(kPropId(prop.tag))).Bind(3, std::int64_t(prop.tag));
+    BindValue(*st, 4, prop.value);
+    return st->Run();
+}
+
+DbStatus StoreDb::DeleteFolderProp(ObjectId id, std::uint32_t tag)
+{
+    auto st = m_db.Use("DELETE FROM folder_props WHERE folder_id = ?1 AND prop_id = ?2");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, id).Bind(2, std::int64_t(kPropId(tag)));
+    return st->Run();
+}
+
+DbStatus StoreDb::DeleteFolder(ObjectId id)
+{
+    FolderRecord f;
+    DbStatus status = GetFolder(id, f);
+    if (!status)
+        return status;
+    // Messages first, folder by folder, so that each table of a deleted folder hears of its rows.
+    std::vector<ObjectId> stack { id }, order;
+    while (!stack.empty()) {
+        ObjectId at = stack.back();
+        stack.pop_back();
+        order.push_back(at);
+        std::vector<ObjectId> kids;
+        if (!(status = ListSubfolders(at, kids)))
+            return status;
+        stack.insert(stack.end(), kids.begin(), kids.end());
+    }
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        FolderRecord sub;
+        if (!(status = GetFolder(*it, sub)))
+            return status;
+        auto st = m_db.Use("DELETE FROM folders WHERE id = ?1");
+        if (!st.valid())
+            return st.Status();
+        st->Bind(1, *it);
+        if (!(status = st->Run()))
+            return status;
+        if (!(status = AppendChange(ChangeKind::Deleted, ObjectKind::Folder, *it, sub.parent)))
+            return status;
+    }
+    return {};
+}
+
+// Messages --------------------------------------------------------------------------------------
+
+bool StoreDb::IsMessageColumn(std::uint32_t tag)
+{
+    return ColumnOf(tag) >= 0;
+}
+
+bool StoreDb::IsMessageColumnWithOtherType(std::uint32_t tag)
+{
+    int c = ColumnOfId(tag);
+    return c >= 0 && kColumns[c].tag != tag;
+}
+
+DbStatus StoreDb::InsertMessage(ObjectId folder, std::int32_t flags, ObjectId& out)
+{
+    auto st = m_db.Use("INSERT INTO messages(folder_id, flags, created, modified) VALUES (?1, ?2, ?3, ?3)");
+    if (!st.valid())
+        return st.Status();
+    if (folder)
+        st->Bind(1, folder);
+    else
+        st->BindNull(1);
+    st->Bind(2, std::int64_t(flags)).Bind(3, NowFileTime());
+    DbStatus status = st->Run();
+    if (status)
+        out = m_db.LastInsertId();
+    return status;
+}
+
+DbStatus StoreDb::SaveMessage(ObjectId id, const DbPropList& props, ChangeKind kind)
+{
+    DbStatus status;
+    {
+        auto del = m_db.Use("DELETE FROM message_props WHERE message_id = ?1");
+        if (!del.valid())
+            return del.Status();
+        del->Bind(1, id);
+        if (!(status = del->Run()))
+            return status;
+    }
+    for (const DbProp& p : props) {
+        if (ColumnOfId(p.tag) >= 0)
+            continue;
+        if (!(status = CheckSize(p.value)))
+            return status;
+        auto ins = m_db.Use("INSERT OR REPLACE INTO message_props(message_id, prop_id, tag, value) "
+                            "VALUES (?1, ?2, ?3, ?4)");
+        if (!ins.valid())
+            return ins.Status();
+        ins->Bind(1, id).Bind(2, std::int64_t(kPropId(p.tag))).Bind(3, std::int64_t(p.tag));
+        BindValue(*ins, 4, p.value);
+        if (!(status = ins->Run()))
+            return status;
+    }
+    auto st = m_db.Use(kUpdateMessage);
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, id);
+    for (int k = 0; k < 10; ++k) {
+        const MessageColumn& c = kColumns[kUpdateColumns[k]];
+        const DbProp* p = FindProp(props, c.tag);
+        if (p && p->tag == c.tag) {
+            if (!(status = CheckSize(p->value)))
+                return status;
+            BindValue(*st, k + 2, p->value);
+        } else if (c.notNull) {
+            st->Bind(k + 2, std::int64_t(0));
+        } else {
+            st->BindNull(k + 2);
+        }
+    }
+    st->Bind(12, NowFileTime());
+    if (!(status = st->Run()))
+        return status;
+    if (m_db.Changes() == 0)
+        return NotFound("the message");
+    ObjectId folder = 0;
+    if (!(status = MessageFolder(id, folder)))
+        return status;
+    if (folder == 0)
+        return {};
+    return AppendChange(kind, ObjectKind::Message, id, folder);
+}
+
+DbStatus StoreDb::GetMessage(ObjectId id, MessageRecord& out)
+{
+    out = {};
+    {
+        auto st = m_db.Use(kSelectMessage);
+        if (!st.valid())
+            return st.Status();
+        st->Bind(1, id);
+        if (!st->Step())
+            return st->Status().ok() ? NotFound("the message") : st->Status();
+        out.id = id;
+        out.folder = st->IsNull(0) ? 0 : st->Int(0);
+        for (int c = 0; c < kColumnCount; ++c) {
+            if (st->IsNull(c + 1))
+                continue;
+            out.props.push_back({ kColumns[c].tag, ReadValue(*st, c + 1) });
+        }
+        out.flags = static_cast<std::int32_t>(st->Int(1 + kFlagsColumn));
+        out.hasAttach = st->Int(1 + kHasAttachColumn) != 0;
+    }
+    auto st = m_db.Use("SELECT tag, value FROM message_props WHERE message_id = ?1 ORDER BY prop_id");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, id);
+    while (st->Step())
+        out.props.push_back({ static_cast<std::uint32_t>(st->Int(0)), ReadValue(*st, 1) });
+    return st->Status();
+}
+
+DbStatus StoreDb::MessageFolder(ObjectId id, ObjectId& folder)
+{
+    auto st = m_db.Use("SELECT folder_id FROM messages WHERE id = ?1");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, id);
+    if (!st->Step())
+        return st->Status().ok() ? NotFound("the message") : st->Status();
+    folder = st->IsNull(0) ? 0 : st->Int(0);
+    return {};
+}
+
+DbStatus StoreDb::SetMessageFlags(ObjectId id, std::int32_t flags)
+{
+    ObjectId folder = 0;
+    DbStatus status = MessageFolder(id, folder);
+    if (!status)
+        return status;
+    auto st = m_db.Use("UPDATE messages SET flags = ?2 WHERE id = ?1 AND flags <> ?2");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, id).Bind(2, std::int64_t(flags));
+    if (!(status = st->Run()))
+        return status;
+    if (m_db.Changes() == 0 || folder == 0)
+        return {};
+    return AppendChange(ChangeKind::Modified, ObjectKind::Message, id, folder);
+}
+
+DbStatus StoreDb::DeleteMessage(ObjectId id)
+{
+    ObjectId folder = 0;
+    DbStatus status = MessageFolder(id, folder);
+    if (!status)
+        return status;
+    auto st = m_db.Use("DELETE FROM messages WHERE id = ?1");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, id);
+    if (!(status = st->Run()))
+        return status;
+    if (folder == 0)
+        return {};
+    return AppendChange(ChangeKind::Deleted, ObjectKind::Message, id, folder);
+}
+
+DbStatus StoreDb::MoveMessage(ObjectId id, ObjectId folder)
+{
+    ObjectId old = 0;
+    DbStatus status = MessageFolder(id, old);
+    if (!status)
+        return status;
+    if (old == folder)
+        return {};
+    auto st = m_db.Use("UPDATE messages SET folder_id = ?2 WHERE id = ?1");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, id).Bind(2, folder);
+    if (!(status = st->Run()))
+        return status;
+    return AppendChange(ChangeKind::Moved, ObjectKind::Message, id, folder, old);
+}
+
+DbStatus StoreDb::CopyMessage(ObjectId id, ObjectId folder, ObjectId& out)
+{
+    DbStatus status = CopyMessageInto(id, folder, out);
+    if (!status)
+        return status;
+    return AppendChange(ChangeKind::Created, ObjectKind::Message, out, folder);
+}
+
+DbStatus StoreDb::CopyMessageInto(ObjectId id, ObjectId folder, ObjectId& out)
+{
+    DbStatus status;
+    {
+        auto st = m_db.Use(
+            "INSERT INTO messages(folder_id, flags, message_class, subject, sender_name, delivery_time, "
+            "submit_time, created, modified, size, display_to, display_cc, display_bcc, has_attach, "
+            "priority, "
+            "importance, sensitivity, search_key) SELECT ?2, flags, message_class, subject, sender_name, "
+            "delivery_time, submit_time, created, modified, size, display_to, display_cc, display_bcc, "
+            "has_attach, priority, importance, sensitivity, search_key FROM messages WHERE id = ?1");
+        if (!st.valid())
+            return st.Status();
+        st->Bind(1, id);
+        if (folder)
+            st->Bind(2, folder);
+        else
+            st->BindNull(2);
+        if (!(status = st->Run()))
+            return status;
+        if (m_db.Changes() == 0)
+            return NotFound("the message");
+        out = m_db.LastInsertId();
+    }
+    {
+        auto st = m_db.Use("INSERT INTO message_props(message_id, prop_id, tag, value) "
+                           "SELECT ?2, prop_id, tag, value FROM message_props WHERE message_id = ?1");
+        if (!st.valid())
+            return st.Status();
+        st->Bind(1, id).Bind(2, out);
+        if (!(status = st->Run()))
+            return status;
+    }
+    {
+        auto st = m_db.Use("INSERT INTO recipients(message_id, row_num, props) "
+                           "SELECT ?2, row_num, props FROM recipients WHERE message_id = ?1");
+        if (!st.valid())
+            return st.Status();
+        st->Bind(1, id).Bind(2, out);
+        if (!(status = st->Run()))
+            return status;
+    }
+    std::vector<AttachmentRecord> atts;
+    if (!(status = LoadAttachments(id, atts)))
+        return status;
+    for (AttachmentRecord& a : atts) {
+        if (a.dataBlob && !(status = CopyBlob(a.dataBlob, a.dataBlob)))
+            return status;
+        if (a.embedded && !(status = CopyMessageInto(a.embedded, 0, a.embedded)))
+            return status;
+        if (!(status = WriteAttachment(out, a)))
+            return status;
+    }
+    return {};
+}
+
+DbStatus StoreDb::EmptyFolder(ObjectId folder)
+{
+    std::vector<ObjectId> ids;
+    DbStatus status = ListMessages(folder, {}, ids);
+    if (!status)
+        return status;
+    for (ObjectId id : ids) {
+        if (!(status = DeleteMessage(id)))
+            return status;
+    }
+    return {};
+}
+
+// Recipients ------------------------------------------------------------------------------------
+
+DbStatus StoreDb::LoadRecipients(ObjectId message, std::vector<DbPropList>& out)
+{
+    out.clear();
+    auto st = m_db.Use("SELECT props FROM recipients WHERE message_id = ?1 ORDER BY row_num");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, message);
+    while (st->Step()) {
+        auto props = DecodePropList(st->Blob(0));
+        if (!props)
+            return { DbError::Corrupt, "a recipient row of the store is damaged" };
+        out.push_back(std::move(*props));
+    }
+    return st->Status();
+}
+
+DbStatus StoreDb::ReplaceRecipients(ObjectId message, const std::vector<DbPropList>& rows)
+{
+    DbStatus status;
+    {
+        auto st = m_db.Use("DELETE FROM recipients WHERE message_id = ?1");
+        if (!st.valid())
+            return st.Status();
+        st->Bind(1, message);
+        if (!(status = st->Run()))
+            return status;
+    }
+    // The display columns join the names of each recipient type with "; ", in table order.
+    std::string names[3];
+    std::int64_t n = 0;
+    for (const DbPropList& row : rows) {
+        std::string bytes = EncodePropList(row);
+        if (static_cast<std::int64_t>(bytes.size()) > kMaxPropertyBytes)
+            return { DbError::TooBig, "a recipient exceeds the store's limit" };
+        auto st = m_db.Use("INSERT INTO recipients(message_id, row_num, props) VALUES (?1, ?2, ?3)");
+        if (!st.valid())
+            return st.Status();
+        st->Bind(1, message)
+            .Bind(2, n++)
+            .BindBlob(3,
+                std::span<const std::uint8_t>(
+                    reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        if (!(status = st->Run()))
+            return status;
+        const DbProp* type = FindProp(row, kTagRecipientType);
+        const DbProp* name = FindProp(row, kTagDisplayName);
+        if (type && type->value.kind == DbValue::Kind::Int && type->value.i >= 1 && type->value.i <= 3 && name
+            && name->value.kind == DbValue::Kind::Text) {
+            std::string& s = names[type->value.i - 1];
+            if (!s.empty())
+                s += "; ";
+            s += name->value.bytes;
+        }
+    }
+    auto st
+        = m_db.Use("UPDATE messages SET display_to = ?2, display_cc = ?3, display_bcc = ?4 WHERE id = ?1");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, message).BindText(2, names[0]).BindText(3, names[1]).BindText(4, names[2]);
+    return st->Run();
+}
+
+// Attachments -----------------------------------------------------------------------------------
+
+DbStatus StoreDb::LoadAttachments(ObjectId message, std::vector<AttachmentRecord>& out)
+{
+    out.clear();
+    auto st = m_db.Use("SELECT attach_num, props, data_blob, data_size, embedded_id FROM attachments "
+                       "WHERE message_id = ?1 ORDER BY attach_num");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, message);
+    while (st->Step()) {
+        AttachmentRecord a;
+        a.num = static_cast<std::int32_t>(st->Int(0));
+        auto props = DecodePropList(st->Blob(1));
+        if (!props)
+            return { DbError::Corrupt, "an attachment of the store is damaged" };
+        a.props = std::move(*props);
+        a.dataBlob = st->IsNull(2) ? 0 : st->Int(2);
+        a.dataSize = st->Int(3);
+        a.embedded = st->IsNull(4) ? 0 : st->Int(4);
+        out.push_back(std::move(a));
+    }
+    return st->Status();
+}
+
+DbStatus StoreDb::WriteAttachment(ObjectId message, const AttachmentRecord& att)
+{
+    std::string bytes = EncodePropList(att.props);
+    if (static_cast<std::int64_t>(bytes.size()) > kMaxPropertyBytes)
+        return { DbError::TooBig, "an attachment's properties exceed the store's limit" };
+    auto st = m_db.Use(
+        "INSERT INTO attachments(message_id, attach_num, props, data_blob, data_size, embedded_id) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT(message_id, attach_num) DO UPDATE SET "
+        "props = excluded.props, data_blob = excluded.data_blob, data_size = excluded.data_size, "
+        "embedded_id = excluded.embedded_id");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, message).Bind(2, std::int64_t(att.num));
+    st->BindBlob(
+        3, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    if (att.dataBlob)
+        st->Bind(4, att.dataBlob);
+    else
+        st->BindNull(4);
+    st->Bind(5, att.dataSize);
+    if (att.embedded)
+        st->Bind(6, att.embedded);
+    else
+        st->BindNull(6);
+    return st->Run();
+}
+
+DbStatus StoreDb::DeleteAttachment(ObjectId message, std::int32_t num)
+{
+    auto st = m_db.Use("DELETE FROM attachments WHERE message_id = ?1 AND attach_num = ?2");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, message).Bind(2, std::int64_t(num));
+    return st->Run();
+}
+
+// Attachment data -------------------------------------------------------------------------------
+
+DbStatus StoreDb::CreateBlob(ObjectId& out)
+{
+    auto st = m_db.Use("INSERT INTO blobs(size) VALUES (0)");
+    if (!st.valid())
+        return st.Status();
+    DbStatus status = st->Run();
+    if (status)
+        out = m_db.LastInsertId();
+    return status;
+}
+
+DbStatus StoreDb::WriteBlobChunk(ObjectId blob, std::int64_t index, std::string_view bytes)
+{
+    auto st = m_db.Use("INSERT OR REPLACE INTO blob_chunks(blob_id, n, data) VALUES (?1, ?2, ?3)");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, blob).Bind(2, index).BindBlob(
+        3, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    return st->Run();
+}
+
+DbStatus StoreDb::SetBlobSize(ObjectId blob, std::int64_t size)
+{
+    if (size > kMaxAttachmentBytes)
+        return { DbError::TooBig, "attachment data exceeds the store's limit of 2 GB" };
+    auto st = m_db.Use("UPDATE blobs SET size = ?2 WHERE id = ?1");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, blob).Bind(2, size);
+    return st->Run();
+}
+
+DbStatus StoreDb::BlobSize(ObjectId blob, std::int64_t& size)
+{
+    auto st = m_db.Use("SELECT size FROM blobs WHERE id = ?1");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, blob);
+    if (!st->Step())
+        return st->Status().ok() ? NotFound("the attachment data") : st->Status();
+    size = st->Int(0);
+    return {};
+}
+
+DbStatus StoreDb::ReadBlob(ObjectId blob, std::int64_t offset, std::int64_t length, std::string& out)
+{
+    out.clear();
+    std::int64_t size = 0;
+    DbStatus status = BlobSize(blob, size);
+    if (!status)
+        return status;
+    if (offset >= size || length <= 0)
+        return {};
+    length = std::min(length, size - offset);
+    std::int64_t first = offset / kBlobChunkSize, last = (offset + length - 1) / kBlobChunkSize;
+    out.assign(static_cast<size_t>(length), '\0');
+    auto st
+        = m_db.Use("SELECT n, data FROM blob_chunks WHERE blob_id = ?1 AND n BETWEEN ?2 AND ?3 ORDER BY n");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, blob).Bind(2, first).Bind(3, last);
+    // Chunks never written read as zero bytes (a stream may grow by SetSize or seek past the end).
+    while (st->Step()) {
+        std::int64_t n = st->Int(0);
+        auto data = st->Blob(1);
+        std::int64_t chunkStart = n * kBlobChunkSize;
+        std::int64_t from = std::max(offset, chunkStart);
+        std::int64_t to = std::min(offset + length, chunkStart + static_cast<std::int64_t>(data.size()));
+        if (to > from)
+            std::copy(data.begin() + (from - chunkStart), data.begin() + (to - chunkStart),
+                out.begin() + (from - offset));
+    }
+    return st->Status();
+}
+
+DbStatus StoreDb::CopyBlob(ObjectId blob, ObjectId& out)
+{
+    std::int64_t size = 0;
+    DbStatus status = BlobSize(blob, size);
+    if (!status)
+        return status;
+    ObjectId copy = 0;
+    if (!(status = CreateBlob(copy)) || !(status = SetBlobSize(copy, size)))
+        return status;
+    auto st = m_db.Use("INSERT INTO blob_chunks(blob_id, n, data) SELECT ?2, n, data FROM blob_chunks "
+                       "WHERE blob_id = ?1");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, blob).Bind(2, copy);
+    if (!(status = st->Run()))
+        return status;
+    out = copy;
+    return {};
+}
+
+// Contents --------------------------------------------------------------------------------------
+
+DbStatus StoreDb::ListMessages(ObjectId folder, const std::vector<SortKey>& keys, std::vector<ObjectId>& out)
+{
+    out.clear();
+    if (keys.size() <= 1) {
+        const char* sql = "SELECT id FROM messages WHERE folder_id = ?1 ORDER BY id";
+        bool byProp = false;
+        if (keys.size() == 1) {
+            int c = ColumnOf(keys[0].tag);
+            if (c >= 0) {
+                sql = SortStatements()[c][keys[0].descending ? 1 : 0].c_str();
+            } else if (ColumnOfId(keys[0].tag) < 0) {
+                byProp = true;
+                sql = keys[0].descending
+                    ? "SELECT m.id FROM messages m LEFT JOIN message_props p ON p.message_id = m.id AND "
+                      "p.prop_id = ?2 AND p.tag = ?3 WHERE m.folder_id = ?1 ORDER BY p.value COLLATE NOCASE "
+                      "DESC, "
+                      "p.value DESC, m.id ASC"
+                    : "SELECT m.id FROM messages m LEFT JOIN message_props p ON p.message_id = m.id AND "
+                      "p.prop_id = ?2 AND p.tag = ?3 WHERE m.folder_id = ?1 ORDER BY p.value COLLATE NOCASE "
+                      "ASC, "
+                      "p.value ASC, m.id ASC";
+            }
+        }
+        auto st = m_db.Use(sql);
+        if (!st.valid())
+            return st.Status();
+        st->Bind(1, folder);
+        if (byProp)
+            st->Bind(2, std::int64_t(kPropId(keys[0].tag))).Bind(3, std::int64_t(keys[0].tag));
+        while (st->Step())
+            out.push_back(st->Int(0));
+        return st->Status();
+    }
+    // Several keys: gather each key's value per message, then sort in memory.
+    std::vector<ObjectId> ids;
+    DbStatus status = ListMessages(folder, {}, ids);
+    if (!status)
+        return status;
+    std::unordered_map<ObjectId, size_t> slot;
+    slot.reserve(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        slot.emplace(ids[i], i);
+    std::vector<std::vector<DbValue>> values(keys.size(), std::vector<DbValue>(ids.size()));
+    for (size_t k = 0; k < keys.size(); ++k) {
+        int c = ColumnOf(keys[k].tag);
+        const char* sql = c >= 0
+            ? SortValueStatements()[c].c_str()
+            : "SELECT m.id, p.value FROM messages m JOIN message_props p ON p.message_id = m.id "
+              "AND p.prop_id = ?2 AND p.tag = ?3 WHERE m.folder_id = ?1";
+        auto st = m_db.Use(sql);
+        if (!st.valid())
+            return st.Status();
+        st->Bind(1, folder);
+        if (c < 0)
+            st->Bind(2, std::int64_t(kPropId(keys[k].tag))).Bind(3, std::int64_t(keys[k].tag));
+        while (st->Step()) {
+            auto it = slot.find(st->Int(0));
+            if (it != slot.end())
+                values[k][it->second] = ReadValue(*st, 1);
+        }
+        if (!st->Status())
+            return st->Status();
+    }
+    std::vector<size_t> order(ids.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        for (size_t k = 0; k < keys.size(); ++k) {
+            int r = CompareValues(values[k][a], values[k][b]);
+            if (r != 0)
+                return keys[k].descending ? r > 0 : r < 0;
+        }
+        return ids[a] < ids[b];
+    });
+    out.reserve(ids.size());
+    for (size_t i : order)
+        out.push_back(ids[i]);
+    return {};
+}
+
+DbStatus StoreDb::ReadMessageProps(ObjectId id, const std::vector<std::uint32_t>& tags, DbPropList& out)
+{
+    out.clear();
+    bool needRow = false, needProps = false;
+    for (std::uint32_t t : tags)
+        (ColumnOfId(t) >= 0 ? needRow : needProps) = true;
+    if (needRow) {
+        auto st = m_db.Use(kSelectMessage);
+        if (!st.valid())
+            return st.Status();
+        st->Bind(1, id);
+        if (!st->Step())
+            return st->Status().ok() ? NotFound("the message") : st->Status();
+        for (std::uint32_t t : tags) {
+            int c = ColumnOfId(t);
+            if (c >= 0 && !st->IsNull(c + 1))
+                out.push_back({ kColumns[c].tag, ReadValue(*st, c + 1) });
+        }
+    }
+    if (needProps) {
+        for (std::uint32_t t : tags) {
+            if (ColumnOfId(t) >= 0)
+                continue;
+            auto st = m_db.Use("SELECT tag, value FROM message_props WHERE message_id = ?1 AND prop_id = ?2");
+            if (!st.valid())
+                return st.Status();
+            st->Bind(1, id).Bind(2, std::int64_t(kPropId(t)));
+            if (st->Step())
+                out.push_back({ static_cast<std::uint32_t>(st->Int(0)), ReadValue(*st, 1) });
+            else if (!st->Status())
+                return st->Status();
+        }
+    }
+    return {};
+}
+
+DbStatus StoreDb::CountMessages(ObjectId folder, std::int64_t& count, std::int64_t& unread)
+{
+    FolderRecord f;
+    DbStatus status = GetFolder(folder, f);
+    if (status) {
+        count = f.contentCount;
+        unread = f.contentUnread;
+    }
+    return status;
+}
+
+// Change log ------------------------------------------------------------------------------------
+
+DbStatus StoreDb::AppendChange(
+    ChangeKind kind, ObjectKind objectKind, ObjectId object, ObjectId folder, ObjectId oldFolder)
+{
+    auto st = m_db.Use("INSERT INTO changes(kind, object_kind, object_id, folder_id, old_folder_id) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5)");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, std::int64_t(kind)).Bind(2, std::int64_t(objectKind)).Bind(3, object).Bind(4, folder);
+    st->Bind(5, oldFolder);
+    return st->Run();
+}
+
+DbStatus StoreDb::LastChange(std::int64_t& seq)
+{
+    auto st = m_db.Use("SELECT coalesce(max(seq), 0) FROM changes");
+    if (!st.valid())
+        return st.Status();
+    if (!st->Step())
+        return st->Status();
+    seq = st->Int(0);
+    return {};
+}
+
+DbStatus StoreDb::ReadChanges(std::int64_t after, std::vector<ChangeRecord>& out, std::size_t limit)
+{
+    out.clear();
+    auto st = m_db.Use("SELECT seq, kind, object_kind, object_id, folder_id, old_folder_id FROM changes "
+                       "WHERE seq > ?1 ORDER BY seq LIMIT ?2");
+    if (!st.valid())
+        return st.Status();
+    st->Bind(1, after).Bind(2, static_cast<std::int64_t>(limit));
+    while (st->Step()) {
+        ChangeRecord c;
+        c.seq = st->Int(0);
+        c.kind = static_cast<ChangeKind>(st->Int(1));
+        c.objectKind = static_cast<ObjectKind>(st->Int(2));
+        c.object = st->Int(3);
+        c.folder = st->IsNull(4) ? 0 : st->Int(4);
+        c.oldFolder = st->IsNull(5) ? 0 : st->Int(5);
+        out.push_back(c);
+    }
+    return st->Status();
+}
+
+} // namespace tlv::mapi::store

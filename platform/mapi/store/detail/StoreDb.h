@@ -1,0 +1,196 @@
+// The store file: schema, validation on open, and every read and write the message store provider
+// makes. Folders, messages, recipients, attachments and their data live in one SQLite file in WAL
+// mode; the properties a contents table sorts and shows most are columns of the message row (with
+// indexes per folder), all others rows of a property table keyed by (object, property identifier).
+#pragma once
+
+#include "mapi/store/detail/Sqlite.h"
+#include "mapi/store/detail/StoredValue.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tlv::mapi::store {
+
+using ObjectId = std::int64_t;
+using StoreUid = std::array<std::uint8_t, 16>;
+
+// The schema this build writes. A file with a higher version is refused unmodified; a lower one is
+// migrated forward at open.
+inline constexpr int kSchemaVersion = 1;
+// "TLVS" in the SQLite header tells a store file from any other database.
+inline constexpr std::int32_t kStoreApplicationId = 0x544C5653;
+// Attachment data is kept in chunks of this size, so a stream reads and writes only what it touches.
+inline constexpr std::int64_t kBlobChunkSize = 64 * 1024;
+// Limits the store documents: longer values are refused with TooBig.
+inline constexpr std::int64_t kMaxPropertyBytes = 16 * 1024 * 1024;
+inline constexpr std::int64_t kMaxAttachmentBytes = std::int64_t(2) * 1024 * 1024 * 1024;
+// Changes the log keeps for readers in other processes; older ones are trimmed at open.
+inline constexpr std::int64_t kChangeLogKept = 20000;
+
+struct FolderRecord {
+    ObjectId id = 0;
+    ObjectId parent = 0; // 0 for the root folder
+    std::string name;
+    std::int32_t folderType = 1;
+    std::int64_t created = 0; // FILETIME ticks
+    std::int64_t modified = 0; // FILETIME ticks
+    std::int64_t contentCount = 0;
+    std::int64_t contentUnread = 0;
+    std::int64_t subfolderCount = 0;
+};
+
+struct AttachmentRecord {
+    std::int32_t num = 0;
+    DbPropList props;
+    ObjectId dataBlob = 0; // 0: no data by value
+    std::int64_t dataSize = 0;
+    ObjectId embedded = 0; // 0: no embedded message
+};
+
+struct MessageRecord {
+    ObjectId id = 0;
+    ObjectId folder = 0; // 0 for a message embedded in an attachment
+    std::int32_t flags = 0;
+    bool hasAttach = false;
+    DbPropList props; // the stored properties, hot columns included
+};
+
+// Kinds of the change log that carries notifications to every open table, in this and other processes.
+enum class ChangeKind : std::int32_t { Created = 1, Modified = 2, Deleted = 3, Moved = 4 };
+enum class ObjectKind : std::int32_t { Folder = 1, Message = 2 };
+
+struct ChangeRecord {
+    std::int64_t seq = 0;
+    ChangeKind kind = ChangeKind::Modified;
+    ObjectKind objectKind = ObjectKind::Message;
+    ObjectId object = 0;
+    ObjectId folder = 0; // the folder holding the object now (the parent, for a folder)
+    ObjectId oldFolder = 0; // for a move: where it was
+};
+
+struct SortKey {
+    std::uint32_t tag = 0;
+    bool descending = false;
+};
+
+// Current FILETIME ticks (100 ns since 1601), the store's time unit.
+std::int64_t NowFileTime();
+
+class StoreDb {
+public:
+    StoreDb() = default;
+    StoreDb(const StoreDb&) = delete;
+    StoreDb& operator=(const StoreDb&) = delete;
+
+    // Makes a new store file with its root folder and display name. Fails if the file exists.
+    DbStatus Create(const std::string& path, const std::string& displayName, const std::string& vfs = {});
+    // Opens an existing store. A missing file, a file that is not a store, a newer schema or a
+    // damaged file give their errors and leave the file as it was.
+    DbStatus Open(const std::string& path, const std::string& vfs = {});
+    void Close() { m_db.Close(); }
+
+    Database& db() { return m_db; }
+    const StoreUid& uid() const { return m_uid; }
+    ObjectId rootFolder() const { return m_root; }
+    const std::string& path() const { return m_path; }
+
+    // Store properties (display name, standard folder identifiers, ...). Writers run inside a
+    // Transaction the caller holds.
+    DbStatus LoadStoreProps(DbPropList& out);
+    DbStatus WriteStoreProp(const DbProp& prop);
+    DbStatus DeleteStoreProp(std::uint32_t tag);
+
+    // Receive folders: the explicit class registered for the longest prefix of messageClass (whole
+    // dot-separated parts, case-insensitive; the empty class matches every class). NotFound if none.
+    DbStatus GetReceiveFolder(const std::string& messageClass, ObjectId& folder, std::string& explicitClass);
+    // folder 0 removes the registration.
+    DbStatus SetReceiveFolder(const std::string& messageClass, ObjectId folder);
+
+    // Folders. CreateFolder gives Constraint when the parent already has a folder of that name.
+    DbStatus CreateFolder(ObjectId parent, const std::string& name, std::int32_t type, ObjectId& out);
+    DbStatus FindFolder(ObjectId parent, const std::string& name, ObjectId& out);
+    DbStatus GetFolder(ObjectId id, FolderRecord& out);
+    DbStatus ListSubfolders(ObjectId parent, std::vector<ObjectId>& out);
+    DbStatus FolderDepth(ObjectId id, int& depth); // the root is depth 0
+    DbStatus RenameFolder(ObjectId id, const std::string& name);
+    DbStatus MoveFolder(ObjectId id, ObjectId newParent, const std::string& name);
+    DbStatus TouchFolder(ObjectId id);
+    DbStatus LoadFolderProps(ObjectId id, DbPropList& out);
+    DbStatus WriteFolderProp(ObjectId id, const DbProp& prop);
+    DbStatus DeleteFolderProp(ObjectId id, std::uint32_t tag);
+    // Deletes the folder, its subfolders and their messages.
+    DbStatus DeleteFolder(ObjectId id);
+    // True when `ancestor` is `id` or one of its parents.
+    DbStatus IsAncestor(ObjectId ancestor, ObjectId id, bool& out);
+
+    // Messages. InsertMessage makes the row (folder 0 for an embedded message); SaveMessage then
+    // writes the whole property set (after the recipients and attachments, so that the size, the
+    // attachment flag and the display columns come out right) and logs the change.
+    DbStatus InsertMessage(ObjectId folder, std::int32_t flags, ObjectId& out);
+    DbStatus SaveMessage(ObjectId id, const DbPropList& props, ChangeKind kind);
+    DbStatus GetMessage(ObjectId id, MessageRecord& out); // with all stored properties
+    DbStatus MessageFolder(ObjectId id, ObjectId& folder);
+    DbStatus SetMessageFlags(ObjectId id, std::int32_t flags);
+    DbStatus DeleteMessage(ObjectId id);
+    DbStatus MoveMessage(ObjectId id, ObjectId folder);
+    DbStatus CopyMessage(ObjectId id, ObjectId folder, ObjectId& out);
+    // Deletes every message of the folder (not its subfolders).
+    DbStatus EmptyFolder(ObjectId folder);
+
+    // Recipients: rows in order, each a property list; ReplaceRecipients also updates the display
+    // columns (PR_DISPLAY_TO, _CC, _BCC).
+    DbStatus LoadRecipients(ObjectId message, std::vector<DbPropList>& out);
+    DbStatus ReplaceRecipients(ObjectId message, const std::vector<DbPropList>& rows);
+
+    // Attachments.
+    DbStatus LoadAttachments(ObjectId message, std::vector<AttachmentRecord>& out);
+    DbStatus WriteAttachment(ObjectId message, const AttachmentRecord& att);
+    DbStatus DeleteAttachment(ObjectId message, std::int32_t num);
+
+    // Attachment data in chunks.
+    DbStatus CreateBlob(ObjectId& out);
+    DbStatus WriteBlobChunk(ObjectId blob, std::int64_t index, std::string_view bytes);
+    DbStatus SetBlobSize(ObjectId blob, std::int64_t size);
+    DbStatus BlobSize(ObjectId blob, std::int64_t& size);
+    // Reads up to `length` bytes at `offset` (fewer at the end).
+    DbStatus ReadBlob(ObjectId blob, std::int64_t offset, std::int64_t length, std::string& out);
+    DbStatus CopyBlob(ObjectId blob, ObjectId& out);
+
+    // Contents of a folder: message identifiers in the order of the keys (identifier last, so the
+    // order is total). One key on a stored column walks that column's index.
+    DbStatus ListMessages(ObjectId folder, const std::vector<SortKey>& keys, std::vector<ObjectId>& out);
+    // The asked properties of one message, for a table row; absent ones are left out.
+    DbStatus ReadMessageProps(ObjectId id, const std::vector<std::uint32_t>& tags, DbPropList& out);
+    DbStatus CountMessages(ObjectId folder, std::int64_t& count, std::int64_t& unread);
+
+    // The change log, appended to in the same transaction as each change it records.
+    DbStatus LastChange(std::int64_t& seq);
+    DbStatus ReadChanges(std::int64_t after, std::vector<ChangeRecord>& out, std::size_t limit = 10000);
+
+    // Whether a property tag is kept as a column of the message row; such tags carry a fixed type.
+    static bool IsMessageColumn(std::uint32_t tag);
+    // The property identifier is a column but the type differs: the store refuses the value.
+    static bool IsMessageColumnWithOtherType(std::uint32_t tag);
+
+private:
+    DbStatus Validate();
+    void TrimChangeLog();
+    DbStatus Configure();
+    DbStatus ReadIdentity();
+    DbStatus CopyMessageInto(ObjectId id, ObjectId folder, ObjectId& out);
+    DbStatus AppendChange(
+        ChangeKind kind, ObjectKind objectKind, ObjectId object, ObjectId folder, ObjectId oldFolder = 0);
+
+    Database m_db;
+    StoreUid m_uid {};
+    ObjectId m_root = 0;
+    std::string m_path;
+};
+
+// The readable text for an error kind, the start of GetLastError's message.
+const char* DescribeDbError(DbError error);
+
+} // namespace tlv::mapi::store

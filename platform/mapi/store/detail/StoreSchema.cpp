@@ -1,0 +1,181 @@
+// The store file's schema, version 1, and the table of forward migrations.
+#include "mapi/store/detail/StoreSchema.h"
+
+#include "mapi/store/detail/StoreDb.h"
+
+namespace tlv::mapi::store {
+
+namespace {
+
+// Counts of messages, unread messages and subfolders are kept in the folder row by triggers, so
+// the hierarchy table reads them without counting and they can never disagree with the rows.
+const char* const kSchemaV1 = R"sql(
+CREATE TABLE store_info(
+    id INTEGER PRIMARY KEY CHECK (id = 1),
+    uid BLOB NOT NULL,
+    created INTEGER NOT NULL);
+
+CREATE TABLE store_props(
+    prop_id INTEGER PRIMARY KEY,
+    tag INTEGER NOT NULL,
+    value);
+
+CREATE TABLE folders(
+    id INTEGER PRIMARY KEY,
+    parent_id INTEGER REFERENCES folders(id) ON DELETE CASCADE,
+    name TEXT NOT NULL,
+    folder_type INTEGER NOT NULL DEFAULT 1,
+    created INTEGER NOT NULL,
+    modified INTEGER NOT NULL,
+    content_count INTEGER NOT NULL DEFAULT 0,
+    content_unread INTEGER NOT NULL DEFAULT 0,
+    subfolder_count INTEGER NOT NULL DEFAULT 0);
+CREATE UNIQUE INDEX folders_by_name ON folders(parent_id, name COLLATE NOCASE);
+
+CREATE TABLE folder_props(
+    folder_id INTEGER NOT NULL REFERENCES folders(id) ON DELETE CASCADE,
+    prop_id INTEGER NOT NULL,
+    tag INTEGER NOT NULL,
+    value,
+    PRIMARY KEY (folder_id, prop_id));
+
+CREATE TABLE receive_folders(
+    message_class TEXT PRIMARY KEY COLLATE NOCASE,
+    folder_id INTEGER NOT NULL REFERENCES folders(id) ON DELETE CASCADE);
+
+CREATE TABLE messages(
+    id INTEGER PRIMARY KEY,
+    folder_id INTEGER REFERENCES folders(id) ON DELETE CASCADE,
+    flags INTEGER NOT NULL DEFAULT 0,
+    message_class TEXT,
+    subject TEXT,
+    sender_name TEXT,
+    delivery_time INTEGER,
+    submit_time INTEGER,
+    created INTEGER NOT NULL,
+    modified INTEGER NOT NULL,
+    size INTEGER NOT NULL DEFAULT 0,
+    display_to TEXT,
+    display_cc TEXT,
+    display_bcc TEXT,
+    has_attach INTEGER NOT NULL DEFAULT 0,
+    priority INTEGER,
+    importance INTEGER,
+    sensitivity INTEGER,
+    search_key BLOB);
+CREATE INDEX messages_by_delivery ON messages(folder_id, delivery_time);
+CREATE INDEX messages_by_subject ON messages(folder_id, subject COLLATE NOCASE, subject);
+CREATE INDEX messages_by_sender ON messages(folder_id, sender_name COLLATE NOCASE, sender_name);
+CREATE INDEX messages_by_size ON messages(folder_id, size);
+CREATE INDEX messages_by_modified ON messages(folder_id, modified);
+
+CREATE TABLE message_props(
+    message_id INTEGER NOT NULL REFERENCES messages(id) ON DELETE CASCADE,
+    prop_id INTEGER NOT NULL,
+    tag INTEGER NOT NULL,
+    value,
+    UNIQUE (message_id, prop_id));
+
+CREATE TABLE recipients(
+    message_id INTEGER NOT NULL REFERENCES messages(id) ON DELETE CASCADE,
+    row_num INTEGER NOT NULL,
+    props BLOB NOT NULL,
+    PRIMARY KEY (message_id, row_num));
+
+CREATE TABLE blobs(
+    id INTEGER PRIMARY KEY,
+    size INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE blob_chunks(
+    blob_id INTEGER NOT NULL REFERENCES blobs(id) ON DELETE CASCADE,
+    n INTEGER NOT NULL,
+    data BLOB NOT NULL,
+    UNIQUE (blob_id, n));
+
+CREATE TABLE attachments(
+    message_id INTEGER NOT NULL REFERENCES messages(id) ON DELETE CASCADE,
+    attach_num INTEGER NOT NULL,
+    props BLOB NOT NULL,
+    data_blob INTEGER REFERENCES blobs(id),
+    data_size INTEGER NOT NULL DEFAULT 0,
+    embedded_id INTEGER REFERENCES messages(id),
+    PRIMARY KEY (message_id, attach_num));
+
+CREATE TABLE changes(
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    kind INTEGER NOT NULL,
+    object_kind INTEGER NOT NULL,
+    object_id INTEGER NOT NULL,
+    folder_id INTEGER,
+    old_folder_id INTEGER);
+
+CREATE TRIGGER messages_count_insert AFTER INSERT ON messages WHEN NEW.folder_id IS NOT NULL BEGIN
+    UPDATE folders SET content_count = content_count + 1,
+        content_unread = content_unread + ((NEW.flags & 1) = 0) WHERE id = NEW.folder_id;
+END;
+CREATE TRIGGER messages_count_delete AFTER DELETE ON messages WHEN OLD.folder_id IS NOT NULL BEGIN
+    UPDATE folders SET content_count = content_count - 1,
+        content_unread = content_unread - ((OLD.flags & 1) = 0) WHERE id = OLD.folder_id;
+END;
+CREATE TRIGGER messages_count_update AFTER UPDATE OF folder_id, flags ON messages BEGIN
+    UPDATE folders SET content_count = content_count - 1,
+        content_unread = content_unread - ((OLD.flags & 1) = 0) WHERE id = OLD.folder_id;
+    UPDATE folders SET content_count = content_count + 1,
+        content_unread = content_unread + ((NEW.flags & 1) = 0) WHERE id = NEW.folder_id;
+END;
+CREATE TRIGGER folders_count_insert AFTER INSERT ON folders WHEN NEW.parent_id IS NOT NULL BEGIN
+    UPDATE folders SET subfolder_count = subfolder_count + 1 WHERE id = NEW.parent_id;
+END;
+CREATE TRIGGER folders_count_delete AFTER DELETE ON folders WHEN OLD.parent_id IS NOT NULL BEGIN
+    UPDATE folders SET subfolder_count = subfolder_count - 1 WHERE id = OLD.parent_id;
+END;
+CREATE TRIGGER folders_count_move AFTER UPDATE OF parent_id ON folders BEGIN
+    UPDATE folders SET subfolder_count = subfolder_count - 1 WHERE id = OLD.parent_id;
+    UPDATE folders SET subfolder_count = subfolder_count + 1 WHERE id = NEW.parent_id;
+END;
+
+-- An attachment owns its data and its embedded message.
+CREATE TRIGGER attachments_delete AFTER DELETE ON attachments BEGIN
+    DELETE FROM blobs WHERE id = OLD.data_blob;
+    DELETE FROM messages WHERE id = OLD.embedded_id;
+END;
+CREATE TRIGGER attachments_replace_data AFTER UPDATE OF data_blob ON attachments
+    WHEN OLD.data_blob IS NOT NEW.data_blob BEGIN
+    DELETE FROM blobs WHERE id = OLD.data_blob;
+END;
+CREATE TRIGGER attachments_replace_embedded AFTER UPDATE OF embedded_id ON attachments
+    WHEN OLD.embedded_id IS NOT NEW.embedded_id BEGIN
+    DELETE FROM messages WHERE id = OLD.embedded_id;
+END;
+)sql";
+
+// Migrations[i] takes a store from version i + 1 to version i + 2; empty while version 1 is current.
+const char* const* const kMigrations = nullptr;
+constexpr int kMigrationCount = 0;
+
+} // namespace
+
+DbStatus CreateSchema(Database& db)
+{
+    DbStatus status = db.Exec(kSchemaV1);
+    if (!status)
+        return status;
+    // Pragmas take no bound parameters; both values are constants of this build.
+    static const std::string setIds = "PRAGMA application_id = " + std::to_string(kStoreApplicationId)
+        + "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
+    return db.Exec(setIds.c_str());
+}
+
+DbStatus MigrateSchema(Database& db, int fromVersion)
+{
+    for (int v = fromVersion; v < kSchemaVersion; ++v) {
+        if (v - 1 >= kMigrationCount)
+            return { DbError::Other, "no migration from schema version " + std::to_string(v) };
+        DbStatus status = db.Exec(kMigrations[v - 1]);
+        if (!status)
+            return status;
+    }
+    static const std::string setVersion = "PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
+    return db.Exec(setVersion.c_str());
+}
+
+} // namespace tlv::mapi::store
