@@ -2,6 +2,7 @@
 // registration call here.
 #include "mapi/Providers.h"
 #include "mapi/abook/AbServices.h"
+#include "mapi/postoffice/Transport.h"
 #include "mapi/store/StoreProvider.h"
 
 namespace mapi {
@@ -10,6 +11,7 @@ void RegisterDefaultProviders()
 {
     tlv::mapi::store::RegisterStoreProvider();
     tlv::abook::RegisterAddressBookProviders();
+    tlv::postoffice::RegisterPostOfficeProvider();
 }
 
 } // namespace mapi

@@ -1,6 +1,7 @@
 // Registration of the store provider, the store files' creation and opening, and the transport hooks.
 #include "mapi/store/StoreProvider.h"
 
+#include "mapi/store/detail/MessageObject.h"
 #include "mapi/store/detail/MsgStoreObject.h"
 
 #include <cstring>
@@ -175,6 +176,15 @@ void RegisterStoreProvider()
         return S_OK;
     };
     ::mapi::RegisterServiceProvider(std::move(p));
+}
+
+// For the post office transport.
+HRESULT HrSetMessageFlags(IMessage* lpMessage, ULONG ulSet, ULONG ulClear)
+{
+    auto* m = dynamic_cast<MessageObject*>(lpMessage);
+    if (!m)
+        return MAPI_E_NO_SUPPORT;
+    return m->SetTransportFlags(static_cast<LONG>(ulSet), static_cast<LONG>(ulClear));
 }
 
 } // namespace tlv::mapi::store

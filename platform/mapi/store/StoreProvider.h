@@ -27,6 +27,12 @@ struct StoreHooks {
 void SetStoreHooks(StoreHooks hooks);
 const StoreHooks& GetStoreHooks();
 
+// For the post office transport: sets the bits ulSet and clears the bits ulClear of a stored
+// message's PR_MESSAGE_FLAGS at once (MSGFLAG_UNSENT and MSGFLAG_SUBMIT after submission,
+// MSGFLAG_RN_PENDING and MSGFLAG_NRN_PENDING once a receipt is dealt with). MAPI_E_NO_SUPPORT for a
+// message of another provider.
+HRESULT HrSetMessageFlags(IMessage* lpMessage, ULONG ulSet, ULONG ulClear);
+
 // Makes a new store file with a root folder only. MAPI_E_COLLISION when the file exists; out
 // *error (optional): a readable text on failure.
 HRESULT HrCreateStoreFile(

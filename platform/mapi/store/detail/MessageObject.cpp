@@ -770,4 +770,28 @@ HRESULT MessageObject::SubmitMessage(ULONG)
     return S_OK;
 }
 
+// For the post office transport.
+HRESULT MessageObject::SetTransportFlags(LONG lSet, LONG lClear)
+{
+    if (m_state->id == 0)
+        return MAPI_E_INVALID_PARAMETER;
+    LONG flags = (m_flags | lSet) & ~lClear;
+    if (flags == m_flags)
+        return S_OK;
+    Transaction tx(ctx().db().db());
+    DbStatus status = tx.Status();
+    if (status)
+        status = ctx().db().SetMessageFlags(m_state->id, flags);
+    if (status)
+        status = tx.Commit();
+    if (!status) {
+        HRESULT hr = status.error == DbError::NotFound ? MAPI_E_OBJECT_DELETED : ResultFor(status);
+        return Fail(
+            hr, std::string("The message flags could not be saved: ") + DescribeDbError(status.error));
+    }
+    m_flags = flags;
+    ctx().Poll();
+    return S_OK;
+}
+
 } // namespace tlv::mapi::store

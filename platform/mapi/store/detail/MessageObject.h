@@ -37,6 +37,10 @@ public:
 
     STDMETHODIMP SetProps(ULONG cValues, LPSPropValue lpPropArray, LPSPropProblemArray* lppProblems) override;
 
+    // For the post office transport: sets the bits lSet and clears the bits lClear of a stored
+    // message's flags at once (as SetReadFlag writes the read state), without SaveChanges.
+    HRESULT SetTransportFlags(LONG lSet, LONG lClear);
+
 protected:
     HRESULT GetComputedProp(ULONG ulPropTag, LPVOID lpParent, LPSPropValue lpProp) override;
     void GetComputedTags(std::vector<ULONG>& tags) override;

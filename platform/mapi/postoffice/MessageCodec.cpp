@@ -1,0 +1,620 @@
+// Encoding and checked decoding of whole messages in the post office's byte form.
+#include "mapi/postoffice/MessageCodec.h"
+
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace tlv::postoffice {
+
+const char* DecodeErrorName(DecodeError e)
+{
+    switch (e) {
+    case DecodeError::None:
+        return "none";
+    case DecodeError::Truncated:
+        return "truncated";
+    case DecodeError::BadMagic:
+        return "not a queued message";
+    case DecodeError::NewerVersion:
+        return "written by a newer version";
+    case DecodeError::BadHeader:
+        return "bad header";
+    case DecodeError::BadType:
+        return "unknown property type";
+    case DecodeError::BadValue:
+        return "bad value";
+    case DecodeError::DuplicateProperty:
+        return "duplicate property";
+    case DecodeError::TooDeep:
+        return "embedded messages nested too deep";
+    case DecodeError::TrailingBytes:
+        return "trailing bytes";
+    case DecodeError::OutOfMemory:
+        return "out of memory";
+    }
+    return "unknown";
+}
+
+namespace {
+
+constexpr BYTE kMagic[4] = { 'T', 'L', 'V', 'M' };
+constexpr size_t kHeaderSize = 12;
+
+// Byte count of one element of a fixed-size type; 0 for variable-size and unknown types.
+size_t FixedSize(ULONG type)
+{
+    switch (type) {
+    case PT_I2:
+    case PT_BOOLEAN:
+        return 2;
+    case PT_LONG:
+    case PT_R4:
+    case PT_ERROR:
+        return 4;
+    case PT_DOUBLE:
+    case PT_APPTIME:
+    case PT_CURRENCY:
+    case PT_I8:
+    case PT_SYSTIME:
+        return 8;
+    case PT_CLSID:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+bool IsCarriedType(ULONG type)
+{
+    if (type & MV_INSTANCE)
+        return false;
+    ULONG base = type & ~MV_FLAG;
+    bool fVariable = base == PT_STRING8 || base == PT_UNICODE || base == PT_BINARY;
+    if (type & MV_FLAG)
+        return fVariable || (FixedSize(base) != 0 && base != PT_ERROR && base != PT_BOOLEAN);
+    return fVariable || FixedSize(base) != 0 || base == PT_NULL;
+}
+
+class Writer {
+public:
+    std::vector<BYTE> out;
+
+    void U8(BYTE v) { out.push_back(v); }
+    void U16(WORD v)
+    {
+        U8(static_cast<BYTE>(v));
+        U8(static_cast<BYTE>(v >> 8));
+    }
+    void U32(ULONG v)
+    {
+        U16(static_cast<WORD>(v));
+        U16(static_cast<WORD>(v >> 16));
+    }
+    void U64(ULONGLONG v)
+    {
+        U32(static_cast<ULONG>(v));
+        U32(static_cast<ULONG>(v >> 32));
+    }
+    void Bytes(const void* pv, size_t cb)
+    {
+        const BYTE* pb = static_cast<const BYTE*>(pv);
+        out.insert(out.end(), pb, pb + cb);
+    }
+
+    // One element of type (a single-valued type) from the bytes at pv, laid out as in _PV.
+    void Element(ULONG type, const void* pv)
+    {
+        switch (type) {
+        case PT_I2: {
+            short s;
+            std::memcpy(&s, pv, sizeof s);
+            U16(static_cast<WORD>(s));
+            break;
+        }
+        case PT_BOOLEAN: {
+            unsigned short b;
+            std::memcpy(&b, pv, sizeof b);
+            U16(b ? 1 : 0);
+            break;
+        }
+        case PT_LONG:
+        case PT_R4:
+        case PT_ERROR: {
+            ULONG v;
+            std::memcpy(&v, pv, sizeof v);
+            U32(v);
+            break;
+        }
+        case PT_DOUBLE:
+        case PT_APPTIME:
+        case PT_CURRENCY:
+        case PT_I8:
+        case PT_SYSTIME: {
+            ULONGLONG v;
+            std::memcpy(&v, pv, sizeof v);
+            U64(v);
+            break;
+        }
+        case PT_CLSID:
+            Bytes(pv, 16);
+            break;
+        case PT_STRING8: {
+            const char* psz = *static_cast<const char* const*>(pv);
+            size_t n = psz ? std::strlen(psz) : 0;
+            U32(static_cast<ULONG>(n));
+            Bytes(psz, n);
+            break;
+        }
+        case PT_UNICODE: {
+            const WCHAR* psz = *static_cast<const WCHAR* const*>(pv);
+            size_t n = 0;
+            while (psz && psz[n])
+                ++n;
+            U32(static_cast<ULONG>(n));
+            for (size_t i = 0; i < n; ++i)
+                U16(static_cast<WORD>(psz[i]));
+            break;
+        }
+        case PT_BINARY: {
+            const SBinary* bin = static_cast<const SBinary*>(pv);
+            U32(bin->cb);
+            Bytes(bin->lpb, bin->cb);
+            break;
+        }
+        }
+    }
+
+    void Value(const SPropValue& v)
+    {
+        ULONG type = PROP_TYPE(v.ulPropTag);
+        U32(v.ulPropTag);
+        if (type == PT_NULL)
+            return;
+        if (type == PT_CLSID) {
+            static const GUID zero {};
+            Element(type, v.Value.lpguid ? v.Value.lpguid : &zero);
+            return;
+        }
+        if (!(type & MV_FLAG)) {
+            Element(type, &v.Value);
+            return;
+        }
+        ULONG base = type & ~MV_FLAG;
+        // Every multi-valued array shares the layout { ULONG cValues; T* p; }.
+        ULONG c = v.Value.MVl.cValues;
+        U32(c);
+        for (ULONG i = 0; i < c; ++i) {
+            switch (base) {
+            case PT_I2:
+                Element(base, &v.Value.MVi.lpi[i]);
+                break;
+            case PT_LONG:
+                Element(base, &v.Value.MVl.lpl[i]);
+                break;
+            case PT_R4:
+                Element(base, &v.Value.MVflt.lpflt[i]);
+                break;
+            case PT_DOUBLE:
+            case PT_APPTIME:
+                Element(base, &v.Value.MVdbl.lpdbl[i]);
+                break;
+            case PT_CURRENCY:
+                Element(base, &v.Value.MVcur.lpcur[i]);
+                break;
+            case PT_SYSTIME:
+                Element(base, &v.Value.MVft.lpft[i]);
+                break;
+            case PT_I8:
+                Element(base, &v.Value.MVli.lpli[i]);
+                break;
+            case PT_CLSID:
+                Element(base, &v.Value.MVguid.lpguid[i]);
+                break;
+            case PT_STRING8:
+                Element(base, &v.Value.MVszA.lppszA[i]);
+                break;
+            case PT_UNICODE:
+                Element(base, &v.Value.MVszW.lppszW[i]);
+                break;
+            case PT_BINARY:
+                Element(base, &v.Value.MVbin.lpbin[i]);
+                break;
+            }
+        }
+    }
+
+    void Props(const ::mapi::PropBag& bag)
+    {
+        std::vector<const SPropValue*> carried;
+        for (ULONG tag : bag.Tags()) {
+            const SPropValue* p = bag.Find(tag);
+            ULONG type = PROP_TYPE(tag);
+            if (p && type != PT_ERROR && IsCarriedType(type))
+                carried.push_back(p);
+        }
+        U32(static_cast<ULONG>(carried.size()));
+        for (const SPropValue* p : carried)
+            Value(*p);
+    }
+
+    void Message(const SMessageImage& m)
+    {
+        Props(m.props);
+        U32(static_cast<ULONG>(m.recipients.size()));
+        for (const ::mapi::PropBag& r : m.recipients)
+            Props(r);
+        U32(static_cast<ULONG>(m.attachments.size()));
+        for (const SAttachmentImage& a : m.attachments) {
+            Props(a.props);
+            U8(a.embedded ? 1 : 0);
+            if (a.embedded)
+                Message(*a.embedded);
+        }
+    }
+};
+
+class Reader {
+public:
+    Reader(const BYTE* pb, size_t cb)
+        : m_pb(pb)
+        , m_cb(cb)
+    {
+    }
+
+    size_t Left() const { return m_cb - m_pos; }
+    DecodeError error = DecodeError::None;
+
+    bool Need(size_t n)
+    {
+        if (Left() < n) {
+            error = DecodeError::Truncated;
+            return false;
+        }
+        return true;
+    }
+    bool U8(BYTE& v)
+    {
+        if (!Need(1))
+            return false;
+        v = m_pb[m_pos++];
+        return true;
+    }
+    bool U16(WORD& v)
+    {
+        if (!Need(2))
+            return false;
+        v = static_cast<WORD>(m_pb[m_pos] | (m_pb[m_pos + 1] << 8));
+        m_pos += 2;
+        return true;
+    }
+    bool U32(ULONG& v)
+    {
+        WORD lo, hi;
+        if (!U16(lo) || !U16(hi))
+            return false;
+        v = static_cast<ULONG>(lo) | (static_cast<ULONG>(hi) << 16);
+        return true;
+    }
+    bool U64(ULONGLONG& v)
+    {
+        ULONG lo, hi;
+        if (!U32(lo) || !U32(hi))
+            return false;
+        v = static_cast<ULONGLONG>(lo) | (static_cast<ULONGLONG>(hi) << 32);
+        return true;
+    }
+    const BYTE* Take(size_t n)
+    {
+        if (!Need(n))
+            return nullptr;
+        const BYTE* p = m_pb + m_pos;
+        m_pos += n;
+        return p;
+    }
+    // A count of elements each at least cbMin bytes long, checked against the bytes left.
+    bool Count(ULONG& c, size_t cbMin)
+    {
+        if (!U32(c))
+            return false;
+        if (cbMin && c > Left() / cbMin) {
+            error = DecodeError::Truncated;
+            return false;
+        }
+        return true;
+    }
+    bool Fail(DecodeError e)
+    {
+        error = e;
+        return false;
+    }
+
+private:
+    const BYTE* m_pb;
+    size_t m_cb;
+    size_t m_pos = 0;
+};
+
+// Storage for one decoded value's data until the bag has copied it.
+struct ValueData {
+    std::vector<std::string> strings;
+    std::vector<std::u16string> wstrings;
+    std::vector<LPSTR> pstrs;
+    std::vector<LPWSTR> pwstrs;
+    std::vector<SBinary> bins;
+    std::vector<BYTE> fixed; // the elements of a fixed-size multi-valued array
+    GUID guid {};
+};
+
+class Decoder {
+public:
+    explicit Decoder(Reader& r)
+        : m_r(r)
+    {
+    }
+
+    // One fixed-size element into pv (laid out as in _PV).
+    bool Fixed(ULONG type, void* pv)
+    {
+        switch (FixedSize(type)) {
+        case 2: {
+            WORD w;
+            if (!m_r.U16(w))
+                return false;
+            if (type == PT_BOOLEAN && w > 1)
+                return m_r.Fail(DecodeError::BadValue);
+            std::memcpy(pv, &w, 2);
+            return true;
+        }
+        case 4: {
+            ULONG l;
+            if (!m_r.U32(l))
+                return false;
+            std::memcpy(pv, &l, 4);
+            return true;
+        }
+        case 8: {
+            ULONGLONG q;
+            if (!m_r.U64(q))
+                return false;
+            std::memcpy(pv, &q, 8);
+            return true;
+        }
+        case 16: {
+            const BYTE* p = m_r.Take(16);
+            if (!p)
+                return false;
+            std::memcpy(pv, p, 16);
+            return true;
+        }
+        }
+        return m_r.Fail(DecodeError::BadType);
+    }
+
+    bool String8(std::string& s)
+    {
+        ULONG n;
+        if (!m_r.Count(n, 1))
+            return false;
+        const BYTE* p = m_r.Take(n);
+        if (!p)
+            return false;
+        if (std::memchr(p, 0, n))
+            return m_r.Fail(DecodeError::BadValue);
+        s.assign(reinterpret_cast<const char*>(p), n);
+        return true;
+    }
+
+    bool Unicode(std::u16string& s)
+    {
+        ULONG n;
+        if (!m_r.Count(n, 2))
+            return false;
+        s.clear();
+        s.reserve(n);
+        for (ULONG i = 0; i < n; ++i) {
+            WORD w;
+            if (!m_r.U16(w))
+                return false;
+            if (w == 0)
+                return m_r.Fail(DecodeError::BadValue);
+            s.push_back(static_cast<char16_t>(w));
+        }
+        return true;
+    }
+
+    bool Binary(SBinary& bin)
+    {
+        ULONG n;
+        if (!m_r.Count(n, 1))
+            return false;
+        const BYTE* p = m_r.Take(n);
+        if (!p)
+            return false;
+        bin.cb = n;
+        bin.lpb = const_cast<LPBYTE>(p);
+        return true;
+    }
+
+    bool Value(::mapi::PropBag& bag, std::set<ULONG>& seen)
+    {
+        ULONG tag;
+        if (!m_r.U32(tag))
+            return false;
+        ULONG type = PROP_TYPE(tag);
+        if (type == PT_ERROR || !IsCarriedType(type))
+            return m_r.Fail(DecodeError::BadType);
+        if (!seen.insert(PROP_ID(tag)).second)
+            return m_r.Fail(DecodeError::DuplicateProperty);
+        SPropValue v {};
+        v.ulPropTag = tag;
+        ValueData data;
+        ULONG base = type & ~MV_FLAG;
+        if (type == PT_NULL) {
+        } else if (!(type & MV_FLAG)) {
+            if (base == PT_STRING8) {
+                data.strings.emplace_back();
+                if (!String8(data.strings.back()))
+                    return false;
+                v.Value.lpszA = data.strings.back().data();
+            } else if (base == PT_UNICODE) {
+                data.wstrings.emplace_back();
+                if (!Unicode(data.wstrings.back()))
+                    return false;
+                v.Value.lpszW = data.wstrings.back().data();
+            } else if (base == PT_BINARY) {
+                if (!Binary(v.Value.bin))
+                    return false;
+            } else if (base == PT_CLSID) {
+                if (!Fixed(base, &data.guid))
+                    return false;
+                v.Value.lpguid = &data.guid;
+            } else if (!Fixed(base, &v.Value)) {
+                return false;
+            }
+        } else {
+            size_t cbMin = FixedSize(base) ? FixedSize(base) : 4;
+            ULONG c;
+            if (!m_r.Count(c, cbMin))
+                return false;
+            v.Value.MVl.cValues = c;
+            if (base == PT_STRING8) {
+                data.strings.resize(c);
+                for (ULONG i = 0; i < c; ++i)
+                    if (!String8(data.strings[i]))
+                        return false;
+                for (auto& s : data.strings)
+                    data.pstrs.push_back(s.data());
+                v.Value.MVszA.lppszA = data.pstrs.data();
+            } else if (base == PT_UNICODE) {
+                data.wstrings.resize(c);
+                for (ULONG i = 0; i < c; ++i)
+                    if (!Unicode(data.wstrings[i]))
+                        return false;
+                for (auto& s : data.wstrings)
+                    data.pwstrs.push_back(s.data());
+                v.Value.MVszW.lppszW = data.pwstrs.data();
+            } else if (base == PT_BINARY) {
+                data.bins.resize(c);
+                for (ULONG i = 0; i < c; ++i)
+                    if (!Binary(data.bins[i]))
+                        return false;
+                v.Value.MVbin.lpbin = data.bins.data();
+            } else {
+                size_t cb = FixedSize(base);
+                data.fixed.resize(cb * c + 1);
+                for (ULONG i = 0; i < c; ++i)
+                    if (!Fixed(base, data.fixed.data() + cb * i))
+                        return false;
+                // Every fixed-size array shares the layout { ULONG cValues; T* p; }.
+                v.Value.MVl.lpl = reinterpret_cast<LONG*>(data.fixed.data());
+            }
+        }
+        if (FAILED(bag.Set(v)))
+            return m_r.Fail(DecodeError::OutOfMemory);
+        return true;
+    }
+
+    bool Props(::mapi::PropBag& bag)
+    {
+        ULONG c;
+        if (!m_r.Count(c, 4))
+            return false;
+        std::set<ULONG> seen;
+        for (ULONG i = 0; i < c; ++i)
+            if (!Value(bag, seen))
+                return false;
+        bag.ClearChanges();
+        return true;
+    }
+
+    bool Message(SMessageImage& m, int depth)
+    {
+        if (depth > kMaxEmbeddingDepth)
+            return m_r.Fail(DecodeError::TooDeep);
+        if (!Props(m.props))
+            return false;
+        ULONG c;
+        if (!m_r.Count(c, 4))
+            return false;
+        m.recipients.resize(c);
+        for (ULONG i = 0; i < c; ++i)
+            if (!Props(m.recipients[i]))
+                return false;
+        if (!m_r.Count(c, 5))
+            return false;
+        m.attachments.resize(c);
+        for (ULONG i = 0; i < c; ++i) {
+            SAttachmentImage& a = m.attachments[i];
+            if (!Props(a.props))
+                return false;
+            BYTE fEmbedded;
+            if (!m_r.U8(fEmbedded))
+                return false;
+            if (fEmbedded > 1)
+                return m_r.Fail(DecodeError::BadValue);
+            if (fEmbedded) {
+                a.embedded = std::make_unique<SMessageImage>();
+                if (!Message(*a.embedded, depth + 1))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    Reader& m_r;
+};
+
+} // namespace
+
+std::vector<BYTE> EncodeMessage(const SMessageImage& message)
+{
+    Writer body;
+    body.Message(message);
+    Writer w;
+    w.Bytes(kMagic, 4);
+    w.U16(kMessageCodecVersion);
+    w.U16(0);
+    w.U32(static_cast<ULONG>(body.out.size()));
+    w.Bytes(body.out.data(), body.out.size());
+    return std::move(w.out);
+}
+
+DecodeError DecodeMessage(const BYTE* pb, size_t cb, SMessageImage& message)
+{
+    message = SMessageImage {};
+    if (!pb || cb == 0)
+        return DecodeError::Truncated;
+    if (cb < kHeaderSize) {
+        size_t n = cb < 4 ? cb : 4;
+        return std::memcmp(pb, kMagic, n) == 0 ? DecodeError::Truncated : DecodeError::BadMagic;
+    }
+    if (std::memcmp(pb, kMagic, 4) != 0)
+        return DecodeError::BadMagic;
+    Reader header(pb + 4, cb - 4);
+    WORD version, reserved;
+    ULONG cbBody;
+    if (!header.U16(version) || !header.U16(reserved) || !header.U32(cbBody))
+        return DecodeError::Truncated;
+    if (version > kMessageCodecVersion)
+        return DecodeError::NewerVersion;
+    if (version == 0 || reserved != 0)
+        return DecodeError::BadHeader;
+    if (cbBody > cb - kHeaderSize)
+        return DecodeError::Truncated;
+    if (cbBody < cb - kHeaderSize)
+        return DecodeError::TrailingBytes;
+    Reader r(pb + kHeaderSize, cbBody);
+    Decoder d(r);
+    SMessageImage decoded;
+    if (!d.Message(decoded, 0)) {
+        return r.error == DecodeError::None ? DecodeError::Truncated : r.error;
+    }
+    if (r.Left() != 0)
+        return DecodeError::TrailingBytes;
+    message = std::move(decoded);
+    return DecodeError::None;
+}
+
+} // namespace tlv::postoffice

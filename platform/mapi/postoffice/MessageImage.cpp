@@ -1,0 +1,116 @@
+// Helpers over messages held in memory: plain value arrays, deep copies and typed access.
+#include "mapi/postoffice/MessageImage.h"
+
+namespace tlv::postoffice {
+
+std::vector<SPropValue> ShallowValues(const ::mapi::PropBag& bag)
+{
+    std::vector<SPropValue> values;
+    for (ULONG tag : bag.Tags())
+        if (const SPropValue* p = bag.Find(tag))
+            values.push_back(*p);
+    return values;
+}
+
+static HRESULT CopyBag(const ::mapi::PropBag& from, ::mapi::PropBag& to)
+{
+    to.Clear();
+    std::vector<SPropValue> values = ShallowValues(from);
+    HRESULT hr = to.Load(static_cast<ULONG>(values.size()), values.data());
+    to.ClearChanges();
+    return hr;
+}
+
+HRESULT CopyImage(const SMessageImage& from, SMessageImage& to)
+{
+    if (HRESULT hr = CopyBag(from.props, to.props); FAILED(hr))
+        return hr;
+    to.recipients.clear();
+    for (const ::mapi::PropBag& r : from.recipients) {
+        to.recipients.emplace_back();
+        if (HRESULT hr = CopyBag(r, to.recipients.back()); FAILED(hr))
+            return hr;
+    }
+    to.attachments.clear();
+    for (const SAttachmentImage& a : from.attachments) {
+        to.attachments.emplace_back();
+        SAttachmentImage& copy = to.attachments.back();
+        if (HRESULT hr = CopyBag(a.props, copy.props); FAILED(hr))
+            return hr;
+        if (a.embedded) {
+            copy.embedded = std::make_unique<SMessageImage>();
+            if (HRESULT hr = CopyImage(*a.embedded, *copy.embedded); FAILED(hr))
+                return hr;
+        }
+    }
+    return S_OK;
+}
+
+std::string BagString(const ::mapi::PropBag& bag, ULONG ulPropTag, const std::string& fallback)
+{
+    const SPropValue* p = bag.Find(CHANGE_PROP_TYPE(ulPropTag, PT_STRING8));
+    return p && p->Value.lpszA ? std::string(p->Value.lpszA) : fallback;
+}
+
+LONG BagLong(const ::mapi::PropBag& bag, ULONG ulPropTag, LONG fallback)
+{
+    const SPropValue* p = bag.Find(CHANGE_PROP_TYPE(ulPropTag, PT_LONG));
+    return p ? p->Value.l : fallback;
+}
+
+bool BagBool(const ::mapi::PropBag& bag, ULONG ulPropTag, bool fallback)
+{
+    const SPropValue* p = bag.Find(CHANGE_PROP_TYPE(ulPropTag, PT_BOOLEAN));
+    return p ? p->Value.b != 0 : fallback;
+}
+
+std::vector<BYTE> BagBinary(const ::mapi::PropBag& bag, ULONG ulPropTag)
+{
+    const SPropValue* p = bag.Find(CHANGE_PROP_TYPE(ulPropTag, PT_BINARY));
+    if (!p || !p->Value.bin.lpb)
+        return {};
+    return std::vector<BYTE>(p->Value.bin.lpb, p->Value.bin.lpb + p->Value.bin.cb);
+}
+
+HRESULT BagSetString(::mapi::PropBag& bag, ULONG ulPropTag, const std::string& value)
+{
+    SPropValue v {};
+    v.ulPropTag = CHANGE_PROP_TYPE(ulPropTag, PT_STRING8);
+    v.Value.lpszA = const_cast<LPSTR>(value.c_str());
+    return bag.Set(v);
+}
+
+HRESULT BagSetLong(::mapi::PropBag& bag, ULONG ulPropTag, LONG value)
+{
+    SPropValue v {};
+    v.ulPropTag = CHANGE_PROP_TYPE(ulPropTag, PT_LONG);
+    v.Value.l = value;
+    return bag.Set(v);
+}
+
+HRESULT BagSetBool(::mapi::PropBag& bag, ULONG ulPropTag, bool value)
+{
+    SPropValue v {};
+    v.ulPropTag = CHANGE_PROP_TYPE(ulPropTag, PT_BOOLEAN);
+    v.Value.b = value ? 1 : 0;
+    return bag.Set(v);
+}
+
+HRESULT BagSetBinary(::mapi::PropBag& bag, ULONG ulPropTag, const std::vector<BYTE>& value)
+{
+    SPropValue v {};
+    v.ulPropTag = CHANGE_PROP_TYPE(ulPropTag, PT_BINARY);
+    v.Value.bin.cb = static_cast<ULONG>(value.size());
+    v.Value.bin.lpb = const_cast<LPBYTE>(value.data());
+    return bag.Set(v);
+}
+
+HRESULT BagSetTime(::mapi::PropBag& bag, ULONG ulPropTag, const FILETIME& value)
+{
+    SPropValue v {};
+    v.ulPropTag = CHANGE_PROP_TYPE(ulPropTag, PT_SYSTIME);
+    v.Value.ft = value;
+    return bag.Set(v);
+}
+
+} // namespace tlv::postoffice

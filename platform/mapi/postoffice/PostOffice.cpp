@@ -1,0 +1,570 @@
+// The post office database: creation, checked opening, mailboxes and the per-mailbox queues.
+#include "mapi/postoffice/PostOffice.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+#include <sys/stat.h>
+
+namespace tlv::postoffice {
+
+using detail::Stmt;
+using detail::Transaction;
+
+const char* PoErrorName(PoError e)
+{
+    switch (e) {
+    case PoError::None:
+        return "none";
+    case PoError::Missing:
+        return "missing";
+    case PoError::Exists:
+        return "exists";
+    case PoError::Locked:
+        return "locked";
+    case PoError::Newer:
+        return "newer";
+    case PoError::Corrupt:
+        return "corrupt";
+    case PoError::NotAPostOffice:
+        return "not a post office";
+    case PoError::ReadOnly:
+        return "read-only";
+    case PoError::Io:
+        return "i/o";
+    case PoError::InvalidName:
+        return "invalid name";
+    case PoError::NotFound:
+        return "not found";
+    case PoError::Collision:
+        return "collision";
+    }
+    return "unknown";
+}
+
+namespace {
+
+// "TLVP" in the database header marks a post office.
+constexpr int kApplicationId = 0x544C5650;
+
+const char* const kSchema = R"sql(
+CREATE TABLE post_office(
+    id INTEGER PRIMARY KEY CHECK (id = 1),
+    uid BLOB NOT NULL,
+    name TEXT NOT NULL,
+    domain TEXT NOT NULL,
+    created INTEGER NOT NULL);
+CREATE TABLE mailbox(
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL UNIQUE COLLATE NOCASE,
+    display_name TEXT NOT NULL,
+    created INTEGER NOT NULL,
+    enabled INTEGER NOT NULL DEFAULT 1);
+CREATE TABLE queue(
+    id INTEGER PRIMARY KEY,
+    mailbox_id INTEGER NOT NULL REFERENCES mailbox(id),
+    submission_id BLOB NOT NULL,
+    queued INTEGER NOT NULL,
+    attempts INTEGER NOT NULL DEFAULT 0,
+    data BLOB NOT NULL,
+    UNIQUE (mailbox_id, submission_id));
+CREATE INDEX queue_by_mailbox ON queue(mailbox_id, attempts, id);
+)sql";
+
+std::int64_t Now()
+{
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+PoError Classify(int rc)
+{
+    switch (rc & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW:
+        return PoError::None;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return PoError::Locked;
+    case SQLITE_CORRUPT:
+        return PoError::Corrupt;
+    case SQLITE_NOTADB:
+        return PoError::NotAPostOffice;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return PoError::ReadOnly;
+    case SQLITE_CANTOPEN:
+        return PoError::Missing;
+    case SQLITE_CONSTRAINT:
+        return PoError::Collision;
+    default:
+        return PoError::Io;
+    }
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st { };
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool MakeDirs(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    std::string cur;
+    size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = path.find('/', pos + 1);
+        cur = path.substr(0, pos);
+        if (cur.empty())
+            continue;
+        if (::mkdir(cur.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat st { };
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+PoUid NewUid()
+{
+    std::random_device rd;
+    PoUid uid {};
+    for (auto& b : uid)
+        b = static_cast<std::uint8_t>(rd());
+    return uid;
+}
+
+bool IsAlnum(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+} // namespace
+
+bool IsValidMailboxName(const std::string& name)
+{
+    if (name.empty() || name.size() > 64 || !IsAlnum(name.front()) || name.back() == '.')
+        return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (!IsAlnum(c) && c != '.' && c != '-' && c != '_')
+            return false;
+        if (c == '.' && i + 1 < name.size() && name[i + 1] == '.')
+            return false;
+    }
+    return true;
+}
+
+bool IsValidDomain(const std::string& domain)
+{
+    if (domain.empty() || domain.size() > 253)
+        return false;
+    size_t start = 0;
+    while (true) {
+        size_t dot = domain.find('.', start);
+        std::string label = domain.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
+            return false;
+        for (char c : label)
+            if (!IsAlnum(c) && c != '-')
+                return false;
+        if (dot == std::string::npos)
+            return true;
+        start = dot + 1;
+    }
+}
+
+bool IsValidDisplayName(const std::string& name)
+{
+    if (name.empty() || name.size() > 256)
+        return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
+CPostOffice::~CPostOffice() = default;
+
+std::string CPostOffice::DefaultFolder()
+{
+    const char* data = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    if (data && data[0] == '/') {
+        base = data;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home ? home : "") + "/.local/share";
+    }
+    return base + "/telvane/postoffice";
+}
+
+std::string CPostOffice::DatabasePath(const std::string& folder)
+{
+    return folder + "/" + kPostOfficeFileName;
+}
+
+PoStatus CPostOffice::Failure(int rc, const std::string& what) const
+{
+    PoStatus st { Classify(rc), what };
+    if (st.error == PoError::None)
+        st.error = PoError::Io;
+    st.text += " (" + m_strFolder + "): ";
+    st.text += m_db.Handle() ? m_db.ErrorText() : sqlite3_errstr(rc);
+    return st;
+}
+
+PoStatus CPostOffice::OpenDb(const std::string& folder, bool fCreate, const SOpenOptions& options)
+{
+    m_strFolder = folder;
+    int rc = m_db.Open(DatabasePath(folder), fCreate);
+    if (rc != SQLITE_OK)
+        return Failure(rc, "The post office cannot be opened");
+    sqlite3_busy_timeout(m_db.Handle(), options.busyTimeoutMs);
+    return {};
+}
+
+PoStatus CPostOffice::Create(const std::string& folder, const std::string& name, const std::string& domain,
+    std::unique_ptr<CPostOffice>& po, const SOpenOptions& options)
+{
+    po.reset();
+    if (!IsValidDisplayName(name))
+        return { PoError::InvalidName, "The post office name \"" + name + "\" is not allowed." };
+    if (!IsValidDomain(domain))
+        return { PoError::InvalidName, "The mail domain \"" + domain + "\" is not allowed." };
+    if (FileExists(DatabasePath(folder)))
+        return { PoError::Exists, "A post office exists already in " + folder + "." };
+    if (!MakeDirs(folder))
+        return { PoError::ReadOnly, "The post office folder " + folder + " cannot be made." };
+
+    std::unique_ptr<CPostOffice> p(new CPostOffice);
+    if (PoStatus st = p->OpenDb(folder, true, options); !st)
+        return st;
+    int rc = p->m_db.Exec("PRAGMA journal_mode=WAL");
+    if (rc == SQLITE_OK)
+        rc = p->m_db.Exec("PRAGMA synchronous=FULL");
+    if (rc != SQLITE_OK)
+        return p->Failure(rc, "The post office cannot be made");
+    {
+        Transaction tx(p->m_db);
+        if (!tx.Active())
+            return p->Failure(tx.BeginRc(), "The post office cannot be made");
+        // Another process may have made it between the check above and the lock.
+        Stmt count(p->m_db, "SELECT count(*) FROM sqlite_master");
+        if (count.Step() && count.Int(0) != 0)
+            return { PoError::Exists, "A post office exists already in " + folder + "." };
+        rc = p->m_db.Exec(kSchema);
+        if (rc == SQLITE_OK)
+            rc = p->m_db.Exec(("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str());
+        if (rc == SQLITE_OK)
+            rc = p->m_db.Exec(("PRAGMA user_version=" + std::to_string(kPostOfficeSchemaVersion)).c_str());
+        if (rc != SQLITE_OK)
+            return p->Failure(rc, "The post office cannot be made");
+        PoUid uid = NewUid();
+        Stmt ins(
+            p->m_db, "INSERT INTO post_office(id, uid, name, domain, created) VALUES (1, ?1, ?2, ?3, ?4)");
+        ins.BindBlob(1, std::vector<std::uint8_t>(uid.begin(), uid.end()))
+            .Bind(2, name)
+            .Bind(3, domain)
+            .Bind(4, Now());
+        if (ins.Run() != SQLITE_DONE)
+            return p->Failure(ins.Rc(), "The post office cannot be made");
+        if ((rc = tx.Commit()) != SQLITE_OK)
+            return p->Failure(rc, "The post office cannot be made");
+    }
+    p->m_strName = name;
+    p->m_strDomain = domain;
+    // Read back what was written, as Open does.
+    Stmt sel(p->m_db, "SELECT uid FROM post_office WHERE id = 1");
+    if (sel.Step()) {
+        auto b = sel.Blob(0);
+        if (b.size() == 16)
+            std::copy(b.begin(), b.end(), p->m_uid.begin());
+    }
+    po = std::move(p);
+    return {};
+}
+
+PoStatus CPostOffice::Open(
+    const std::string& folder, std::unique_ptr<CPostOffice>& po, const SOpenOptions& options)
+{
+    po.reset();
+    if (!FileExists(DatabasePath(folder)))
+        return { PoError::Missing, "There is no post office in " + folder + "." };
+    std::unique_ptr<CPostOffice> p(new CPostOffice);
+    if (PoStatus st = p->OpenDb(folder, false, options); !st)
+        return st;
+
+    // Only reads until the file is known to be a healthy post office of this version.
+    int appId = 0, version = 0;
+    {
+        Stmt q(p->m_db, "PRAGMA application_id");
+        if (!q.Prepared() || !q.Step())
+            return p->Failure(q.Rc(), "The post office cannot be read");
+        appId = static_cast<int>(q.Int(0));
+    }
+    {
+        Stmt q(p->m_db, "PRAGMA user_version");
+        if (!q.Step())
+            return p->Failure(q.Rc(), "The post office cannot be read");
+        version = static_cast<int>(q.Int(0));
+    }
+    if (appId != kApplicationId)
+        return { PoError::NotAPostOffice, "The file " + DatabasePath(folder) + " is not a post office." };
+    if (version > kPostOfficeSchemaVersion)
+        return { PoError::Newer,
+            "The post office in " + folder + " was made by a newer version of Telvane (schema "
+                + std::to_string(version) + ")." };
+    if (version < 1)
+        return { PoError::Corrupt, "The post office in " + folder + " has no schema version." };
+    {
+        Stmt q(p->m_db, "PRAGMA quick_check");
+        if (!q.Prepared() || !q.Step())
+            return p->Failure(
+                q.Rc() == SQLITE_DONE ? SQLITE_CORRUPT : q.Rc(), "The post office cannot be checked");
+        if (q.Text(0) != "ok")
+            return { PoError::Corrupt, "The post office in " + folder + " is damaged: " + q.Text(0) };
+    }
+    {
+        Stmt q(p->m_db, "SELECT uid, name, domain FROM post_office WHERE id = 1");
+        if (!q.Prepared())
+            return { PoError::Corrupt,
+                "The post office in " + folder + " is damaged: " + p->m_db.ErrorText() };
+        if (!q.Step()) {
+            if (q.Rc() != SQLITE_DONE)
+                return p->Failure(q.Rc(), "The post office cannot be read");
+            return { PoError::Corrupt, "The post office in " + folder + " has no identity." };
+        }
+        auto uid = q.Blob(0);
+        if (uid.size() != 16)
+            return { PoError::Corrupt, "The post office in " + folder + " has a damaged identity." };
+        std::copy(uid.begin(), uid.end(), p->m_uid.begin());
+        p->m_strName = q.Text(1);
+        p->m_strDomain = q.Text(2);
+    }
+    int rc = p->m_db.Exec("PRAGMA synchronous=FULL");
+    if (rc == SQLITE_OK)
+        rc = p->m_db.Exec("PRAGMA foreign_keys=ON");
+    if (rc != SQLITE_OK)
+        return p->Failure(rc, "The post office cannot be opened");
+    po = std::move(p);
+    return {};
+}
+
+PoStatus CPostOffice::OpenOrCreate(const std::string& folder, const std::string& name,
+    const std::string& domain, std::unique_ptr<CPostOffice>& po, const SOpenOptions& options)
+{
+    PoStatus st = Open(folder, po, options);
+    if (st.error != PoError::Missing)
+        return st;
+    st = Create(folder, name, domain, po, options);
+    if (st.error == PoError::Exists) // made by another process meanwhile
+        return Open(folder, po, options);
+    return st;
+}
+
+namespace {
+
+void ReadMailbox(const Stmt& q, const std::string& domain, SMailboxInfo& out)
+{
+    out.id = q.Int(0);
+    out.name = q.Text(1);
+    out.displayName = q.Text(2);
+    out.created = q.Int(3);
+    out.enabled = q.Int(4) != 0;
+    out.address = out.name + "@" + domain;
+}
+
+constexpr const char* kMailboxColumns = "SELECT id, name, display_name, created, enabled FROM mailbox ";
+
+} // namespace
+
+PoStatus CPostOffice::AddMailbox(const std::string& name, const std::string& displayName, SMailboxInfo* out)
+{
+    if (!IsValidMailboxName(name))
+        return { PoError::InvalidName, "The mailbox name \"" + name + "\" is not allowed." };
+    if (!IsValidDisplayName(displayName))
+        return { PoError::InvalidName, "The display name \"" + displayName + "\" is not allowed." };
+    Transaction tx(m_db);
+    if (!tx.Active())
+        return Failure(tx.BeginRc(), "The mailbox cannot be added");
+    SMailboxInfo existing;
+    if (FindMailbox(name, existing))
+        return { PoError::Collision, "A mailbox named \"" + existing.name + "\" exists already." };
+    Stmt ins(m_db, "INSERT INTO mailbox(name, display_name, created, enabled) VALUES (?1, ?2, ?3, 1)");
+    std::int64_t created = Now();
+    ins.Bind(1, name).Bind(2, displayName).Bind(3, created);
+    if (ins.Run() != SQLITE_DONE)
+        return Failure(ins.Rc(), "The mailbox cannot be added");
+    std::int64_t id = m_db.LastInsertId();
+    if (int rc = tx.Commit(); rc != SQLITE_OK)
+        return Failure(rc, "The mailbox cannot be added");
+    if (out)
+        *out = SMailboxInfo { id, name, displayName, name + "@" + m_strDomain, created, true };
+    return {};
+}
+
+PoStatus CPostOffice::RenameMailbox(const std::string& name, const std::string& newName)
+{
+    if (!IsValidMailboxName(newName))
+        return { PoError::InvalidName, "The mailbox name \"" + newName + "\" is not allowed." };
+    Transaction tx(m_db);
+    if (!tx.Active())
+        return Failure(tx.BeginRc(), "The mailbox cannot be renamed");
+    SMailboxInfo mb, other;
+    if (PoStatus st = FindMailbox(name, mb); !st)
+        return st;
+    if (FindMailbox(newName, other) && other.id != mb.id)
+        return { PoError::Collision, "A mailbox named \"" + other.name + "\" exists already." };
+    Stmt upd(m_db, "UPDATE mailbox SET name = ?1 WHERE id = ?2");
+    upd.Bind(1, newName).Bind(2, mb.id);
+    if (upd.Run() != SQLITE_DONE)
+        return Failure(upd.Rc(), "The mailbox cannot be renamed");
+    if (int rc = tx.Commit(); rc != SQLITE_OK)
+        return Failure(rc, "The mailbox cannot be renamed");
+    return {};
+}
+
+PoStatus CPostOffice::SetMailboxDisplayName(const std::string& name, const std::string& displayName)
+{
+    if (!IsValidDisplayName(displayName))
+        return { PoError::InvalidName, "The display name \"" + displayName + "\" is not allowed." };
+    Stmt upd(m_db, "UPDATE mailbox SET display_name = ?1 WHERE name = ?2");
+    upd.Bind(1, displayName).Bind(2, name);
+    if (upd.Run() != SQLITE_DONE)
+        return Failure(upd.Rc(), "The mailbox cannot be changed");
+    if (m_db.Changes() == 0)
+        return { PoError::NotFound, "There is no mailbox named \"" + name + "\"." };
+    return {};
+}
+
+PoStatus CPostOffice::SetMailboxEnabled(const std::string& name, bool fEnabled)
+{
+    Stmt upd(m_db, "UPDATE mailbox SET enabled = ?1 WHERE name = ?2");
+    upd.Bind(1, fEnabled ? 1 : 0).Bind(2, name);
+    if (upd.Run() != SQLITE_DONE)
+        return Failure(upd.Rc(), "The mailbox cannot be changed");
+    if (m_db.Changes() == 0)
+        return { PoError::NotFound, "There is no mailbox named \"" + name + "\"." };
+    return {};
+}
+
+PoStatus CPostOffice::ListMailboxes(std::vector<SMailboxInfo>& mailboxes)
+{
+    mailboxes.clear();
+    Stmt q(m_db, std::string(kMailboxColumns) + "ORDER BY name COLLATE NOCASE");
+    while (q.Step()) {
+        mailboxes.emplace_back();
+        ReadMailbox(q, m_strDomain, mailboxes.back());
+    }
+    if (q.Rc() != SQLITE_DONE) {
+        mailboxes.clear();
+        return Failure(q.Rc(), "The mailboxes cannot be read");
+    }
+    return {};
+}
+
+PoStatus CPostOffice::FindMailbox(const std::string& name, SMailboxInfo& out)
+{
+    Stmt q(m_db, std::string(kMailboxColumns) + "WHERE name = ?1");
+    q.Bind(1, name);
+    if (q.Step()) {
+        ReadMailbox(q, m_strDomain, out);
+        return {};
+    }
+    if (q.Rc() != SQLITE_DONE)
+        return Failure(q.Rc(), "The mailboxes cannot be read");
+    return { PoError::NotFound, "There is no mailbox named \"" + name + "\"." };
+}
+
+PoStatus CPostOffice::FindMailboxById(std::int64_t id, SMailboxInfo& out)
+{
+    Stmt q(m_db, std::string(kMailboxColumns) + "WHERE id = ?1");
+    q.Bind(1, id);
+    if (q.Step()) {
+        ReadMailbox(q, m_strDomain, out);
+        return {};
+    }
+    if (q.Rc() != SQLITE_DONE)
+        return Failure(q.Rc(), "The mailboxes cannot be read");
+    return { PoError::NotFound, "There is no mailbox number " + std::to_string(id) + "." };
+}
+
+PoStatus CPostOffice::Enqueue(const std::vector<SDelivery>& deliveries)
+{
+    if (deliveries.empty())
+        return {};
+    Transaction tx(m_db);
+    if (!tx.Active())
+        return Failure(tx.BeginRc(), "The message cannot be queued");
+    std::int64_t queued = Now();
+    for (const SDelivery& d : deliveries) {
+        Stmt ins(m_db,
+            "INSERT OR IGNORE INTO queue(mailbox_id, submission_id, queued, attempts, data) "
+            "VALUES (?1, ?2, ?3, 0, ?4)");
+        ins.Bind(1, d.mailboxId).BindBlob(2, d.submissionId).Bind(3, queued).BindBlob(4, d.data);
+        if (ins.Run() != SQLITE_DONE)
+            return Failure(ins.Rc(), "The message cannot be queued");
+    }
+    if (int rc = tx.Commit(); rc != SQLITE_OK)
+        return Failure(rc, "The message cannot be queued");
+    return {};
+}
+
+PoStatus CPostOffice::PeekQueue(std::int64_t mailboxId, size_t cMax, std::vector<SQueuedMessage>& messages)
+{
+    messages.clear();
+    Stmt q(m_db,
+        "SELECT id, mailbox_id, submission_id, queued, attempts, data FROM queue WHERE mailbox_id = ?1 "
+        "ORDER BY attempts, id LIMIT ?2");
+    q.Bind(1, mailboxId).Bind(2, static_cast<std::int64_t>(cMax));
+    while (q.Step()) {
+        SQueuedMessage m;
+        m.id = q.Int(0);
+        m.mailboxId = q.Int(1);
+        m.submissionId = q.Blob(2);
+        m.queued = q.Int(3);
+        m.attempts = static_cast<int>(q.Int(4));
+        m.data = q.Blob(5);
+        messages.push_back(std::move(m));
+    }
+    if (q.Rc() != SQLITE_DONE) {
+        messages.clear();
+        return Failure(q.Rc(), "The queue cannot be read");
+    }
+    return {};
+}
+
+PoStatus CPostOffice::MarkCollecting(std::int64_t queueId)
+{
+    Stmt upd(m_db, "UPDATE queue SET attempts = attempts + 1 WHERE id = ?1");
+    upd.Bind(1, queueId);
+    if (upd.Run() != SQLITE_DONE)
+        return Failure(upd.Rc(), "The queue cannot be changed");
+    return {};
+}
+
+PoStatus CPostOffice::Dequeue(std::int64_t queueId)
+{
+    Stmt del(m_db, "DELETE FROM queue WHERE id = ?1");
+    del.Bind(1, queueId);
+    if (del.Run() != SQLITE_DONE)
+        return Failure(del.Rc(), "The message cannot be removed from the queue");
+    return {};
+}
+
+PoStatus CPostOffice::QueueLength(std::int64_t mailboxId, std::int64_t& count)
+{
+    Stmt q(m_db, "SELECT count(*) FROM queue WHERE mailbox_id = ?1");
+    q.Bind(1, mailboxId);
+    if (!q.Step())
+        return Failure(q.Rc(), "The queue cannot be read");
+    count = q.Int(0);
+    return {};
+}
+
+} // namespace tlv::postoffice

@@ -1,0 +1,145 @@
+// The post office: a folder holding one SQLite database of mailboxes and of the messages queued
+// for them, shared safely by every session of every process that names it (WAL, synchronous=FULL,
+// a busy timeout, immediate write transactions). Opening checks the schema version and the file's
+// health first and never changes a post office that is missing, locked, newer or damaged.
+#pragma once
+
+#include "mapi/postoffice/detail/PoSqlite.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tlv::postoffice {
+
+enum class PoError {
+    None,
+    Missing, // no post office in that folder
+    Exists, // Create found one already there
+    Locked, // another process holds it beyond the busy timeout
+    Newer, // written by a later version of the schema
+    Corrupt, // a damaged database
+    NotAPostOffice, // an SQLite file of something else
+    ReadOnly, // the folder or file cannot be written
+    Io, // reading or writing failed (disk full, I/O error)
+    InvalidName, // a mailbox, display, post office or domain name that is not allowed
+    NotFound, // no mailbox of that name
+    Collision, // a mailbox of that name exists already
+};
+const char* PoErrorName(PoError e);
+
+struct PoStatus {
+    PoError error = PoError::None;
+    std::string text; // for people: what failed, with the path or name concerned
+
+    bool ok() const { return error == PoError::None; }
+    explicit operator bool() const { return ok(); }
+};
+
+struct SMailboxInfo {
+    std::int64_t id = 0;
+    std::string name; // the local part of the address, unique in the post office (case-insensitive)
+    std::string displayName;
+    std::string address; // name@domain
+    std::int64_t created = 0; // seconds since 1970 (UTC)
+    bool enabled = true;
+};
+
+struct SQueuedMessage {
+    std::int64_t id = 0;
+    std::int64_t mailboxId = 0;
+    std::vector<std::uint8_t> submissionId;
+    std::int64_t queued = 0; // seconds since 1970 (UTC)
+    int attempts = 0; // collections that began with this message and did not finish
+    std::vector<std::uint8_t> data; // the message in MessageCodec form
+};
+
+// One copy of a message for one mailbox.
+struct SDelivery {
+    std::int64_t mailboxId = 0;
+    std::vector<std::uint8_t> submissionId; // unique per mailbox: a copy queued twice is kept once
+    std::vector<std::uint8_t> data;
+};
+
+inline constexpr int kPostOfficeSchemaVersion = 1;
+inline constexpr const char* kPostOfficeFileName = "postoffice.db";
+
+using PoUid = std::array<std::uint8_t, 16>;
+
+struct SOpenOptions {
+    int busyTimeoutMs = 10000; // how long a call waits for another process's lock
+};
+
+// Name rules. Mailbox names: 1 to 64 letters, digits, '.', '-' and '_', starting with a letter or
+// digit, no two dots together and no dot at the end. Domains: dot-separated labels of letters,
+// digits and inner hyphens. Display and post office names: 1 to 256 bytes without control
+// characters.
+bool IsValidMailboxName(const std::string& name);
+bool IsValidDomain(const std::string& domain);
+bool IsValidDisplayName(const std::string& name);
+
+class CPostOffice {
+public:
+    ~CPostOffice();
+    CPostOffice(const CPostOffice&) = delete;
+    CPostOffice& operator=(const CPostOffice&) = delete;
+
+    // The folder of the default post office: $XDG_DATA_HOME/telvane/postoffice (default
+    // ~/.local/share/telvane/postoffice).
+    static std::string DefaultFolder();
+    static std::string DatabasePath(const std::string& folder);
+
+    // Makes a new post office in folder (created with its parents when missing). Exists when the
+    // folder already holds one. out po: the open post office.
+    static PoStatus Create(const std::string& folder, const std::string& name, const std::string& domain,
+        std::unique_ptr<CPostOffice>& po, const SOpenOptions& options = {});
+    // Opens an existing post office. out po: the open post office.
+    static PoStatus Open(
+        const std::string& folder, std::unique_ptr<CPostOffice>& po, const SOpenOptions& options = {});
+    // Opens the post office in folder, creating it with name and domain when there is none.
+    static PoStatus OpenOrCreate(const std::string& folder, const std::string& name,
+        const std::string& domain, std::unique_ptr<CPostOffice>& po, const SOpenOptions& options = {});
+
+    const std::string& Folder() const { return m_strFolder; }
+    const std::string& Name() const { return m_strName; }
+    const std::string& Domain() const { return m_strDomain; }
+    const PoUid& Uid() const { return m_uid; }
+
+    // Mailboxes. Names compare without regard to ASCII case.
+    PoStatus AddMailbox(const std::string& name, const std::string& displayName, SMailboxInfo* out = nullptr);
+    PoStatus RenameMailbox(const std::string& name, const std::string& newName);
+    PoStatus SetMailboxDisplayName(const std::string& name, const std::string& displayName);
+    PoStatus SetMailboxEnabled(const std::string& name, bool fEnabled);
+    // out mailboxes: every mailbox, enabled or not, ordered by name.
+    PoStatus ListMailboxes(std::vector<SMailboxInfo>& mailboxes);
+    PoStatus FindMailbox(const std::string& name, SMailboxInfo& out);
+    PoStatus FindMailboxById(std::int64_t id, SMailboxInfo& out);
+
+    // Queues every copy in one durable transaction: all or none. A copy whose mailbox already holds
+    // the same submission id is not queued twice (a submission repeated after a crash).
+    PoStatus Enqueue(const std::vector<SDelivery>& deliveries);
+    // out messages: up to cMax of the mailbox's queued messages, oldest first among those tried
+    // least often (so one message that cannot be collected does not hold up the others).
+    PoStatus PeekQueue(std::int64_t mailboxId, size_t cMax, std::vector<SQueuedMessage>& messages);
+    // Records that a collection of the message begins (so a later one knows to look for a copy
+    // saved before a crash).
+    PoStatus MarkCollecting(std::int64_t queueId);
+    // Removes a queued message; removing one already gone is not an error.
+    PoStatus Dequeue(std::int64_t queueId);
+    PoStatus QueueLength(std::int64_t mailboxId, std::int64_t& count);
+
+private:
+    CPostOffice() = default;
+    PoStatus OpenDb(const std::string& folder, bool fCreate, const SOpenOptions& options);
+    PoStatus Failure(int rc, const std::string& what) const;
+
+    std::string m_strFolder;
+    std::string m_strName;
+    std::string m_strDomain;
+    PoUid m_uid {};
+    detail::Db m_db;
+};
+
+} // namespace tlv::postoffice

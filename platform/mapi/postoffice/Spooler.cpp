@@ -1,0 +1,965 @@
+// The session spooler: submission, collection and reports over the post office database.
+#include "mapi/postoffice/Spooler.h"
+
+#include "mapi/abook/AbEntryIds.h"
+#include "mapi/abook/OneOff.h"
+#include "mapi/postoffice/MessageCodec.h"
+#include "mapi/postoffice/StoreImage.h"
+#include "mapi/postoffice/TransportProps.h"
+#include "mapi/store/StoreProvider.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <random>
+
+namespace tlv::postoffice {
+
+using ::mapi::Diagnostic;
+
+namespace {
+
+std::atomic<long long> g_idleIntervalMs { 2000 };
+
+// The biggest file a by-reference attachment may bring into a message.
+constexpr std::uintmax_t kMaxAttachmentFile = 256u * 1024u * 1024u;
+
+struct Unknown {
+    void operator()(IUnknown* p) const
+    {
+        if (p)
+            p->Release();
+    }
+};
+template<class T> using Ref = std::unique_ptr<T, Unknown>;
+struct Buffer {
+    void operator()(void* p) const { MAPIFreeBuffer(p); }
+};
+
+FILETIME FileTimeNow()
+{
+    using namespace std::chrono;
+    auto since1970 = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count() / 100;
+    ULONGLONG t = static_cast<ULONGLONG>(since1970) + 116444736000000000ULL;
+    return FILETIME { static_cast<DWORD>(t), static_cast<DWORD>(t >> 32) };
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string Hex(const std::vector<BYTE>& b)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string s;
+    for (BYTE x : b) {
+        s.push_back(digits[x >> 4]);
+        s.push_back(digits[x & 15]);
+    }
+    return s;
+}
+
+std::vector<BYTE> NewSubmissionId()
+{
+    std::random_device rd;
+    std::vector<BYTE> id(16);
+    for (BYTE& b : id)
+        b = static_cast<BYTE>(rd());
+    return id;
+}
+
+// The id of a report, derived from its original so that a submission repeated after a crash
+// queues the same report once.
+std::vector<BYTE> ReportSubmissionId(const std::vector<BYTE>& original, ReportKind kind, std::uint32_t n)
+{
+    std::vector<BYTE> id = original;
+    id.push_back(static_cast<BYTE>(0xF0 | static_cast<int>(kind)));
+    for (int i = 0; i < 4; ++i)
+        id.push_back(static_cast<BYTE>(n >> (8 * i)));
+    return id;
+}
+
+HRESULT GetOne(IMAPIProp* lpObj, ULONG ulPropTag, std::unique_ptr<SPropValue, Buffer>& out)
+{
+    LPSPropValue lpProp = nullptr;
+    HRESULT hr = HrGetOneProp(lpObj, ulPropTag, &lpProp);
+    out.reset(lpProp);
+    return hr;
+}
+
+std::vector<BYTE> BinaryProp(IMAPIProp* lpObj, ULONG ulPropTag)
+{
+    std::unique_ptr<SPropValue, Buffer> v;
+    if (FAILED(GetOne(lpObj, ulPropTag, v)) || !v || PROP_TYPE(v->ulPropTag) != PT_BINARY)
+        return {};
+    return std::vector<BYTE>(v->Value.bin.lpb, v->Value.bin.lpb + v->Value.bin.cb);
+}
+
+std::string FileName(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Reads a whole file; false with a reason in words.
+bool ReadWholeFile(const std::string& path, std::vector<BYTE>& out, std::string& why)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = std::strerror(errno);
+        return false;
+    }
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size < 0) {
+        why = "it cannot be read";
+        return false;
+    }
+    if (static_cast<std::uintmax_t>(size) > kMaxAttachmentFile) {
+        why = "it is larger than the post office accepts";
+        return false;
+    }
+    in.seekg(0, std::ios::beg);
+    out.resize(static_cast<size_t>(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
+        why = "reading it failed";
+        return false;
+    }
+    return true;
+}
+
+void SetPartyProps(::mapi::PropBag& bag, ULONG name, ULONG entryId, ULONG addrType, ULONG email,
+    ULONG searchKey, const SParty& p)
+{
+    BagSetString(bag, name, p.name);
+    if (!p.entryId.empty())
+        BagSetBinary(bag, entryId, p.entryId);
+    BagSetString(bag, addrType, p.addrType);
+    BagSetString(bag, email, p.address);
+    BagSetBinary(bag, searchKey, p.searchKey);
+}
+
+} // namespace
+
+void CSpooler::SetIdleInterval(std::chrono::milliseconds interval)
+{
+    g_idleIntervalMs = interval.count();
+}
+
+CSpooler::CSpooler(IMAPISession* lpSession, std::string profileName, ReceiptPolicy receipts,
+    std::unique_ptr<CPostOffice> po, SMailboxInfo self)
+    : m_pSession(lpSession)
+    , m_strProfile(std::move(profileName))
+    , m_receipts(receipts)
+    , m_po(std::move(po))
+    , m_self(std::move(self))
+{
+}
+
+CSpooler::~CSpooler()
+{
+    Logoff();
+}
+
+void CSpooler::Logoff()
+{
+    if (m_pStore) {
+        m_pStore->Release();
+        m_pStore = nullptr;
+    }
+    if (m_pAdrBook) {
+        m_pAdrBook->Release();
+        m_pAdrBook = nullptr;
+    }
+    m_fLoggedOff = true;
+    m_pSession = nullptr;
+}
+
+SParty CSpooler::MailboxParty(const SMailboxInfo& m) const
+{
+    SParty p;
+    p.name = m.displayName;
+    p.addrType = "SMTP";
+    p.address = m.address;
+    p.entryId = abook::EncodeDirEntryId(m_po->Uid(), { abook::AbObject::MailUser, m.name });
+    p.searchKey = MakeSearchKey(p.addrType, p.address);
+    return p;
+}
+
+SParty CSpooler::SelfParty() const
+{
+    return MailboxParty(m_self);
+}
+
+SParty CSpooler::PostmasterParty() const
+{
+    SParty p;
+    p.name = m_po->Name();
+    p.addrType = "SMTP";
+    p.address = "postmaster@" + m_po->Domain();
+    p.searchKey = MakeSearchKey(p.addrType, p.address);
+    return p;
+}
+
+IAddrBook* CSpooler::AddressBook()
+{
+    if (!m_pAdrBook && m_pSession)
+        m_pSession->OpenAddressBook(0, nullptr, 0, &m_pAdrBook);
+    return m_pAdrBook;
+}
+
+HRESULT CSpooler::EnsureStore()
+{
+    if (m_pStore)
+        return S_OK;
+    if (!m_pSession || m_fLoggedOff)
+        return MAPI_E_END_OF_SESSION;
+    LPMAPITABLE lpTable = nullptr;
+    HRESULT hr = m_pSession->GetMsgStoresTable(0, &lpTable);
+    if (FAILED(hr))
+        return hr;
+    Ref<IMAPITable> table(lpTable);
+    SizedSPropTagArray(2, cols) = { 2, { PR_ENTRYID, PR_DEFAULT_STORE } };
+    LPSRowSet lpRows = nullptr;
+    if (FAILED(hr = HrQueryAllRows(table.get(), LPSPROPTAGARRAY_OF(cols), nullptr, nullptr, 0, &lpRows)))
+        return hr;
+    std::unique_ptr<SRowSet, void (*)(LPSRowSet)> rows(lpRows, FreeProws);
+    for (ULONG i = 0; i < rows->cRows; ++i) {
+        const SPropValue* p = rows->aRow[i].lpProps;
+        if (p[0].ulPropTag != PR_ENTRYID || p[1].ulPropTag != PR_DEFAULT_STORE || !p[1].Value.b)
+            continue;
+        hr = m_pSession->OpenMsgStore(0, p[0].Value.bin.cb, reinterpret_cast<LPENTRYID>(p[0].Value.bin.lpb),
+            nullptr, MDB_WRITE, &m_pStore);
+        if (FAILED(hr))
+            return hr;
+        m_storeKey = BinaryProp(m_pStore, PR_RECORD_KEY);
+        return S_OK;
+    }
+    return MAPI_E_NOT_FOUND;
+}
+
+bool CSpooler::IsSessionStore(IMsgStore* lpMDB)
+{
+    if (FAILED(EnsureStore()) || !lpMDB)
+        return false;
+    std::vector<BYTE> key = BinaryProp(lpMDB, PR_RECORD_KEY);
+    return !key.empty() && key == m_storeKey;
+}
+
+void CSpooler::Submitted(ULONG cbEntryID, LPENTRYID lpEntryID)
+{
+    const BYTE* pb = reinterpret_cast<const BYTE*>(lpEntryID);
+    m_submissions.push_back({ std::vector<BYTE>(pb, pb + cbEntryID), FileTimeNow() });
+}
+
+void CSpooler::FirstRead(IMessage* lpMessage)
+{
+    PendingReceipt r;
+    r.kind = ReportKind::Receipt;
+    r.when = FileTimeNow();
+    r.entryId = BinaryProp(lpMessage, PR_ENTRYID);
+    ULONG flags = 0;
+    if (FAILED(HrReadMessageImage(lpMessage, r.original, &flags)))
+        return;
+    // Only a message delivered here, whose receipt is still owed, gets one.
+    if (!(flags & MSGFLAG_RN_PENDING) || !r.original.props.Find(PR_MESSAGE_DELIVERY_TIME))
+        return;
+    m_receiptQueue.push_back(std::move(r));
+}
+
+void CSpooler::DeletedUnread(IMessage* lpMessage)
+{
+    PendingReceipt r;
+    r.kind = ReportKind::NonReceipt;
+    r.when = FileTimeNow();
+    ULONG flags = 0;
+    if (FAILED(HrReadMessageImage(lpMessage, r.original, &flags)))
+        return;
+    if (!(flags & MSGFLAG_NRN_PENDING) || !r.original.props.Find(PR_MESSAGE_DELIVERY_TIME))
+        return;
+    m_receiptQueue.push_back(std::move(r));
+}
+
+bool CSpooler::Busy() const
+{
+    return !m_submissions.empty() || !m_receiptQueue.empty() || m_fCollectPending || !m_fScanned;
+}
+
+void CSpooler::Pump()
+{
+    if (m_fLoggedOff || FAILED(EnsureStore()))
+        return;
+    if (!m_fScanned) {
+        m_fScanned = true;
+        ScanOutbox();
+    }
+    if (!m_submissions.empty()) {
+        SubmitOne();
+        return;
+    }
+    if (!m_receiptQueue.empty()) {
+        ReceiptOne();
+        return;
+    }
+    auto now = std::chrono::steady_clock::now();
+    if (!m_fCollectPending && now < m_nextPoll)
+        return;
+    m_fCollectPending = CollectOne();
+    if (!m_fCollectPending)
+        m_nextPoll = now + std::chrono::milliseconds(g_idleIntervalMs.load());
+}
+
+// Messages left submitted by an earlier run (a crash, or a logoff before the spooler ran).
+void CSpooler::ScanOutbox()
+{
+    std::vector<BYTE> outbox = BinaryProp(m_pStore, PR_IPM_OUTBOX_ENTRYID);
+    if (outbox.empty())
+        return;
+    IMAPIFolder* lpFolder = nullptr;
+    if (FAILED(OpenFolder(outbox, &lpFolder)))
+        return;
+    Ref<IMAPIFolder> folder(lpFolder);
+    LPMAPITABLE lpTable = nullptr;
+    if (FAILED(folder->GetContentsTable(0, &lpTable)))
+        return;
+    Ref<IMAPITable> table(lpTable);
+    SizedSPropTagArray(2, cols) = { 2, { PR_ENTRYID, PR_MESSAGE_FLAGS } };
+    LPSRowSet lpRows = nullptr;
+    if (FAILED(HrQueryAllRows(table.get(), LPSPROPTAGARRAY_OF(cols), nullptr, nullptr, 0, &lpRows)))
+        return;
+    std::unique_ptr<SRowSet, void (*)(LPSRowSet)> rows(lpRows, FreeProws);
+    for (ULONG i = 0; i < rows->cRows; ++i) {
+        const SPropValue* p = rows->aRow[i].lpProps;
+        if (p[0].ulPropTag != PR_ENTRYID || p[1].ulPropTag != PR_MESSAGE_FLAGS
+            || !(p[1].Value.l & MSGFLAG_SUBMIT))
+            continue;
+        std::vector<BYTE> eid(p[0].Value.bin.lpb, p[0].Value.bin.lpb + p[0].Value.bin.cb);
+        bool known = false;
+        for (const auto& s : m_submissions)
+            known = known || s.entryId == eid;
+        if (!known)
+            m_submissions.push_back({ std::move(eid), FileTimeNow() });
+    }
+}
+
+HRESULT CSpooler::OpenFolder(const std::vector<BYTE>& entryId, IMAPIFolder** lppFolder)
+{
+    *lppFolder = nullptr;
+    ULONG ulType = 0;
+    LPUNKNOWN lpUnk = nullptr;
+    HRESULT hr = m_pStore->OpenEntry(static_cast<ULONG>(entryId.size()),
+        entryId.empty() ? nullptr : reinterpret_cast<LPENTRYID>(const_cast<BYTE*>(entryId.data())), nullptr,
+        MAPI_MODIFY, &ulType, &lpUnk);
+    if (FAILED(hr))
+        return hr;
+    if (ulType != MAPI_FOLDER) {
+        lpUnk->Release();
+        return MAPI_E_INVALID_ENTRYID;
+    }
+    *lppFolder = static_cast<IMAPIFolder*>(lpUnk);
+    return S_OK;
+}
+
+HRESULT CSpooler::Stamp(IMessage* lpMessage, SMessageImage& image, const PendingSubmission& p)
+{
+    ::mapi::PropBag stamp;
+    FILETIME now = FileTimeNow();
+    std::vector<BYTE> id = BagBinary(image.props, PR_MESSAGE_SUBMISSION_ID);
+    bool fresh = id.empty();
+    if (fresh) {
+        id = NewSubmissionId();
+        BagSetBinary(stamp, PR_MESSAGE_SUBMISSION_ID, id);
+        BagSetString(stamp, PR_INTERNET_MESSAGE_ID, "<" + Hex(id) + "@" + m_po->Domain() + ">");
+        BagSetTime(stamp, PR_CLIENT_SUBMIT_TIME, p.submitTime);
+        BagSetTime(stamp, PR_PROVIDER_SUBMIT_TIME, now);
+    }
+    // The sender is always this session's mailbox, whatever the message claimed.
+    SParty self = SelfParty();
+    SetPartyProps(stamp, PR_SENDER_NAME, PR_SENDER_ENTRYID, PR_SENDER_ADDRTYPE, PR_SENDER_EMAIL_ADDRESS,
+        PR_SENDER_SEARCH_KEY, self);
+    if (!image.props.Find(PR_SENT_REPRESENTING_NAME) && !image.props.Find(PR_SENT_REPRESENTING_ENTRYID))
+        SetPartyProps(stamp, PR_SENT_REPRESENTING_NAME, PR_SENT_REPRESENTING_ENTRYID,
+            PR_SENT_REPRESENTING_ADDRTYPE, PR_SENT_REPRESENTING_EMAIL_ADDRESS,
+            PR_SENT_REPRESENTING_SEARCH_KEY, self);
+    if (!image.props.Find(PR_MESSAGE_CLASS))
+        BagSetString(stamp, PR_MESSAGE_CLASS, "IPM.Note");
+    std::vector<SPropValue> values = ShallowValues(stamp);
+    for (const SPropValue& v : values)
+        image.props.Set(v);
+    // Recorded on the message before anything is queued, so a submission repeated after a crash
+    // keeps its id and the post office queues it once.
+    HRESULT hr = lpMessage->SetProps(static_cast<ULONG>(values.size()), values.data(), nullptr);
+    if (SUCCEEDED(hr))
+        hr = lpMessage->SaveChanges(KEEP_OPEN_READWRITE);
+    return hr;
+}
+
+void CSpooler::RouteAddress(const ::mapi::PropBag& recipient, const std::string& addrType,
+    const std::string& address, std::vector<Route>& routes)
+{
+    Route r;
+    r.recipientType = BagLong(recipient, PR_RECIPIENT_TYPE, MAPI_TO);
+    r.party.name = BagString(recipient, PR_DISPLAY_NAME, address);
+    r.party.addrType = addrType;
+    r.party.address = address;
+    r.party.entryId = BagBinary(recipient, PR_ENTRYID);
+    r.ndrReason = MAPI_REASON_TRANSFER_IMPOSSIBLE;
+    if (address.empty()) {
+        r.ndrDiag = MAPI_DIAG_OR_NAME_UNRECOGNIZED;
+        r.why = "The name \"" + r.party.name + "\" was not resolved to an address.";
+        routes.push_back(std::move(r));
+        return;
+    }
+    r.party.searchKey = MakeSearchKey(addrType, address);
+    size_t at = address.rfind('@');
+    if (Lower(addrType) != "smtp" || at == std::string::npos) {
+        r.ndrDiag = MAPI_DIAG_NO_BILATERAL_AGREEMENT;
+        r.why = "There is no route to the address " + addrType + ":" + address + ".";
+        routes.push_back(std::move(r));
+        return;
+    }
+    std::string local = address.substr(0, at), domain = address.substr(at + 1);
+    if (Lower(domain) != Lower(m_po->Domain())) {
+        r.ndrDiag = MAPI_DIAG_NO_BILATERAL_AGREEMENT;
+        r.why = "There is no route to the mail domain " + domain + ": the post office " + m_po->Name()
+            + " delivers only to " + m_po->Domain() + ".";
+        routes.push_back(std::move(r));
+        return;
+    }
+    SMailboxInfo mb;
+    if (!m_po->FindMailbox(local, mb)) {
+        r.ndrDiag = MAPI_DIAG_OR_NAME_UNRECOGNIZED;
+        r.why = "The post office " + m_po->Name() + " has no mailbox named \"" + local
+            + "\" (unknown recipient).";
+    } else if (!mb.enabled) {
+        r.ndrDiag = MAPI_DIAG_RECIPIENT_UNAVAILABLE;
+        r.why = "The mailbox \"" + mb.name + "\" is disabled at the post office " + m_po->Name() + ".";
+    } else {
+        r.mailboxId = mb.id;
+        // Reports name a delivered recipient as the post office knows the mailbox.
+        r.party.name = mb.displayName;
+        r.party.address = mb.address;
+        r.party.searchKey = MakeSearchKey(addrType, mb.address);
+        if (r.party.entryId.empty())
+            r.party.entryId = MailboxParty(mb).entryId;
+        r.ndrReason = r.ndrDiag = 0;
+    }
+    routes.push_back(std::move(r));
+}
+
+void CSpooler::ExpandList(const ::mapi::PropBag& recipient, int depth, std::vector<std::vector<BYTE>>& seen,
+    std::vector<Route>& routes)
+{
+    std::vector<BYTE> eid = BagBinary(recipient, PR_ENTRYID);
+    auto fail = [&](const std::string& why) {
+        Route r;
+        r.recipientType = BagLong(recipient, PR_RECIPIENT_TYPE, MAPI_TO);
+        r.party.name = BagString(recipient, PR_DISPLAY_NAME, "distribution list");
+        r.party.entryId = eid;
+        r.ndrReason = MAPI_REASON_TRANSFER_IMPOSSIBLE;
+        r.ndrDiag = MAPI_DIAG_DL_EXPANSION_FAILURE;
+        r.why = why;
+        routes.push_back(std::move(r));
+    };
+    for (const auto& s : seen)
+        if (s == eid)
+            return; // a list that contains itself is expanded once
+    seen.push_back(eid);
+    IAddrBook* ab = AddressBook();
+    if (eid.empty() || !ab || depth > 8) {
+        fail(
+            "The distribution list \"" + BagString(recipient, PR_DISPLAY_NAME) + "\" could not be expanded.");
+        return;
+    }
+    ULONG ulType = 0;
+    LPUNKNOWN lpUnk = nullptr;
+    if (FAILED(ab->OpenEntry(static_cast<ULONG>(eid.size()), reinterpret_cast<LPENTRYID>(eid.data()), nullptr,
+            0, &ulType, &lpUnk))
+        || ulType != MAPI_DISTLIST) {
+        if (lpUnk)
+            lpUnk->Release();
+        fail("The distribution list \"" + BagString(recipient, PR_DISPLAY_NAME) + "\" could not be opened.");
+        return;
+    }
+    Ref<IMAPIContainer> list(static_cast<IMAPIContainer*>(lpUnk));
+    LPMAPITABLE lpTable = nullptr;
+    LPSRowSet lpRows = nullptr;
+    if (FAILED(list->GetContentsTable(0, &lpTable))) {
+        fail("The members of the distribution list \"" + BagString(recipient, PR_DISPLAY_NAME)
+            + "\" cannot be read.");
+        return;
+    }
+    Ref<IMAPITable> table(lpTable);
+    if (FAILED(HrQueryAllRows(table.get(), nullptr, nullptr, nullptr, 0, &lpRows))) {
+        fail("The members of the distribution list \"" + BagString(recipient, PR_DISPLAY_NAME)
+            + "\" cannot be read.");
+        return;
+    }
+    std::unique_ptr<SRowSet, void (*)(LPSRowSet)> rows(lpRows, FreeProws);
+    for (ULONG i = 0; i < rows->cRows; ++i) {
+        ::mapi::PropBag member;
+        for (ULONG j = 0; j < rows->aRow[i].cValues; ++j)
+            if (PROP_TYPE(rows->aRow[i].lpProps[j].ulPropTag) != PT_ERROR)
+                member.Set(rows->aRow[i].lpProps[j]);
+        // Members go with the list's recipient type.
+        BagSetLong(member, PR_RECIPIENT_TYPE, BagLong(recipient, PR_RECIPIENT_TYPE, MAPI_TO));
+        if (BagLong(member, PR_OBJECT_TYPE, 0) == static_cast<LONG>(MAPI_DISTLIST)) {
+            ExpandList(member, depth + 1, seen, routes);
+        } else {
+            RouteAddress(
+                member, BagString(member, PR_ADDRTYPE, "SMTP"), BagString(member, PR_EMAIL_ADDRESS), routes);
+        }
+    }
+}
+
+void CSpooler::RouteRecipients(const SMessageImage& image, std::vector<Route>& routes)
+{
+    std::vector<std::vector<BYTE>> seen;
+    for (const ::mapi::PropBag& rcpt : image.recipients) {
+        std::string addrType = BagString(rcpt, PR_ADDRTYPE);
+        std::string address = BagString(rcpt, PR_EMAIL_ADDRESS);
+        std::vector<BYTE> eid = BagBinary(rcpt, PR_ENTRYID);
+        bool isList = BagLong(rcpt, PR_OBJECT_TYPE, 0) == static_cast<LONG>(MAPI_DISTLIST)
+            || Lower(addrType) == "mapipdl";
+        if (!isList && address.empty() && !eid.empty()) {
+            abook::SOneOff oneOff;
+            abook::SDirRef dir;
+            if (abook::DecodeOneOffEntryId(eid.data(), eid.size(), oneOff)) {
+                addrType = oneOff.strAddrType;
+                address = oneOff.strAddress;
+            } else if (abook::DecodeDirEntryId(m_po->Uid(), eid.data(), eid.size(), dir)
+                && dir.type == abook::AbObject::MailUser) {
+                addrType = "SMTP";
+                address = dir.strMailbox + "@" + m_po->Domain();
+            } else if (IAddrBook* ab = AddressBook()) {
+                ULONG ulType = 0;
+                LPUNKNOWN lpUnk = nullptr;
+                if (SUCCEEDED(ab->OpenEntry(static_cast<ULONG>(eid.size()),
+                        reinterpret_cast<LPENTRYID>(eid.data()), nullptr, 0, &ulType, &lpUnk))) {
+                    Ref<IMAPIProp> entry(static_cast<IMAPIProp*>(lpUnk));
+                    if (ulType == MAPI_DISTLIST) {
+                        isList = true;
+                    } else {
+                        std::unique_ptr<SPropValue, Buffer> v;
+                        if (SUCCEEDED(GetOne(entry.get(), PR_ADDRTYPE, v)) && v
+                            && v->ulPropTag == PR_ADDRTYPE)
+                            addrType = v->Value.lpszA;
+                        if (SUCCEEDED(GetOne(entry.get(), PR_EMAIL_ADDRESS, v)) && v
+                            && v->ulPropTag == PR_EMAIL_ADDRESS)
+                            address = v->Value.lpszA;
+                    }
+                }
+            }
+        }
+        if (isList)
+            ExpandList(rcpt, 0, seen, routes);
+        else
+            RouteAddress(rcpt, addrType.empty() ? std::string("SMTP") : addrType, address, routes);
+    }
+}
+
+bool CSpooler::ResolveByRef(SMessageImage& image, std::string& why)
+{
+    for (SAttachmentImage& a : image.attachments) {
+        LONG method = BagLong(a.props, PR_ATTACH_METHOD, ATTACH_BY_VALUE);
+        if (method != static_cast<LONG>(ATTACH_BY_REFERENCE)
+            && method != static_cast<LONG>(ATTACH_BY_REF_RESOLVE)
+            && method != static_cast<LONG>(ATTACH_BY_REF_ONLY))
+            continue;
+        std::string path = BagString(a.props, PR_ATTACH_PATHNAME);
+        std::vector<BYTE> data;
+        std::string reason;
+        if (path.empty()) {
+            why = "An attachment refers to a file but names none.";
+            return false;
+        }
+        if (!ReadWholeFile(path, data, reason)) {
+            why = "The attached file " + path + " could not be read: " + reason + ".";
+            return false;
+        }
+        BagSetLong(a.props, PR_ATTACH_METHOD, ATTACH_BY_VALUE);
+        BagSetBinary(a.props, PR_ATTACH_DATA_BIN, data);
+        if (!a.props.Find(PR_ATTACH_FILENAME))
+            BagSetString(a.props, PR_ATTACH_FILENAME, FileName(path));
+        if (!a.props.Find(PR_ATTACH_LONG_FILENAME))
+            BagSetString(a.props, PR_ATTACH_LONG_FILENAME, FileName(path));
+        // The sender's own path means nothing to the recipients.
+        a.props.Delete(PR_ATTACH_PATHNAME);
+    }
+    return true;
+}
+
+bool CSpooler::SubmitOne()
+{
+    PendingSubmission p = m_submissions.front();
+    m_submissions.pop_front();
+    ULONG ulType = 0;
+    LPUNKNOWN lpUnk = nullptr;
+    if (FAILED(m_pStore->OpenEntry(static_cast<ULONG>(p.entryId.size()),
+            reinterpret_cast<LPENTRYID>(p.entryId.data()), nullptr, MAPI_MODIFY, &ulType, &lpUnk)))
+        return false; // deleted meanwhile
+    Ref<IMessage> message(static_cast<IMessage*>(lpUnk));
+    if (ulType != MAPI_MESSAGE)
+        return false;
+    SMessageImage image;
+    ULONG flags = 0;
+    if (FAILED(HrReadMessageImage(message.get(), image, &flags)) || !(flags & MSGFLAG_SUBMIT))
+        return false;
+    if (FAILED(Stamp(message.get(), image, p))) {
+        Diagnostic("Post office: a submitted message could not be stamped; it stays in the outbox");
+        return false;
+    }
+    std::vector<BYTE> subId = BagBinary(image.props, PR_MESSAGE_SUBMISSION_ID);
+
+    std::vector<Route> routes;
+    RouteRecipients(image, routes);
+    std::string attachWhy;
+    SMessageImage outgoing;
+    CopyImage(image, outgoing);
+    if (!ResolveByRef(outgoing, attachWhy)) {
+        for (Route& r : routes) {
+            if (r.mailboxId == 0)
+                continue;
+            r.mailboxId = 0;
+            r.ndrReason = MAPI_REASON_TRANSFER_FAILED;
+            r.ndrDiag = MAPI_DIAG_INVALID_ARGUMENTS;
+            r.why = attachWhy;
+        }
+    }
+    // Sending-side only properties do not travel.
+    for (ULONG tag : { PR_SENTMAIL_ENTRYID, PR_DELETE_AFTER_SUBMIT })
+        outgoing.props.Delete(tag);
+
+    std::vector<SDelivery> deliveries;
+    std::vector<std::int64_t> done;
+    FILETIME now = FileTimeNow();
+    for (const Route& r : routes) {
+        if (r.mailboxId == 0 || std::find(done.begin(), done.end(), r.mailboxId) != done.end())
+            continue;
+        done.push_back(r.mailboxId);
+        // Blind copies show no Bcc recipient but the one they are for.
+        SMessageImage copy;
+        CopyImage(outgoing, copy);
+        SMailboxInfo mb;
+        m_po->FindMailboxById(r.mailboxId, mb);
+        std::vector<::mapi::PropBag> kept;
+        for (::mapi::PropBag& rcpt : copy.recipients) {
+            bool bcc = BagLong(rcpt, PR_RECIPIENT_TYPE, MAPI_TO) == static_cast<LONG>(MAPI_BCC);
+            if (!bcc || Lower(BagString(rcpt, PR_EMAIL_ADDRESS)) == Lower(mb.address))
+                kept.push_back(std::move(rcpt));
+        }
+        copy.recipients = std::move(kept);
+        deliveries.push_back({ r.mailboxId, subId, EncodeMessage(copy) });
+    }
+
+    // Reports go to this session's own mailbox: the sender of every message it submits.
+    std::uint32_t n = 0;
+    SParty self = SelfParty();
+    for (const Route& r : routes) {
+        ++n;
+        ReportKind kind = r.mailboxId ? ReportKind::Delivery : ReportKind::NonDelivery;
+        if (!IsReportRequested(image.props, kind))
+            continue;
+        SReportRequest rq;
+        rq.kind = kind;
+        rq.original = &image;
+        rq.subject = r.party;
+        rq.reporter = PostmasterParty();
+        rq.to = self;
+        rq.when = now;
+        rq.ndrReason = r.ndrReason;
+        rq.ndrDiag = r.ndrDiag;
+        rq.why = r.why;
+        SMessageImage report;
+        if (FAILED(BuildReport(rq, report)))
+            continue;
+        std::vector<BYTE> rid = ReportSubmissionId(subId, kind, n);
+        BagSetBinary(report.props, PR_MESSAGE_SUBMISSION_ID, rid);
+        BagSetTime(report.props, PR_CLIENT_SUBMIT_TIME, now);
+        deliveries.push_back({ m_self.id, rid, EncodeMessage(report) });
+    }
+
+    if (PoStatus st = m_po->Enqueue(deliveries); !st) {
+        // Tried again at the next poll; the message keeps its submission id.
+        Diagnostic("Post office: " + st.text);
+        m_submissions.push_back(p);
+        m_nextPoll = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_idleIntervalMs.load());
+        return false;
+    }
+    m_fCollectPending = true;
+    AfterSubmission(message.get(), flags, image);
+    return true;
+}
+
+void CSpooler::AfterSubmission(IMessage* lpMessage, ULONG, const SMessageImage& image)
+{
+    if (FAILED(tlv::mapi::store::HrSetMessageFlags(lpMessage, 0, MSGFLAG_UNSENT | MSGFLAG_SUBMIT)))
+        Diagnostic("Post office: the sent message's flags could not be saved");
+
+    std::vector<BYTE> eid = BinaryProp(lpMessage, PR_ENTRYID);
+    std::vector<BYTE> parentId = BinaryProp(lpMessage, PR_PARENT_ENTRYID);
+    IMAPIFolder* lpParent = nullptr;
+    if (eid.empty() || FAILED(OpenFolder(parentId, &lpParent)))
+        return;
+    Ref<IMAPIFolder> parent(lpParent);
+    SBinary bin { static_cast<ULONG>(eid.size()), eid.data() };
+    ENTRYLIST list { 1, &bin };
+
+    const SPropValue* sentmail = image.props.Find(PR_SENTMAIL_ENTRYID);
+    IMAPIFolder* lpDest = nullptr;
+    if (sentmail && sentmail->Value.bin.cb > 0
+        && SUCCEEDED(OpenFolder(
+            std::vector<BYTE>(sentmail->Value.bin.lpb, sentmail->Value.bin.lpb + sentmail->Value.bin.cb),
+            &lpDest))) {
+        Ref<IMAPIFolder> dest(lpDest);
+        parent->CopyMessages(&list, nullptr, dest.get(), 0, nullptr, MESSAGE_MOVE);
+        return;
+    }
+    // An empty PR_SENTMAIL_ENTRYID asks for no copy.
+    if (BagBool(image.props, PR_DELETE_AFTER_SUBMIT, false) || (sentmail && sentmail->Value.bin.cb == 0)) {
+        parent->DeleteMessages(&list, 0, nullptr, 0);
+        return;
+    }
+    std::vector<BYTE> sent = BinaryProp(m_pStore, PR_IPM_SENTMAIL_ENTRYID);
+    if (!sent.empty() && sent != parentId && SUCCEEDED(OpenFolder(sent, &lpDest))) {
+        Ref<IMAPIFolder> dest(lpDest);
+        parent->CopyMessages(&list, nullptr, dest.get(), 0, nullptr, MESSAGE_MOVE);
+    }
+}
+
+HRESULT CSpooler::OpenReceiveFolder(const std::string& messageClass, IMAPIFolder** lppFolder)
+{
+    ULONG cb = 0;
+    LPENTRYID lpEid = nullptr;
+    std::vector<BYTE> eid;
+    if (SUCCEEDED(m_pStore->GetReceiveFolder(messageClass.c_str(), 0, &cb, &lpEid, nullptr)) && lpEid) {
+        eid.assign(reinterpret_cast<BYTE*>(lpEid), reinterpret_cast<BYTE*>(lpEid) + cb);
+        MAPIFreeBuffer(lpEid);
+    }
+    // Without a receive folder the mail goes to the store's root rather than nowhere.
+    if (!eid.empty() && SUCCEEDED(OpenFolder(eid, lppFolder)))
+        return S_OK;
+    return OpenFolder({}, lppFolder);
+}
+
+bool CSpooler::FolderHoldsSubmission(IMAPIFolder* lpFolder, const std::vector<BYTE>& submissionId)
+{
+    LPMAPITABLE lpTable = nullptr;
+    if (FAILED(lpFolder->GetContentsTable(0, &lpTable)))
+        return false;
+    Ref<IMAPITable> table(lpTable);
+    SizedSPropTagArray(1, cols) = { 1, { PR_MESSAGE_SUBMISSION_ID } };
+    LPSRowSet lpRows = nullptr;
+    if (FAILED(HrQueryAllRows(table.get(), LPSPROPTAGARRAY_OF(cols), nullptr, nullptr, 0, &lpRows)))
+        return false;
+    std::unique_ptr<SRowSet, void (*)(LPSRowSet)> rows(lpRows, FreeProws);
+    for (ULONG i = 0; i < rows->cRows; ++i) {
+        const SPropValue& v = rows->aRow[i].lpProps[0];
+        if (v.ulPropTag == PR_MESSAGE_SUBMISSION_ID && v.Value.bin.cb == submissionId.size()
+            && std::memcmp(v.Value.bin.lpb, submissionId.data(), submissionId.size()) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool CSpooler::CollectOne()
+{
+    std::vector<SQueuedMessage> queue;
+    if (PoStatus st = m_po->PeekQueue(m_self.id, 1, queue); !st) {
+        Diagnostic("Post office: " + st.text);
+        return false;
+    }
+    if (queue.empty())
+        return false;
+    const SQueuedMessage& q = queue.front();
+    SMessageImage image;
+    if (DecodeError e = DecodeMessage(q.data.data(), q.data.size(), image); e != DecodeError::None) {
+        // It can never be delivered; leaving it would block the mailbox for good.
+        Diagnostic(std::string("Post office: a queued message is damaged (") + DecodeErrorName(e)
+            + ") and is dropped");
+        m_po->Dequeue(q.id);
+        return true;
+    }
+    std::string cls = BagString(image.props, PR_MESSAGE_CLASS, "IPM.Note");
+    IMAPIFolder* lpFolder = nullptr;
+    if (FAILED(OpenReceiveFolder(cls, &lpFolder)))
+        return false;
+    Ref<IMAPIFolder> folder(lpFolder);
+    // A collection that ended before the queue learnt of it may have saved the message already.
+    if (q.attempts > 0 && FolderHoldsSubmission(folder.get(), q.submissionId)) {
+        m_po->Dequeue(q.id);
+        return true;
+    }
+    if (!m_po->MarkCollecting(q.id))
+        return false;
+
+    FILETIME now = FileTimeNow();
+    SParty self = SelfParty();
+    BagSetTime(image.props, PR_MESSAGE_DELIVERY_TIME, now);
+    SetPartyProps(image.props, PR_RECEIVED_BY_NAME, PR_RECEIVED_BY_ENTRYID, PR_RECEIVED_BY_ADDRTYPE,
+        PR_RECEIVED_BY_EMAIL_ADDRESS, PR_RECEIVED_BY_SEARCH_KEY, self);
+    SetPartyProps(image.props, PR_RCVD_REPRESENTING_NAME, PR_RCVD_REPRESENTING_ENTRYID,
+        PR_RCVD_REPRESENTING_ADDRTYPE, PR_RCVD_REPRESENTING_EMAIL_ADDRESS, PR_RCVD_REPRESENTING_SEARCH_KEY,
+        self);
+    bool toMe = false, ccMe = false, recipMe = false;
+    for (const ::mapi::PropBag& r : image.recipients) {
+        bool me = Lower(BagString(r, PR_EMAIL_ADDRESS)) == Lower(m_self.address);
+        if (!me) {
+            std::vector<BYTE> eid = BagBinary(r, PR_ENTRYID);
+            abook::SDirRef dir;
+            me = !eid.empty() && abook::DecodeDirEntryId(m_po->Uid(), eid.data(), eid.size(), dir)
+                && Lower(dir.strMailbox) == Lower(m_self.name);
+        }
+        if (!me)
+            continue;
+        LONG type = BagLong(r, PR_RECIPIENT_TYPE, 0);
+        toMe = toMe || type == static_cast<LONG>(MAPI_TO);
+        ccMe = ccMe || type == static_cast<LONG>(MAPI_CC);
+        recipMe = recipMe || type == static_cast<LONG>(MAPI_TO) || type == static_cast<LONG>(MAPI_CC)
+            || type == static_cast<LONG>(MAPI_BCC);
+    }
+    BagSetBool(image.props, PR_MESSAGE_TO_ME, toMe);
+    BagSetBool(image.props, PR_MESSAGE_CC_ME, ccMe);
+    BagSetBool(image.props, PR_MESSAGE_RECIP_ME, recipMe);
+
+    LPMESSAGE lpMessage = nullptr;
+    if (FAILED(folder->CreateMessage(nullptr, 0, &lpMessage)))
+        return false;
+    Ref<IMessage> message(lpMessage);
+    HRESULT hr = HrWriteMessageImage(message.get(), image);
+    // Unread and sent; a receipt or non-receipt asked for is owed until it is sent.
+    LONG flags = 0;
+    if (!IsReportClass(cls)) {
+        if (BagBool(image.props, PR_READ_RECEIPT_REQUESTED, false))
+            flags |= MSGFLAG_RN_PENDING;
+        if (BagBool(image.props, PR_NON_RECEIPT_NOTIFICATION_REQUESTED, false))
+            flags |= MSGFLAG_NRN_PENDING;
+    }
+    SPropValue f {};
+    f.ulPropTag = PR_MESSAGE_FLAGS;
+    f.Value.l = flags;
+    if (SUCCEEDED(hr))
+        hr = message->SetProps(1, &f, nullptr);
+    if (SUCCEEDED(hr))
+        hr = message->SaveChanges(KEEP_OPEN_READWRITE);
+    if (FAILED(hr)) {
+        Diagnostic("Post office: a message could not be saved in the store; it stays queued");
+        return false;
+    }
+    // Only now that the store holds it may the queue let it go.
+    if (PoStatus st = m_po->Dequeue(q.id); !st)
+        Diagnostic("Post office: " + st.text);
+
+    std::vector<BYTE> eid = BinaryProp(message.get(), PR_ENTRYID);
+    std::vector<BYTE> parent = BinaryProp(message.get(), PR_PARENT_ENTRYID);
+    NOTIFICATION n {};
+    n.ulEventType = fnevNewMail;
+    n.info.newmail.cbEntryID = static_cast<ULONG>(eid.size());
+    n.info.newmail.lpEntryID = reinterpret_cast<LPENTRYID>(eid.data());
+    n.info.newmail.cbParentID = static_cast<ULONG>(parent.size());
+    n.info.newmail.lpParentID = reinterpret_cast<LPENTRYID>(parent.data());
+    n.info.newmail.lpszMessageClass = cls.data();
+    n.info.newmail.ulMessageFlags = static_cast<ULONG>(flags);
+    m_pStore->NotifyNewMail(&n);
+    return true;
+}
+
+bool CSpooler::SenderMailbox(const ::mapi::PropBag& props, SMailboxInfo& sender)
+{
+    std::string address = BagString(props, PR_SENDER_EMAIL_ADDRESS);
+    size_t at = address.rfind('@');
+    if (at == std::string::npos || Lower(BagString(props, PR_SENDER_ADDRTYPE, "SMTP")) != "smtp"
+        || Lower(address.substr(at + 1)) != Lower(m_po->Domain()))
+        return false;
+    return m_po->FindMailbox(address.substr(0, at), sender).ok() && sender.enabled;
+}
+
+bool CSpooler::ConsentToReceipt(const PendingReceipt& r)
+{
+    switch (m_receipts) {
+    case ReceiptPolicy::Always:
+        return true;
+    case ReceiptPolicy::Never:
+        return false;
+    case ReceiptPolicy::Ask:
+        break;
+    }
+    const ReceiptDialogFn& dialog = GetReceiptDialog();
+    if (!dialog)
+        return false;
+    SReceiptQuestion q { m_strProfile, BagString(r.original.props, PR_SUBJECT),
+        BagString(r.original.props, PR_SENDER_NAME), BagString(r.original.props, PR_SENDER_EMAIL_ADDRESS) };
+    ReceiptAnswer answer = ReceiptAnswer::DontSend;
+    bool remember = false;
+    if (FAILED(dialog(0, q, answer, remember)))
+        return false;
+    if (remember) {
+        m_receipts = answer == ReceiptAnswer::Send ? ReceiptPolicy::Always : ReceiptPolicy::Never;
+        ::mapi::ProfileFile file;
+        if (SUCCEEDED(file.Load()) && file.Find(m_strProfile)) {
+            ::mapi::ProfileConfig profile = *file.Find(m_strProfile);
+            profile.settings[kReceiptsSetting] = answer == ReceiptAnswer::Send ? "always" : "never";
+            bool wasDefault = file.DefaultProfile() == m_strProfile;
+            if (SUCCEEDED(file.Remove(m_strProfile)) && SUCCEEDED(file.Add(profile))) {
+                if (wasDefault)
+                    file.SetDefault(m_strProfile);
+                file.Save();
+            }
+        }
+    }
+    return answer == ReceiptAnswer::Send;
+}
+
+bool CSpooler::ReceiptOne()
+{
+    PendingReceipt r = std::move(m_receiptQueue.front());
+    m_receiptQueue.pop_front();
+    if (!IsReportRequested(r.original.props, r.kind))
+        return false;
+    SMailboxInfo sender;
+    if (!SenderMailbox(r.original.props, sender))
+        return false; // nobody to send it to
+    if (r.kind == ReportKind::Receipt) {
+        bool consent = ConsentToReceipt(r);
+        // Asked once: the receipt is no longer owed, whatever the answer.
+        if (!r.entryId.empty()) {
+            ULONG ulType = 0;
+            LPUNKNOWN lpUnk = nullptr;
+            if (SUCCEEDED(m_pStore->OpenEntry(static_cast<ULONG>(r.entryId.size()),
+                    reinterpret_cast<LPENTRYID>(r.entryId.data()), nullptr, MAPI_MODIFY, &ulType, &lpUnk))) {
+                Ref<IMessage> m(static_cast<IMessage*>(lpUnk));
+                if (ulType == MAPI_MESSAGE)
+                    tlv::mapi::store::HrSetMessageFlags(m.get(), 0, MSGFLAG_RN_PENDING);
+            }
+        }
+        if (!consent)
+            return false;
+    }
+    SReportRequest rq;
+    rq.kind = r.kind;
+    rq.original = &r.original;
+    rq.subject = SelfParty();
+    rq.reporter = SelfParty();
+    rq.to = MailboxParty(sender);
+    rq.when = r.when;
+    SMessageImage report;
+    if (FAILED(BuildReport(rq, report)))
+        return false;
+    std::vector<BYTE> rid = ReportSubmissionId(
+        BagBinary(r.original.props, PR_MESSAGE_SUBMISSION_ID), r.kind, static_cast<std::uint32_t>(m_self.id));
+    BagSetBinary(report.props, PR_MESSAGE_SUBMISSION_ID, rid);
+    BagSetTime(report.props, PR_CLIENT_SUBMIT_TIME, r.when);
+    if (PoStatus st = m_po->Enqueue({ { sender.id, rid, EncodeMessage(report) } }); !st) {
+        Diagnostic("Post office: " + st.text);
+        return false;
+    }
+    return true;
+}
+
+} // namespace tlv::postoffice

@@ -1,0 +1,242 @@
+// The post office transport provider: its profile service, its logged-on sessions with their
+// spoolers, the store hooks and the directory's mailbox source.
+#include "mapi/postoffice/Transport.h"
+
+#include "mapi/abook/AbServices.h"
+#include "mapi/postoffice/PostOfficeMailboxSource.h"
+#include "mapi/postoffice/Spooler.h"
+#include "mapi/store/StoreProvider.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace tlv::postoffice {
+
+using ::mapi::Diagnostic;
+
+namespace {
+
+std::vector<CSpooler*>& LiveSpoolers()
+{
+    static std::vector<CSpooler*> spoolers;
+    return spoolers;
+}
+
+CSpooler* SpoolerOf(IMsgStore* lpMDB)
+{
+    for (CSpooler* s : LiveSpoolers())
+        if (s->IsSessionStore(lpMDB))
+            return s;
+    return nullptr;
+}
+
+HRESULT HrFromPo(const PoStatus& st)
+{
+    switch (st.error) {
+    case PoError::None:
+        return S_OK;
+    case PoError::Missing:
+    case PoError::NotFound:
+        return MAPI_E_NOT_FOUND;
+    case PoError::Locked:
+        return MAPI_E_BUSY;
+    case PoError::Newer:
+        return MAPI_E_VERSION;
+    case PoError::Corrupt:
+    case PoError::NotAPostOffice:
+        return MAPI_E_CORRUPT_DATA;
+    case PoError::ReadOnly:
+        return MAPI_E_NO_ACCESS;
+    case PoError::InvalidName:
+        return MAPI_E_INVALID_PARAMETER;
+    case PoError::Collision:
+    case PoError::Exists:
+        return MAPI_E_COLLISION;
+    case PoError::Io:
+        return MAPI_E_DISK_ERROR;
+    }
+    return MAPI_E_CALL_FAILED;
+}
+
+// A logged-on transport service: owns the session's spooler and its pump hook.
+class CTransportSession : public ::mapi::ProviderSession {
+public:
+    explicit CTransportSession(std::unique_ptr<CSpooler> spooler)
+        : m_spooler(std::move(spooler))
+    {
+        LiveSpoolers().push_back(m_spooler.get());
+        CSpooler* s = m_spooler.get();
+        m_ulHook = ::mapi::RegisterPumpHook([s] { s->Pump(); });
+    }
+    ~CTransportSession() override { Logoff(0); }
+
+    bool OwnsEntryUid(const MAPIUID&) const override { return false; }
+    void Logoff(ULONG) override
+    {
+        if (!m_spooler)
+            return;
+        ::mapi::UnregisterPumpHook(m_ulHook);
+        auto& live = LiveSpoolers();
+        live.erase(std::remove(live.begin(), live.end(), m_spooler.get()), live.end());
+        m_spooler->Logoff();
+        m_spooler.reset();
+    }
+
+private:
+    std::unique_ptr<CSpooler> m_spooler;
+    ULONG m_ulHook = 0;
+};
+
+HRESULT CreateService(const ::mapi::ProfileConfig& profile, ::mapi::ServiceConfig& service)
+{
+    std::string folder = profile.Get("PostOffice", CPostOffice::DefaultFolder());
+    std::unique_ptr<CPostOffice> po;
+    PoStatus st = CPostOffice::OpenOrCreate(folder, kDefaultPostOfficeName, kDefaultMailDomain, po);
+    if (!st) {
+        Diagnostic("Post office: " + st.text);
+        return HrFromPo(st);
+    }
+    std::string mailbox = MailboxNameFor(profile.Get("Mailbox", profile.name));
+    std::string display = profile.Get("DisplayName", mailbox);
+    if (!IsValidDisplayName(display))
+        display = mailbox;
+    SMailboxInfo existing;
+    // A mailbox of that name already there is the user's own (a profile made again).
+    if (!po->FindMailbox(mailbox, existing)) {
+        st = po->AddMailbox(mailbox, display);
+        if (!st) {
+            Diagnostic("Post office: " + st.text);
+            return HrFromPo(st);
+        }
+    }
+    service.settings[kFolderSetting] = folder;
+    service.settings[kMailboxSetting] = mailbox;
+    return S_OK;
+}
+
+HRESULT Logon(const ::mapi::LogonContext& context, std::shared_ptr<::mapi::ProviderSession>& session)
+{
+    std::string folder = context.service.Get(kFolderSetting);
+    std::unique_ptr<CPostOffice> po;
+    PoStatus st = CPostOffice::Open(folder, po);
+    if (!st) {
+        Diagnostic("Post office: profile '" + context.profile.name + "': " + st.text);
+        return HrFromPo(st);
+    }
+    SMailboxInfo self;
+    std::string mailbox = context.service.Get(kMailboxSetting, context.profile.Get("Mailbox"));
+    if (PoStatus found = po->FindMailbox(mailbox, self); !found) {
+        Diagnostic("Post office: profile '" + context.profile.name + "': " + found.text);
+        return MAPI_E_LOGON_FAILED;
+    }
+    ReceiptPolicy receipts = ParseReceiptPolicy(context.profile.Get(kReceiptsSetting, "ask"));
+    auto spooler = std::make_unique<CSpooler>(
+        context.lpSession, context.profile.name, receipts, std::move(po), std::move(self));
+    session = std::make_shared<CTransportSession>(std::move(spooler));
+    return S_OK;
+}
+
+// The directory of a profile shows the post office its transport service names.
+HRESULT MailboxSource(const ::mapi::ProfileConfig& profile, const ::mapi::ServiceConfig& service,
+    std::shared_ptr<abook::IMailboxSource>& source)
+{
+    for (const ::mapi::ServiceConfig& s : profile.services) {
+        if (s.provider != kPostOfficeProviderName)
+            continue;
+        std::unique_ptr<CPostOffice> po;
+        PoStatus st = CPostOffice::Open(s.Get(kFolderSetting), po);
+        if (!st) {
+            Diagnostic("Post office: the directory of profile '" + profile.name + "': " + st.text);
+            return HrFromPo(st);
+        }
+        source = std::make_shared<CPostOfficeMailboxSource>(std::move(po));
+        return S_OK;
+    }
+    // No post office in this profile: the directory shows only the profile's own mailbox.
+    std::array<std::uint8_t, 16> uid {};
+    std::string hex = service.Get("Uid");
+    auto digit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0'
+            : c >= 'a' && c <= 'f'  ? c - 'a' + 10
+            : c >= 'A' && c <= 'F'  ? c - 'A' + 10
+                                    : 0;
+    };
+    for (size_t i = 0; i < uid.size() && 2 * i + 1 < hex.size(); ++i)
+        uid[i] = static_cast<std::uint8_t>(digit(hex[2 * i]) * 16 + digit(hex[2 * i + 1]));
+    auto memory = std::make_shared<abook::CMemoryMailboxSource>(
+        uid, service.Get("PostOfficeName", "Post Office"), service.Get("Domain", kDefaultMailDomain));
+    std::string mailbox = service.Get("Mailbox", profile.Get("Mailbox"));
+    if (!mailbox.empty())
+        memory->addMailbox({ mailbox, profile.Get("DisplayName", mailbox), "", true });
+    source = memory;
+    return S_OK;
+}
+
+void InstallStoreHooks()
+{
+    tlv::mapi::store::StoreHooks hooks;
+    hooks.submitted = [](IMsgStore* lpMDB, ULONG cbEntryID, LPENTRYID lpEntryID) {
+        if (CSpooler* s = SpoolerOf(lpMDB))
+            s->Submitted(cbEntryID, lpEntryID);
+    };
+    hooks.firstRead = [](IMsgStore* lpMDB, IMessage* lpMessage) {
+        if (CSpooler* s = SpoolerOf(lpMDB))
+            s->FirstRead(lpMessage);
+    };
+    hooks.deletedUnread = [](IMsgStore* lpMDB, IMessage* lpMessage) {
+        if (CSpooler* s = SpoolerOf(lpMDB))
+            s->DeletedUnread(lpMessage);
+    };
+    tlv::mapi::store::SetStoreHooks(std::move(hooks));
+}
+
+} // namespace
+
+std::string MailboxNameFor(const std::string& userName)
+{
+    std::string out;
+    for (char c : userName) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        bool keep = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+        if (keep && !(c == '.' && (out.empty() || out.back() == '.')))
+            out.push_back(c);
+    }
+    while (!out.empty() && (out.front() == '-' || out.front() == '_' || out.front() == '.'))
+        out.erase(out.begin());
+    while (!out.empty() && out.back() == '.')
+        out.pop_back();
+    if (out.size() > 64)
+        out.resize(64);
+    return IsValidMailboxName(out) ? out : std::string("user");
+}
+
+void SetSpoolerIdleInterval(std::chrono::milliseconds interval)
+{
+    CSpooler::SetIdleInterval(interval);
+}
+
+bool SpoolersBusy()
+{
+    for (CSpooler* s : LiveSpoolers())
+        if (s->Busy())
+            return true;
+    return false;
+}
+
+void RegisterPostOfficeProvider()
+{
+    ::mapi::ServiceProvider p;
+    p.name = kPostOfficeProviderName;
+    p.kind = ::mapi::ServiceKind::Transport;
+    p.displayName = "Post Office";
+    p.fDefaultService = true;
+    p.createService = CreateService;
+    p.logon = Logon;
+    if (::mapi::RegisterServiceProvider(std::move(p)) == S_OK) {
+        InstallStoreHooks();
+        abook::SetMailboxSourceFactory(MailboxSource);
+    }
+}
+
+} // namespace tlv::postoffice

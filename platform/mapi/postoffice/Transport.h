@@ -1,0 +1,37 @@
+// The post office transport provider: registration with the provider registry (a profile service
+// naming the post office folder and the mailbox), the spooler it runs in every session, the store
+// hooks that feed the spooler, and the directory's view of the post office's mailboxes.
+#pragma once
+
+#include "mapi/Mapi.h"
+
+#include <chrono>
+#include <string>
+
+namespace tlv::postoffice {
+
+inline constexpr const char* kPostOfficeProviderName = "telvane.postoffice";
+// Service settings: the post office folder and the mailbox of the profile.
+inline constexpr const char* kFolderSetting = "Folder";
+inline constexpr const char* kMailboxSetting = "Mailbox";
+
+// The default post office a first-run profile joins (made when missing).
+inline constexpr const char* kDefaultPostOfficeName = "Post Office";
+inline constexpr const char* kDefaultMailDomain = "localhost";
+
+// Registers "telvane.postoffice" (a default service of new profiles), the store hooks and the
+// directory's mailbox source. A new profile's service joins the post office of the profile setting
+// "PostOffice" (default CPostOffice::DefaultFolder()), creating it when missing, and gets a mailbox
+// named by the profile's "Mailbox" setting (made safe as a mailbox name) with its "DisplayName".
+void RegisterPostOfficeProvider();
+
+// Makes the profile's mailbox name from a user name: letters, digits, '.', '-' and '_' kept,
+// lower-cased; "user" when nothing is left.
+std::string MailboxNameFor(const std::string& userName);
+
+// How long idle spoolers wait between looks at their mailboxes (2 s unless changed; tests use 0).
+void SetSpoolerIdleInterval(std::chrono::milliseconds interval);
+// Whether a spooler of any session in this process has work for the next pump at once.
+bool SpoolersBusy();
+
+} // namespace tlv::postoffice
