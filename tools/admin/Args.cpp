@@ -56,8 +56,10 @@ std::string Join(const std::vector<std::string>& items, const char* sep)
 std::string OptionUsage(const OptionSpec& o)
 {
     std::string s = std::string("--") + o.name;
-    if (o.kind != OptKind::Flag)
-        s += " " + (o.choices.empty() ? std::string(o.valueName) : Join(o.choices, "|"));
+    if (o.kind != OptKind::Flag) {
+        s += ' ';
+        s += o.choices.empty() ? std::string(o.valueName) : Join(o.choices, "|");
+    }
     return s;
 }
 
@@ -154,7 +156,8 @@ std::string HelpText(const CommandSpec& spec)
         std::string u = OptionUsage(o);
         if (o.kind == OptKind::List)
             u += "...";
-        usage += " " + (o.required ? u : "[" + u + "]");
+        usage += ' ';
+        usage += o.required ? u : '[' + u + ']';
     }
     std::string out = usage + "\n\n" + spec.summary + "\n";
     if (*spec.details)
