@@ -10,9 +10,12 @@
 namespace tlv::mapi::store {
 namespace {
 
-StoreContext* ContextOf(IMsgStore* lpMDB)
+// The store's shared context; null for another provider's store. out *pfWritable: opened for writing.
+StoreContext* ContextOf(IMsgStore* lpMDB, bool* pfWritable = nullptr)
 {
     auto* store = dynamic_cast<MsgStoreObject*>(lpMDB);
+    if (store && pfWritable)
+        *pfWritable = store->IsWritable();
     return store ? store->context().get() : nullptr;
 }
 
@@ -20,10 +23,11 @@ StoreContext* ContextOf(IMsgStore* lpMDB)
 
 HRESULT HrBeginStoreBatch(IMsgStore* lpMDB)
 {
-    StoreContext* ctx = ContextOf(lpMDB);
+    bool writable = false;
+    StoreContext* ctx = ContextOf(lpMDB, &writable);
     if (!ctx)
         return MAPI_E_NO_SUPPORT;
-    if (!ctx->writable())
+    if (!writable)
         return MAPI_E_NO_ACCESS;
     Database& db = ctx->db().db();
     if (!sqlite3_get_autocommit(db.handle()))
