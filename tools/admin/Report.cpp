@@ -121,8 +121,8 @@ int FailHr(const std::string& message, HRESULT hr)
 
 int UsageError(const std::string& command, const std::string& message)
 {
-    std::fprintf(stderr, "telvane-admin %s: %s\nTry 'telvane-admin %s --help'.\n", command.c_str(),
-        message.c_str(), command.c_str());
+    const std::string name = command.empty() ? "telvane-admin" : "telvane-admin " + command;
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", name.c_str(), message.c_str(), name.c_str());
     return kExitUsage;
 }
 
