@@ -6,6 +6,7 @@
 #include "mapi/store/detail/ObjectProps.h"
 #include "mapi/store/detail/PropConvert.h"
 #include "mapi/store/detail/SetPropsReport.h"
+#include "mapi/store/detail/StoreTables.h"
 
 #include <cstring>
 
@@ -389,16 +390,66 @@ STDMETHODIMP MsgStoreObject::StoreLogoff(ULONG* lpulFlags)
     return S_OK;
 }
 
-STDMETHODIMP MsgStoreObject::AbortSubmit(ULONG, LPENTRYID, ULONG)
+STDMETHODIMP MsgStoreObject::AbortSubmit(ULONG cbEntryID, LPENTRYID lpEntryID, ULONG)
 {
-    return MAPI_E_NO_SUPPORT;
+    if (!IsWritable())
+        return MAPI_E_NO_ACCESS;
+    EntryKind kind {};
+    ObjectId id = 0;
+    SCODE sc = ParseEntryId(cbEntryID, lpEntryID, m_ctx->uid(), kind, id);
+    if (sc != S_OK)
+        return sc;
+    if (kind != EntryKind::Message)
+        return MAPI_E_INVALID_ENTRYID;
+    DbPropList props;
+    DbStatus status = m_ctx->db().ReadMessageProps(id, { PR_MESSAGE_FLAGS }, props);
+    if (!status)
+        return ResultFor(status);
+    const DbProp* f = FindProp(props, PR_MESSAGE_FLAGS);
+    LONG flags = f ? static_cast<LONG>(f->value.i) : 0;
+    if (!(flags & MSGFLAG_SUBMIT))
+        return MAPI_E_NOT_IN_QUEUE;
+    Transaction tx(m_ctx->db().db());
+    status = tx.Status();
+    if (status)
+        status = m_ctx->db().SetMessageFlags(id, flags & ~static_cast<LONG>(MSGFLAG_SUBMIT));
+    if (status)
+        status = tx.Commit();
+    if (!status)
+        return ResultFor(status);
+    m_ctx->Poll();
+    return S_OK;
 }
 
+// The submitted messages of the outbox, in the order of submission.
 STDMETHODIMP MsgStoreObject::GetOutgoingQueue(ULONG, LPMAPITABLE* lppTable)
 {
-    if (lppTable)
+    if (!lppTable)
+        return MAPI_E_INVALID_PARAMETER;
+    *lppTable = nullptr;
+    const SPropValue* v = Bag().Find(PR_IPM_OUTBOX_ENTRYID);
+    EntryKind kind {};
+    ObjectId outbox = 0;
+    if (!v
+        || ParseEntryId(v->Value.bin.cb, reinterpret_cast<const ENTRYID*>(v->Value.bin.lpb), m_ctx->uid(),
+               kind, outbox)
+            != S_OK
+        || kind != EntryKind::Folder) {
+        SetLastError(MAPI_E_NOT_FOUND, "The store names no outbox.");
+        return MAPI_E_NOT_FOUND;
+    }
+    HRESULT hr = ::mapi::HrCreateTable(std::make_shared<ContentsSource>(m_ctx, outbox), lppTable);
+    if (FAILED(hr))
+        return hr;
+    SRestriction submitted {};
+    submitted.rt = RES_BITMASK;
+    submitted.res.resBitMask = { BMR_NEZ, PR_MESSAGE_FLAGS, MSGFLAG_SUBMIT };
+    hr = (*lppTable)->Restrict(&submitted, 0);
+    if (FAILED(hr)) {
+        (*lppTable)->Release();
         *lppTable = nullptr;
-    return MAPI_E_NO_SUPPORT;
+    }
+    return hr;
 }
 
 STDMETHODIMP MsgStoreObject::SetLockState(LPMESSAGE, ULONG)

@@ -63,7 +63,11 @@ CREATE TABLE messages(
     importance INTEGER,
     sensitivity INTEGER,
     search_key BLOB);
+-- Each index ends in the row id, so equal values come in ascending identifier order, as tables
+-- want them; the folder index gives the natural order, the descending one the newest first.
+CREATE INDEX messages_by_folder ON messages(folder_id);
 CREATE INDEX messages_by_delivery ON messages(folder_id, delivery_time);
+CREATE INDEX messages_by_delivery_desc ON messages(folder_id, delivery_time DESC);
 CREATE INDEX messages_by_subject ON messages(folder_id, subject COLLATE NOCASE, subject);
 CREATE INDEX messages_by_sender ON messages(folder_id, sender_name COLLATE NOCASE, sender_name);
 CREATE INDEX messages_by_size ON messages(folder_id, size);

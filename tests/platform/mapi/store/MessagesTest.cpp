@@ -1,6 +1,8 @@
 // Scripted conversations with the store's messages: the rows a contents table returns in sort
 // order and the notifications it sends, SaveChanges atomicity and reopening, unsaved new messages,
 // read flags with unread counts and receipts, and recipients with their row numbers.
+#include "mapi/store/detail/StoreDb.h"
+
 #include "MapiStoreFixture.h"
 
 using namespace tlv::mapi::store;
@@ -272,6 +274,19 @@ TEST_F(MessagesTest, SubmitMovesToTheOutboxAndCallsTheTransport)
     EXPECT_EQ(Get(m.get(), PR_MESSAGE_FLAGS).l & LONG(MSGFLAG_SUBMIT), LONG(MSGFLAG_SUBMIT));
     EXPECT_EQ(Get(outbox.get(), PR_CONTENT_COUNT).l, 1);
     EXPECT_EQ(Get(inbox.get(), PR_CONTENT_COUNT).l, 0);
+    EXPECT_EQ(m->SubmitMessage(0), MAPI_E_SUBMITTED);
+
+    // The spooler's view: the outgoing queue, and a submission taken back.
+    Ref<IMAPITable> queue;
+    ASSERT_EQ(store->GetOutgoingQueue(0, queue.put()), S_OK);
+    EXPECT_EQ(Column(AllRows(queue.get(), { PR_SUBJECT }), 0), (std::vector<std::string> { "to send" }));
+    std::string id = EntryIdOf(m.get());
+    ASSERT_EQ(
+        store->AbortSubmit(static_cast<ULONG>(id.size()), reinterpret_cast<LPENTRYID>(id.data()), 0), S_OK);
+    EXPECT_EQ(store->AbortSubmit(static_cast<ULONG>(id.size()), reinterpret_cast<LPENTRYID>(id.data()), 0),
+        MAPI_E_NOT_IN_QUEUE);
+    HrDispatchNotifications(0);
+    EXPECT_TRUE(AllRows(queue.get(), { PR_SUBJECT }).empty());
     SetStoreHooks({});
 }
 
@@ -354,6 +369,45 @@ TEST_F(MessagesTest, ContentsTableRestrictsOnStoredAndComputedValues)
     ASSERT_EQ(inbox->SetReadFlags(nullptr, 0, nullptr, 0), S_OK);
     HrDispatchNotifications(0);
     EXPECT_EQ(AllRows(table.get(), { PR_SUBJECT }).size(), 0u);
+}
+
+// A reader that fell behind the trimmed change log starts its tables over (TABLE_CHANGED) and
+// shows the store as it is.
+TEST_F(MessagesTest, TableBehindTheTrimmedChangeLogReloads)
+{
+    std::string id = SaveMessage(inbox.get(), "toggled", 1);
+    Ref<IMAPITable> table;
+    ASSERT_EQ(inbox->GetContentsTable(0, table.put()), S_OK);
+    RecordingSink sink;
+    ULONG conn = 0;
+    ASSERT_EQ(table->Advise(fnevTableModified, &sink, &conn), S_OK);
+    {
+        // Another writer makes more changes than the log keeps, then a later opening trims it.
+        StoreDb other;
+        ASSERT_TRUE(other.Open(path).ok());
+        std::vector<ObjectId> ids;
+        ObjectId inboxId = 0;
+        ASSERT_TRUE(other.FindFolder(other.rootFolder(), "Inbox", inboxId).ok());
+        ASSERT_TRUE(other.ListMessages(inboxId, {}, ids).ok());
+        ASSERT_EQ(ids.size(), 1u);
+        Transaction tx(other.db());
+        for (std::int64_t n = 0; n <= kChangeLogKept + 1; ++n)
+            ASSERT_TRUE(other.SetMessageFlags(ids[0], (n % 2) ? 0 : MSGFLAG_READ).ok());
+        ObjectId extra = 0;
+        ASSERT_TRUE(other.InsertMessage(inboxId, 0, extra).ok());
+        ASSERT_TRUE(
+            other.SaveMessage(extra, { { PR_SUBJECT, DbValue::String("late") } }, ChangeKind::Created).ok());
+        ASSERT_TRUE(tx.Commit().ok());
+    }
+    {
+        StoreDb trimmer;
+        ASSERT_TRUE(trimmer.Open(path).ok());
+    }
+    HrDispatchNotifications(0);
+    ASSERT_FALSE(sink.events.empty());
+    EXPECT_EQ(sink.events.front().tableEvent, TABLE_CHANGED);
+    EXPECT_EQ(AllRows(table.get(), { PR_SUBJECT }).size(), 2u);
+    table->Unadvise(conn);
 }
 
 } // namespace

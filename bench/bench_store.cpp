@@ -3,7 +3,7 @@
 // rows), a 40-row page at random positions, SetReadFlag with its table notification, the process's
 // memory, and the store file's size per message.
 //
-// Usage: store_bench [count...] [--dir folder]   (default counts: 100000 1000000)
+// Usage: bench_store [count...] [--dir folder] [--reuse]   (default counts: 100000 1000000)
 #include "mapi/Mapi.h"
 #include "mapi/store/StoreProvider.h"
 #include "mapi/store/detail/StoreDb.h"
@@ -15,12 +15,16 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace tlv::mapi::store;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+bool g_reuse = false; // --reuse: keep a store file of the same count from an earlier run
 
 double Ms(Clock::time_point a, Clock::time_point b)
 {
@@ -73,7 +77,7 @@ public:
 };
 
 // Fills a new store with count messages in one folder, in transactions of 10,000.
-bool Fill(const std::string& path, long count, std::string& folderEntry)
+bool Fill(const std::string& path, long count)
 {
     StoreDb db;
     if (!db.Create(path, "Bench").ok())
@@ -118,58 +122,87 @@ bool Fill(const std::string& path, long count, std::string& folderEntry)
         if (!tx.Commit().ok())
             return false;
     }
-    std::string eid(30, '\0');
-    // The folder's entry identifier as the provider makes it: flags, store identity, version, kind, number.
-    std::copy(db.uid().begin(), db.uid().end(), eid.begin() + 4);
-    eid[20] = 1;
-    eid[21] = 2;
-    for (int k = 0; k < 8; ++k)
-        eid[22 + k] = static_cast<char>((folder >> (8 * k)) & 0xFF);
-    folderEntry = eid;
     return true;
 }
 
 int Run(const std::filesystem::path& dir, long count)
 {
     std::string path = (dir / ("bench-" + std::to_string(count) + ".tlvstore")).string();
-    std::filesystem::remove(path);
-    std::filesystem::remove(path + "-wal");
-    std::filesystem::remove(path + "-shm");
+    const bool reused = g_reuse && std::filesystem::exists(path);
+    if (!reused) {
+        std::filesystem::remove(path);
+        std::filesystem::remove(path + "-wal");
+        std::filesystem::remove(path + "-shm");
+    }
     std::printf("== %ld messages ==\n", count);
+    // The fill runs in a child process, so the measured process holds only what opening costs.
     auto t0 = Clock::now();
-    std::string folderId;
-    if (!Fill(path, count, folderId)) {
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(std::filesystem::exists(path) || Fill(path, count) ? 0 : 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::printf("filling the store failed\n");
         return 1;
     }
     auto t1 = Clock::now();
-    std::printf("fill: %.0f ms (%.1f us per message)\n", Ms(t0, t1), Ms(t0, t1) * 1000 / count);
+    if (reused)
+        std::printf("fill: reused the store of an earlier run\n");
+    else
+        std::printf("fill: %.0f ms (%.1f us per message)\n", Ms(t0, t1), Ms(t0, t1) * 1000 / count);
 
-    long rssBefore = RssKb();
+    long rssStart = RssKb();
     LPMDB store = nullptr;
     std::string error;
     if (FAILED(HrOpenStoreFile(path, MDB_WRITE, &store, &error))) {
         std::printf("open failed: %s\n", error.c_str());
         return 1;
     }
-    auto o0 = Clock::now();
     ULONG type = 0;
+    std::string folderId;
+    {
+        LPMAPIFOLDER root = nullptr;
+        store->OpenEntry(0, nullptr, nullptr, 0, &type, reinterpret_cast<LPUNKNOWN*>(&root));
+        LPMAPITABLE hier = nullptr;
+        root->GetHierarchyTable(0, &hier);
+        SizedSPropTagArray(1, eidCol) = { 1, { PR_ENTRYID } };
+        hier->SetColumns(LPSPROPTAGARRAY_OF(eidCol), 0);
+        LPSRowSet first = nullptr;
+        hier->QueryRows(1, 0, &first);
+        if (first && first->cRows == 1)
+            folderId.assign(reinterpret_cast<const char*>(first->aRow[0].lpProps[0].Value.bin.lpb),
+                first->aRow[0].lpProps[0].Value.bin.cb);
+        FreeProws(first);
+        hier->Release();
+        root->Release();
+    }
+    long rssBefore = RssKb();
+    auto o0 = Clock::now();
     LPMAPIFOLDER folder = nullptr;
     store->OpenEntry(static_cast<ULONG>(folderId.size()), reinterpret_cast<LPENTRYID>(folderId.data()),
         nullptr, MAPI_MODIFY, &type, reinterpret_cast<LPUNKNOWN*>(&folder));
+    auto o1a = Clock::now();
     LPMAPITABLE table = nullptr;
     folder->GetContentsTable(0, &table);
+    auto o1b = Clock::now();
     SizedSPropTagArray(7, cols) = { 7,
         { PR_ENTRYID, PR_MESSAGE_FLAGS, PR_MESSAGE_FLAGS, PR_SENDER_NAME, PR_SUBJECT,
             PR_MESSAGE_DELIVERY_TIME, PR_MESSAGE_SIZE } };
     table->SetColumns(LPSPROPTAGARRAY_OF(cols), 0);
     SizedSSortOrderSet(1, byDate) = { 1, 0, 0, { { PR_MESSAGE_DELIVERY_TIME, TABLE_SORT_DESCEND } } };
+    auto o1c = Clock::now();
     table->SortTable(LPSSORTORDERSET_OF(byDate), 0);
+    auto o1d = Clock::now();
     table->SeekRow(BOOKMARK_BEGINNING, 0, nullptr);
     LPSRowSet rows = nullptr;
     table->QueryRows(40, 0, &rows);
     auto o1 = Clock::now();
-    std::printf("folder open to first 40 rows: %.1f ms (%u rows)\n", Ms(o0, o1), rows ? rows->cRows : 0);
+    std::printf(
+        "folder open to first 40 rows: %.1f ms (%u rows; open %.1f, contents table %.1f, columns %.1f, "
+        "sort %.1f, rows %.1f)\n",
+        Ms(o0, o1), rows ? rows->cRows : 0, Ms(o0, o1a), Ms(o1a, o1b), Ms(o1b, o1c), Ms(o1c, o1d),
+        Ms(o1d, o1));
     FreeProws(rows);
     long rssTable = RssKb();
 
@@ -213,8 +246,10 @@ int Run(const std::filesystem::path& dir, long count)
     FreeProws(rows);
     table->Unadvise(conn);
 
-    std::printf("memory: %ld KB resident after open; %ld KB more with the table open\n", rssBefore,
-        rssTable - rssBefore);
+    std::printf(
+        "memory: %ld KB resident at start, %ld KB after opening the store, %ld KB more with the table open "
+        "(the store's page cache included)\n",
+        rssStart, rssBefore, rssTable - rssBefore);
     std::uintmax_t size = std::filesystem::file_size(path);
     std::error_code ec;
     std::uintmax_t wal = std::filesystem::file_size(path + "-wal", ec);
@@ -236,6 +271,8 @@ int main(int argc, char** argv)
         std::string a = argv[i];
         if (a == "--dir" && i + 1 < argc)
             dir = argv[++i];
+        else if (a == "--reuse")
+            g_reuse = true;
         else
             counts.push_back(std::atol(a.c_str()));
     }
