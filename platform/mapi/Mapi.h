@@ -29,3 +29,4 @@
 #include "mapi/RowSource.h"
 #include "mapi/Session.h"
 #include "mapi/Table.h"
+#include "mapi/postoffice/ReceiptDialog.h"

@@ -72,7 +72,17 @@ CREATE TABLE queue(
     data BLOB NOT NULL,
     UNIQUE (mailbox_id, submission_id));
 CREATE INDEX queue_by_mailbox ON queue(mailbox_id, attempts, id);
+CREATE TABLE collected(
+    mailbox_id INTEGER NOT NULL REFERENCES mailbox(id),
+    submission_id BLOB NOT NULL,
+    collected INTEGER NOT NULL,
+    PRIMARY KEY (mailbox_id, submission_id));
+CREATE INDEX collected_by_time ON collected(collected);
 )sql";
+
+// How long a collected submission id is remembered, so that a submission repeated after a crash
+// is not delivered again.
+constexpr std::int64_t kCollectedMemorySeconds = 60 * 24 * 3600;
 
 std::int64_t Now()
 {
@@ -503,13 +513,19 @@ PoStatus CPostOffice::Enqueue(const std::vector<SDelivery>& deliveries)
         return Failure(tx.BeginRc(), "The message cannot be queued");
     std::int64_t queued = Now();
     for (const SDelivery& d : deliveries) {
+        // Neither queued twice nor queued again once collected.
         Stmt ins(m_db,
             "INSERT OR IGNORE INTO queue(mailbox_id, submission_id, queued, attempts, data) "
-            "VALUES (?1, ?2, ?3, 0, ?4)");
+            "SELECT ?1, ?2, ?3, 0, ?4 WHERE NOT EXISTS "
+            "(SELECT 1 FROM collected WHERE mailbox_id = ?1 AND submission_id = ?2)");
         ins.Bind(1, d.mailboxId).BindBlob(2, d.submissionId).Bind(3, queued).BindBlob(4, d.data);
         if (ins.Run() != SQLITE_DONE)
             return Failure(ins.Rc(), "The message cannot be queued");
     }
+    Stmt prune(m_db, "DELETE FROM collected WHERE collected < ?1");
+    prune.Bind(1, queued - kCollectedMemorySeconds);
+    if (prune.Run() != SQLITE_DONE)
+        return Failure(prune.Rc(), "The message cannot be queued");
     if (int rc = tx.Commit(); rc != SQLITE_OK)
         return Failure(rc, "The message cannot be queued");
     return {};
@@ -550,10 +566,21 @@ PoStatus CPostOffice::MarkCollecting(std::int64_t queueId)
 
 PoStatus CPostOffice::Dequeue(std::int64_t queueId)
 {
+    Transaction tx(m_db);
+    if (!tx.Active())
+        return Failure(tx.BeginRc(), "The message cannot be removed from the queue");
+    Stmt keep(m_db,
+        "INSERT OR REPLACE INTO collected(mailbox_id, submission_id, collected) "
+        "SELECT mailbox_id, submission_id, ?2 FROM queue WHERE id = ?1");
+    keep.Bind(1, queueId).Bind(2, Now());
+    if (keep.Run() != SQLITE_DONE)
+        return Failure(keep.Rc(), "The message cannot be removed from the queue");
     Stmt del(m_db, "DELETE FROM queue WHERE id = ?1");
     del.Bind(1, queueId);
     if (del.Run() != SQLITE_DONE)
         return Failure(del.Rc(), "The message cannot be removed from the queue");
+    if (int rc = tx.Commit(); rc != SQLITE_OK)
+        return Failure(rc, "The message cannot be removed from the queue");
     return {};
 }
 

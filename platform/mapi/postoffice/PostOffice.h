@@ -118,7 +118,8 @@ public:
     PoStatus FindMailboxById(std::int64_t id, SMailboxInfo& out);
 
     // Queues every copy in one durable transaction: all or none. A copy whose mailbox already holds
-    // the same submission id is not queued twice (a submission repeated after a crash).
+    // or has collected (within two months) the same submission id is not queued again: a submission
+    // repeated after a crash is delivered once.
     PoStatus Enqueue(const std::vector<SDelivery>& deliveries);
     // out messages: up to cMax of the mailbox's queued messages, oldest first among those tried
     // least often (so one message that cannot be collected does not hold up the others).
@@ -126,7 +127,8 @@ public:
     // Records that a collection of the message begins (so a later one knows to look for a copy
     // saved before a crash).
     PoStatus MarkCollecting(std::int64_t queueId);
-    // Removes a queued message; removing one already gone is not an error.
+    // Removes a queued message and remembers its submission id as collected; removing one already
+    // gone is not an error.
     PoStatus Dequeue(std::int64_t queueId);
     PoStatus QueueLength(std::int64_t mailboxId, std::int64_t& count);
 

@@ -23,6 +23,12 @@ namespace {
 
 std::atomic<long long> g_idleIntervalMs { 2000 };
 
+CSpooler::QueuedHook& QueuedHookRef()
+{
+    static CSpooler::QueuedHook hook;
+    return hook;
+}
+
 // The biggest file a by-reference attachment may bring into a message.
 constexpr std::uintmax_t kMaxAttachmentFile = 256u * 1024u * 1024u;
 
@@ -152,6 +158,29 @@ void CSpooler::SetIdleInterval(std::chrono::milliseconds interval)
     g_idleIntervalMs = interval.count();
 }
 
+void CSpooler::SetQueuedHook(QueuedHook hook)
+{
+    QueuedHookRef() = std::move(hook);
+}
+
+void CSpooler::MailQueued(const PoUid& uid, std::int64_t mailboxId)
+{
+    if (uid == m_po->Uid() && mailboxId == m_self.id)
+        m_fCollectPending = true;
+}
+
+PoStatus CSpooler::Enqueue(const std::vector<SDelivery>& deliveries)
+{
+    PoStatus st = m_po->Enqueue(deliveries);
+    if (st && QueuedHookRef()) {
+        std::vector<std::int64_t> mailboxes;
+        for (const SDelivery& d : deliveries)
+            mailboxes.push_back(d.mailboxId);
+        QueuedHookRef()(m_po->Uid(), mailboxes);
+    }
+    return st;
+}
+
 CSpooler::CSpooler(IMAPISession* lpSession, std::string profileName, ReceiptPolicy receipts,
     std::unique_ptr<CPostOffice> po, SMailboxInfo self)
     : m_pSession(lpSession)
@@ -254,6 +283,7 @@ bool CSpooler::IsSessionStore(IMsgStore* lpMDB)
 
 void CSpooler::Submitted(ULONG cbEntryID, LPENTRYID lpEntryID)
 {
+    m_retryAt = {};
     const BYTE* pb = reinterpret_cast<const BYTE*>(lpEntryID);
     m_submissions.push_back({ std::vector<BYTE>(pb, pb + cbEntryID), FileTimeNow() });
 }
@@ -288,7 +318,21 @@ void CSpooler::DeletedUnread(IMessage* lpMessage)
 
 bool CSpooler::Busy() const
 {
-    return !m_submissions.empty() || !m_receiptQueue.empty() || m_fCollectPending || !m_fScanned;
+    bool submitting = !m_submissions.empty() && std::chrono::steady_clock::now() >= m_retryAt;
+    return submitting || !m_receiptQueue.empty() || m_fCollectPending || !m_fScanned;
+}
+
+void CSpooler::Flush()
+{
+    if (m_fLoggedOff || FAILED(EnsureStore()))
+        return;
+    // Bounded: a submission that cannot be queued now is retried by the next session's scan.
+    for (size_t n = m_submissions.size() + m_receiptQueue.size(); n > 0; --n) {
+        if (!m_submissions.empty())
+            SubmitOne();
+        else if (!m_receiptQueue.empty())
+            ReceiptOne();
+    }
 }
 
 void CSpooler::Pump()
@@ -299,7 +343,8 @@ void CSpooler::Pump()
         m_fScanned = true;
         ScanOutbox();
     }
-    if (!m_submissions.empty()) {
+    auto now = std::chrono::steady_clock::now();
+    if (!m_submissions.empty() && now >= m_retryAt) {
         SubmitOne();
         return;
     }
@@ -307,7 +352,6 @@ void CSpooler::Pump()
         ReceiptOne();
         return;
     }
-    auto now = std::chrono::steady_clock::now();
     if (!m_fCollectPending && now < m_nextPoll)
         return;
     m_fCollectPending = CollectOne();
@@ -366,12 +410,14 @@ HRESULT CSpooler::OpenFolder(const std::vector<BYTE>& entryId, IMAPIFolder** lpp
     return S_OK;
 }
 
-HRESULT CSpooler::Stamp(IMessage* lpMessage, SMessageImage& image, const PendingSubmission& p)
+HRESULT CSpooler::Stamp(IMessage* lpMessage, ULONG ulFlags, SMessageImage& image, const PendingSubmission& p)
 {
     ::mapi::PropBag stamp;
     FILETIME now = FileTimeNow();
     std::vector<BYTE> id = BagBinary(image.props, PR_MESSAGE_SUBMISSION_ID);
-    bool fresh = id.empty();
+    // A message still unsent keeps the id of a submission cut short; one sent before and submitted
+    // again is a new submission.
+    bool fresh = id.empty() || !(ulFlags & MSGFLAG_UNSENT);
     if (fresh) {
         id = NewSubmissionId();
         BagSetBinary(stamp, PR_MESSAGE_SUBMISSION_ID, id);
@@ -379,14 +425,14 @@ HRESULT CSpooler::Stamp(IMessage* lpMessage, SMessageImage& image, const Pending
         BagSetTime(stamp, PR_CLIENT_SUBMIT_TIME, p.submitTime);
         BagSetTime(stamp, PR_PROVIDER_SUBMIT_TIME, now);
     }
-    // The sender is always this session's mailbox, whatever the message claimed.
+    // The sender, and the one it is sent for, are always this session's mailbox, whatever the
+    // message claimed: the post office has no delegation, so nobody may send as somebody else.
     SParty self = SelfParty();
     SetPartyProps(stamp, PR_SENDER_NAME, PR_SENDER_ENTRYID, PR_SENDER_ADDRTYPE, PR_SENDER_EMAIL_ADDRESS,
         PR_SENDER_SEARCH_KEY, self);
-    if (!image.props.Find(PR_SENT_REPRESENTING_NAME) && !image.props.Find(PR_SENT_REPRESENTING_ENTRYID))
-        SetPartyProps(stamp, PR_SENT_REPRESENTING_NAME, PR_SENT_REPRESENTING_ENTRYID,
-            PR_SENT_REPRESENTING_ADDRTYPE, PR_SENT_REPRESENTING_EMAIL_ADDRESS,
-            PR_SENT_REPRESENTING_SEARCH_KEY, self);
+    SetPartyProps(stamp, PR_SENT_REPRESENTING_NAME, PR_SENT_REPRESENTING_ENTRYID,
+        PR_SENT_REPRESENTING_ADDRTYPE, PR_SENT_REPRESENTING_EMAIL_ADDRESS, PR_SENT_REPRESENTING_SEARCH_KEY,
+        self);
     if (!image.props.Find(PR_MESSAGE_CLASS))
         BagSetString(stamp, PR_MESSAGE_CLASS, "IPM.Note");
     std::vector<SPropValue> values = ShallowValues(stamp);
@@ -496,7 +542,9 @@ void CSpooler::ExpandList(const ::mapi::PropBag& recipient, int depth, std::vect
         return;
     }
     Ref<IMAPITable> table(lpTable);
-    if (FAILED(HrQueryAllRows(table.get(), nullptr, nullptr, nullptr, 0, &lpRows))) {
+    SizedSPropTagArray(6, cols) = { 6,
+        { PR_ENTRYID, PR_DISPLAY_NAME, PR_ADDRTYPE, PR_EMAIL_ADDRESS, PR_OBJECT_TYPE, PR_DISPLAY_TYPE } };
+    if (FAILED(HrQueryAllRows(table.get(), LPSPROPTAGARRAY_OF(cols), nullptr, nullptr, 0, &lpRows))) {
         fail("The members of the distribution list \"" + BagString(recipient, PR_DISPLAY_NAME)
             + "\" cannot be read.");
         return;
@@ -509,59 +557,58 @@ void CSpooler::ExpandList(const ::mapi::PropBag& recipient, int depth, std::vect
                 member.Set(rows->aRow[i].lpProps[j]);
         // Members go with the list's recipient type.
         BagSetLong(member, PR_RECIPIENT_TYPE, BagLong(recipient, PR_RECIPIENT_TYPE, MAPI_TO));
-        if (BagLong(member, PR_OBJECT_TYPE, 0) == static_cast<LONG>(MAPI_DISTLIST)) {
-            ExpandList(member, depth + 1, seen, routes);
-        } else {
-            RouteAddress(
-                member, BagString(member, PR_ADDRTYPE, "SMTP"), BagString(member, PR_EMAIL_ADDRESS), routes);
+        RouteOne(member, depth + 1, seen, routes);
+    }
+}
+
+void CSpooler::RouteOne(
+    const ::mapi::PropBag& rcpt, int depth, std::vector<std::vector<BYTE>>& seen, std::vector<Route>& routes)
+{
+    std::string addrType = BagString(rcpt, PR_ADDRTYPE);
+    std::string address = BagString(rcpt, PR_EMAIL_ADDRESS);
+    std::vector<BYTE> eid = BagBinary(rcpt, PR_ENTRYID);
+    bool isList = BagLong(rcpt, PR_OBJECT_TYPE, 0) == static_cast<LONG>(MAPI_DISTLIST)
+        || Lower(addrType) == "mapipdl";
+    if (!isList && address.empty() && !eid.empty()) {
+        abook::SOneOff oneOff;
+        abook::SDirRef dir;
+        if (abook::DecodeOneOffEntryId(eid.data(), eid.size(), oneOff)) {
+            addrType = oneOff.strAddrType;
+            address = oneOff.strAddress;
+        } else if (abook::DecodeDirEntryId(m_po->Uid(), eid.data(), eid.size(), dir)
+            && dir.type == abook::AbObject::MailUser) {
+            addrType = "SMTP";
+            address = dir.strMailbox + "@" + m_po->Domain();
+        } else if (IAddrBook* ab = AddressBook()) {
+            ULONG ulType = 0;
+            LPUNKNOWN lpUnk = nullptr;
+            if (SUCCEEDED(ab->OpenEntry(static_cast<ULONG>(eid.size()),
+                    reinterpret_cast<LPENTRYID>(eid.data()), nullptr, 0, &ulType, &lpUnk))) {
+                Ref<IMAPIProp> entry(static_cast<IMAPIProp*>(lpUnk));
+                if (ulType == MAPI_DISTLIST) {
+                    isList = true;
+                } else {
+                    std::unique_ptr<SPropValue, Buffer> v;
+                    if (SUCCEEDED(GetOne(entry.get(), PR_ADDRTYPE, v)) && v && v->ulPropTag == PR_ADDRTYPE)
+                        addrType = v->Value.lpszA;
+                    if (SUCCEEDED(GetOne(entry.get(), PR_EMAIL_ADDRESS, v)) && v
+                        && v->ulPropTag == PR_EMAIL_ADDRESS)
+                        address = v->Value.lpszA;
+                }
+            }
         }
     }
+    if (isList)
+        ExpandList(rcpt, depth, seen, routes);
+    else
+        RouteAddress(rcpt, addrType.empty() ? std::string("SMTP") : addrType, address, routes);
 }
 
 void CSpooler::RouteRecipients(const SMessageImage& image, std::vector<Route>& routes)
 {
     std::vector<std::vector<BYTE>> seen;
-    for (const ::mapi::PropBag& rcpt : image.recipients) {
-        std::string addrType = BagString(rcpt, PR_ADDRTYPE);
-        std::string address = BagString(rcpt, PR_EMAIL_ADDRESS);
-        std::vector<BYTE> eid = BagBinary(rcpt, PR_ENTRYID);
-        bool isList = BagLong(rcpt, PR_OBJECT_TYPE, 0) == static_cast<LONG>(MAPI_DISTLIST)
-            || Lower(addrType) == "mapipdl";
-        if (!isList && address.empty() && !eid.empty()) {
-            abook::SOneOff oneOff;
-            abook::SDirRef dir;
-            if (abook::DecodeOneOffEntryId(eid.data(), eid.size(), oneOff)) {
-                addrType = oneOff.strAddrType;
-                address = oneOff.strAddress;
-            } else if (abook::DecodeDirEntryId(m_po->Uid(), eid.data(), eid.size(), dir)
-                && dir.type == abook::AbObject::MailUser) {
-                addrType = "SMTP";
-                address = dir.strMailbox + "@" + m_po->Domain();
-            } else if (IAddrBook* ab = AddressBook()) {
-                ULONG ulType = 0;
-                LPUNKNOWN lpUnk = nullptr;
-                if (SUCCEEDED(ab->OpenEntry(static_cast<ULONG>(eid.size()),
-                        reinterpret_cast<LPENTRYID>(eid.data()), nullptr, 0, &ulType, &lpUnk))) {
-                    Ref<IMAPIProp> entry(static_cast<IMAPIProp*>(lpUnk));
-                    if (ulType == MAPI_DISTLIST) {
-                        isList = true;
-                    } else {
-                        std::unique_ptr<SPropValue, Buffer> v;
-                        if (SUCCEEDED(GetOne(entry.get(), PR_ADDRTYPE, v)) && v
-                            && v->ulPropTag == PR_ADDRTYPE)
-                            addrType = v->Value.lpszA;
-                        if (SUCCEEDED(GetOne(entry.get(), PR_EMAIL_ADDRESS, v)) && v
-                            && v->ulPropTag == PR_EMAIL_ADDRESS)
-                            address = v->Value.lpszA;
-                    }
-                }
-            }
-        }
-        if (isList)
-            ExpandList(rcpt, 0, seen, routes);
-        else
-            RouteAddress(rcpt, addrType.empty() ? std::string("SMTP") : addrType, address, routes);
-    }
+    for (const ::mapi::PropBag& rcpt : image.recipients)
+        RouteOne(rcpt, 0, seen, routes);
 }
 
 bool CSpooler::ResolveByRef(SMessageImage& image, std::string& why)
@@ -611,7 +658,7 @@ bool CSpooler::SubmitOne()
     ULONG flags = 0;
     if (FAILED(HrReadMessageImage(message.get(), image, &flags)) || !(flags & MSGFLAG_SUBMIT))
         return false;
-    if (FAILED(Stamp(message.get(), image, p))) {
+    if (FAILED(Stamp(message.get(), flags, image, p))) {
         Diagnostic("Post office: a submitted message could not be stamped; it stays in the outbox");
         return false;
     }
@@ -685,14 +732,13 @@ bool CSpooler::SubmitOne()
         deliveries.push_back({ m_self.id, rid, EncodeMessage(report) });
     }
 
-    if (PoStatus st = m_po->Enqueue(deliveries); !st) {
+    if (PoStatus st = Enqueue(deliveries); !st) {
         // Tried again at the next poll; the message keeps its submission id.
         Diagnostic("Post office: " + st.text);
         m_submissions.push_back(p);
-        m_nextPoll = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_idleIntervalMs.load());
+        m_retryAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_idleIntervalMs.load());
         return false;
     }
-    m_fCollectPending = true;
     AfterSubmission(message.get(), flags, image);
     return true;
 }
@@ -856,17 +902,8 @@ bool CSpooler::CollectOne()
     if (PoStatus st = m_po->Dequeue(q.id); !st)
         Diagnostic("Post office: " + st.text);
 
-    std::vector<BYTE> eid = BinaryProp(message.get(), PR_ENTRYID);
-    std::vector<BYTE> parent = BinaryProp(message.get(), PR_PARENT_ENTRYID);
-    NOTIFICATION n {};
-    n.ulEventType = fnevNewMail;
-    n.info.newmail.cbEntryID = static_cast<ULONG>(eid.size());
-    n.info.newmail.lpEntryID = reinterpret_cast<LPENTRYID>(eid.data());
-    n.info.newmail.cbParentID = static_cast<ULONG>(parent.size());
-    n.info.newmail.lpParentID = reinterpret_cast<LPENTRYID>(parent.data());
-    n.info.newmail.lpszMessageClass = cls.data();
-    n.info.newmail.ulMessageFlags = static_cast<ULONG>(flags);
-    m_pStore->NotifyNewMail(&n);
+    // The store announces the new message (fnevNewMail) itself when it saves an unread message
+    // that was not composed in it.
     return true;
 }
 
@@ -955,7 +992,7 @@ bool CSpooler::ReceiptOne()
         BagBinary(r.original.props, PR_MESSAGE_SUBMISSION_ID), r.kind, static_cast<std::uint32_t>(m_self.id));
     BagSetBinary(report.props, PR_MESSAGE_SUBMISSION_ID, rid);
     BagSetTime(report.props, PR_CLIENT_SUBMIT_TIME, r.when);
-    if (PoStatus st = m_po->Enqueue({ { sender.id, rid, EncodeMessage(report) } }); !st) {
+    if (PoStatus st = Enqueue({ { sender.id, rid, EncodeMessage(report) } }); !st) {
         Diagnostic("Post office: " + st.text);
         return false;
     }

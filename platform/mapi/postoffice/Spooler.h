@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ public:
     void Pump();
     // Whether work is waiting that the next pump does at once.
     bool Busy() const;
+    // Sends what was submitted and the receipts owed (LOGOFF_ORDERLY); collection waits.
+    void Flush();
     void Logoff();
 
     // From the store's hooks (on the caller's thread).
@@ -44,6 +47,12 @@ public:
 
     // How long an idle spooler waits between looks at its mailbox (2 s unless changed).
     static void SetIdleInterval(std::chrono::milliseconds interval);
+    // Mail was queued for mailboxId of the post office uid by a spooler of this process: a
+    // spooler of that mailbox collects at its next pump instead of its next poll.
+    void MailQueued(const PoUid& uid, std::int64_t mailboxId);
+    // Runs after every queuing with the mailboxes that got mail (the transport sets it).
+    using QueuedHook = std::function<void(const PoUid& uid, const std::vector<std::int64_t>& mailboxes)>;
+    static void SetQueuedHook(QueuedHook hook);
 
 private:
     struct PendingSubmission {
@@ -70,8 +79,10 @@ private:
     bool SubmitOne();
     bool ReceiptOne();
     bool CollectOne();
-    HRESULT Stamp(IMessage* lpMessage, SMessageImage& image, const PendingSubmission& p);
+    HRESULT Stamp(IMessage* lpMessage, ULONG ulFlags, SMessageImage& image, const PendingSubmission& p);
     void RouteRecipients(const SMessageImage& image, std::vector<Route>& routes);
+    void RouteOne(const ::mapi::PropBag& recipient, int depth, std::vector<std::vector<BYTE>>& seen,
+        std::vector<Route>& routes);
     void ExpandList(const ::mapi::PropBag& recipient, int depth, std::vector<std::vector<BYTE>>& seen,
         std::vector<Route>& routes);
     void RouteAddress(const ::mapi::PropBag& recipient, const std::string& addrType,
@@ -82,6 +93,7 @@ private:
     HRESULT OpenReceiveFolder(const std::string& messageClass, IMAPIFolder** lppFolder);
     bool FolderHoldsSubmission(IMAPIFolder* lpFolder, const std::vector<BYTE>& submissionId);
     bool ConsentToReceipt(const PendingReceipt& r);
+    PoStatus Enqueue(const std::vector<SDelivery>& deliveries);
     bool SenderMailbox(const ::mapi::PropBag& props, SMailboxInfo& sender);
     SParty SelfParty() const;
     SParty PostmasterParty() const;
@@ -100,6 +112,7 @@ private:
     bool m_fCollectPending = true;
     bool m_fLoggedOff = false;
     std::chrono::steady_clock::time_point m_nextPoll {};
+    std::chrono::steady_clock::time_point m_retryAt {}; // a submission the post office refused waits
     std::deque<PendingSubmission> m_submissions;
     std::deque<PendingReceipt> m_receiptQueue;
 };

@@ -71,10 +71,12 @@ public:
     ~CTransportSession() override { Logoff(0); }
 
     bool OwnsEntryUid(const MAPIUID&) const override { return false; }
-    void Logoff(ULONG) override
+    void Logoff(ULONG ulFlags) override
     {
         if (!m_spooler)
             return;
+        if (ulFlags & LOGOFF_ORDERLY)
+            m_spooler->Flush();
         ::mapi::UnregisterPumpHook(m_ulHook);
         auto& live = LiveSpoolers();
         live.erase(std::remove(live.begin(), live.end(), m_spooler.get()), live.end());
@@ -118,7 +120,9 @@ HRESULT Logon(const ::mapi::LogonContext& context, std::shared_ptr<::mapi::Provi
 {
     std::string folder = context.service.Get(kFolderSetting);
     std::unique_ptr<CPostOffice> po;
-    PoStatus st = CPostOffice::Open(folder, po);
+    // The spooler runs on the user-interface thread: it waits briefly for another process's lock
+    // and tries again later rather than freeze the program.
+    PoStatus st = CPostOffice::Open(folder, po, SOpenOptions { 1500 });
     if (!st) {
         Diagnostic("Post office: profile '" + context.profile.name + "': " + st.text);
         return HrFromPo(st);
@@ -235,6 +239,11 @@ void RegisterPostOfficeProvider()
     p.logon = Logon;
     if (::mapi::RegisterServiceProvider(std::move(p)) == S_OK) {
         InstallStoreHooks();
+        CSpooler::SetQueuedHook([](const PoUid& uid, const std::vector<std::int64_t>& mailboxes) {
+            for (CSpooler* s : LiveSpoolers())
+                for (std::int64_t id : mailboxes)
+                    s->MailQueued(uid, id);
+        });
         abook::SetMailboxSourceFactory(MailboxSource);
     }
 }

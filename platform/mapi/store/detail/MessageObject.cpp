@@ -674,6 +674,9 @@ HRESULT MessageObject::SetReadFlag(ULONG ulFlags)
     if (!(ulFlags & GENERATE_RECEIPT_ONLY))
         flags = (ulFlags & CLEAR_READ_FLAG) ? (flags & ~static_cast<LONG>(MSGFLAG_READ))
                                             : (flags | MSGFLAG_READ);
+    // For the post office transport: a message once read owes no non-receipt any more.
+    if (!(ulFlags & (GENERATE_RECEIPT_ONLY | CLEAR_READ_FLAG)))
+        flags &= ~static_cast<LONG>(MSGFLAG_NRN_PENDING);
     if (m_state->id == 0) {
         // Unsaved: the flag becomes part of the message's first save.
         SPropValue v {};

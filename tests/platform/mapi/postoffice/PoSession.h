@@ -50,6 +50,8 @@ struct SOutgoing {
     LONG priority = 2, importance = 2, sensitivity = 3;
     std::vector<std::string> byRefFiles; // attachments by reference
     bool saveCopy = true; // PR_SENTMAIL_ENTRYID names Sent Mail; false: empty and PR_DELETE_AFTER_SUBMIT
+    bool noSentmailProperty = false; // neither PR_SENTMAIL_ENTRYID nor PR_DELETE_AFTER_SUBMIT
+    std::string claimedSender; // set as PR_SENDER_* and PR_SENT_REPRESENTING_* when not empty
 };
 
 // One logged-on profile with the standard folders the program makes at start.
@@ -99,7 +101,7 @@ public:
         if (m_store)
             m_store->Release();
         if (m_session) {
-            m_session->Logoff(0, 0, 0);
+            m_session->Logoff(0, m_ulLogoffFlags, 0);
             m_session->Release();
         }
     }
@@ -107,6 +109,8 @@ public:
     CProfileSession& operator=(const CProfileSession&) = delete;
 
     bool Ok() const { return m_session && m_store; }
+    // The flags the session's Logoff gets when this object goes.
+    void LogoffFlags(ULONG ulFlags) { m_ulLogoffFlags = ulFlags; }
     IMsgStore* Store() const { return m_store; }
     const std::vector<BYTE>& Inbox() const { return m_inbox; }
     const std::vector<BYTE>& Sent() const { return m_sent; }
@@ -188,7 +192,13 @@ public:
         BagSetLong(img.props, PR_SENSITIVITY, o.sensitivity);
         for (const auto& [tag, value] : o.flags)
             BagSetBool(img.props, tag, value);
-        if (o.saveCopy) {
+        if (!o.claimedSender.empty()) {
+            for (ULONG tag : { PR_SENDER_NAME, PR_SENT_REPRESENTING_NAME, PR_SENDER_EMAIL_ADDRESS,
+                     PR_SENT_REPRESENTING_EMAIL_ADDRESS })
+                BagSetString(img.props, tag, o.claimedSender);
+        }
+        if (o.noSentmailProperty) {
+        } else if (o.saveCopy) {
             BagSetBinary(img.props, PR_SENTMAIL_ENTRYID, m_sent);
         } else {
             BagSetBinary(img.props, PR_SENTMAIL_ENTRYID, {});
@@ -237,6 +247,7 @@ private:
     LPMAPISESSION m_session = nullptr;
     IMsgStore* m_store = nullptr;
     std::vector<BYTE> m_inbox, m_outbox, m_sent, m_deleted;
+    ULONG m_ulLogoffFlags = 0;
 };
 
 } // namespace tlv::postoffice::test

@@ -4,6 +4,7 @@
 #include "mapi/postoffice/PostOffice.h"
 
 #include "PoScratch.h"
+#include "mapi/postoffice/PostOfficeMailboxSource.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -199,7 +200,7 @@ TEST_F(Mailboxes, AddRenameDisableList)
 TEST_F(Mailboxes, RefusesBadNames)
 {
     struct Case {
-        const char* name;
+        std::string name;
         bool valid;
     } cases[] = {
         { "ann", true },
@@ -212,7 +213,7 @@ TEST_F(Mailboxes, RefusesBadNames)
         { "ann@example.org", false },
         { "x'; DROP TABLE mailbox; --", false },
         { "\xc3\xa4nn", false },
-        { std::string(65, 'a').c_str(), false },
+        { std::string(65, 'a'), false },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsValidMailboxName(c.name), c.valid) << c.name;
@@ -253,6 +254,10 @@ TEST_F(Mailboxes, QueueIsPerMailboxOrderedAndIdempotent)
     std::int64_t n = 0;
     ASSERT_TRUE(po->QueueLength(ann.id, n));
     EXPECT_EQ(n, 1);
+    // Collected once, a repeated submission is not queued again.
+    ASSERT_TRUE(po->Enqueue({ { ann.id, id1, { 'a', '1' } } }));
+    ASSERT_TRUE(po->QueueLength(ann.id, n));
+    EXPECT_EQ(n, 1);
     ASSERT_TRUE(po->QueueLength(bob.id, n));
     EXPECT_EQ(n, 1);
 }
@@ -269,6 +274,28 @@ TEST_F(Mailboxes, SecondConnectionSeesChangesAtOnce)
     std::vector<SQueuedMessage> q;
     ASSERT_TRUE(other->PeekQueue(seen.id, 10, q));
     EXPECT_EQ(q.size(), 1u);
+}
+
+TEST_F(Mailboxes, DirectorySeesEveryMailboxWithItsState)
+{
+    ASSERT_TRUE(po->AddMailbox("ann", "Ann Archer"));
+    ASSERT_TRUE(po->AddMailbox("bob", "Bob Baker"));
+    ASSERT_TRUE(po->SetMailboxEnabled("bob", false));
+    std::unique_ptr<CPostOffice> own;
+    ASSERT_TRUE(CPostOffice::Open(dir.path("po"), own));
+    CPostOfficeMailboxSource source(std::move(own));
+    EXPECT_EQ(source.uid(), po->Uid());
+    EXPECT_EQ(source.postOfficeName(), "PO");
+    EXPECT_EQ(source.mailDomain(), "example.org");
+    std::vector<abook::SMailbox> list;
+    ASSERT_TRUE(source.listMailboxes(list));
+    EXPECT_EQ(list,
+        (std::vector<abook::SMailbox> {
+            { "ann", "Ann Archer", "", true }, { "bob", "Bob Baker", "", false } }));
+    // Changes made elsewhere show at the next look.
+    ASSERT_TRUE(po->AddMailbox("cy", "Cy Cole"));
+    ASSERT_TRUE(source.listMailboxes(list));
+    EXPECT_EQ(list.size(), 3u);
 }
 
 } // namespace

@@ -2,13 +2,20 @@
 // exchange messages through their spoolers, with every report request answered as asked.
 #include "PoSession.h"
 
+#include "mapi/abook/AbEntryIds.h"
+#include "mapi/abook/AbServices.h"
+#include "mapi/abook/PabDatabase.h"
 #include "mapi/postoffice/MessageCodec.h"
+#include "mapi/postoffice/PostOffice.h"
+#include "mapi/postoffice/ReceiptDialog.h"
 #include "mapi/postoffice/Reports.h"
 #include "mapi/postoffice/TransportProps.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 
 namespace tlv::postoffice {
@@ -99,6 +106,8 @@ TEST_F(TwoProfiles, DeliversWithSenderTimesAndOptions)
     SOutgoing o;
     o.subject = "Budget";
     o.to = { { MAPI_TO, "bob@localhost" } };
+    // A claimed sender is replaced by the session's own mailbox.
+    o.claimedSender = "Mallory <boss@localhost>";
     ASSERT_EQ(a->Send(o), S_OK);
     PumpUntilIdle();
 
@@ -108,6 +117,7 @@ TEST_F(TwoProfiles, DeliversWithSenderTimesAndOptions)
     EXPECT_EQ(BagString(m.props, PR_SENDER_NAME), "Ann Archer");
     EXPECT_EQ(BagString(m.props, PR_SENDER_EMAIL_ADDRESS), "ann@localhost");
     EXPECT_EQ(BagString(m.props, PR_SENT_REPRESENTING_NAME), "Ann Archer");
+    EXPECT_EQ(BagString(m.props, PR_SENT_REPRESENTING_EMAIL_ADDRESS), "ann@localhost");
     EXPECT_FALSE(BagBinary(m.props, PR_SENDER_ENTRYID).empty());
     EXPECT_TRUE(m.props.Find(PR_MESSAGE_DELIVERY_TIME));
     EXPECT_TRUE(m.props.Find(PR_CLIENT_SUBMIT_TIME));
@@ -138,7 +148,7 @@ TEST_F(TwoProfiles, DeliversWithSenderTimesAndOptions)
     EXPECT_TRUE(ReportsAbout("Budget").empty());
 }
 
-enum class Then { Nothing, Read, ReadSuppressed, DeleteUnread, ReadThenDelete };
+enum class Then { Nothing, Read, ReadSuppressed, DeleteUnread, ReadThenDelete, ReadUnreadDelete };
 
 // Each report request on and off: exactly which reports reach the sender.
 TEST_F(TwoProfiles, AnswersEachReportRequestAsAsked)
@@ -164,6 +174,8 @@ TEST_F(TwoProfiles, AnswersEachReportRequestAsAsked)
         { "no non-receipt after reading", { { PR_NON_RECEIPT_NOTIFICATION_REQUESTED, true } },
             Then::ReadThenDelete, {} },
         { "no receipt for unread delete", { { PR_READ_RECEIPT_REQUESTED, true } }, Then::DeleteUnread, {} },
+        { "no non-receipt once read, though marked unread",
+            { { PR_NON_RECEIPT_NOTIFICATION_REQUESTED, true } }, Then::ReadUnreadDelete, {} },
         { "everything, read",
             { { PR_ORIGINATOR_DELIVERY_REPORT_REQUESTED, true }, { PR_READ_RECEIPT_REQUESTED, true },
                 { PR_NON_RECEIPT_NOTIFICATION_REQUESTED, true }, { PR_CORRELATE, true },
@@ -190,14 +202,18 @@ TEST_F(TwoProfiles, AnswersEachReportRequestAsAsked)
         ASSERT_TRUE(Received(c.name, got));
         std::vector<BYTE> eid = BagBinary(got.props, PR_ENTRYID);
         IMessage* m = b->OpenMessage(eid);
-        if (c.then == Then::Read || c.then == Then::ReadThenDelete) {
+        if (c.then == Then::Read || c.then == Then::ReadThenDelete || c.then == Then::ReadUnreadDelete) {
             EXPECT_EQ(m->SetReadFlag(0), S_OK);
+        }
+        if (c.then == Then::ReadUnreadDelete) {
+            EXPECT_EQ(m->SetReadFlag(CLEAR_READ_FLAG), S_OK);
         }
         if (c.then == Then::ReadSuppressed) {
             EXPECT_EQ(m->SetReadFlag(SUPPRESS_RECEIPT), S_OK);
         }
         m->Release();
-        if (c.then == Then::DeleteUnread || c.then == Then::ReadThenDelete) {
+        if (c.then == Then::DeleteUnread || c.then == Then::ReadThenDelete
+            || c.then == Then::ReadUnreadDelete) {
             IMAPIFolder* inbox = b->OpenFolder(b->Inbox());
             SBinary bin { static_cast<ULONG>(eid.size()), eid.data() };
             ENTRYLIST list { 1, &bin };
@@ -354,16 +370,22 @@ TEST_F(TwoProfiles, SaveCopyOnKeepsSentMailAndOffDeletesEverywhere)
     o.subject = "Kept";
     o.to = { { MAPI_TO, "bob@localhost" } };
     ASSERT_EQ(a->Send(o), S_OK);
+    o.subject = "Store's choice";
+    o.noSentmailProperty = true;
+    ASSERT_EQ(a->Send(o), S_OK);
     o.subject = "Not kept";
+    o.noSentmailProperty = false;
     o.saveCopy = false;
     std::vector<BYTE> eid;
     ASSERT_EQ(a->Send(o, &eid), S_OK);
     PumpUntilIdle();
 
+    // Without PR_SENTMAIL_ENTRYID the store's sent-mail folder keeps the copy.
     std::vector<std::string> subjects;
     for (const SMessageImage& m : a->Messages(a->Sent()))
         subjects.push_back(BagString(m.props, PR_SUBJECT));
-    EXPECT_EQ(subjects, std::vector<std::string> { "Kept" });
+    std::sort(subjects.begin(), subjects.end());
+    EXPECT_EQ(subjects, (std::vector<std::string> { "Kept", "Store's choice" }));
     for (const auto& folder : { a->Inbox(), a->Outbox() })
         EXPECT_TRUE(a->Messages(folder).empty());
     ULONG type = 0;
@@ -373,6 +395,374 @@ TEST_F(TwoProfiles, SaveCopyOnKeepsSentMailAndOffDeletesEverywhere)
     SMessageImage got;
     EXPECT_TRUE(Received("Kept", got));
     EXPECT_TRUE(Received("Not kept", got));
+}
+
+// A collection cut short after the store saved the message and before the queue let it go leaves
+// the message queued and marked; the next collection recognises the copy and drops it.
+TEST_F(TwoProfiles, CollectionDropsTheCopyAnEarlierCollectionSaved)
+{
+    SOutgoing o;
+    o.subject = "Once";
+    o.to = { { MAPI_TO, "bob@localhost" } };
+    ASSERT_EQ(a->Send(o), S_OK);
+    PumpUntilIdle();
+    SMessageImage got;
+    ASSERT_TRUE(Received("Once", got));
+
+    std::unique_ptr<CPostOffice> office;
+    ASSERT_TRUE(CPostOffice::Open(po, office));
+    SMailboxInfo bob;
+    ASSERT_TRUE(office->FindMailbox("bob", bob));
+    std::vector<BYTE> id = BagBinary(got.props, PR_MESSAGE_SUBMISSION_ID);
+    // The state such a crash leaves: the message queued again and never recorded as collected.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(CPostOffice::DatabasePath(po).c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "DELETE FROM collected", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    ASSERT_TRUE(office->Enqueue({ { bob.id, id, EncodeMessage(got) } }));
+    std::vector<SQueuedMessage> q;
+    ASSERT_TRUE(office->PeekQueue(bob.id, 10, q));
+    ASSERT_EQ(q.size(), 1u);
+    ASSERT_TRUE(office->MarkCollecting(q[0].id));
+    PumpUntilIdle();
+
+    int copies = 0;
+    for (const SMessageImage& m : b->Messages(b->Inbox()))
+        copies += BagString(m.props, PR_SUBJECT) == "Once";
+    EXPECT_EQ(copies, 1);
+    std::int64_t left = -1;
+    ASSERT_TRUE(office->QueueLength(bob.id, left));
+    EXPECT_EQ(left, 0);
+
+    // The sent copy submitted again is a new submission and arrives again.
+    std::vector<BYTE> sentId = a->Contents(a->Sent()).at(0);
+    IMessage* m = a->OpenMessage(sentId);
+    ASSERT_EQ(m->SubmitMessage(0), S_OK);
+    m->Release();
+    PumpUntilIdle();
+    copies = 0;
+    for (const SMessageImage& got2 : b->Messages(b->Inbox()))
+        copies += BagString(got2.props, PR_SUBJECT) == "Once";
+    EXPECT_EQ(copies, 2);
+}
+
+class NewMailSink : public ::mapi::UnknownT<IMAPIAdviseSink> {
+public:
+    STDMETHODIMP_(ULONG) OnNotify(ULONG cNotif, LPNOTIFICATION lpNotifications) override
+    {
+        for (ULONG i = 0; i < cNotif; ++i)
+            if (lpNotifications[i].ulEventType == fnevNewMail)
+                classes.push_back(lpNotifications[i].info.newmail.lpszMessageClass);
+        return 0;
+    }
+    std::vector<std::string> classes;
+};
+
+TEST_F(TwoProfiles, CollectionAnnouncesNewMailAndHidesOtherBlindCopies)
+{
+    auto* sink = new NewMailSink;
+    ULONG conn = 0;
+    ASSERT_EQ(b->Store()->Advise(0, nullptr, fnevNewMail, sink, &conn), S_OK);
+    std::unique_ptr<CPostOffice> office;
+    ASSERT_TRUE(CPostOffice::Open(po, office));
+    ASSERT_TRUE(office->AddMailbox("cy", "Cy Cole"));
+    SOutgoing o;
+    o.subject = "Blind";
+    o.to = { { MAPI_TO, "ann@localhost" }, { MAPI_BCC, "bob@localhost" }, { MAPI_BCC, "cy@localhost" } };
+    ASSERT_EQ(a->Send(o), S_OK);
+    PumpUntilIdle();
+    EXPECT_EQ(sink->classes, std::vector<std::string> { "IPM.Note" });
+    b->Store()->Unadvise(conn);
+    sink->Release();
+
+    // Bob sees himself as the blind recipient, not Cy; Ann sees no blind recipient at all.
+    SMessageImage got;
+    ASSERT_TRUE(Received("Blind", got));
+    std::vector<std::string> seen;
+    for (const auto& r : got.recipients)
+        seen.push_back(BagString(r, PR_EMAIL_ADDRESS));
+    EXPECT_EQ(seen, (std::vector<std::string> { "ann@localhost", "bob@localhost" }));
+    EXPECT_FALSE(BagBool(got.props, PR_MESSAGE_TO_ME));
+    EXPECT_TRUE(BagBool(got.props, PR_MESSAGE_RECIP_ME));
+    for (const SMessageImage& m : a->Messages(a->Inbox())) {
+        if (BagString(m.props, PR_SUBJECT) != "Blind")
+            continue;
+        EXPECT_EQ(m.recipients.size(), 1u);
+        EXPECT_TRUE(BagBool(m.props, PR_MESSAGE_TO_ME));
+    }
+}
+
+TEST_F(TwoProfiles, SpoolerDoesOneMessagePerPumpAndFinishesAfterRestart)
+{
+    SOutgoing o;
+    o.to = { { MAPI_TO, "bob@localhost" } };
+    o.subject = "First";
+    ASSERT_EQ(a->Send(o), S_OK);
+    o.subject = "Second";
+    ASSERT_EQ(a->Send(o), S_OK);
+    HrDispatchNotifications(0);
+    EXPECT_EQ(a->Contents(a->Outbox()).size(), 1u);
+    HrDispatchNotifications(0);
+    EXPECT_TRUE(a->Contents(a->Outbox()).empty());
+
+    // Submitted, then logged off before any pump: the next session sends it.
+    o.subject = "Later";
+    ASSERT_EQ(a->Send(o), S_OK);
+    a.reset();
+    std::unique_ptr<CPostOffice> office;
+    ASSERT_TRUE(CPostOffice::Open(po, office));
+    SMailboxInfo bob;
+    ASSERT_TRUE(office->FindMailbox("bob", bob));
+    std::int64_t queued = -1;
+    ASSERT_TRUE(office->QueueLength(bob.id, queued));
+    EXPECT_EQ(queued, 0);
+    a = std::make_unique<CProfileSession>("A");
+    ASSERT_TRUE(a->Ok());
+    PumpUntilIdle();
+    SMessageImage got;
+    EXPECT_TRUE(Received("First", got));
+    EXPECT_TRUE(Received("Second", got));
+    EXPECT_TRUE(Received("Later", got));
+
+    // An orderly logoff sends what was submitted before it ends the session.
+    o.subject = "Orderly";
+    ASSERT_EQ(a->Send(o), S_OK);
+    a->LogoffFlags(LOGOFF_ORDERLY);
+    a.reset();
+    ASSERT_TRUE(office->QueueLength(bob.id, queued));
+    EXPECT_EQ(queued, 1);
+}
+
+TEST_F(TwoProfiles, DisabledMailboxIsNotDeliveredTo)
+{
+    std::unique_ptr<CPostOffice> office;
+    ASSERT_TRUE(CPostOffice::Open(po, office));
+    ASSERT_TRUE(office->SetMailboxEnabled("bob", false));
+    SOutgoing o;
+    o.subject = "Closed";
+    o.to = { { MAPI_TO, "bob@localhost" } };
+    ASSERT_EQ(a->Send(o), S_OK);
+    PumpUntilIdle();
+    SMessageImage got;
+    EXPECT_FALSE(Received("Closed", got));
+    std::vector<SMessageImage> reports;
+    ASSERT_EQ(ReportsAbout("Closed", &reports).size(), 1u);
+    EXPECT_EQ(BagLong(reports[0].props, PR_NDR_DIAG_CODE), MAPI_DIAG_RECIPIENT_UNAVAILABLE);
+}
+
+// Receipts need the reader's consent: the Receipts setting, or the dialog when it is "ask".
+class AskReceipts : public TwoProfiles {
+protected:
+    AskReceipts() { receiptsB = "ask"; }
+    void TearDown() override
+    {
+        SetReceiptDialog(nullptr);
+        TwoProfiles::TearDown();
+    }
+    void SendAndRead(const std::string& subject)
+    {
+        SOutgoing o;
+        o.subject = subject;
+        o.to = { { MAPI_TO, "bob@localhost" } };
+        o.flags = { { PR_READ_RECEIPT_REQUESTED, true } };
+        ASSERT_EQ(a->Send(o), S_OK);
+        PumpUntilIdle();
+        SMessageImage got;
+        ASSERT_TRUE(Received(subject, got));
+        IMessage* m = b->OpenMessage(BagBinary(got.props, PR_ENTRYID));
+        EXPECT_EQ(m->SetReadFlag(0), S_OK);
+        m->Release();
+        PumpUntilIdle();
+    }
+};
+
+TEST_F(AskReceipts, AsksAndRemembersTheAnswer)
+{
+    SendAndRead("No dialog");
+    EXPECT_TRUE(ReportsAbout("No dialog").empty());
+
+    std::vector<SReceiptQuestion> asked;
+    ReceiptAnswer answer = ReceiptAnswer::DontSend;
+    bool remember = false;
+    SetReceiptDialog([&](ULONG_PTR, const SReceiptQuestion& q, ReceiptAnswer& a, bool& r) -> HRESULT {
+        asked.push_back(q);
+        a = answer;
+        r = remember;
+        return S_OK;
+    });
+    SendAndRead("Declined");
+    EXPECT_TRUE(ReportsAbout("Declined").empty());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].profile, "B");
+    EXPECT_EQ(asked[0].subject, "Declined");
+    EXPECT_EQ(asked[0].senderName, "Ann Archer");
+    EXPECT_EQ(asked[0].senderAddress, "ann@localhost");
+
+    answer = ReceiptAnswer::Send;
+    remember = true;
+    SendAndRead("Accepted");
+    EXPECT_EQ(ReportsAbout("Accepted"), std::vector<std::string> { "REPORT.IPM.Note.IPNRN|Read: Accepted" });
+    ::mapi::ProfileFile file;
+    ASSERT_EQ(file.Load(), S_OK);
+    ASSERT_NE(file.Find("B"), nullptr);
+    EXPECT_EQ(file.Find("B")->Get(kReceiptsSetting), "always");
+    EXPECT_EQ(file.DefaultProfile(), "A");
+
+    SendAndRead("Remembered");
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(
+        ReportsAbout("Remembered"), std::vector<std::string> { "REPORT.IPM.Note.IPNRN|Read: Remembered" });
+}
+
+class NeverReceipts : public AskReceipts {
+protected:
+    NeverReceipts() { receiptsB = "never"; }
+};
+
+TEST_F(NeverReceipts, SendsNoneAndAsksNobody)
+{
+    int asked = 0;
+    SetReceiptDialog([&](ULONG_PTR, const SReceiptQuestion&, ReceiptAnswer& a, bool&) -> HRESULT {
+        ++asked;
+        a = ReceiptAnswer::Send;
+        return S_OK;
+    });
+    SendAndRead("Private");
+    EXPECT_TRUE(ReportsAbout("Private").empty());
+    EXPECT_EQ(asked, 0);
+}
+
+// A personal distribution list goes out to its members: a directory entry, an address of the
+// personal address book and a nested list; a member nobody has gets its own non-delivery report.
+TEST_F(TwoProfiles, ExpandsDistributionLists)
+{
+    std::unique_ptr<CPostOffice> office;
+    ASSERT_TRUE(CPostOffice::Open(po, office));
+    ASSERT_TRUE(office->AddMailbox("cy", "Cy Cole"));
+    ::mapi::ProfileFile file;
+    ASSERT_EQ(file.Load(), S_OK);
+    std::string pabPath;
+    for (const auto& svc : file.Find("A")->services)
+        if (svc.provider == abook::kPabProviderName)
+            pabPath = svc.Get("File");
+    std::unique_ptr<abook::CPabDatabase> pab;
+    ASSERT_EQ(abook::CPabDatabase::Open(pabPath, pab), abook::PabStatus::Ok);
+    abook::SPabEntry cy, zed, inner, team;
+    cy.container = zed.container = inner.container = team.container = pab->rootContainer();
+    cy.strDisplayName = "Cy at home";
+    cy.strAddrType = zed.strAddrType = "SMTP";
+    cy.strEmailAddress = "cy@localhost";
+    zed.strDisplayName = "Zed";
+    zed.strEmailAddress = "zed@localhost";
+    inner.kind = team.kind = abook::PabKind::DistList;
+    inner.strDisplayName = "Inner";
+    team.strDisplayName = "Team";
+    for (abook::SPabEntry* e : { &cy, &zed, &inner, &team })
+        ASSERT_EQ(pab->createEntry(*e), abook::PabStatus::Ok);
+    std::int64_t pos = 0;
+    ASSERT_EQ(pab->addMember(inner.id, { 0, zed.id, {} }, pos), abook::PabStatus::Ok);
+    ASSERT_EQ(
+        pab->addMember(team.id,
+            { 0, {}, abook::EncodeDirEntryId(office->Uid(), { abook::AbObject::MailUser, "bob" }) }, pos),
+        abook::PabStatus::Ok);
+    ASSERT_EQ(pab->addMember(team.id, { 0, cy.id, {} }, pos), abook::PabStatus::Ok);
+    ASSERT_EQ(pab->addMember(team.id, { 0, inner.id, {} }, pos), abook::PabStatus::Ok);
+    std::vector<BYTE> teamId = abook::EncodePabEntryId(pab->uid(), { abook::AbObject::DistList, team.id });
+    pab.reset();
+
+    IMAPIFolder* inbox = a->OpenFolder(a->Inbox());
+    LPMESSAGE m = nullptr;
+    ASSERT_EQ(inbox->CreateMessage(nullptr, 0, &m), S_OK);
+    inbox->Release();
+    SMessageImage img;
+    BagSetString(img.props, PR_SUBJECT, "To the team");
+    img.recipients.emplace_back();
+    BagSetLong(img.recipients.back(), PR_RECIPIENT_TYPE, MAPI_TO);
+    BagSetString(img.recipients.back(), PR_DISPLAY_NAME, "Team");
+    BagSetString(img.recipients.back(), PR_ADDRTYPE, "MAPIPDL");
+    BagSetLong(img.recipients.back(), PR_OBJECT_TYPE, MAPI_DISTLIST);
+    BagSetBinary(img.recipients.back(), PR_ENTRYID, teamId);
+    ASSERT_EQ(HrWriteMessageImage(m, img), S_OK);
+    ASSERT_EQ(m->SaveChanges(KEEP_OPEN_READWRITE), S_OK);
+    ASSERT_EQ(m->SubmitMessage(0), S_OK);
+    m->Release();
+    PumpUntilIdle();
+
+    SMessageImage got;
+    EXPECT_TRUE(Received("To the team", got));
+    std::vector<SQueuedMessage> q;
+    SMailboxInfo cyBox;
+    ASSERT_TRUE(office->FindMailbox("cy", cyBox));
+    ASSERT_TRUE(office->PeekQueue(cyBox.id, 10, q));
+    EXPECT_EQ(q.size(), 1u);
+    std::vector<SMessageImage> reports;
+    ASSERT_EQ(ReportsAbout("To the team", &reports).size(), 1u);
+    EXPECT_EQ(BagString(reports[0].recipients.at(0), PR_EMAIL_ADDRESS), "zed@localhost");
+}
+
+// A message whose sender is no mailbox of the post office gets neither receipt nor non-receipt.
+TEST_F(TwoProfiles, NoReportGoesToAnUnidentifiableSender)
+{
+    std::unique_ptr<CPostOffice> office;
+    ASSERT_TRUE(CPostOffice::Open(po, office));
+    SMailboxInfo bob, ann;
+    ASSERT_TRUE(office->FindMailbox("bob", bob));
+    ASSERT_TRUE(office->FindMailbox("ann", ann));
+    for (const char* subject : { "Stranger read", "Stranger deleted" }) {
+        SMessageImage m;
+        BagSetString(m.props, PR_MESSAGE_CLASS, "IPM.Note");
+        BagSetString(m.props, PR_SUBJECT, subject);
+        BagSetString(m.props, PR_SENDER_NAME, "Stranger");
+        BagSetString(m.props, PR_SENDER_ADDRTYPE, "SMTP");
+        BagSetString(m.props, PR_SENDER_EMAIL_ADDRESS, "x@elsewhere.org");
+        BagSetBool(m.props, PR_READ_RECEIPT_REQUESTED, true);
+        BagSetBool(m.props, PR_NON_RECEIPT_NOTIFICATION_REQUESTED, true);
+        std::vector<BYTE> id(subject, subject + std::strlen(subject));
+        BagSetBinary(m.props, PR_MESSAGE_SUBMISSION_ID, id);
+        ASSERT_TRUE(office->Enqueue({ { bob.id, id, EncodeMessage(m) } }));
+    }
+    PumpUntilIdle();
+    SMessageImage read, deleted;
+    ASSERT_TRUE(Received("Stranger read", read));
+    ASSERT_TRUE(Received("Stranger deleted", deleted));
+    IMessage* msg = b->OpenMessage(BagBinary(read.props, PR_ENTRYID));
+    EXPECT_EQ(msg->SetReadFlag(0), S_OK);
+    msg->Release();
+    std::vector<BYTE> eid = BagBinary(deleted.props, PR_ENTRYID);
+    IMAPIFolder* inbox = b->OpenFolder(b->Inbox());
+    SBinary bin { static_cast<ULONG>(eid.size()), eid.data() };
+    ENTRYLIST list { 1, &bin };
+    EXPECT_EQ(inbox->DeleteMessages(&list, 0, nullptr, 0), S_OK);
+    inbox->Release();
+    PumpUntilIdle();
+
+    std::int64_t n = -1;
+    for (const SMailboxInfo& mb : { bob, ann }) {
+        ASSERT_TRUE(office->QueueLength(mb.id, n));
+        EXPECT_EQ(n, 0) << mb.name;
+    }
+    EXPECT_TRUE(a->Messages(a->Inbox()).empty());
+}
+
+// A post office another process holds locked refuses the submission for now; the message stays
+// submitted in the outbox and goes out once the lock is gone.
+TEST_F(TwoProfiles, LockedPostOfficeDelaysTheSubmission)
+{
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(CPostOffice::DatabasePath(po).c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    SOutgoing o;
+    o.subject = "Waiting";
+    o.to = { { MAPI_TO, "bob@localhost" } };
+    ASSERT_EQ(a->Send(o), S_OK);
+    HrDispatchNotifications(0);
+    EXPECT_EQ(a->Contents(a->Outbox()).size(), 1u);
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    PumpUntilIdle();
+    EXPECT_TRUE(a->Contents(a->Outbox()).empty());
+    SMessageImage got;
+    EXPECT_TRUE(Received("Waiting", got));
 }
 
 } // namespace
