@@ -7,6 +7,7 @@
 #include "win/Resource.h"
 #include "win/VirtualKeys.h"
 #include "win/detail/Accelerator_p.h"
+#include "win/detail/MenuBar_p.h"
 #include "win/detail/ResourceFormat_p.h"
 
 #include <algorithm>
@@ -168,6 +169,9 @@ int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, const MSG* lpMsg)
     const ACCEL* a = tlv::win::FindAccelerator(hAccTable, key);
     if (!a)
         return FALSE;
-    SendMessage(hWnd, WM_COMMAND, MAKEWPARAM(a->cmd, 1), 0);
+    // A command whose menu item is disabled does nothing, but the key is still taken.
+    const WORD cmd = a->cmd;
+    if (tlv::win::detail::MenuAllowsAccelerator(hWnd, cmd))
+        SendMessage(hWnd, WM_COMMAND, MAKEWPARAM(cmd, 1), 0);
     return TRUE;
 }

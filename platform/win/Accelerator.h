@@ -30,7 +30,9 @@ BOOL DestroyAcceleratorTable(HACCEL hAccel);
 // Looks a key message up in the table: WM_KEYDOWN and WM_SYSKEYDOWN against the virtual-key entries
 // with the modifiers held (Shift and Ctrl from the key state, Alt from the message's context bit),
 // WM_CHAR and WM_SYSCHAR against the character entries. On a match sends hWnd WM_COMMAND with the
-// command in the low word and 1 in the high word, and returns TRUE; otherwise FALSE.
+// command in the low word and 1 in the high word, and returns TRUE; otherwise FALSE. When hWnd's menu
+// holds an item with the command, hWnd first gets WM_INITMENU and WM_INITMENUPOPUP for the popups
+// holding it, and a grayed or disabled item sends nothing (TRUE still: the key was an accelerator).
 int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, const MSG* lpMsg);
 
 // Builds a table from accelerator resource lpTableName; NULL when missing or malformed. The table lives

@@ -38,8 +38,9 @@ BOOL GetWindowRect(HWND hWnd, LPRECT lpRect)
     Window* w = Lookup(hWnd);
     if (!w || !w->widget || !lpRect)
         return FALSE;
-    QRect r = IsTopLevel(*w) ? WindowRectInParent(*w)
-                             : QRect(w->widget->mapToGlobal(QPoint(0, 0)), w->widget->size());
+    const QWidget* outer = w->frame ? static_cast<QWidget*>(w->frame) : static_cast<QWidget*>(w->widget);
+    QRect r
+        = IsTopLevel(*w) ? WindowRectInParent(*w) : QRect(outer->mapToGlobal(QPoint(0, 0)), outer->size());
     *lpRect = ToRECT(r);
     return TRUE;
 }

@@ -9,6 +9,7 @@
 #include "win/Paint.h"
 #include "win/Styles.h"
 #include "win/VirtualKeys.h"
+#include "win/detail/MenuBar_p.h"
 #include "win/detail/Paint_p.h"
 #include "win/detail/WindowWidget_p.h"
 #include "win/detail/Window_p.h"
@@ -141,6 +142,13 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             SendMessage(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), static_cast<LPARAM>(-1));
         else if (Msg == WM_SYSKEYDOWN && wParam == VK_F4 && IsTopLevel(*w))
             SendMessage(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        else if (Msg == WM_SYSKEYDOWN && wParam == VK_F10) {
+            // F10 works the menu bar of the top-level window, whichever of its windows has the focus.
+            HWND top = hWnd;
+            for (Window* t = Lookup(top); t && t->parent; t = Lookup(top))
+                top = t->parent;
+            SendMessage(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
+        }
         return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
@@ -155,6 +163,9 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             break;
         case SC_RESTORE:
             ShowWindow(hWnd, SW_RESTORE);
+            break;
+        case SC_KEYMENU:
+            OpenMenuBar(hWnd);
             break;
         default:
             break;

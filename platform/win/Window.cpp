@@ -2,6 +2,7 @@
 #include "win/Window.h"
 
 #include "win/Application.h"
+#include "win/MenuBar.h"
 #include "win/Messages.h"
 #include "win/Styles.h"
 #include "win/detail/Focus_p.h"
@@ -220,6 +221,10 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
         if (w.content)
             widget->WatchChild(w.content);
     }
+    if (!child && !hMenu && !cls->menuName.empty())
+        hMenu = LoadMenu(w.instance, cls->menuName.c_str());
+    if (!child && hMenu)
+        SetMenu(w.handle, hMenu);
     SyncGeometry(w);
 
     HWND h = w.handle;

@@ -18,6 +18,8 @@ int FrameWidth(const Window& w)
     // A top-level window with a caption or sizing frame gets its frame from the toolkit.
     if (IsTopLevel(w) && ((w.style & WS_CAPTION) == WS_CAPTION || (w.style & WS_THICKFRAME)))
         return 0;
+    if (w.frame) // so does a child framed by another toolkit widget (an MDI child)
+        return 0;
     int width = 0;
     if (w.style & (WS_BORDER | WS_DLGFRAME))
         width += (w.style & WS_DLGFRAME) ? 3 : 1;
@@ -35,7 +37,7 @@ QRect ClientRectInWidget(const Window& w)
     if (!w.widget)
         return {};
     int f = FrameWidth(w);
-    QRect r = w.widget->rect().adjusted(f, f, -f, -f);
+    QRect r = w.widget->rect().adjusted(f, f + MenuBarHeight(w), -f, -f);
     if (w.style & WS_VSCROLL)
         r.setRight(r.right() - ScrollBarExtent());
     if (w.style & WS_HSCROLL)
@@ -60,6 +62,10 @@ QRect WindowRectInParent(const Window& w)
         QPoint origin;
         if (Window* parent = Lookup(w.parent))
             origin = ClientRectInWidget(*parent).topLeft();
+        if (w.frame && w.frame->parentWidget())
+            if (Window* parent = Lookup(w.parent); parent && parent->widget)
+                return QRect(w.frame->parentWidget()->mapTo(parent->widget, w.frame->pos()), w.frame->size())
+                    .translated(-origin);
         return w.widget->geometry().translated(-origin);
     }
     return w.widget->geometry().marginsAdded(ToolkitFrame(w));
@@ -73,6 +79,12 @@ void SetWindowRectInParent(Window& w, const QRect& r)
         QPoint origin;
         if (Window* parent = Lookup(w.parent))
             origin = ClientRectInWidget(*parent).topLeft();
+        if (w.frame && w.frame->parentWidget())
+            if (Window* parent = Lookup(w.parent); parent && parent->widget) {
+                QPoint at = w.frame->parentWidget()->mapFrom(parent->widget, r.topLeft() + origin);
+                w.frame->setGeometry(QRect(at, QSize(std::max(0, r.width()), std::max(0, r.height()))));
+                return;
+            }
         w.widget->setGeometry(
             QRect(r.topLeft() + origin, QSize(std::max(0, r.width()), std::max(0, r.height()))));
         return;
@@ -88,7 +100,7 @@ void SyncGeometry(Window& w)
     if (!w.widget)
         return;
     int f = FrameWidth(w);
-    QRect client = LayoutScrollBars(w, w.widget->rect().adjusted(f, f, -f, -f));
+    QRect client = LayoutScrollBars(w, w.widget->rect().adjusted(f, f + MenuBarHeight(w), -f, -f));
     if (w.content)
         w.content->setGeometry(client);
     ResizeSurface(w, client.size());

@@ -43,16 +43,19 @@ void Restack(Window& w, HWND after)
     if (!IsTopLevel(w) && parent)
         list = &parent->children;
     std::erase(*list, w.handle);
+    // A framed child (an MDI child) is stacked by its frame among the other frames.
+    QWidget* self = w.frame ? static_cast<QWidget*>(w.frame) : static_cast<QWidget*>(w.widget);
     Window* sibling = Lookup(after);
     if (after == HWND_BOTTOM) {
         list->push_back(w.handle);
-        w.widget->lower();
+        self->lower();
     } else if (sibling && sibling != &w && std::find(list->begin(), list->end(), after) != list->end()) {
         list->insert(std::find(list->begin(), list->end(), after) + 1, w.handle);
-        w.widget->stackUnder(sibling->widget);
+        self->stackUnder(
+            sibling->frame ? static_cast<QWidget*>(sibling->frame) : static_cast<QWidget*>(sibling->widget));
     } else {
         list->insert(list->begin(), w.handle);
-        w.widget->raise();
+        self->raise();
     }
     if (parent)
         RaiseScrollBars(*parent);
@@ -73,6 +76,8 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
             Send(*w, WM_SHOWWINDOW, FALSE, 0);
             if (Lookup(hWnd))
                 widget->hide();
+            if (Lookup(hWnd) && w->showInFrame)
+                w->showInFrame(SW_HIDE);
         }
         return wasVisible;
     }
@@ -101,6 +106,10 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
         widget->show();
         break;
     }
+    if (w->showInFrame)
+        w->showInFrame(nCmdShow);
+    if (!Lookup(hWnd))
+        return wasVisible;
     SyncGeometry(*w);
     if (top && Activates(nCmdShow) && Lookup(hWnd))
         SetActiveWindow(hWnd);
@@ -221,6 +230,21 @@ BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwndpl)
         w->widget->showNormal();
     }
     const RECT& rc = lpwndpl->rcNormalPosition;
+    // The toolkit knows the frame round a top-level window only once it is shown; a hidden window to be
+    // shown maximized or minimized is shown at its normal place first, so that the normal rectangle
+    // counts the frame as the rectangle GetWindowPlacement gave did.
+    const UINT cmd = lpwndpl->showCmd;
+    const bool minOrMax = cmd == SW_SHOWMAXIMIZED || cmd == SW_SHOWMINIMIZED || cmd == SW_MINIMIZE
+        || cmd == SW_SHOWMINNOACTIVE;
+    if (IsTopLevel(*w) && w->widget->isHidden() && minOrMax) {
+        SetWindowPos(hWnd, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+            SWP_NOZORDER | SWP_NOACTIVATE);
+        if (!Lookup(hWnd))
+            return FALSE;
+        ShowWindow(hWnd, SW_SHOWNOACTIVATE);
+        if (!Lookup(hWnd))
+            return FALSE;
+    }
     SetWindowPos(hWnd, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
         SWP_NOZORDER | SWP_NOACTIVATE);
     if (!Lookup(hWnd))

@@ -77,7 +77,19 @@ struct Window {
     QPoint sentPos { INT_MIN, INT_MIN };
     bool created = false; // WM_CREATE succeeded: geometry changes now send WM_SIZE/WM_MOVE
     bool destroying = false;
+    // The menu bar shown for the menu of a top-level window; it sits above the client area.
+    QPointer<QWidget> menuBar;
+    // A widget of the layer that frames a child window inside its parent (an MDI child's sub-window):
+    // the window rectangle is the frame's, and ShowWindow hands its command to showInFrame.
+    QPointer<QWidget> frame;
+    std::function<void(int nCmdShow)> showInFrame;
 };
+
+// The height the menu bar takes from the top of the window's widget (0 without one).
+inline int MenuBarHeight(const Window& w)
+{
+    return w.menuBar && !w.menuBar->isHidden() ? w.menuBar->height() : 0;
+}
 
 // The window behind a handle; NULL for handles never made or already destroyed.
 Window* Lookup(HWND hwnd);
@@ -87,6 +99,8 @@ std::vector<HWND>& TopLevelWindows(); // z-order, topmost first
 bool IsTopLevel(const Window& w);
 
 WindowClass* FindClass(LPCSTR name);
+// Registers the layer's built-in classes (MDICLIENT, ...); FindClass calls it once before the first lookup.
+void RegisterBuiltinClasses();
 // For the built-in classes of the layer: registered for every instance, never unregistered.
 ATOM RegisterBuiltinClass(const WNDCLASS& wc, WidgetFactory factory);
 

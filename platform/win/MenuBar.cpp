@@ -1,0 +1,250 @@
+// The menu bar of top-level windows: a QMenuBar above the client area built from the window's HMENU,
+// the menu session's WM_INITMENU and closing WM_MENUSELECT, and the menu check of accelerators.
+#include "win/MenuBar.h"
+
+#include "win/MessageQueue.h"
+#include "win/Messages.h"
+#include "win/Window.h"
+#include "win/detail/MenuBar_p.h"
+#include "win/detail/MenuView_p.h"
+#include "win/detail/Menu_p.h"
+#include "win/detail/WindowWidget_p.h"
+#include "win/detail/Window_p.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
+#include <set>
+
+namespace tlv::win::detail {
+namespace {
+
+// Windows in a menu session: WM_INITMENU was sent and the closing WM_MENUSELECT is still due.
+std::set<HWND>& InSession()
+{
+    static std::set<HWND> windows;
+    return windows;
+}
+
+void PostCommand(HWND hwnd, UINT id)
+{
+    PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
+
+// The bar keeps itself across the top of its window when the window is resized.
+class LayerMenuBar : public QMenuBar {
+public:
+    LayerMenuBar(HWND hwnd, QWidget* window)
+        : QMenuBar(window)
+        , hwnd_(hwnd)
+    {
+        setNativeMenuBar(false);
+        window->installEventFilter(this);
+        connect(this, &QMenuBar::hovered, this, [this, hwnd](QAction* a) {
+            // The toolkit reports its popups' items here too; those are the popups' own business.
+            if (!a || !actions().contains(a))
+                return;
+            if (Window* w = Lookup(hwnd); w && a && a->data().isValid())
+                SendMenuSelect(hwnd, w->menu, a->data().toInt());
+        });
+    }
+    HWND Handle() const { return hwnd_; }
+    void Place()
+    {
+        Window* w = Lookup(hwnd_);
+        if (!w || !w->widget)
+            return;
+        int f = FrameWidth(*w);
+        int width = std::max(0, w->widget->width() - 2 * f);
+        setGeometry(f, f, width, std::max(heightForWidth(width), sizeHint().height()));
+    }
+    bool rebuildPending = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == parent() && e->type() == QEvent::Resize)
+            Place();
+        return false;
+    }
+
+private:
+    HWND hwnd_;
+};
+
+LayerMenuBar* BarOf(const Window& w)
+{
+    return dynamic_cast<LayerMenuBar*>(w.menuBar.data());
+}
+
+void EndSessionLater(HWND hwnd)
+{
+    QTimer::singleShot(0, [hwnd] {
+        if (QApplication::activePopupWidget() || !InSession().count(hwnd))
+            return;
+        InSession().erase(hwnd);
+        SendMenuClosed(hwnd);
+    });
+}
+
+void Rebuild(Window& w)
+{
+    LayerMenuBar* bar = BarOf(w);
+    if (!bar)
+        return;
+    bar->rebuildPending = false;
+    for (QMenu* m : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+        DisposeMenu(*bar, *m);
+    bar->clear();
+    HWND hwnd = w.handle;
+    HMENU hMenu = w.menu;
+    if (const std::vector<MenuItem>* items = MenuItems(hMenu)) {
+        for (std::size_t i = 0; i < items->size(); ++i) {
+            const MenuItem& item = (*items)[i];
+            if (item.flags & MF_SEPARATOR)
+                continue;
+            QAction* a = nullptr;
+            if (item.submenu) {
+                auto* popup = new QMenu(bar);
+                // Connected before the binding, so WM_INITMENU comes before the first WM_INITMENUPOPUP.
+                QObject::connect(popup, &QMenu::aboutToShow, popup, [hwnd, hMenu] {
+                    if (InSession().insert(hwnd).second)
+                        SendMessage(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(hMenu), 0);
+                });
+                QObject::connect(popup, &QMenu::aboutToHide, popup, [hwnd] { EndSessionLater(hwnd); });
+                BindMenu(*popup, item.submenu, hwnd, static_cast<UINT>(i), MenuNotify::Owner,
+                    [hwnd](UINT id) { PostCommand(hwnd, id); });
+                a = bar->addMenu(popup);
+            } else {
+                a = bar->addAction(QString());
+                UINT id = item.id;
+                QObject::connect(a, &QAction::triggered, a, [hwnd, id] { PostCommand(hwnd, id); });
+            }
+            a->setText(MenuItemText(item.text.c_str()));
+            a->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
+            a->setData(static_cast<int>(i));
+        }
+    }
+    bar->Place();
+    SyncGeometry(w);
+}
+
+// The path of popups from a menu to the item with command id cmd; false when it holds none.
+bool PathTo(HMENU menu, UINT cmd, std::vector<std::pair<HMENU, UINT>>& path, int depth = 0)
+{
+    const std::vector<MenuItem>* items = MenuItems(menu);
+    if (!items || depth > 32)
+        return false;
+    for (std::size_t i = 0; i < items->size(); ++i) {
+        const MenuItem& item = (*items)[i];
+        if (!item.submenu && !(item.flags & MF_SEPARATOR) && item.id == cmd)
+            return true;
+        if (item.submenu) {
+            path.emplace_back(item.submenu, static_cast<UINT>(i));
+            if (PathTo(item.submenu, cmd, path, depth + 1))
+                return true;
+            path.pop_back();
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool MenuAllowsAccelerator(HWND hwnd, UINT cmd)
+{
+    Window* w = Lookup(hwnd);
+    if (!w)
+        return false;
+    HMENU menu = w->menu;
+    std::vector<std::pair<HMENU, UINT>> path;
+    if (!IsMenu(menu) || !PathTo(menu, cmd, path))
+        return true;
+    SendMessage(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+    for (const auto& [popup, position] : path) {
+        if (!IsWindow(hwnd))
+            return false;
+        SendMessage(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(position, 0));
+    }
+    if (!IsWindow(hwnd))
+        return false;
+    UINT state = GetMenuState(menu, cmd, MF_BYCOMMAND);
+    return state != 0xFFFFFFFF && !(state & (MF_GRAYED | MF_DISABLED));
+}
+
+bool OpenMenuBar(HWND hwnd)
+{
+    Window* w = Lookup(hwnd);
+    LayerMenuBar* bar = w ? BarOf(*w) : nullptr;
+    if (!bar)
+        return false;
+    for (QAction* a : bar->actions())
+        if (a->isEnabled() && a->menu()) {
+            bar->setFocus(Qt::MenuBarFocusReason);
+            bar->setActiveAction(a);
+            return true;
+        }
+    return false;
+}
+
+void MenuBarChanged(HMENU hMenu)
+{
+    for (HWND h : TopLevelWindows()) {
+        Window* w = Lookup(h);
+        LayerMenuBar* bar = w ? BarOf(*w) : nullptr;
+        if (!bar || w->menu != hMenu || bar->rebuildPending)
+            continue;
+        bar->rebuildPending = true;
+        QTimer::singleShot(0, bar, [h] {
+            if (Window* again = Lookup(h); again && BarOf(*again) && BarOf(*again)->rebuildPending)
+                Rebuild(*again);
+        });
+    }
+}
+
+} // namespace tlv::win::detail
+
+using namespace tlv::win::detail;
+
+BOOL SetMenu(HWND hWnd, HMENU hMenu)
+{
+    Window* w = Lookup(hWnd);
+    if (!w || !w->widget || !IsTopLevel(*w) || (hMenu && !IsMenu(hMenu)))
+        return FALSE;
+    WatchMenuChanges();
+    w->menu = hMenu;
+    if (!hMenu) {
+        if (w->menuBar) {
+            w->menuBar->hide();
+            w->menuBar->deleteLater();
+            w->menuBar = nullptr;
+        }
+        SyncGeometry(*w);
+        return TRUE;
+    }
+    if (!w->menuBar) {
+        auto* bar = new LayerMenuBar(hWnd, w->widget);
+        w->menuBar = bar;
+        bar->show();
+    }
+    Rebuild(*w);
+    return TRUE;
+}
+
+HMENU GetMenu(HWND hWnd)
+{
+    Window* w = Lookup(hWnd);
+    return w && IsTopLevel(*w) ? w->menu : nullptr;
+}
+
+BOOL DrawMenuBar(HWND hWnd)
+{
+    Window* w = Lookup(hWnd);
+    if (!w || !IsTopLevel(*w))
+        return FALSE;
+    Rebuild(*w);
+    return TRUE;
+}
