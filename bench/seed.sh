@@ -1,12 +1,13 @@
 #!/bin/sh
 # Times telvane-admin seed on a scratch HOME: builds the tool optimised, creates a post office and a
 # profile, seeds COUNT messages (default 100000) into one folder and prints the rate.
-# Usage: bench/seed.sh [COUNT] [BUILD_DIR]    (not run by the tests)
+# Usage: [BUILD_TYPE=Release] bench/seed.sh [COUNT] [BUILD_DIR]    (not run by the tests)
+# BUILD_DIR (default build-release beside the sources) is configured with BUILD_TYPE.
 set -eu
 count=${1:-100000}
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=${2:-$src/build-release}
-cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" >/dev/null
 cmake --build "$build" -j6 --target telvane-admin >/dev/null
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
