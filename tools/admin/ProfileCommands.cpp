@@ -87,6 +87,9 @@ int ProfileCreate(const ParsedArgs& args)
             return Fail("the mailbox name '" + args.Get("mailbox")
                 + "' is not allowed (letters, digits, '.', '-' and '_', starting with a letter or digit)");
         settings["Mailbox"] = args.Get("mailbox");
+    } else {
+        // Named explicitly, so that every service (the directory's identity among them) knows it.
+        settings["Mailbox"] = po::MailboxNameFor(name);
     }
     if (args.Has("post-office")) {
         std::error_code ec;
@@ -267,11 +270,17 @@ int ProfileSet(const ParsedArgs& args)
                 return Fail("the mailbox's display name cannot be changed: " + st.text);
         }
     }
-    file.Remove(name);
-    if (HRESULT hr = file.Add(p); FAILED(hr))
-        return FailHr("the profile '" + name + "' cannot be updated", hr);
-    if (args.Has("default"))
-        file.SetDefault(name);
+    // The file keeps its order: every profile is put back in place, this one changed.
+    const std::string def = file.DefaultProfile();
+    std::vector<mapi::ProfileConfig> all;
+    for (const std::string& n : file.ProfileNames())
+        all.push_back(n == name ? p : *file.Find(n));
+    for (const mapi::ProfileConfig& c : all)
+        file.Remove(c.name);
+    for (mapi::ProfileConfig& c : all)
+        if (HRESULT hr = file.Add(std::move(c)); FAILED(hr))
+            return FailHr("the profile '" + name + "' cannot be updated", hr);
+    file.SetDefault(args.Has("default") ? name : def);
     if (HRESULT hr = file.Save(); FAILED(hr))
         return FailHr("the profiles file cannot be written: " + file.ErrorText(), hr);
     Print("Updated profile '" + name + "'\n");

@@ -8,6 +8,8 @@
 #include "Report.h"
 #include "SeedGenerator.h"
 
+#include "mapi/postoffice/PostOffice.h"
+#include "mapi/postoffice/Transport.h"
 #include "mapi/store/StoreBatch.h"
 
 #include <chrono>
@@ -16,6 +18,7 @@
 namespace admin {
 namespace {
 
+namespace po = tlv::postoffice;
 namespace store = tlv::mapi::store;
 
 // Messages per store transaction: large enough that commits cost little, small enough that other
@@ -36,12 +39,18 @@ struct SOwner {
 SOwner OwnerOf(AdminSession& session)
 {
     SOwner owner { session.ProfileName(), "" };
+    // Without an identity in the address book, the post office's record of the profile's mailbox.
     mapi::ProfileFile file;
     if (SUCCEEDED(file.Load()))
-        if (const mapi::ProfileConfig* p = file.Find(session.ProfileName())) {
-            owner.name = p->Get("DisplayName", p->Get("Mailbox", p->name));
-            owner.address = p->Get("Mailbox", p->name);
-        }
+        if (const mapi::ProfileConfig* p = file.Find(session.ProfileName()))
+            for (const mapi::ServiceConfig& s : p->services) {
+                std::unique_ptr<po::CPostOffice> office;
+                po::SMailboxInfo box;
+                if (s.provider == po::kPostOfficeProviderName
+                    && po::CPostOffice::Open(s.Get(po::kFolderSetting), office)
+                    && office->FindMailbox(s.Get(po::kMailboxSetting), box))
+                    owner = { box.displayName, box.address };
+            }
     ULONG cb = 0;
     MapiBuffer<ENTRYID> eid;
     IAddrBook* book = nullptr;

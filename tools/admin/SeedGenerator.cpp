@@ -2,6 +2,7 @@
 // length, and which messages carry attachments or stay unread.
 #include "SeedGenerator.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace admin {
@@ -83,19 +84,33 @@ std::string SeedGenerator::Subject()
     return prefix < 3 ? "Re: " + s : prefix == 3 ? "Fwd: " + s : s;
 }
 
-std::string SeedGenerator::Words(size_t bytes, bool sentences)
+SeedGenerator::SeedGenerator(std::uint64_t seed)
+    : m_rng(seed)
 {
-    std::string out;
+    // One fixed text for every seed; the seed decides which parts of it each message shows.
+    SeedRandom words(0x7E1A9E);
+    constexpr size_t kCorpusBytes = 1 << 20;
+    m_strCorpus.reserve(kCorpusBytes + 64);
     bool start = true;
-    while (out.size() < bytes) {
-        std::string w = Pick(m_rng, kWords);
-        if (start && sentences)
-            w[0] = static_cast<char>(w[0] - 'a' + 'A');
-        out += w;
-        start = sentences && m_rng.Chance(8);
-        out += start ? (m_rng.Chance(15) ? ".\r\n\r\n" : ". ") : " ";
+    while (m_strCorpus.size() < kCorpusBytes) {
+        const char* w = Pick(words, kWords);
+        m_strCorpus += start ? static_cast<char>(w[0] - 'a' + 'A') : w[0];
+        m_strCorpus += w + 1;
+        start = words.Chance(8);
+        m_strCorpus += start ? (words.Chance(15) ? ".\r\n\r\n" : ". ") : " ";
     }
-    return out;
+}
+
+std::string SeedGenerator::Slice(size_t bytes)
+{
+    bytes = std::min(bytes, m_strCorpus.size() / 2);
+    size_t begin = m_rng.Below(m_strCorpus.size() - bytes);
+    while (begin > 0 && m_strCorpus[begin - 1] != ' ' && m_strCorpus[begin - 1] != '\n')
+        --begin;
+    size_t end = begin + bytes;
+    while (end < m_strCorpus.size() && m_strCorpus[end] != ' ')
+        ++end;
+    return m_strCorpus.substr(begin, end - begin);
 }
 
 std::string SeedGenerator::Body(const std::string& greetingName, const std::string& signature)
@@ -105,8 +120,12 @@ std::string SeedGenerator::Body(const std::string& greetingName, const std::stri
     size_t size = band < 60 ? 200 + m_rng.Below(1200)
         : band < 92         ? 1500 + m_rng.Below(6000)
                             : 10000 + m_rng.Below(50000);
-    return "Hello " + greetingName + ",\r\n\r\n" + Words(size, true) + "\r\n\r\nBest regards,\r\n" + signature
-        + "\r\n";
+    std::string body = "Hello " + greetingName + ",\r\n\r\n";
+    body += Slice(size);
+    body += "\r\n\r\nBest regards,\r\n";
+    body += signature;
+    body += "\r\n";
+    return body;
 }
 
 void SeedGenerator::Next(SSeedMessage& m)
@@ -135,7 +154,7 @@ void SeedGenerator::Next(SSeedMessage& m)
             for (char& c : a.filename)
                 if (c == ' ')
                     c = '-';
-            a.data = Words(1000 + m_rng.Below(m_rng.Chance(20) ? 200000 : 30000), false);
+            a.data = Slice(1000 + m_rng.Below(m_rng.Chance(20) ? 200000 : 30000));
             m.attachments.push_back(std::move(a));
         }
     }

@@ -45,10 +45,7 @@ struct SSeedMessage {
 
 class SeedGenerator {
 public:
-    explicit SeedGenerator(std::uint64_t seed)
-        : m_rng(seed)
-    {
-    }
+    explicit SeedGenerator(std::uint64_t seed);
     // The next message of the sequence.
     void Next(SSeedMessage& out);
 
@@ -56,9 +53,11 @@ private:
     std::string Person(std::string& address);
     std::string Subject();
     std::string Body(const std::string& greetingName, const std::string& signature);
-    std::string Words(size_t bytes, bool sentences);
+    // A slice of the text corpus of about this many bytes, starting and ending at word boundaries.
+    std::string Slice(size_t bytes);
 
     SeedRandom m_rng;
+    std::string m_strCorpus; // sentences made once, sliced for bodies and attachments
 };
 
 } // namespace admin

@@ -55,6 +55,7 @@ TEST(AdminProfile, CreateShowSetAndDelete)
 
     home.Ok(
         { "profile", "set", "ann", "--receipts", "never", "--display-name", "Ann A. Archer", "--default" });
+    EXPECT_EQ(home.Ok({ "profile", "list" }), "ann (default)\nbob\n"); // the order stays
     ann = ParseOk(home.Ok({ "profile", "show", "ann", "--format", "json" }));
     EXPECT_EQ(ann["settings"]["Receipts"].s, "never");
     EXPECT_TRUE(ann["default"].b);

@@ -80,6 +80,7 @@ TEST(AdminSeed, SameSeedSameMessagesWithVariety)
     ASSERT_GE(m["recipients"].size(), 1u);
     EXPECT_EQ(m["recipients"][0]["type"].s, "to");
     EXPECT_EQ(m["recipients"][0]["name"].s, "Ann Archer");
+    EXPECT_EQ(m["recipients"][0]["address"].s, "ann@localhost");
 
     // The folder was made under Projects; seeding again adds to it.
     home.Ok({ "seed", "--profile", "ann", "--folder", "Projects/2026", "--count", "10" });
