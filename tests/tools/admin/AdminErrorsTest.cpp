@@ -4,6 +4,7 @@
 #include "AdminRunner.h"
 #include "MiniJson.h"
 
+#include <filesystem>
 #include <fstream>
 
 namespace admin::test {
@@ -19,6 +20,10 @@ TEST(AdminErrors, BadUsageAndReportedErrorsGiveTheirStatusAndName)
     home.Ok({ "profile", "create", "bob", "--display-name", "Bob Baker", "--mailbox", "bob", "--post-office",
         "po" });
     std::ofstream(home.Path("body.txt")) << "text";
+    // A profile whose post office has gone cannot log on.
+    home.Ok({ "postoffice", "create", "lost" });
+    home.Ok({ "profile", "create", "cy", "--post-office", "lost" });
+    std::filesystem::remove_all(home.Path("lost"));
 
     const std::vector<std::string> send { "send", "--profile", "ann", "--subject", "S" };
     auto with = [&send](std::vector<std::string> extra) {
@@ -68,6 +73,7 @@ TEST(AdminErrors, BadUsageAndReportedErrorsGiveTheirStatusAndName)
 
         // Reported errors.
         { "unknown profile", { "list", "--profile", "nobody" }, 1, { "no profile named 'nobody'" } },
+        { "post office gone", { "fetch", "--profile", "cy" }, 1, { "cannot log on to profile 'cy'" } },
         { "ambiguous name", with({ "--to", "Bob" }), 1,
             { "'Bob' is ambiguous", "Bob Baker <bob@example.org>", "Bobby Tables <bobby@example.org>" } },
         { "unknown name", with({ "--to", "Bob Baker, Zed Nobody" }), 1, { "'Zed Nobody' is unknown" } },
@@ -117,7 +123,7 @@ TEST(AdminErrors, BadUsageAndReportedErrorsGiveTheirStatusAndName)
     ASSERT_TRUE(JsonReader::Parse(
         home.Ok({ "list", "--profile", "ann", "--folder", "Outbox", "--format", "json" }), outbox));
     EXPECT_EQ(outbox["count"].n, 0);
-    EXPECT_EQ(home.Ok({ "profile", "list" }), "ann (default)\nbob\n");
+    EXPECT_EQ(home.Ok({ "profile", "list" }), "ann (default)\nbob\ncy\n");
 }
 
 TEST(AdminErrors, HelpForEveryCommandExitsZero)
