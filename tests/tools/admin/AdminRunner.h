@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <pty.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -89,6 +90,45 @@ public:
             line += " " + a;
         EXPECT_EQ(r.status, 0) << "telvane-admin" << line << "\n" << r.err;
         return r.out;
+    }
+
+    // Runs with standard error (and input and output) on a pseudo-terminal. out: what the
+    // terminal showed.
+    SRun RunOnTerminal(const std::vector<std::string>& args) const
+    {
+        SRun r;
+        int master = -1;
+        pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+        if (pid == 0) {
+            std::string dir = m_dir.string();
+            setenv("HOME", dir.c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (dir + "/.config").c_str(), 1);
+            setenv("XDG_DATA_HOME", (dir + "/.local/share").c_str(), 1);
+            setenv("XDG_STATE_HOME", (dir + "/.local/state").c_str(), 1);
+            if (chdir(dir.c_str()) != 0)
+                _exit(127);
+            std::vector<char*> argv;
+            argv.push_back(const_cast<char*>(TELVANE_ADMIN_PATH));
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(TELVANE_ADMIN_PATH, argv.data());
+            _exit(127);
+        }
+        if (pid < 0)
+            return r;
+        char buf[4096];
+        for (;;) {
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0)
+                break; // EIO once the child has closed the terminal
+            r.err.append(buf, static_cast<size_t>(n));
+        }
+        close(master);
+        int wstatus = 0;
+        if (waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus))
+            r.status = WEXITSTATUS(wstatus);
+        return r;
     }
 
 private:

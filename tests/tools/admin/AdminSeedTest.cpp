@@ -96,5 +96,17 @@ TEST(AdminSeed, SameSeedSameMessagesWithVariety)
     EXPECT_TRUE(found);
 }
 
+TEST(AdminSeed, DrawsABarOnATerminal)
+{
+    ScratchHome home;
+    home.Ok({ "postoffice", "create", "po" });
+    home.Ok({ "profile", "create", "ann", "--post-office", "po" });
+    SRun r = home.RunOnTerminal({ "seed", "--profile", "ann", "--folder", "Demo", "--count", "50" });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("\r[##############################] 100%  50/50 messages"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("50/50 messages (100%)"), std::string::npos) << "no log lines on a terminal";
+}
+
 } // namespace
 } // namespace admin::test
