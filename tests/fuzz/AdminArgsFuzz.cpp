@@ -20,9 +20,9 @@ void Check(bool ok)
         std::abort();
 }
 
-const CommandSpec& Spec()
+const CommandInfo& Command()
 {
-    static const CommandSpec spec { "send", "Sends.", { "DIR" },
+    static const CommandInfo cmd { "send", "Sends.", { "DIR" },
         {
             { "profile", OptKind::Value, "NAME", "", true },
             { "to", OptKind::List, "NAMES", "", true },
@@ -31,7 +31,7 @@ const CommandSpec& Spec()
             { "save-copy", OptKind::Flag, "", "" },
         },
         nullptr };
-    return spec;
+    return cmd;
 }
 
 } // namespace
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ParsedArgs args;
     std::string error;
-    switch (Parser::Parse(Spec(), words, args, error)) {
+    switch (Parser::Parse(Command(), words, args, error)) {
     case ParseResult::Ok: {
         Check(error.empty() && args.Positionals().size() == 1 && args.Has("profile")
             && !args.All("to").empty());

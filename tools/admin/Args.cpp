@@ -37,9 +37,9 @@ bool ParseCount(const std::string& text, unsigned long long& out)
 
 namespace {
 
-const OptionSpec* FindOption(const CommandSpec& spec, const std::string& name)
+const OptionInfo* FindOption(const CommandInfo& cmd, const std::string& name)
 {
-    for (const OptionSpec& o : spec.options)
+    for (const OptionInfo& o : cmd.options)
         if (name == o.name)
             return &o;
     return nullptr;
@@ -53,7 +53,7 @@ std::string Join(const std::vector<std::string>& items, const char* sep)
     return out;
 }
 
-std::string OptionUsage(const OptionSpec& o)
+std::string OptionUsage(const OptionInfo& o)
 {
     std::string s = std::string("--") + o.name;
     if (o.kind != OptKind::Flag) {
@@ -66,7 +66,7 @@ std::string OptionUsage(const OptionSpec& o)
 } // namespace
 
 ParseResult Parser::Parse(
-    const CommandSpec& spec, const std::vector<std::string>& args, ParsedArgs& parsed, std::string& error)
+    const CommandInfo& cmd, const std::vector<std::string>& args, ParsedArgs& parsed, std::string& error)
 {
     parsed = ParsedArgs {};
     bool optionsEnded = false;
@@ -93,7 +93,7 @@ ParseResult Parser::Parse(
         }
         if (name == "help")
             return ParseResult::Help;
-        const OptionSpec* o = FindOption(spec, name);
+        const OptionInfo* o = FindOption(cmd, name);
         if (!o) {
             error = "unknown option '--" + name + "'";
             return ParseResult::Usage;
@@ -130,15 +130,15 @@ ParseResult Parser::Parse(
         }
         parsed.m_values[name].push_back(value);
     }
-    if (parsed.m_positionals.size() < spec.positionals.size()) {
-        error = std::string("missing ") + spec.positionals[parsed.m_positionals.size()];
+    if (parsed.m_positionals.size() < cmd.positionals.size()) {
+        error = std::string("missing ") + cmd.positionals[parsed.m_positionals.size()];
         return ParseResult::Usage;
     }
-    if (parsed.m_positionals.size() > spec.positionals.size()) {
-        error = "unexpected argument '" + parsed.m_positionals[spec.positionals.size()] + "'";
+    if (parsed.m_positionals.size() > cmd.positionals.size()) {
+        error = "unexpected argument '" + parsed.m_positionals[cmd.positionals.size()] + "'";
         return ParseResult::Usage;
     }
-    for (const OptionSpec& o : spec.options) {
+    for (const OptionInfo& o : cmd.options) {
         if (o.required && !parsed.Has(o.name)) {
             error = "missing option " + OptionUsage(o);
             return ParseResult::Usage;
@@ -147,26 +147,26 @@ ParseResult Parser::Parse(
     return ParseResult::Ok;
 }
 
-std::string HelpText(const CommandSpec& spec)
+std::string HelpText(const CommandInfo& cmd)
 {
-    std::string usage = std::string("Usage: telvane-admin ") + spec.name;
-    for (const char* p : spec.positionals)
+    std::string usage = std::string("Usage: telvane-admin ") + cmd.name;
+    for (const char* p : cmd.positionals)
         usage += std::string(" ") + p;
-    for (const OptionSpec& o : spec.options) {
+    for (const OptionInfo& o : cmd.options) {
         std::string u = OptionUsage(o);
         if (o.kind == OptKind::List)
             u += "...";
         usage += ' ';
         usage += o.required ? u : '[' + u + ']';
     }
-    std::string out = usage + "\n\n" + spec.summary + "\n";
-    if (*spec.details)
-        out += std::string("\n") + spec.details + "\n";
+    std::string out = usage + "\n\n" + cmd.summary + "\n";
+    if (*cmd.details)
+        out += std::string("\n") + cmd.details + "\n";
     size_t width = 6; // "--help"
-    for (const OptionSpec& o : spec.options)
+    for (const OptionInfo& o : cmd.options)
         width = std::max(width, OptionUsage(o).size());
     out += "\nOptions:\n";
-    for (const OptionSpec& o : spec.options) {
+    for (const OptionInfo& o : cmd.options) {
         std::string u = OptionUsage(o);
         out += "  " + u + std::string(width - u.size() + 2, ' ') + o.help + (o.required ? " (required)" : "")
             + "\n";

@@ -23,8 +23,8 @@ enum class ValueType {
     Count, // a whole number from 0 up
 };
 
-struct OptionSpec {
-    OptionSpec(const char* name_, OptKind kind_, const char* valueName_, const char* help_,
+struct OptionInfo {
+    OptionInfo(const char* name_, OptKind kind_, const char* valueName_, const char* help_,
         bool required_ = false, std::vector<std::string> choices_ = {}, ValueType type_ = ValueType::Text)
         : name(name_)
         , kind(kind_)
@@ -48,11 +48,11 @@ struct OptionSpec {
 class ParsedArgs;
 using CommandFn = int (*)(const ParsedArgs& args);
 
-struct CommandSpec {
+struct CommandInfo {
     const char* name; // as typed: "profile create"
     const char* summary;
     std::vector<const char*> positionals; // each one required, in order
-    std::vector<OptionSpec> options;
+    std::vector<OptionInfo> options;
     CommandFn run = nullptr;
     const char* details = ""; // more text for --help
 };
@@ -79,14 +79,14 @@ enum class ParseResult { Ok, Help, Usage };
 
 class Parser {
 public:
-    // Parses args (the words after the command's name) against spec. out parsed; out *error: for
+    // Parses args (the words after the command's name) against cmd. out parsed; out *error: for
     // Usage, what was wrong with the arguments.
-    static ParseResult Parse(const CommandSpec& spec, const std::vector<std::string>& args,
-        ParsedArgs& parsed, std::string& error);
+    static ParseResult Parse(
+        const CommandInfo& cmd, const std::vector<std::string>& args, ParsedArgs& parsed, std::string& error);
 };
 
 // The --help text of a command.
-std::string HelpText(const CommandSpec& spec);
+std::string HelpText(const CommandInfo& cmd);
 
 // Parses a whole number from 0 up, refusing signs, spaces, trailing text and overflow.
 bool ParseCount(const std::string& text, unsigned long long& out);

@@ -8,16 +8,16 @@
 
 namespace admin {
 
-std::vector<CommandSpec> ProfileCommands(); // profile list|create|delete|show|set
-std::vector<CommandSpec> PostOfficeCommands(); // postoffice create|add-mailbox|list
-std::vector<CommandSpec> SendCommands(); // send
-std::vector<CommandSpec> FetchCommands(); // fetch
-std::vector<CommandSpec> ListShowCommands(); // list, show
-std::vector<CommandSpec> FolderCommands(); // folders
-std::vector<CommandSpec> SeedCommands(); // seed
+std::vector<CommandInfo> ProfileCommands(); // profile list|create|delete|show|set
+std::vector<CommandInfo> PostOfficeCommands(); // postoffice create|add-mailbox|list
+std::vector<CommandInfo> SendCommands(); // send
+std::vector<CommandInfo> FetchCommands(); // fetch
+std::vector<CommandInfo> ListShowCommands(); // list, show
+std::vector<CommandInfo> FolderCommands(); // folders
+std::vector<CommandInfo> SeedCommands(); // seed
 
 // --format text|json, shared by the commands that print data.
-OptionSpec FormatOption();
+OptionInfo FormatOption();
 // Whether the parsed --format asks for JSON.
 bool WantsJson(const ParsedArgs& args);
 // Writes text to standard output as it is.

@@ -59,7 +59,7 @@ int Fetch(const ParsedArgs& args)
 
 } // namespace
 
-std::vector<CommandSpec> FetchCommands()
+std::vector<CommandInfo> FetchCommands()
 {
     return { { "fetch", "Collect the profile's incoming mail from its post office.", {},
         { { "profile", OptKind::Value, "NAME", "the profile whose mail is collected", true } }, Fetch,

@@ -105,7 +105,7 @@ int Folders(const ParsedArgs& args)
 
 } // namespace
 
-std::vector<CommandSpec> FolderCommands()
+std::vector<CommandInfo> FolderCommands()
 {
     return { { "folders", "Show the folder tree of a profile's store with message counts.", {},
         { { "profile", OptKind::Value, "NAME", "the profile whose store is read", true }, FormatOption() },

@@ -152,7 +152,7 @@ int Show(const ParsedArgs& args)
 
 } // namespace
 
-std::vector<CommandSpec> ListShowCommands()
+std::vector<CommandInfo> ListShowCommands()
 {
     return {
         { "list", "List the messages of a folder, newest first.", {},

@@ -5,7 +5,7 @@
 
 namespace admin {
 
-OptionSpec FormatOption()
+OptionInfo FormatOption()
 {
     return { "format", OptKind::Value, "FORMAT", "output as text (the default) or json", false,
         { "text", "json" } };

@@ -128,7 +128,7 @@ int PostOfficeList(const ParsedArgs& args)
 
 } // namespace
 
-std::vector<CommandSpec> PostOfficeCommands()
+std::vector<CommandInfo> PostOfficeCommands()
 {
     return {
         { "postoffice create", "Create a post office in a folder (made when missing).", { "DIR" },

@@ -289,7 +289,7 @@ int ProfileSet(const ParsedArgs& args)
 
 } // namespace
 
-std::vector<CommandSpec> ProfileCommands()
+std::vector<CommandInfo> ProfileCommands()
 {
     return {
         { "profile list", "List the messaging profiles; the default one is marked.", {}, { FormatOption() },

@@ -226,7 +226,7 @@ int Seed(const ParsedArgs& args)
 
 } // namespace
 
-std::vector<CommandSpec> SeedCommands()
+std::vector<CommandInfo> SeedCommands()
 {
     return { { "seed", "Fill a folder with realistic generated messages.", {},
         {

@@ -235,7 +235,7 @@ int Send(const ParsedArgs& args)
 
 } // namespace
 
-std::vector<CommandSpec> SendCommands()
+std::vector<CommandInfo> SendCommands()
 {
     const std::vector<std::string> levels { "low", "normal", "high" };
     return { {

@@ -13,18 +13,18 @@ namespace {
 
 using namespace admin;
 
-std::vector<CommandSpec> AllCommands()
+std::vector<CommandInfo> AllCommands()
 {
-    std::vector<CommandSpec> all;
+    std::vector<CommandInfo> all;
     for (auto family : { ProfileCommands, PostOfficeCommands, SendCommands, FetchCommands, ListShowCommands,
              FolderCommands, SeedCommands })
-        for (CommandSpec& c : family())
+        for (CommandInfo& c : family())
             all.push_back(std::move(c));
     return all;
 }
 
 // The overview, or the commands whose names start with prefix.
-std::string Overview(const std::vector<CommandSpec>& all, const std::string& prefix)
+std::string Overview(const std::vector<CommandInfo>& all, const std::string& prefix)
 {
     std::string out = prefix.empty()
         ? "Usage: telvane-admin COMMAND [ARGUMENTS] [--help]\n\nTelvane's administration tool: profiles, "
@@ -32,9 +32,9 @@ std::string Overview(const std::vector<CommandSpec>& all, const std::string& pre
           "offices, mail from the command line and demo data.\n\nCommands:\n"
         : "Usage: telvane-admin " + prefix + " COMMAND [ARGUMENTS] [--help]\n\nCommands:\n";
     size_t width = 0;
-    for (const CommandSpec& c : all)
+    for (const CommandInfo& c : all)
         width = std::max(width, std::string(c.name).size());
-    for (const CommandSpec& c : all) {
+    for (const CommandInfo& c : all) {
         std::string name = c.name;
         if (!prefix.empty() && name.rfind(prefix + " ", 0) != 0)
             continue;
@@ -46,27 +46,27 @@ std::string Overview(const std::vector<CommandSpec>& all, const std::string& pre
 
 int Run(const std::vector<std::string>& words)
 {
-    std::vector<CommandSpec> all = AllCommands();
+    std::vector<CommandInfo> all = AllCommands();
     if (words.empty())
         return UsageError("", "no command given");
     if (words[0] == "--help" || words[0] == "help") {
         Print(Overview(all, ""));
         return kExitOk;
     }
-    const CommandSpec* spec = nullptr;
+    const CommandInfo* cmd = nullptr;
     size_t used = 0;
-    for (const CommandSpec& c : all) {
+    for (const CommandInfo& c : all) {
         std::string name = c.name;
         if (size_t space = name.find(' '); space != std::string::npos) {
             if (words.size() >= 2 && name == words[0] + " " + words[1])
-                spec = &c, used = 2;
+                cmd = &c, used = 2;
         } else if (name == words[0]) {
-            spec = &c, used = 1;
+            cmd = &c, used = 1;
         }
     }
-    if (!spec) {
+    if (!cmd) {
         bool family = false;
-        for (const CommandSpec& c : all)
+        for (const CommandInfo& c : all)
             family = family || std::string(c.name).rfind(words[0] + " ", 0) == 0;
         if (family && words.size() == 1) {
             std::fprintf(stderr, "telvane-admin %s: no command given\n\n%s", words[0].c_str(),
@@ -86,17 +86,17 @@ int Run(const std::vector<std::string>& words)
     std::vector<std::string> rest(words.begin() + static_cast<long>(used), words.end());
     ParsedArgs args;
     std::string error;
-    switch (Parser::Parse(*spec, rest, args, error)) {
+    switch (Parser::Parse(*cmd, rest, args, error)) {
     case ParseResult::Help:
-        Print(HelpText(*spec));
+        Print(HelpText(*cmd));
         return kExitOk;
     case ParseResult::Usage:
-        return UsageError(spec->name, error);
+        return UsageError(cmd->name, error);
     case ParseResult::Ok:
         break;
     }
     CaptureDiagnostics();
-    return spec->run(args);
+    return cmd->run(args);
 }
 
 } // namespace

@@ -7,9 +7,9 @@
 namespace admin {
 namespace {
 
-const CommandSpec& Spec()
+const CommandInfo& Command()
 {
-    static const CommandSpec spec { "demo run", "Runs the demo.", { "DIR" },
+    static const CommandInfo cmd { "demo run", "Runs the demo.", { "DIR" },
         {
             { "profile", OptKind::Value, "NAME", "the profile", true },
             { "to", OptKind::List, "NAMES", "recipients" },
@@ -18,7 +18,7 @@ const CommandSpec& Spec()
             { "quiet", OptKind::Flag, "", "say less" },
         },
         nullptr };
-    return spec;
+    return cmd;
 }
 
 TEST(Args, AcceptsWellFormedLines)
@@ -26,7 +26,7 @@ TEST(Args, AcceptsWellFormedLines)
     ParsedArgs a;
     std::string error;
     ASSERT_EQ(
-        Parser::Parse(Spec(),
+        Parser::Parse(Command(),
             { "d", "--profile", "ann", "--to", "x,y", "--to=z", "--level", "low", "--limit=12", "--quiet" },
             a, error),
         ParseResult::Ok)
@@ -39,9 +39,10 @@ TEST(Args, AcceptsWellFormedLines)
     EXPECT_FALSE(a.Has("level") && a.Get("level") != "low");
 
     // After "--" a word that looks like an option is an argument.
-    ASSERT_EQ(Parser::Parse(Spec(), { "--profile", "a", "--", "--odd" }, a, error), ParseResult::Ok) << error;
+    ASSERT_EQ(Parser::Parse(Command(), { "--profile", "a", "--", "--odd" }, a, error), ParseResult::Ok)
+        << error;
     EXPECT_EQ(a.Positional(0), "--odd");
-    EXPECT_EQ(Parser::Parse(Spec(), { "--help" }, a, error), ParseResult::Help);
+    EXPECT_EQ(Parser::Parse(Command(), { "--help" }, a, error), ParseResult::Help);
 }
 
 TEST(Args, RefusesMalformedLinesNamingTheProblem)
@@ -72,14 +73,14 @@ TEST(Args, RefusesMalformedLinesNamingTheProblem)
         SCOPED_TRACE(c.name);
         ParsedArgs a;
         std::string error;
-        EXPECT_EQ(Parser::Parse(Spec(), c.args, a, error), ParseResult::Usage);
+        EXPECT_EQ(Parser::Parse(Command(), c.args, a, error), ParseResult::Usage);
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
 }
 
 TEST(Args, HelpListsEveryOptionWithItsValues)
 {
-    std::string help = HelpText(Spec());
+    std::string help = HelpText(Command());
     EXPECT_NE(
         help.find("Usage: telvane-admin demo run DIR --profile NAME [--to NAMES...]"), std::string::npos)
         << help;
