@@ -12,11 +12,13 @@ void EnsureStandardClasses()
         return;
     done = true;
     RegisterButtonClass();
+    RegisterComboBoxClass();
     RegisterDialogClass();
     RegisterEditClass();
     RegisterListBoxClass();
     RegisterMdiClientClass();
     RegisterMessageBoxClass();
+    RegisterScrollBarClass();
     RegisterStaticClass();
 }
 
