@@ -6,6 +6,8 @@
 #include "afx/Object.h"
 #include "afx/String.h"
 
+#include <new>
+
 class CException : public CObject {
     DECLARE_DYNAMIC(CException)
 public:
@@ -103,10 +105,21 @@ public:
 // TRY { ... } CATCH(CFooException, e) { ... } AND_CATCH(CException, e) { ... } END_CATCH
 // Handlers are tried in order and the first whose class matches the thrown object's run-time
 // class runs; no match rethrows. Inside a handler THROW_LAST() rethrows the caught exception.
-// A handler that neither rethrows nor keeps the object calls e->Delete().
-#define TRY try {
+// A handler that neither rethrows nor keeps the object calls e->Delete(). A failed `new`
+// (std::bad_alloc) inside the TRY block arrives as the CMemoryException of AfxThrowMemoryException.
+#define TRY                                                                                                  \
+    try {                                                                                                    \
+        try {
+
+#define TLV_CATCH_BAD_ALLOC                                                                                  \
+    }                                                                                                        \
+    catch (const std::bad_alloc&)                                                                            \
+    {                                                                                                        \
+        AfxThrowMemoryException();                                                                           \
+    }
 
 #define CATCH(class_name, e)                                                                                 \
+    TLV_CATCH_BAD_ALLOC                                                                                      \
     }                                                                                                        \
     catch (CException * _tlv_pException)                                                                     \
     {                                                                                                        \
@@ -128,6 +141,7 @@ public:
     }
 
 #define CATCH_ALL(e)                                                                                         \
+    TLV_CATCH_BAD_ALLOC                                                                                      \
     }                                                                                                        \
     catch (CException * _tlv_pException)                                                                     \
     {                                                                                                        \

@@ -11,6 +11,7 @@
 #include "win/Clipboard.h"
 #include "win/ComboBox.h"
 #include "win/Coordinates.h"
+#include "win/CreateHook.h"
 #include "win/Cursor.h"
 #include "win/DcAttributes.h"
 #include "win/DebugOutput.h"

@@ -2,6 +2,7 @@
 #include "win/Window.h"
 
 #include "win/Application.h"
+#include "win/CreateHook.h"
 #include "win/MenuBar.h"
 #include "win/Messages.h"
 #include "win/Styles.h"
@@ -230,6 +231,9 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
     HWND h = w.handle;
     CREATESTRUCT cs { lpParam, w.instance, hMenu, hWndParent, nHeight, nWidth, Y, X,
         static_cast<LONG>(dwStyle), lpWindowName, lpClassName, dwExStyle };
+    tlv::win::detail::RunCreateHook(h, &cs);
+    if (!Lookup(h))
+        return nullptr;
     if (!Send(w, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
         DestroyWindow(h);
         return nullptr;

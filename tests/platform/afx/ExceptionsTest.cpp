@@ -239,3 +239,32 @@ TEST(ExceptionsTest, DeleteFreesOnlyHeapExceptions)
     Handle(Thrown::Memory);
     EXPECT_EQ(Handle(Thrown::Memory), "memory") << "the shared memory exception survives Delete";
 }
+
+// A failed allocation inside TRY reaches the handlers as the memory exception, and only the
+// memory handler; an inner TRY without one passes it on to the outer handler.
+TEST(ExceptionsTest, FailedNewArrivesAsMemoryException)
+{
+    std::string inner, outer;
+    TRY { TRY { throw std::bad_alloc();
+}
+CATCH(CUserException, e)
+{
+    inner = "user";
+    e->Delete();
+}
+END_CATCH
+}
+CATCH(CFileException, e)
+{
+    outer = "file";
+    e->Delete();
+}
+AND_CATCH(CMemoryException, e)
+{
+    outer = "memory";
+    e->Delete();
+}
+END_CATCH
+EXPECT_EQ(inner, "");
+EXPECT_EQ(outer, "memory");
+}

@@ -1,0 +1,140 @@
+// CWinThread and CWinApp: the application object, its message pump with PreTranslateMessage and
+// idle processing, the profile functions and the wait cursor; AfxWinMain runs it from main.
+#pragma once
+
+#include "afx/CmdTarget.h"
+#include "afx/Exceptions.h"
+#include "afx/String.h"
+
+class CException;
+class CWnd;
+
+class CWinThread : public CCmdTarget {
+    DECLARE_DYNAMIC(CWinThread)
+public:
+    CWinThread() = default;
+
+    CWnd* m_pMainWnd = nullptr; // the main window; the pump ends when it is destroyed
+    MSG m_msgCur {}; // the message being pumped
+
+    // Sets up the application; FALSE ends it at once with exit code -1.
+    virtual BOOL InitInstance();
+    // The message pump: whenever the queue is empty, OnIdle(0), OnIdle(1), ... while it returns
+    // TRUE, then waits for a message without using the processor; each message goes through
+    // PreTranslateMessage, then TranslateMessage and DispatchMessage. Returns ExitInstance's
+    // result when WM_QUIT arrives.
+    virtual int Run();
+    // Gets and handles one message; FALSE for WM_QUIT.
+    virtual BOOL PumpMessage();
+    // Offers the message to the window chain from its window up to the main window
+    // (CWnd::WalkPreTranslateTree), then to the main window for messages of other top-level
+    // windows. TRUE means handled: the message is not dispatched.
+    virtual BOOL PreTranslateMessage(MSG* pMsg);
+    // lCount counts the calls since the last message. Return TRUE to be called again before
+    // waiting for the next message.
+    virtual BOOL OnIdle(LONG lCount);
+    // FALSE for messages that should not restart idle processing (mouse moves that do not move,
+    // the caret's timer, WM_PAINT).
+    virtual BOOL IsIdleMessage(MSG* pMsg);
+    // The application's exit code.
+    virtual int ExitInstance();
+    virtual CWnd* GetMainWnd();
+
+protected:
+    POINT m_ptCursorLast { -1, -1 };
+    UINT m_nMsgLast = 0;
+};
+
+class CWinApp : public CWinThread {
+    DECLARE_DYNAMIC(CWinApp)
+public:
+    // There is one application object; it registers itself (AfxGetApp), makes exceptions'
+    // ReportError show the application's message box, and installs the windowing layer's message
+    // filter and idle hook, so that input dispatched outside the pump (toolkit-run loops) passes
+    // PreTranslateMessage too and such loops run the idle passes (with the temporary maps locked).
+    // lpszAppName null: the name is string resource AFX_IDS_APP_TITLE, else the program's file name (set by
+    // AfxWinMain).
+    explicit CWinApp(LPCSTR lpszAppName = nullptr);
+    ~CWinApp() override;
+
+    LPCSTR m_pszAppName = nullptr; // the name in message-box captions
+    HINSTANCE m_hInstance = nullptr;
+    HINSTANCE m_hPrevInstance = nullptr; // always null
+    LPSTR m_lpCmdLine = nullptr; // the command line after the program name, words joined by blanks
+    int m_nCmdShow = SW_SHOWNORMAL; // how the main window is to be shown first
+    LPCSTR m_pszExeName = nullptr; // the program's file name without folder
+    LPCSTR m_pszProfileName = nullptr; // the private profile file: "telvane.ini"
+    LPCSTR m_pszHelpFilePath = nullptr;
+
+    // Calls the framework's parts: OnIdle(0) updates the user interface (WM_IDLEUPDATECMDUI to the
+    // main window and its descendants) and asks to be called again; OnIdle(1) frees the temporary
+    // handle maps and returns FALSE.
+    BOOL OnIdle(LONG lCount) override;
+    int ExitInstance() override;
+    int Run() override;
+
+    // The profile file m_pszProfileName (through the windowing layer's private profile functions).
+    UINT GetProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault);
+    BOOL WriteProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nValue);
+    CString GetProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault = nullptr);
+    BOOL WriteProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszValue);
+
+    // The wait cursor: nCode 1 shows it (nesting counts), -1 ends one level (the previous cursor
+    // comes back at level 0), 0 shows it again after something changed the cursor.
+    virtual void DoWaitCursor(int nCode);
+
+    // The background and text colours of every dialog and message box of the program (CDialog
+    // answers WM_CTLCOLOR with them).
+    void SetDialogBkColor(COLORREF clrCtlBk = RGB(192, 192, 192), COLORREF clrCtlText = RGB(0, 0, 0));
+
+    HCURSOR LoadCursor(LPCSTR lpszResourceName) const;
+    HCURSOR LoadCursor(UINT nIDResource) const;
+    HCURSOR LoadStandardCursor(LPCSTR lpszCursorName) const;
+
+    // Reports an exception that reached the pump: its ReportError, or a general message.
+    virtual LRESULT ProcessWndProcException(CException* e, const MSG* pMsg);
+
+    // Brushes and colours set by SetDialogBkColor; null brush while none was set.
+    HBRUSH m_hbrDlgBk = nullptr;
+    COLORREF m_crDlgText = RGB(0, 0, 0);
+    COLORREF m_crDlgBk = RGB(192, 192, 192);
+
+protected:
+    int m_nWaitCursorCount = 0;
+    HCURSOR m_hcurWaitCursorRestore = nullptr;
+
+private:
+    CString m_strAppName;
+    CString m_strExeName;
+    CString m_strCmdLine;
+    AfxReportErrorHook m_pfnPreviousReportHook = nullptr;
+
+    friend int AfxWinMain(int argc, char** argv);
+    DECLARE_MESSAGE_MAP()
+};
+
+// The application object (null before it is constructed and after it is destroyed).
+CWinApp* AfxGetApp();
+// The application's main window: the active thread's m_pMainWnd.
+CWnd* AfxGetMainWnd();
+HINSTANCE AfxGetInstanceHandle();
+LPCSTR AfxGetAppName();
+
+// What main calls: creates the toolkit application through the windowing layer, fills
+// m_hInstance, m_lpCmdLine (argv[1..] joined by blanks), m_nCmdShow (SW_SHOWNORMAL) and the
+// resource handle when unset, then runs InitInstance and Run. When InitInstance fails the main window it left
+// is destroyed and the result is -1 (ExitInstance does not run); otherwise it is Run's result.
+int AfxWinMain(int argc, char** argv);
+
+// Shows the wait cursor for the lifetime of the object.
+class CWaitCursor {
+public:
+    CWaitCursor();
+    ~CWaitCursor();
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+    void Restore();
+};
+
+// The string resource with the application's title, read when CWinApp gets no name.
+#define AFX_IDS_APP_TITLE 0xE000
