@@ -137,6 +137,14 @@ TEST_F(FrameBarsTest, TheMessagePaneShowsTheMenuItemsPromptAndTheIdlePromptOther
     EXPECT_STREQ(MessagePane(), "");
     m_pMain->SendMessage(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     EXPECT_STREQ(MessagePane(), "For Help, press F1");
+    // Any frame's text goes to the top-level frame's message bar, a child frame's too.
+    m_pMain->SetMessageText("Working");
+    EXPECT_STREQ(MessagePane(), "Working");
+    auto* pLetter = m_pLetters->OpenDocumentFile(nullptr);
+    ASSERT_NE(pLetter, nullptr);
+    EXPECT_EQ(FrameOf(pLetter)->GetMessageBar(), &m_statusBar);
+    FrameOf(pLetter)->SetMessageText(ID_VIEW_STATUS_BAR);
+    EXPECT_STREQ(MessagePane(), "Show or hide the status bar");
     // Pointing at a toolbar button shows its prompt too.
     CRect rect;
     m_toolBar.GetItemRect(0, &rect);
