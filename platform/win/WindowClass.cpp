@@ -59,11 +59,6 @@ ATOM Register(const WNDCLASS& wc, bool builtin, WidgetFactory factory)
 
 WindowClass* FindClass(LPCSTR name)
 {
-    static bool builtinsRegistered = false;
-    if (!builtinsRegistered) {
-        builtinsRegistered = true;
-        RegisterBuiltinClasses();
-    }
     EnsureStandardClasses();
     if (!name)
         return nullptr;

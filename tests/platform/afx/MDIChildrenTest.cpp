@@ -102,6 +102,22 @@ TEST_F(MDIChildrenTest, AChildOpensMaximizedWhenTheActiveOneIs)
     EXPECT_TRUE(FrameOf(pNew)->IsIconic());
 }
 
+TEST_F(MDIChildrenTest, ArrangeIconsKeepsMinimizedChildrenAndMDIDestroyClosesTheLastView)
+{
+    CMDIChildWnd* pChild = FrameOf(m_docs[1]);
+    pChild->ShowWindow(SW_SHOWMINIMIZED);
+    Command(ID_WINDOW_ARRANGE);
+    EXPECT_TRUE(pChild->IsIconic());
+    EXPECT_EQ(ChildCount(), 3);
+
+    // Destroying the frame through the client takes its view, the document's last, and so the
+    // document; the client activates another child.
+    pChild->MDIDestroy();
+    EXPECT_EQ(ChildCount(), 2);
+    EXPECT_EQ(CLetterDoc::s_nDestroyed, 1);
+    EXPECT_NE(m_pMain->MDIGetActive(), nullptr);
+}
+
 TEST_F(MDIChildrenTest, KeysGoThroughTheActiveChildsAcceleratorsBeforeTheMainFrames)
 {
     ACCEL child[] = { { FVIRTKEY, VK_F7, WORD(kCmdLetter) } };
