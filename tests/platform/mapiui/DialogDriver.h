@@ -156,7 +156,8 @@ private:
             return;
         }
         if (++m_retries > 400) {
-            m_failure = "step " + std::to_string(m_next) + " did not find its dialog (top: '" + TextOf(Top()) + "')";
+            m_failure = "step " + std::to_string(m_next) + " did not find its dialog (top: '" + TextOf(Top())
+                + "')";
             CancelAll();
             return;
         }
