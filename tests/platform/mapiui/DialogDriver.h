@@ -167,6 +167,9 @@ private:
     void CancelAll()
     {
         if (HWND h = Top()) {
+            for (int id : { IDCANCEL, IDNO, IDOK })
+                if (tlv::win::PressMessageBoxButton(h, id))
+                    break;
             ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
             ::PostMessage(h, WM_CLOSE, 0, 0);
             Schedule(20);

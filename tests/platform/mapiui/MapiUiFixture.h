@@ -112,6 +112,20 @@ inline CDialogDriver::Step WhenUp(std::string caption, std::function<void(HWND)>
     };
 }
 
+// A step that answers the next message box (one not answered before) with the button id; the
+// box's buttons are the toolkit's own, pressed through the layer.
+inline CDialogDriver::Step AnswerBox(int id)
+{
+    static HWND s_hLast = nullptr;
+    return [id]() {
+        HWND h = CDialogDriver::Current() ? CDialogDriver::Current()->Top() : nullptr;
+        if (!h || h == s_hLast || !tlv::win::PressMessageBoxButton(h, id))
+            return false;
+        s_hLast = h;
+        return true;
+    };
+}
+
 // Steps that wait for the effect of the input before them (keys reach the dialog through the
 // message queue): the focus on a control, a control's text, a list's item count.
 inline CDialogDriver::Step WaitFocus(std::string caption, int nID)
