@@ -46,6 +46,7 @@
 #include "win/Profile.h"
 #include "win/ResourceImage.h"
 #include "win/ScrollBar.h"
+#include "win/ScrollBarControl.h"
 #include "win/Shapes.h"
 #include "win/Sound.h"
 #include "win/Static.h"

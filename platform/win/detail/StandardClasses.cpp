@@ -10,11 +10,12 @@ void EnsureStandardClasses()
         return;
     done = true;
     RegisterButtonClass();
-    RegisterDialogClass();
     RegisterComboBoxClass();
+    RegisterDialogClass();
     RegisterEditClass();
     RegisterListBoxClass();
     RegisterMessageBoxClass();
+    RegisterScrollBarClass();
     RegisterStaticClass();
 }
 

@@ -32,6 +32,15 @@ void Pump(HWND hDlg)
     }
 }
 
+// Ends the dialog with -99 when what the test did has not ended it, so that a fault fails the test
+// instead of blocking it.
+void EndIfStillUp(HWND hDlg)
+{
+    Pump(hDlg);
+    if (IsWindow(hDlg) && IsWindowVisible(hDlg))
+        EndDialog(hDlg, -99);
+}
+
 void Key(HWND hDlg, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {})
 {
     HWND target = GetFocus() ? GetFocus() : hDlg;
@@ -195,6 +204,7 @@ TEST_F(DialogTest, KeysOfTheDialogInterfaceInAModalLoop)
                 failures.push_back(s.name);
         }
         Key(hDlg, Qt::Key_Return, Qt::NoModifier, "\r"); // Enter in the edit presses the default button
+        EndIfStillUp(hDlg);
     });
     INT_PTR r = DialogBoxParam(GetModuleHandle(nullptr), MAKEINTRESOURCE(127), owner, TestDlgProc, 0);
     EXPECT_TRUE(failures.empty()) << failures.front();
@@ -221,13 +231,30 @@ TEST_F(DialogTest, KeysOfTheDialogInterfaceInAModalLoop)
         tlv::win::SetModalHook([&](HWND hDlg) {
             SendMessage(hDlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(hDlg, e.focusId)), TRUE);
             Key(hDlg, e.key, Qt::NoModifier, e.text);
+            EndIfStillUp(hDlg);
         });
         EXPECT_EQ(
             DialogBoxParam(GetModuleHandle(nullptr), MAKEINTRESOURCE(127), owner, TestDlgProc, 0), e.result)
             << e.name;
     }
+    // A click on OK: the dialog itself takes input while its owner is disabled.
+    tlv::win::SetModalHook([&](HWND hDlg) {
+        auto* w = tlv::win::detail::Lookup(Item(hDlg, IDOK));
+        QWidget* target = w->content ? w->content.data() : static_cast<QWidget*>(w->widget.data());
+        QPointF at(5, 5);
+        QMouseEvent press(
+            QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, {}, {});
+        QCoreApplication::sendEvent(target, &release);
+        EndIfStillUp(hDlg);
+    });
+    EXPECT_EQ(DialogBoxParam(GetModuleHandle(nullptr), MAKEINTRESOURCE(127), owner, TestDlgProc, 0), 42);
     // The close box works as Cancel.
-    tlv::win::SetModalHook([](HWND hDlg) { SendMessage(hDlg, WM_CLOSE, 0, 0); });
+    tlv::win::SetModalHook([](HWND hDlg) {
+        SendMessage(hDlg, WM_CLOSE, 0, 0);
+        EndIfStillUp(hDlg);
+    });
     EXPECT_EQ(
         DialogBoxParam(GetModuleHandle(nullptr), MAKEINTRESOURCE(127), owner, TestDlgProc, 0), IDCANCEL);
 }
