@@ -2,8 +2,6 @@
 #pragma once
 
 #include "win/Accelerator.h"
-#include "win/Menu.h"
-#include "win/Resource.h"
 #include "win/Application.h"
 #include "win/Bitmap.h"
 #include "win/Blit.h"
@@ -33,6 +31,7 @@
 #include "win/ListBox.h"
 #include "win/Mapping.h"
 #include "win/Mdi.h"
+#include "win/Menu.h"
 #include "win/MenuBar.h"
 #include "win/MessageBox.h"
 #include "win/MessageQueue.h"
@@ -44,6 +43,7 @@
 #include "win/Pixel.h"
 #include "win/PopupMenu.h"
 #include "win/Profile.h"
+#include "win/Resource.h"
 #include "win/ResourceImage.h"
 #include "win/ScrollBar.h"
 #include "win/ScrollBarControl.h"
