@@ -161,6 +161,47 @@ TEST_F(ChooseNames, CancelReturnsUserCancelAndLeavesTheList)
     FreePadrlist(list);
 }
 
+TEST_F(ChooseNames, UnmatchedTextAddsNothingAndPropertiesShowsAWellsName)
+{
+    LogOnWithDirectory();
+    LPADRLIST list = nullptr;
+    ADRPARM params = ChooseNamesParams();
+    const std::string c = "Pick Recipients";
+    HRESULT hr = E_FAIL;
+    Drive(
+        {
+            WaitFocus(c, IDC_MAPI_FIND),
+            WhenUp(c, [](HWND) { CDialogDriver::Type("zzz"); }),
+            WaitText(c, IDC_MAPI_FIND, "zzz"),
+            WhenUp(c, [](HWND) { CDialogDriver::Key(Qt::Key_Return); }),
+            // Nothing matched: nothing was added and the text stays to be corrected.
+            WhenUp(c,
+                [](HWND h) {
+                    EXPECT_EQ(::SendDlgItemMessage(h, IDC_MAPI_WELL1, LB_GETCOUNT, 0, 0), 0);
+                    CDialogDriver::Alt('y');
+                }),
+            WaitText(c, IDC_MAPI_FIND, "zzz"),
+            WhenUp(c, [](HWND) { CDialogDriver::Type("Dave"); }),
+            WaitText(c, IDC_MAPI_FIND, "Dave"),
+            WhenUp(c, [](HWND) { CDialogDriver::Alt('t'); }),
+            WaitCount(c, IDC_MAPI_WELL1, 1),
+            // A click into the To well, its name selected, and Properties... shows that entry's details.
+            WhenUp(c, [](HWND h) { CDialogDriver::Click(h, IDC_MAPI_WELL1); }),
+            WaitFocus(c, IDC_MAPI_WELL1),
+            WhenUp(c, [](HWND) { CDialogDriver::Key(Qt::Key_Home); }),
+            WhenUp(c, [](HWND) { CDialogDriver::Alt('p'); }),
+            WhenUp(
+                "Dave Brown", [](HWND) { CDialogDriver::Key(Qt::Key_Escape); }, IDC_MAPI_EMAIL),
+            WhenUp(c, [](HWND) { CDialogDriver::Key(Qt::Key_Escape); }),
+        },
+        [&] {
+            ULONG_PTR ui = 0;
+            hr = m_adrBook->Address(&ui, &params, &list);
+        });
+    EXPECT_EQ(hr, MAPI_E_USER_CANCEL);
+    EXPECT_EQ(list, nullptr);
+}
+
 TEST_F(ChooseNames, WellsFollowTheRequestedCount)
 {
     LogOnWithDirectory();

@@ -101,9 +101,13 @@ public:
         QPoint centre = w->mapFromGlobal(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, centre);
     }
+    // The widget of the focused control; the top dialog's own while no control has the focus
+    // (as just after a nested dialog closed).
     static QWidget* FocusWidget()
     {
         HWND h = ::GetFocus();
+        if (!h && s_current)
+            h = s_current->Top();
         return h ? WidgetOf(h) : nullptr;
     }
     static void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
