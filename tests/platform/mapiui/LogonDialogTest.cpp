@@ -133,5 +133,61 @@ TEST_F(LogonDialog, SetAsDefaultAndDeleteChangeTheProfiles)
     EXPECT_TRUE(std::filesystem::exists(store)) << store;
 }
 
+TEST_F(LogonDialog, DeleteAsksFirstAndAgainBeforeTheFiles)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> answers; // to the question about the profile, then about its files
+        bool fProfileKept;
+        bool fFilesKept;
+    };
+    const Case cases[] = {
+        { "profile kept", { IDNO }, true, true },
+        { "files kept", { IDYES, IDNO }, false, true },
+        { "files deleted", { IDYES, IDYES }, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string profile = std::string("p") + std::to_string(&c - cases);
+        MakeProfiles({ { profile.c_str(), "Some User", profile.c_str() } });
+        std::vector<std::string> files;
+        {
+            ::mapi::ProfileFile file;
+            ASSERT_EQ(file.Load(), S_OK);
+            for (const auto& service : file.Find(profile)->services)
+                for (const char* key : { "Path", "File" })
+                    if (!service.Get(key).empty())
+                        files.push_back(service.Get(key));
+        }
+        ASSERT_EQ(files.size(), 2u); // the message store and the personal address book
+        std::vector<CDialogDriver::Step> steps {
+            // The new profile is the last one; select it and ask to delete it.
+            WaitFocus(kChoose, IDC_MAPI_PROFILES),
+            WhenUp(kChoose, [](HWND) { CDialogDriver::Key(Qt::Key_End); }),
+            [profile] {
+                HWND h = CDialogDriver::Current()->Dialog(kChoose);
+                if (!h)
+                    return false;
+                char buf[64] = {};
+                LRESULT i = ::SendDlgItemMessage(h, IDC_MAPI_PROFILES, LB_GETCURSEL, 0, 0);
+                ::SendDlgItemMessage(
+                    h, IDC_MAPI_PROFILES, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+                return profile == buf;
+            },
+            WhenUp(kChoose, [](HWND) { CDialogDriver::Alt('d'); }),
+        };
+        for (int answer : c.answers)
+            steps.push_back(AnswerBox(answer));
+        steps.push_back(WhenUp(kChoose, [](HWND) { CDialogDriver::Key(Qt::Key_Escape); }));
+        IMAPISession* session = nullptr;
+        Drive(std::move(steps), [&] { MAPILogon(0, "nobody", nullptr, MAPI_LOGON_UI, 0, &session); });
+        ::mapi::ProfileFile file;
+        ASSERT_EQ(file.Load(), S_OK);
+        EXPECT_EQ(file.Find(profile) != nullptr, c.fProfileKept);
+        for (const std::string& f : files)
+            EXPECT_EQ(std::filesystem::exists(f), c.fFilesKept) << f;
+    }
+}
+
 } // namespace
 } // namespace mapiuitest
