@@ -119,6 +119,39 @@ TEST_F(ResolveNames, NewEntryCreatesThePersonalEntryAndResolvesToIt)
     FreePadrlist(list);
 }
 
+TEST_F(ResolveNames, BrowseChoosesTheEntryInChooseNames)
+{
+    LogOnWithDirectory();
+    LPADRLIST list = NameList("the boss");
+    const std::string c = "Choose Names";
+    HRESULT hr = E_FAIL;
+    Drive(
+        {
+            WhenUp("Check Names", [](HWND) { CDialogDriver::Alt('b'); }),
+            // One well only, then the name found from the find field.
+            WaitFocus(c, IDC_MAPI_FIND),
+            WhenUp(c,
+                [](HWND h) {
+                    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(h, IDC_MAPI_WELL1)));
+                    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(h, IDC_MAPI_WELL2)));
+                    CDialogDriver::Type("Carol");
+                }),
+            WaitText(c, IDC_MAPI_FIND, "Carol"),
+            WhenUp(c, [](HWND) { CDialogDriver::Key(Qt::Key_Return); }),
+            WaitCount(c, IDC_MAPI_WELL1, 1),
+            WhenUp(c, [](HWND) { CDialogDriver::Key(Qt::Key_Return); }),
+        },
+        [&] { hr = m_adrBook->ResolveName(0, MAPI_DIALOG, "New Entry", list); });
+    EXPECT_EQ(hr, S_OK);
+    const ADRENTRY& e = list->aEntries[0];
+    EXPECT_EQ(Str(e, PR_DISPLAY_NAME), "Carol Jones");
+    EXPECT_NE(PpropFindProp(e.rgPropVals, e.cValues, PR_ENTRYID), nullptr);
+    const SPropValue* type = PpropFindProp(e.rgPropVals, e.cValues, PR_RECIPIENT_TYPE);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->Value.l, MAPI_CC);
+    FreePadrlist(list);
+}
+
 TEST_F(ResolveNames, CancelLeavesTheNameUnresolved)
 {
     LogOnWithDirectory();
