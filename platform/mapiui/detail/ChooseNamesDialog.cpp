@@ -31,6 +31,7 @@ ON_BN_CLICKED(IDC_MAPI_DEST1, OnDest1)
 ON_BN_CLICKED(IDC_MAPI_DEST2, OnDest2)
 ON_BN_CLICKED(IDC_MAPI_DEST3, OnDest3)
 ON_LBN_DBLCLK(IDC_MAPI_ENTRIES, OnEntriesDblClk)
+ON_LBN_SETFOCUS(IDC_MAPI_ENTRIES, OnEntriesFocus)
 ON_LBN_SETFOCUS(IDC_MAPI_WELL1, OnWell1Focus)
 ON_LBN_SETFOCUS(IDC_MAPI_WELL2, OnWell2Focus)
 ON_LBN_SETFOCUS(IDC_MAPI_WELL3, OnWell3Focus)
@@ -182,10 +183,10 @@ void CChooseNamesDialog::OnFindChange()
     HWND hList = Item(IDC_MAPI_ENTRIES);
     LRESULT i = ::SendMessage(
         hList, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
-    if (i >= 0) {
-        ListSelectOnly(hList, static_cast<int>(i));
+    // No match selects nothing, so that Enter or a well's button adds no stale name.
+    ListSelectOnly(hList, static_cast<int>(i));
+    if (i >= 0)
         ::SendMessage(hList, LB_SETTOPINDEX, static_cast<WPARAM>(i), 0);
-    }
 }
 
 void CChooseNamesDialog::FillWell(int iWell)
@@ -250,6 +251,7 @@ void CChooseNamesDialog::OnRemove()
 
 void CChooseNamesDialog::OnWellDblClk()
 {
+    CFocusKeeper keep;
     // A double-click on a chosen name shows its details, as Properties... does.
     HWND hFocus = ::GetFocus();
     for (int i = 0; i < WellCount(); ++i) {
@@ -267,6 +269,7 @@ void CChooseNamesDialog::OnWellDblClk()
 
 void CChooseNamesDialog::OnNewEntry()
 {
+    CFocusKeeper keep;
     std::vector<BYTE> container;
     int iSel = ComboSelection(Item(IDC_MAPI_CONTAINER));
     if (iSel >= 0) {
@@ -295,6 +298,19 @@ void CChooseNamesDialog::OnNewEntry()
 
 void CChooseNamesDialog::OnProperties()
 {
+    CFocusKeeper keep;
+    // The details of the name chosen last: in the well that had the focus last, else in the list.
+    if (m_fLastFocusWell && m_iFocusWell >= 0 && m_iFocusWell < WellCount()) {
+        HWND hWell = Item(kWells[m_iFocusWell]);
+        std::vector<int> sel = ListSelection(hWell);
+        auto& well = m_wells[m_iFocusWell];
+        if (!sel.empty()) {
+            auto index = static_cast<std::size_t>(ListData(hWell, sel.front()));
+            if (index < well.size() && !well[index].entryId.empty())
+                RunDetails(m_lpAdrBook, m_hWnd, well[index].entryId);
+            return;
+        }
+    }
     HWND hList = Item(IDC_MAPI_ENTRIES);
     std::vector<int> sel = ListSelection(hList);
     if (sel.empty())
@@ -311,6 +327,10 @@ void CChooseNamesDialog::OnOK()
     // Enter in the find field adds the found name to the first well, as typing a name and
     // confirming it would; with nothing typed OK ends the dialog.
     if (::GetFocus() == Item(IDC_MAPI_FIND) && !ItemText(IDC_MAPI_FIND).empty()) {
+        if (ListSelection(Item(IDC_MAPI_ENTRIES)).empty()) {
+            ::MessageBeep(MB_ICONEXCLAMATION); // no entry matches what was typed; it stays to be corrected
+            return;
+        }
         AddToWell(m_iFocusWell >= 0 ? m_iFocusWell : 0);
         SetItemText(IDC_MAPI_FIND, {});
         return;

@@ -39,9 +39,10 @@ protected:
     afx_msg void OnDest2() { AddToWell(1); }
     afx_msg void OnDest3() { AddToWell(2); }
     afx_msg void OnEntriesDblClk() { AddToWell(m_iFocusWell >= 0 ? m_iFocusWell : 0); }
-    afx_msg void OnWell1Focus() { m_iFocusWell = 0; }
-    afx_msg void OnWell2Focus() { m_iFocusWell = 1; }
-    afx_msg void OnWell3Focus() { m_iFocusWell = 2; }
+    afx_msg void OnEntriesFocus() { m_fLastFocusWell = false; }
+    afx_msg void OnWell1Focus() { OnWellFocus(0); }
+    afx_msg void OnWell2Focus() { OnWellFocus(1); }
+    afx_msg void OnWell3Focus() { OnWellFocus(2); }
     afx_msg void OnWellDblClk();
     afx_msg void OnRemove();
     afx_msg void OnNewEntry();
@@ -49,6 +50,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void OnWellFocus(int iWell)
+    {
+        m_iFocusWell = iWell;
+        m_fLastFocusWell = true;
+    }
     void FillContainers();
     void FillEntries();
     void FillWell(int iWell);
@@ -64,7 +70,7 @@ private:
     std::vector<SRecipient> m_wells[3];
     std::vector<SRecipient> m_kept;
     int m_iFocusWell = -1; // the well that last had the focus
-    bool m_fLastFocusWell = false; // Properties... and Remove act on that well
+    bool m_fLastFocusWell = false; // a well had the focus after the list: Properties... shows its name
 };
 
 // The hook of IAddrBook::Address.

@@ -229,6 +229,7 @@ void CDistListDetailsDialog::FillMembers()
 
 void CDistListDetailsDialog::OnAddMember()
 {
+    CFocusKeeper keep;
     SChooseNamesRequest request;
     request.wellTitles = { LoadText(IDS_MAPI_MEMBERS) };
     request.wellTypes = { MAPI_TO };

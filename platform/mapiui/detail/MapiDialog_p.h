@@ -46,6 +46,26 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// Gives the focus back to the control that had it when a nested dialog run in its scope ends,
+// so that the keyboard goes on where it was.
+class CFocusKeeper {
+public:
+    CFocusKeeper()
+        : m_hFocus(::GetFocus())
+    {
+    }
+    ~CFocusKeeper()
+    {
+        if (m_hFocus && ::IsWindow(m_hFocus) && ::IsWindowVisible(m_hFocus))
+            ::SetFocus(m_hFocus);
+    }
+    CFocusKeeper(const CFocusKeeper&) = delete;
+    CFocusKeeper& operator=(const CFocusKeeper&) = delete;
+
+private:
+    HWND m_hFocus;
+};
+
 // A string of the resources (empty when missing); with one or two %s filled in.
 std::string LoadText(UINT nID);
 std::string FormatText(UINT nID, const std::string& a, const std::string& b = {});

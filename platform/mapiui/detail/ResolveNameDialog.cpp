@@ -70,6 +70,7 @@ void CResolveNameDialog::OnOK()
 
 void CResolveNameDialog::OnNewEntry()
 {
+    CFocusKeeper keep;
     std::vector<BYTE> newId;
     if (FAILED(RunNewEntry(m_lpAdrBook, m_hWnd, {}, m_strNewEntryTitle, m_strName, newId)))
         return;
@@ -80,6 +81,7 @@ void CResolveNameDialog::OnNewEntry()
 
 void CResolveNameDialog::OnBrowse()
 {
+    CFocusKeeper keep;
     SChooseNamesRequest request;
     request.wellTitles = { LoadText(IDS_MAPI_TO) };
     request.wellTypes = { MAPI_TO };

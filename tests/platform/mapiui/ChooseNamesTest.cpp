@@ -29,7 +29,8 @@ bool HasBinary(const ADRENTRY& e, ULONG tag)
 LPADRLIST GivenList()
 {
     LPADRLIST list = nullptr;
-    EXPECT_EQ(MAPIAllocateBuffer(static_cast<ULONG>(CbNewADRLIST(1)), reinterpret_cast<LPVOID*>(&list)), S_OK);
+    EXPECT_EQ(
+        MAPIAllocateBuffer(static_cast<ULONG>(CbNewADRLIST(1)), reinterpret_cast<LPVOID*>(&list)), S_OK);
     list->cEntries = 1;
     ADRENTRY& e = list->aEntries[0];
     e.ulReserved1 = 0;
@@ -65,15 +66,23 @@ TEST_F(ChooseNames, TwoNamesIntoToAndOneIntoBccComeBackInWellOrder)
     Drive(
         {
             // The find field has the focus: typing finds the name, Enter puts it in the To well.
+            WaitFocus(c, IDC_MAPI_FIND),
             WhenUp(c, [](HWND) { CDialogDriver::Type("Bob"); }),
+            WaitText(c, IDC_MAPI_FIND, "Bob"),
             WhenUp(c, [](HWND) { CDialogDriver::Key(Qt::Key_Return); }),
+            WaitCount(c, IDC_MAPI_WELL1, 2),
             // A click on the To button adds the selected name.
             WhenUp(c, [](HWND) { CDialogDriver::Type("Ann S"); }),
+            WaitText(c, IDC_MAPI_FIND, "Ann S"),
             WhenUp(c, [](HWND h) { CDialogDriver::Click(h, IDC_MAPI_DEST1); }),
+            WaitCount(c, IDC_MAPI_WELL1, 3),
             // Back to the find field and the Bcc button by their mnemonics.
             WhenUp(c, [](HWND) { CDialogDriver::Alt('y'); }),
+            WaitFocus(c, IDC_MAPI_FIND),
             WhenUp(c, [](HWND) { CDialogDriver::Type("Carol"); }),
+            WaitText(c, IDC_MAPI_FIND, "Carol"),
             WhenUp(c, [](HWND) { CDialogDriver::Alt('b'); }),
+            WaitCount(c, IDC_MAPI_WELL3, 1),
             WhenUp(c, [](HWND h) { CDialogDriver::Click(h, IDOK); }),
         },
         [&] {
@@ -119,20 +128,25 @@ TEST_F(ChooseNames, CancelReturnsUserCancelAndLeavesTheList)
     ADRPARM params = ChooseNamesParams();
     HRESULT hr = S_OK;
     const std::string c = "Pick Recipients";
-    auto wellCount = [](HWND h) { return ::SendDlgItemMessage(h, IDC_MAPI_WELL2, LB_GETCOUNT, 0, 0); };
     Drive(
         {
+            WaitFocus(c, IDC_MAPI_FIND),
             WhenUp(c, [](HWND) { CDialogDriver::Type("Dave"); }),
+            WaitText(c, IDC_MAPI_FIND, "Dave"),
             WhenUp(c, [](HWND h) { CDialogDriver::Click(h, IDC_MAPI_DEST2); }),
+            WaitCount(c, IDC_MAPI_WELL2, 1),
             // From the Cc button Tab reaches its well; Delete there removes the chosen name.
             WhenUp(c, [](HWND) { CDialogDriver::Key(Qt::Key_Tab); }),
+            WaitFocus(c, IDC_MAPI_WELL2),
             WhenUp(c, [](HWND) { CDialogDriver::Key(Qt::Key_Home); }),
             WhenUp(c, [](HWND) { CDialogDriver::Key(Qt::Key_Delete); }),
-            WhenUp(c, [&](HWND h) { EXPECT_EQ(wellCount(h), 0); }),
+            WaitCount(c, IDC_MAPI_WELL2, 0),
             WhenUp(c, [](HWND) { CDialogDriver::Alt('y'); }),
+            WaitFocus(c, IDC_MAPI_FIND),
             WhenUp(c, [](HWND) { CDialogDriver::Type("Dave"); }),
+            WaitText(c, IDC_MAPI_FIND, "Dave"),
             WhenUp(c, [](HWND) { CDialogDriver::Alt('c'); }),
-            WhenUp(c, [&](HWND h) { EXPECT_EQ(wellCount(h), 1); }),
+            WaitCount(c, IDC_MAPI_WELL2, 1),
             WhenUp(c, [](HWND) { CDialogDriver::Key(Qt::Key_Escape); }),
         },
         [&] {
@@ -145,6 +159,47 @@ TEST_F(ChooseNames, CancelReturnsUserCancelAndLeavesTheList)
     EXPECT_EQ(Str(list->aEntries[0], PR_DISPLAY_NAME), "Given Person");
     EXPECT_EQ(list->aEntries[0].cValues, 3u);
     FreePadrlist(list);
+}
+
+TEST_F(ChooseNames, UnmatchedTextAddsNothingAndPropertiesShowsAWellsName)
+{
+    LogOnWithDirectory();
+    LPADRLIST list = nullptr;
+    ADRPARM params = ChooseNamesParams();
+    const std::string c = "Pick Recipients";
+    HRESULT hr = E_FAIL;
+    Drive(
+        {
+            WaitFocus(c, IDC_MAPI_FIND),
+            WhenUp(c, [](HWND) { CDialogDriver::Type("zzz"); }),
+            WaitText(c, IDC_MAPI_FIND, "zzz"),
+            WhenUp(c, [](HWND) { CDialogDriver::Key(Qt::Key_Return); }),
+            // Nothing matched: nothing was added and the text stays to be corrected.
+            WhenUp(c,
+                [](HWND h) {
+                    EXPECT_EQ(::SendDlgItemMessage(h, IDC_MAPI_WELL1, LB_GETCOUNT, 0, 0), 0);
+                    CDialogDriver::Alt('y');
+                }),
+            WaitText(c, IDC_MAPI_FIND, "zzz"),
+            WhenUp(c, [](HWND) { CDialogDriver::Type("Dave"); }),
+            WaitText(c, IDC_MAPI_FIND, "Dave"),
+            WhenUp(c, [](HWND) { CDialogDriver::Alt('t'); }),
+            WaitCount(c, IDC_MAPI_WELL1, 1),
+            // A click into the To well, its name selected, and Properties... shows that entry's details.
+            WhenUp(c, [](HWND h) { CDialogDriver::Click(h, IDC_MAPI_WELL1); }),
+            WaitFocus(c, IDC_MAPI_WELL1),
+            WhenUp(c, [](HWND) { CDialogDriver::Key(Qt::Key_Home); }),
+            WhenUp(c, [](HWND) { CDialogDriver::Alt('p'); }),
+            WhenUp(
+                "Dave Brown", [](HWND) { CDialogDriver::Key(Qt::Key_Escape); }, IDC_MAPI_EMAIL),
+            WhenUp(c, [](HWND) { CDialogDriver::Key(Qt::Key_Escape); }),
+        },
+        [&] {
+            ULONG_PTR ui = 0;
+            hr = m_adrBook->Address(&ui, &params, &list);
+        });
+    EXPECT_EQ(hr, MAPI_E_USER_CANCEL);
+    EXPECT_EQ(list, nullptr);
 }
 
 TEST_F(ChooseNames, WellsFollowTheRequestedCount)

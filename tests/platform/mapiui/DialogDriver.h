@@ -101,9 +101,13 @@ public:
         QPoint centre = w->mapFromGlobal(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, centre);
     }
+    // The widget of the focused control; the top dialog's own while no control has the focus
+    // (as just after a nested dialog closed).
     static QWidget* FocusWidget()
     {
         HWND h = ::GetFocus();
+        if (!h && s_current)
+            h = s_current->Top();
         return h ? WidgetOf(h) : nullptr;
     }
     static void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -156,7 +160,8 @@ private:
             return;
         }
         if (++m_retries > 400) {
-            m_failure = "step " + std::to_string(m_next) + " did not find its dialog (top: '" + TextOf(Top()) + "')";
+            m_failure = "step " + std::to_string(m_next) + " did not find its dialog (top: '" + TextOf(Top())
+                + "')";
             CancelAll();
             return;
         }
@@ -166,6 +171,9 @@ private:
     void CancelAll()
     {
         if (HWND h = Top()) {
+            for (int id : { IDCANCEL, IDNO, IDOK })
+                if (tlv::win::PressMessageBoxButton(h, id))
+                    break;
             ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
             ::PostMessage(h, WM_CLOSE, 0, 0);
             Schedule(20);

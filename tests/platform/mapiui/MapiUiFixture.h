@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -65,7 +67,8 @@ protected:
         bool fFirst = true;
         for (const SUser& u : users) {
             ASSERT_EQ(::mapi::HrCreateProfile(u.profile,
-                          { { "DisplayName", u.displayName }, { "Mailbox", u.mailbox }, { "PostOffice", PostOffice() } },
+                          { { "DisplayName", u.displayName }, { "Mailbox", u.mailbox },
+                              { "PostOffice", PostOffice() } },
                           fFirst),
                 S_OK)
                 << u.profile;
@@ -77,7 +80,8 @@ protected:
     void LogOnWithDirectory()
     {
         MakeProfiles({ { "ann", "Ann Smith", "ann" }, { "bob", "Bob Smith", "bob" },
-            { "carol", "Carol Jones", "carol" }, { "dave", "Dave Brown", "dave" }, { "annj", "Ann Jones", "annj" } });
+            { "carol", "Carol Jones", "carol" }, { "dave", "Dave Brown", "dave" },
+            { "annj", "Ann Jones", "annj" } });
         ASSERT_EQ(MAPILogon(0, "ann", nullptr, MAPI_NEW_SESSION, 0, &m_session), S_OK);
         ASSERT_EQ(m_session->OpenAddressBook(0, nullptr, 0, &m_adrBook), S_OK);
     }
@@ -105,6 +109,54 @@ inline CDialogDriver::Step WhenUp(std::string caption, std::function<void(HWND)>
             return false;
         action(h);
         return true;
+    };
+}
+
+// A step that answers the next message box (one not answered before) with the button id; the
+// box's buttons are the toolkit's own, pressed through the layer.
+inline CDialogDriver::Step AnswerBox(int id)
+{
+    static HWND s_hLast = nullptr;
+    return [id]() {
+        HWND h = CDialogDriver::Current() ? CDialogDriver::Current()->Top() : nullptr;
+        if (!h || h == s_hLast || !tlv::win::PressMessageBoxButton(h, id))
+            return false;
+        s_hLast = h;
+        return true;
+    };
+}
+
+// Steps that wait for the effect of the input before them (keys reach the dialog through the
+// message queue): the focus on a control, a control's text, a list's item count.
+inline CDialogDriver::Step WaitFocus(std::string caption, int nID)
+{
+    return [caption, nID]() {
+        HWND h = CDialogDriver::Current() ? CDialogDriver::Current()->Dialog(caption) : nullptr;
+        return h && ::GetFocus() == ::GetDlgItem(h, nID);
+    };
+}
+// The text compares without case: a capital typed first into a freshly focused field may reach
+// it as a small letter (the layer reads Shift from the keyboard state, which the test does not
+// press), and the dialogs' finding of names ignores case anyway.
+inline CDialogDriver::Step WaitText(std::string caption, int nID, std::string text)
+{
+    return [caption, nID, text]() {
+        HWND h = CDialogDriver::Current() ? CDialogDriver::Current()->Dialog(caption) : nullptr;
+        if (!h)
+            return false;
+        std::string have = TextOf(::GetDlgItem(h, nID));
+        return have.size() == text.size()
+            && std::equal(have.begin(), have.end(), text.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a))
+                       == std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+}
+inline CDialogDriver::Step WaitCount(std::string caption, int nID, int count)
+{
+    return [caption, nID, count]() {
+        HWND h = CDialogDriver::Current() ? CDialogDriver::Current()->Dialog(caption) : nullptr;
+        return h && ::SendDlgItemMessage(h, nID, LB_GETCOUNT, 0, 0) == count;
     };
 }
 

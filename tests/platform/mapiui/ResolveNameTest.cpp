@@ -16,7 +16,8 @@ std::string Str(const ADRENTRY& e, ULONG tag)
 LPADRLIST NameList(const char* name)
 {
     LPADRLIST list = nullptr;
-    EXPECT_EQ(MAPIAllocateBuffer(static_cast<ULONG>(CbNewADRLIST(1)), reinterpret_cast<LPVOID*>(&list)), S_OK);
+    EXPECT_EQ(
+        MAPIAllocateBuffer(static_cast<ULONG>(CbNewADRLIST(1)), reinterpret_cast<LPVOID*>(&list)), S_OK);
     list->cEntries = 1;
     ADRENTRY& e = list->aEntries[0];
     e.ulReserved1 = 0;
@@ -54,6 +55,10 @@ TEST_F(ResolveNames, TheSecondOfTwoCandidatesIsPicked)
                     second = ListText(h, IDC_MAPI_CANDIDATES, 1);
                     CDialogDriver::Key(Qt::Key_Down);
                 }),
+            [] {
+                HWND h = CDialogDriver::Current()->Dialog("Check Names");
+                return h && ::SendDlgItemMessage(h, IDC_MAPI_CANDIDATES, LB_GETCURSEL, 0, 0) == 1;
+            },
             WhenUp("Check Names", [](HWND) { CDialogDriver::Key(Qt::Key_Return); }),
         },
         [&] { hr = m_adrBook->ResolveName(0, MAPI_DIALOG, "New Entry", list); });
@@ -78,11 +83,17 @@ TEST_F(ResolveNames, NewEntryCreatesThePersonalEntryAndResolvesToIt)
             // Nothing matches: New Entry... by its mnemonic.
             WhenUp("Check Names", [](HWND) { CDialogDriver::Alt('n'); }),
             // The caller's title on the type choice; a mail user with an SMTP address is chosen.
-            WhenUp("New Entry", [](HWND) { CDialogDriver::Key(Qt::Key_Return); }, IDC_MAPI_TYPE_SMTP),
+            WhenUp(
+                "New Entry", [](HWND) { CDialogDriver::Key(Qt::Key_Return); }, IDC_MAPI_TYPE_SMTP),
             // The details of the new entry: the typed name is there; the address is typed in.
-            WhenUp("New Entry", [](HWND) { CDialogDriver::Alt('e'); }, IDC_MAPI_EMAIL),
-            WhenUp("New Entry", [](HWND) { CDialogDriver::Type("zoe@example.com"); }, IDC_MAPI_EMAIL),
-            WhenUp("New Entry", [](HWND) { CDialogDriver::Key(Qt::Key_Return); }, IDC_MAPI_EMAIL),
+            WhenUp(
+                "New Entry", [](HWND) { CDialogDriver::Alt('e'); }, IDC_MAPI_EMAIL),
+            WaitFocus("New Entry", IDC_MAPI_EMAIL),
+            WhenUp(
+                "New Entry", [](HWND) { CDialogDriver::Type("zoe@example.com"); }, IDC_MAPI_EMAIL),
+            WaitText("New Entry", IDC_MAPI_EMAIL, "zoe@example.com"),
+            WhenUp(
+                "New Entry", [](HWND) { CDialogDriver::Key(Qt::Key_Return); }, IDC_MAPI_EMAIL),
         },
         [&] { hr = m_adrBook->ResolveName(0, MAPI_DIALOG, "New Entry", list); });
     EXPECT_EQ(hr, S_OK);
@@ -96,8 +107,8 @@ TEST_F(ResolveNames, NewEntryCreatesThePersonalEntryAndResolvesToIt)
     // The entry is in the personal address book, and a later resolution finds it alone.
     ULONG ulType = 0;
     LPUNKNOWN lpUnk = nullptr;
-    ASSERT_EQ(m_adrBook->OpenEntry(id->Value.bin.cb, reinterpret_cast<LPENTRYID>(id->Value.bin.lpb), nullptr, 0,
-                  &ulType, &lpUnk),
+    ASSERT_EQ(m_adrBook->OpenEntry(id->Value.bin.cb, reinterpret_cast<LPENTRYID>(id->Value.bin.lpb), nullptr,
+                  0, &ulType, &lpUnk),
         S_OK);
     EXPECT_EQ(ulType, MAPI_MAILUSER);
     lpUnk->Release();
@@ -105,6 +116,39 @@ TEST_F(ResolveNames, NewEntryCreatesThePersonalEntryAndResolvesToIt)
     EXPECT_EQ(m_adrBook->ResolveName(0, 0, nullptr, again), S_OK);
     EXPECT_EQ(Str(again->aEntries[0], PR_EMAIL_ADDRESS), "zoe@example.com");
     FreePadrlist(again);
+    FreePadrlist(list);
+}
+
+TEST_F(ResolveNames, BrowseChoosesTheEntryInChooseNames)
+{
+    LogOnWithDirectory();
+    LPADRLIST list = NameList("the boss");
+    const std::string c = "Choose Names";
+    HRESULT hr = E_FAIL;
+    Drive(
+        {
+            WhenUp("Check Names", [](HWND) { CDialogDriver::Alt('b'); }),
+            // One well only, then the name found from the find field.
+            WaitFocus(c, IDC_MAPI_FIND),
+            WhenUp(c,
+                [](HWND h) {
+                    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(h, IDC_MAPI_WELL1)));
+                    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(h, IDC_MAPI_WELL2)));
+                    CDialogDriver::Type("Carol");
+                }),
+            WaitText(c, IDC_MAPI_FIND, "Carol"),
+            WhenUp(c, [](HWND) { CDialogDriver::Key(Qt::Key_Return); }),
+            WaitCount(c, IDC_MAPI_WELL1, 1),
+            WhenUp(c, [](HWND) { CDialogDriver::Key(Qt::Key_Return); }),
+        },
+        [&] { hr = m_adrBook->ResolveName(0, MAPI_DIALOG, "New Entry", list); });
+    EXPECT_EQ(hr, S_OK);
+    const ADRENTRY& e = list->aEntries[0];
+    EXPECT_EQ(Str(e, PR_DISPLAY_NAME), "Carol Jones");
+    EXPECT_NE(PpropFindProp(e.rgPropVals, e.cValues, PR_ENTRYID), nullptr);
+    const SPropValue* type = PpropFindProp(e.rgPropVals, e.cValues, PR_RECIPIENT_TYPE);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->Value.l, MAPI_CC);
     FreePadrlist(list);
 }
 
