@@ -33,6 +33,7 @@
 #include "afx/Menu.h"
 #include "afx/MessageBox.h"
 #include "afx/MsgMap.h"
+#include "afx/ScrollBar.h"
 #include "afx/Static.h"
 #include "afx/WinApp.h"
 #include "afx/Wnd.h"

@@ -6,6 +6,7 @@
 #include "afx/Exceptions.h"
 #include "afx/Wnd.h"
 #include "afx/detail/HandleMap_p.h"
+#include "afx/detail/Handles_p.h"
 
 IMPLEMENT_DYNCREATE(CDC, CObject)
 IMPLEMENT_DYNAMIC(CPaintDC, CDC)
@@ -668,7 +669,7 @@ CSize CDC::GetOutputTextExtent(LPCSTR lpszString, int nCount) const
 }
 
 CPaintDC::CPaintDC(CWnd* pWnd)
-    : m_hWnd(pWnd->GetSafeHwnd())
+    : m_hWnd(tlv::afx::detail::HwndOf(pWnd))
 {
     ASSERT(m_hWnd != nullptr);
     if (!Attach(::BeginPaint(m_hWnd, &m_ps)))
@@ -684,7 +685,7 @@ CPaintDC::~CPaintDC()
 }
 
 CClientDC::CClientDC(CWnd* pWnd)
-    : m_hWnd(pWnd->GetSafeHwnd())
+    : m_hWnd(tlv::afx::detail::HwndOf(pWnd))
 {
     if (!Attach(::GetDC(m_hWnd)))
         AfxThrowResourceException();
@@ -697,7 +698,7 @@ CClientDC::~CClientDC()
 }
 
 CWindowDC::CWindowDC(CWnd* pWnd)
-    : m_hWnd(pWnd->GetSafeHwnd())
+    : m_hWnd(tlv::afx::detail::HwndOf(pWnd))
 {
     if (!Attach(::GetWindowDC(m_hWnd)))
         AfxThrowResourceException();

@@ -6,6 +6,7 @@
 #include "afx/Diagnostics.h"
 #include "afx/ResourceHandle.h"
 #include "afx/WinApp.h"
+#include "afx/detail/Handles_p.h"
 #include "afx/detail/WndCreate_p.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
@@ -37,7 +38,7 @@ BOOL PumpOneMessage()
 HWND ModalOwner(CWnd* pParentWnd)
 {
     CWnd* pWnd = pParentWnd ? pParentWnd : AfxGetMainWnd();
-    HWND hWnd = pWnd->GetSafeHwnd();
+    HWND hWnd = tlv::afx::detail::HwndOf(pWnd);
     while (hWnd && (::GetWindowLongPtr(hWnd, GWL_STYLE) & WS_CHILD))
         hWnd = ::GetParent(hWnd);
     return hWnd;
@@ -101,7 +102,7 @@ BOOL CDialog::CreateDlgIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWn
         return FALSE;
     tlv::afx::detail::HookWindowCreate(this);
     HWND hWnd = ::CreateDialogIndirectParam(
-        AfxGetInstanceHandle(), lpDialogTemplate, pParentWnd->GetSafeHwnd(), &AfxDlgProc, 0);
+        AfxGetInstanceHandle(), lpDialogTemplate, tlv::afx::detail::HwndOf(pParentWnd), &AfxDlgProc, 0);
     tlv::afx::detail::UnhookWindowCreate(this);
     if (!hWnd) {
         // A dialog that failed after its window was made has been destroyed and detached.

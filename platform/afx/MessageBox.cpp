@@ -5,6 +5,7 @@
 #include "afx/String.h"
 #include "afx/WinApp.h"
 #include "afx/Wnd.h"
+#include "afx/detail/Handles_p.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ HWND BoxOwner()
 {
     HWND hWnd = ::GetActiveWindow();
     if (!hWnd)
-        hWnd = AfxGetMainWnd()->GetSafeHwnd();
+        hWnd = tlv::afx::detail::HwndOf(AfxGetMainWnd());
     while (hWnd && (::GetWindowLongPtr(hWnd, GWL_STYLE) & WS_CHILD))
         hWnd = ::GetParent(hWnd);
     return hWnd;

@@ -4,6 +4,7 @@
 
 #include "afx/CmdUI.h"
 #include "afx/Wnd.h"
+#include "afx/detail/Handles_p.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ BOOL CWinThread::PumpMessage()
 BOOL CWinThread::PreTranslateMessage(MSG* pMsg)
 {
     CWnd* pMainWnd = AfxGetMainWnd();
-    if (CWnd::WalkPreTranslateTree(pMainWnd->GetSafeHwnd(), pMsg))
+    if (CWnd::WalkPreTranslateTree(tlv::afx::detail::HwndOf(pMainWnd), pMsg))
         return TRUE;
     // Messages of other top-level windows (modeless dialogs) still reach the main window, for
     // its accelerators.

@@ -22,6 +22,34 @@ CWinApp* g_pApp = nullptr;
 
 constexpr const char* kProfileName = "telvane.ini";
 
+// CException::ReportError shows its text in the application's message box.
+int ReportErrorBox(LPCSTR lpszText, UINT nIDPrompt, UINT nType, UINT nHelpContext)
+{
+    return lpszText ? AfxMessageBox(lpszText, nType, nHelpContext)
+                    : AfxMessageBox(nIDPrompt, nType, nHelpContext);
+}
+
+// Input dispatched by a toolkit-run loop (a pop-up menu, a toolkit dialog) still passes the
+// application's pre-translation.
+BOOL FilterMessage(MSG* pMsg)
+{
+    CWinApp* pApp = AfxGetApp();
+    return pApp ? pApp->PreTranslateMessage(pMsg) : FALSE;
+}
+
+// A toolkit-run loop waits inside some handler, which may hold temporary objects: the idle pass
+// runs with the temporary maps locked.
+BOOL IdleWhileModal(LONG lCount)
+{
+    CWinApp* pApp = AfxGetApp();
+    if (!pApp)
+        return FALSE;
+    AfxLockTempMaps();
+    BOOL bMore = pApp->OnIdle(lCount);
+    AfxUnlockTempMaps();
+    return bMore;
+}
+
 } // namespace
 
 CWinApp* AfxGetApp()
@@ -55,6 +83,9 @@ CWinApp::CWinApp(LPCSTR lpszAppName)
         m_pszAppName = m_strAppName;
     }
     m_pszProfileName = kProfileName;
+    m_pfnPreviousReportHook = AfxSetReportErrorHook(&ReportErrorBox);
+    tlv::win::SetMessageFilter(&FilterMessage);
+    tlv::win::SetIdleHook(&IdleWhileModal);
 }
 
 CWinApp::~CWinApp()
@@ -62,8 +93,12 @@ CWinApp::~CWinApp()
     SelectPrinter(nullptr, nullptr, TRUE);
     if (m_hbrDlgBk)
         ::DeleteObject(m_hbrDlgBk);
-    if (g_pApp == this)
+    if (g_pApp == this) {
         g_pApp = nullptr;
+        AfxSetReportErrorHook(m_pfnPreviousReportHook);
+        tlv::win::SetIdleHook(nullptr);
+        tlv::win::SetMessageFilter(nullptr);
+    }
 }
 
 UINT CWinApp::GetProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault)

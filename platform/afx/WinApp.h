@@ -4,6 +4,7 @@
 
 #include "afx/CmdTarget.h"
 #include "afx/DocManager.h"
+#include "afx/Exceptions.h"
 #include "afx/String.h"
 
 class CDocTemplate;
@@ -52,8 +53,12 @@ protected:
 class CWinApp : public CWinThread {
     DECLARE_DYNAMIC(CWinApp)
 public:
-    // There is one application object; it registers itself (AfxGetApp). lpszAppName null: the
-    // name is string resource AFX_IDS_APP_TITLE, else the program's file name.
+    // There is one application object; it registers itself (AfxGetApp), makes exceptions'
+    // ReportError show the application's message box, and installs the windowing layer's message
+    // filter and idle hook, so that input dispatched outside the pump (toolkit-run loops) passes
+    // PreTranslateMessage too and such loops run the idle passes (with the temporary maps locked).
+    // lpszAppName null: the name is string resource AFX_IDS_APP_TITLE, else the program's file name (set by
+    // AfxWinMain).
     explicit CWinApp(LPCSTR lpszAppName = nullptr);
     ~CWinApp() override;
 
@@ -143,6 +148,7 @@ private:
     CString m_strAppName;
     CString m_strExeName;
     CString m_strCmdLine;
+    AfxReportErrorHook m_pfnPreviousReportHook = nullptr;
 
     friend int AfxWinMain(int argc, char** argv);
     DECLARE_MESSAGE_MAP()
@@ -157,9 +163,8 @@ LPCSTR AfxGetAppName();
 
 // What main calls: creates the toolkit application through the windowing layer, fills
 // m_hInstance, m_lpCmdLine (argv[1..] joined by blanks), m_nCmdShow (SW_SHOWNORMAL) and the
-// resource handle when unset, installs the report hook and the layer's message filter and idle
-// hook, then runs InitInstance and Run. When InitInstance fails the main window it left is
-// destroyed and the result is -1 (ExitInstance does not run); otherwise it is Run's result.
+// resource handle when unset, then runs InitInstance and Run. When InitInstance fails the main window it left
+// is destroyed and the result is -1 (ExitInstance does not run); otherwise it is Run's result.
 int AfxWinMain(int argc, char** argv);
 
 // Shows the wait cursor for the lifetime of the object.

@@ -1,38 +1,13 @@
 // AfxWinMain: runs the application object from main the way the Windows entry point runs it, with
-// the command line after the program name, and connects the class library to the layer's hooks.
+// the command line after the program name as m_lpCmdLine.
 #include "afx/WinApp.h"
 
 #include "afx/Diagnostics.h"
 #include "afx/Exceptions.h"
-#include "afx/MessageBox.h"
 #include "afx/ResourceHandle.h"
 #include "afx/Wnd.h"
 
 #include <cstring>
-
-namespace {
-
-int ReportErrorBox(LPCSTR lpszText, UINT nIDPrompt, UINT nType, UINT nHelpContext)
-{
-    return lpszText ? AfxMessageBox(lpszText, nType, nHelpContext)
-                    : AfxMessageBox(nIDPrompt, nType, nHelpContext);
-}
-
-// Input dispatched by a toolkit-run loop (a pop-up menu, a toolkit dialog) still passes the
-// application's pre-translation.
-BOOL FilterMessage(MSG* pMsg)
-{
-    CWinApp* pApp = AfxGetApp();
-    return pApp ? pApp->PreTranslateMessage(pMsg) : FALSE;
-}
-
-BOOL IdleWhileModal(LONG lCount)
-{
-    CWinApp* pApp = AfxGetApp();
-    return pApp ? pApp->OnIdle(lCount) : FALSE;
-}
-
-} // namespace
 
 int AfxWinMain(int argc, char** argv)
 {
@@ -71,10 +46,6 @@ int AfxWinMain(int argc, char** argv)
         pApp->m_pszAppName = pApp->m_strAppName;
     }
 
-    AfxReportErrorHook previousHook = AfxSetReportErrorHook(&ReportErrorBox);
-    tlv::win::SetMessageFilter(&FilterMessage);
-    tlv::win::SetIdleHook(&IdleWhileModal);
-
     int nResult = -1;
     if (pApp->InitInstance()) {
         nResult = pApp->Run();
@@ -83,8 +54,5 @@ int AfxWinMain(int argc, char** argv)
         pMainWnd->DestroyWindow();
     }
 
-    tlv::win::SetIdleHook(nullptr);
-    tlv::win::SetMessageFilter(nullptr);
-    AfxSetReportErrorHook(previousHook);
     return nResult;
 }

@@ -7,6 +7,7 @@
 #include "afx/Diagnostics.h"
 #include "afx/Exceptions.h"
 #include "afx/WinApp.h"
+#include "afx/detail/Handles_p.h"
 #include "afx/detail/WndCreate_p.h"
 
 #include <new>
@@ -168,7 +169,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
     const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam)
 {
     return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top,
-        rect.right - rect.left, rect.bottom - rect.top, pParentWnd->GetSafeHwnd(),
+        rect.right - rect.left, rect.bottom - rect.top, tlv::afx::detail::HwndOf(pParentWnd),
         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), lpParam);
 }
 
@@ -223,7 +224,7 @@ BOOL CWnd::SubclassWindow(HWND hWnd)
 BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent)
 {
     ASSERT(pParent != nullptr);
-    HWND hWndControl = ::GetDlgItem(pParent->GetSafeHwnd(), static_cast<int>(nID));
+    HWND hWndControl = ::GetDlgItem(tlv::afx::detail::HwndOf(pParent), static_cast<int>(nID));
     return hWndControl ? SubclassWindow(hWndControl) : FALSE;
 }
 

@@ -348,8 +348,13 @@ protected:
 };
 
 // Frees the temporary objects made by the FromHandle functions (windows, DCs, GDI objects,
-// menus); the application's idle pass calls it.
+// menus); the application's idle pass calls it. Nothing is freed while the maps are locked.
 void AfxDeleteTempMaps();
+// Keeps the temporary objects alive (nesting) while code that may hold them is still running, as
+// during idle passes of a modal loop started from a handler. Unlock returns TRUE when the last
+// lock went.
+void AfxLockTempMaps();
+BOOL AfxUnlockTempMaps();
 
 // The window messages' ON_ macros.
 #include "afx/WndMessages.h"

@@ -64,8 +64,29 @@ HWND CWnd::GetSafeHwnd() const
     return self ? self->m_hWnd : nullptr;
 }
 
+namespace {
+
+int g_nTempMapLocks = 0;
+
+} // namespace
+
+void AfxLockTempMaps()
+{
+    ++g_nTempMapLocks;
+}
+
+BOOL AfxUnlockTempMaps()
+{
+    ASSERT(g_nTempMapLocks > 0);
+    if (g_nTempMapLocks > 0)
+        --g_nTempMapLocks;
+    return g_nTempMapLocks == 0;
+}
+
 void AfxDeleteTempMaps()
 {
+    if (g_nTempMapLocks > 0)
+        return;
     CWnd::DeleteTempMap();
     CDC::DeleteTempMap();
     CGdiObject::DeleteTempMap();

@@ -6,6 +6,7 @@
 #include "afx/Diagnostics.h"
 #include "afx/GdiObject.h"
 #include "afx/WinApp.h"
+#include "afx/detail/Handles_p.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,7 +18,7 @@ namespace {
 
 HWND HandleOf(const CWnd* pWnd)
 {
-    return pWnd->GetSafeHwnd();
+    return tlv::afx::detail::HwndOf(pWnd);
 }
 
 } // namespace

@@ -69,10 +69,13 @@ public:
     {
         setFocusPolicy(Qt::NoFocus);
     }
+    // A group box is only its frame: the window takes no pixels and no clicks inside it, so the
+    // controls it surrounds (later siblings, lower in the z-order) show through.
+    void UpdateMask();
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent*) override;
+    void resizeEvent(QResizeEvent*) override { UpdateMask(); }
 
 private:
     HWND hwnd_;
@@ -134,9 +137,7 @@ void ButtonWidget::paintEvent(QPaintEvent*)
     p.drawControl(QStyle::CE_PushButton, o);
 }
 
-// A group box is only its frame: the window takes no pixels and no clicks inside it, so the
-// controls it surrounds (later siblings, lower in the z-order) show through.
-void ButtonWidget::resizeEvent(QResizeEvent*)
+void ButtonWidget::UpdateMask()
 {
     Window* w = Lookup(hwnd_);
     if (!w || TypeOf(*w) != BS_GROUPBOX || !parentWidget())
@@ -278,8 +279,10 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_SETFONT:
         s.font = reinterpret_cast<HFONT>(wParam);
-        if (w->content)
-            w->content->setFont(ToolkitFont(s.font));
+        if (auto* widget = ContentAs<ButtonWidget>(hwnd)) {
+            widget->setFont(ToolkitFont(s.font));
+            widget->UpdateMask(); // the title's height follows the font
+        }
         if (lParam)
             Redraw(hwnd);
         return 0;

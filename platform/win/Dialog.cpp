@@ -24,6 +24,7 @@
 #include "win/WindowTree.h"
 #include "win/detail/DialogTemplate_p.h"
 #include "win/detail/Dialog_p.h"
+#include "win/detail/ModalBlock_p.h"
 #include "win/detail/ModalHook_p.h"
 #include "win/detail/StandardClasses_p.h"
 #include "win/detail/WindowWidget_p.h"
@@ -55,8 +56,7 @@ struct DialogData {
     bool modal = false;
     bool ended = false;
     INT_PTR result = 0;
-    HWND disabledOwner = nullptr; // the owner a modal loop disabled, enabled again at its end
-    std::vector<HWND> disabledOthers; // other top-level windows the modal loop disabled
+    ModalBlock block; // the windows the modal loop disabled, enabled again when it ends
     HWND savedFocus = nullptr;
     DLGPROC proc = nullptr; // for dialog classes without room for DWLP_DLGPROC
     LRESULT msgResult = 0;
@@ -72,20 +72,6 @@ DialogData* Data(HWND hwnd)
 {
     auto it = Dialogs().find(hwnd);
     return it == Dialogs().end() ? nullptr : &it->second;
-}
-
-// Gives input back to the windows a modal loop disabled: the others first, then the owner, which
-// is then activated.
-void EnableDisabled(DialogData& d)
-{
-    for (HWND h : d.disabledOthers) {
-        if (IsWindow(h))
-            EnableWindow(h, TRUE);
-    }
-    d.disabledOthers.clear();
-    if (d.disabledOwner && IsWindow(d.disabledOwner))
-        EnableWindow(d.disabledOwner, TRUE);
-    d.disabledOwner = nullptr;
 }
 
 DLGPROC pendingProc = nullptr; // handed from the creating call to WM_NCCREATE
@@ -515,20 +501,8 @@ std::optional<DialogTemplate> FromMemory(LPCDLGTEMPLATE tmpl)
 
 INT_PTR RunModal(HWND hDlg)
 {
-    HWND owner = GetParent(hDlg);
-    if (DialogData* d = Data(hDlg); d && owner && !(StyleOf(hDlg) & WS_CHILD) && IsWindowEnabled(owner)) {
-        EnableWindow(owner, FALSE);
-        d->disabledOwner = owner;
-    }
-    // The other windows of the application take no input either while the dialog runs.
-    if (DialogData* d = Data(hDlg)) {
-        for (HWND top : std::vector<HWND>(TopLevelWindows())) {
-            if (top != hDlg && top != owner && IsWindowEnabled(top) && GetParent(top) != hDlg) {
-                EnableWindow(top, FALSE);
-                d->disabledOthers.push_back(top);
-            }
-        }
-    }
+    if (DialogData* d = Data(hDlg))
+        d->block = ModalBlock(hDlg);
     ScheduleModalHook(hDlg);
     INT_PTR result = -1;
     MSG msg;
@@ -556,7 +530,7 @@ INT_PTR RunModal(HWND hDlg)
             Dispatch(&msg);
     }
     if (DialogData* d = Data(hDlg)) {
-        EnableDisabled(*d);
+        d->block.Release();
         HWND owner2 = GetParent(hDlg);
         DestroyWindow(hDlg);
         if (owner2 && IsWindow(owner2))
@@ -631,7 +605,7 @@ LRESULT DefaultDialogProcessing(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lPara
     }
     case WM_NCDESTROY:
         if (d) {
-            EnableDisabled(*d);
+            d->block.Release();
             if (d->ownsFont)
                 DeleteObject(d->font);
             Dialogs().erase(hDlg);
@@ -753,7 +727,7 @@ BOOL EndDialog(HWND hDlg, INT_PTR nResult)
         return FALSE;
     d->ended = true;
     d->result = nResult;
-    EnableDisabled(*d);
+    d->block.Release();
     ShowWindow(hDlg, SW_HIDE);
     PostMessage(hDlg, WM_NULL, 0, 0); // wakes the modal loop
     return TRUE;

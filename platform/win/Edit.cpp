@@ -190,6 +190,20 @@ bool ReplaceSelection(HWND hwnd, const Editor& e, QString t, Source source = Sou
         if (t.isEmpty() && start == end)
             return false;
     }
+    // Without ES_AUTOHSCROLL a single-line edit holds only what fits its width.
+    Window* w = Lookup(hwnd);
+    if (e.line && w && !(w->style & ES_AUTOHSCROLL)) {
+        const QString after = text.left(start) + t + text.mid(end);
+        const QFontMetrics fm = e.line->fontMetrics();
+        const int room = e.line->contentsRect().width() - 4;
+        if (fm.horizontalAdvance(after) > room) {
+            while (!t.isEmpty() && fm.horizontalAdvance(text.left(start) + t + text.mid(end)) > room)
+                t.chop(1);
+            NotifyParent(hwnd, EN_MAXTEXT);
+            if (t.isEmpty() && start == end)
+                return false;
+        }
+    }
     e.Insert(t);
     return true;
 }

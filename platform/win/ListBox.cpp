@@ -159,10 +159,8 @@ int CompareText(const std::string& a, const std::string& b)
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-void UpdateScrollBar(ListBox& lb)
+void UpdateVerticalBar(const ListBox& lb)
 {
-    if (!(lb.style & WS_VSCROLL) || !lb.redraw)
-        return;
     int maxTop = MaxTop(lb);
     if (maxTop > 0) {
         ShowScrollBar(lb.hwnd, SB_VERT, TRUE);
@@ -175,18 +173,30 @@ void UpdateScrollBar(ListBox& lb)
     } else {
         ShowScrollBar(lb.hwnd, SB_VERT, FALSE);
     }
-    if (lb.style & WS_HSCROLL) {
-        RECT rc = Client(lb);
-        int maxX = std::max(0, lb.horizontalExtent - rc.right);
-        if (maxX > 0) {
-            ShowScrollBar(lb.hwnd, SB_HORZ, TRUE);
-            SetScrollRange(lb.hwnd, SB_HORZ, 0, maxX, FALSE);
-            SetScrollPos(lb.hwnd, SB_HORZ, lb.xOffset, TRUE);
-        } else {
-            lb.xOffset = 0;
-            ShowScrollBar(lb.hwnd, SB_HORZ, (lb.style & LBS_DISABLENOSCROLL) ? TRUE : FALSE);
-        }
+}
+
+void UpdateHorizontalBar(ListBox& lb)
+{
+    RECT rc = Client(lb);
+    int maxX = std::max(0, lb.horizontalExtent - rc.right);
+    if (maxX > 0) {
+        ShowScrollBar(lb.hwnd, SB_HORZ, TRUE);
+        SetScrollRange(lb.hwnd, SB_HORZ, 0, maxX, FALSE);
+        SetScrollPos(lb.hwnd, SB_HORZ, lb.xOffset, TRUE);
+    } else {
+        lb.xOffset = 0;
+        ShowScrollBar(lb.hwnd, SB_HORZ, (lb.style & LBS_DISABLENOSCROLL) ? TRUE : FALSE);
     }
+}
+
+void UpdateScrollBar(ListBox& lb)
+{
+    if (!lb.redraw)
+        return;
+    if (lb.style & WS_VSCROLL)
+        UpdateVerticalBar(lb);
+    if (lb.style & WS_HSCROLL)
+        UpdateHorizontalBar(lb);
 }
 
 void InvalidateAll(ListBox& lb)

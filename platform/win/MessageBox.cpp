@@ -14,6 +14,7 @@
 #include "win/WindowTree.h"
 #include "win/detail/Control_p.h"
 #include "win/detail/Input_p.h"
+#include "win/detail/ModalBlock_p.h"
 #include "win/detail/ModalHook_p.h"
 #include "win/detail/StandardClasses_p.h"
 #include "win/detail/WindowWidget_p.h"
@@ -236,19 +237,8 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
     }
     Configure(h, *box, lpText, uType);
 
-    // The windows the box keeps from input while it is up.
-    std::vector<HWND> disabled;
-    std::vector<HWND> candidates;
-    if (owner)
-        candidates.push_back(owner);
-    else if (uType & MB_TASKMODAL)
-        candidates = TopLevelWindows();
-    for (HWND c : candidates) {
-        if (c != h && IsWindowEnabled(c)) {
-            EnableWindow(c, FALSE);
-            disabled.push_back(c);
-        }
-    }
+    // The owner and the application's other windows take no input while the box is up.
+    ModalBlock block(h);
 
     Place(*w, owner);
     ShowWindow(h, SW_SHOW);
@@ -277,10 +267,7 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
         DispatchMessage(&msg);
     }
 
-    for (HWND d : disabled) {
-        if (IsWindow(d))
-            EnableWindow(d, TRUE);
-    }
+    block.Release();
     DestroyWindow(h);
     if (IsWindow(previousFocus))
         SetFocus(previousFocus);

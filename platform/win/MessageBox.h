@@ -1,6 +1,6 @@
 // MessageBox: a modal message with an icon and a row of buttons; it returns the id of the button
 // the user pressed (IDOK, IDCANCEL, IDYES, ...). The owner is disabled while it is up and the
-// application's messages keep flowing through the layer's queue meanwhile.
+// application's other windows too, and its messages keep flowing through the layer's queue.
 #pragma once
 
 #include "win/DialogCodes.h"
@@ -29,8 +29,8 @@
 #define MB_DEFBUTTON2 0x00000100L
 #define MB_DEFBUTTON3 0x00000200L
 #define MB_DEFMASK 0x00000F00L
-// Modality: the owner (MB_APPLMODAL), every top-level window of the program when there is no
-// owner (MB_TASKMODAL), or the owner and on top of all windows (MB_SYSTEMMODAL).
+// Modality: whichever is given, the owner and the program's other windows take no input while
+// the box is up, as with the layer's modal dialogs; MB_SYSTEMMODAL also keeps the box on top.
 #define MB_APPLMODAL 0x00000000L
 #define MB_SYSTEMMODAL 0x00001000L
 #define MB_TASKMODAL 0x00002000L

@@ -3,8 +3,11 @@
 // system, the thumb only moves when the window calls SetScrollPos (or while it is dragged).
 #include "win/ScrollBar.h"
 
+#include "win/MessageQueue.h"
 #include "win/Messages.h"
+#include "win/ScrollBarControl.h"
 #include "win/Styles.h"
+#include "win/Window.h"
 #include "win/detail/ScrollBar_p.h"
 #include "win/detail/WindowWidget_p.h"
 
@@ -185,6 +188,12 @@ using namespace tlv::win::detail;
 
 BOOL SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL)
 {
+    if (nBar == SB_CTL) {
+        if (!IsWindow(hWnd))
+            return FALSE;
+        SendMessage(hWnd, SBM_SETRANGE, static_cast<WPARAM>(nMinPos), nMaxPos);
+        return TRUE;
+    }
     Window* w = Lookup(hWnd);
     ScrollState* s = w ? StateOf(*w, nBar) : nullptr;
     if (!s)
@@ -200,6 +209,13 @@ BOOL SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL)
 
 BOOL GetScrollRange(HWND hWnd, int nBar, int* lpMinPos, int* lpMaxPos)
 {
+    if (nBar == SB_CTL) {
+        if (!IsWindow(hWnd) || !lpMinPos || !lpMaxPos)
+            return FALSE;
+        SendMessage(
+            hWnd, SBM_GETRANGE, reinterpret_cast<WPARAM>(lpMinPos), reinterpret_cast<LPARAM>(lpMaxPos));
+        return TRUE;
+    }
     Window* w = Lookup(hWnd);
     ScrollState* s = w ? StateOf(*w, nBar) : nullptr;
     if (!s || !lpMinPos || !lpMaxPos)
@@ -211,6 +227,8 @@ BOOL GetScrollRange(HWND hWnd, int nBar, int* lpMinPos, int* lpMaxPos)
 
 int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL)
 {
+    if (nBar == SB_CTL)
+        return static_cast<int>(SendMessage(hWnd, SBM_SETPOS, static_cast<WPARAM>(nPos), TRUE));
     Window* w = Lookup(hWnd);
     ScrollState* s = w ? StateOf(*w, nBar) : nullptr;
     if (!s)
@@ -223,6 +241,8 @@ int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL)
 
 int GetScrollPos(HWND hWnd, int nBar)
 {
+    if (nBar == SB_CTL)
+        return static_cast<int>(SendMessage(hWnd, SBM_GETPOS, 0, 0));
     Window* w = Lookup(hWnd);
     ScrollState* s = w ? StateOf(*w, nBar) : nullptr;
     return s ? s->pos : 0;
@@ -246,6 +266,8 @@ BOOL ShowScrollBar(HWND hWnd, int wBar, BOOL bShow)
 
 BOOL EnableScrollBar(HWND hWnd, UINT wSBflags, UINT wArrows)
 {
+    if (wSBflags == SB_CTL)
+        return static_cast<BOOL>(SendMessage(hWnd, SBM_ENABLE_ARROWS, wArrows, 0));
     Window* w = Lookup(hWnd);
     if (!w)
         return FALSE;

@@ -4,7 +4,8 @@
 
 #include "win/Types.h"
 
-// nBar is SB_VERT or SB_HORZ. An empty range (min == max) hides the bar, as a classic bar does.
+// nBar is SB_VERT or SB_HORZ, or SB_CTL for a "ScrollBar" control. An empty range (min == max) hides the bar,
+// as a classic bar does.
 BOOL SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
 BOOL GetScrollRange(HWND hWnd, int nBar, int* lpMinPos, int* lpMaxPos);
 int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw); // returns the previous position

@@ -51,6 +51,7 @@
 #include "win/Resource.h"
 #include "win/ResourceImage.h"
 #include "win/ScrollBar.h"
+#include "win/ScrollBarControl.h"
 #include "win/Shapes.h"
 #include "win/Sound.h"
 #include "win/Static.h"

@@ -11,10 +11,11 @@ void EnsureStandardClasses()
     done = true;
     RegisterButtonClass();
     RegisterComboBoxClass();
+    RegisterDialogClass();
     RegisterEditClass();
     RegisterListBoxClass();
-    RegisterDialogClass();
     RegisterMessageBoxClass();
+    RegisterScrollBarClass();
     RegisterStaticClass();
 }
 

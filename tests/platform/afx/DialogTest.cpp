@@ -186,4 +186,43 @@ TEST_F(CDialogTest, DoModalRunsUntilOkOrCancel)
     owner.DestroyWindow();
 }
 
+// The dialog helpers, and the application's dialog colours answering WM_CTLCOLOR for the dialog
+// and its static texts but not for edits.
+TEST_F(CDialogTest, DialogHelpersAndColours)
+{
+    DialogTemplateBuilder tmpl(WS_POPUP | WS_CAPTION | WS_VISIBLE, 160, 100, "Helpers");
+    tmpl.Item(0x82, 130, SS_LEFT, 5, 5, 60, 10, "Label");
+    tmpl.Item(0x81, 131, ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER, 5, 20, 100, 12);
+    tmpl.Item(0x81, 132, ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER, 5, 35, 100, 12);
+    tmpl.Item(0x80, IDOK, BS_PUSHBUTTON | WS_TABSTOP, 5, 55, 50, 14, "OK");
+    CWinApp app("Colours");
+    app.SetDialogBkColor(RGB(192, 192, 192), RGB(0, 0, 128));
+    CDialog dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(tmpl.Get()));
+
+    dlg.GotoDlgCtrl(dlg.GetDlgItem(132));
+    EXPECT_EQ(CWnd::GetFocus()->GetDlgCtrlID(), 132);
+    dlg.SetDefID(IDOK);
+    EXPECT_EQ(LOWORD(dlg.GetDefID()), IDOK);
+    EXPECT_EQ(HIWORD(dlg.GetDefID()), DC_HASDEFID);
+    CRect rc(0, 0, 4, 8);
+    dlg.MapDialogRect(rc);
+    EXPECT_GT(rc.Width(), 0);
+    EXPECT_GT(rc.Height(), 0);
+
+    CClientDC dc(&dlg);
+    auto colour = [&](UINT message, int nID) {
+        return reinterpret_cast<HBRUSH>(dlg.SendMessage(
+            message, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(::GetDlgItem(dlg, nID))));
+    };
+    dc.SetTextColor(RGB(1, 2, 3));
+    EXPECT_EQ(colour(WM_CTLCOLORSTATIC, 130), app.m_hbrDlgBk);
+    EXPECT_EQ(dc.GetTextColor(), RGB(0, 0, 128));
+    EXPECT_EQ(dc.GetBkMode(), TRANSPARENT);
+    dc.SetTextColor(RGB(1, 2, 3));
+    EXPECT_NE(colour(WM_CTLCOLOREDIT, 131), app.m_hbrDlgBk) << "edits keep their own colours";
+    EXPECT_EQ(dc.GetTextColor(), RGB(1, 2, 3));
+    dlg.DestroyWindow();
+}
+
 } // namespace

@@ -106,6 +106,15 @@ TEST(GdiTest, WrappersDeleteWhatTheyCreatedAndDetachLeavesIt)
     EXPECT_EQ(::GetObjectType(hDeleted), 0U);
     ::DeleteObject(hKept);
 
+    CFont font;
+    ASSERT_TRUE(font.CreateFont(
+        -13, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif"));
+    LOGFONT lf {};
+    ASSERT_GT(font.GetLogFont(&lf), 0);
+    EXPECT_EQ(lf.lfHeight, -13);
+    EXPECT_EQ(lf.lfWeight, FW_BOLD);
+    EXPECT_STREQ(lf.lfFaceName, "MS Sans Serif") << "the requested face, whatever the system shows";
+
     CBrush sys;
     ASSERT_TRUE(sys.CreateSysColorBrush(COLOR_WINDOW));
     HGDIOBJ hSys = sys.m_hObject;

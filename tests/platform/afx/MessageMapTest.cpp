@@ -4,6 +4,7 @@
 // handler's Default() passes the message on to the window's previous procedure.
 #include "AfxTestSupport.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,38 @@ TEST_F(MessageMapTest, DisabledMenuCommandsAreDropped)
     wnd.m_bEnabled = FALSE;
     wnd.SendMessage(WM_COMMAND, MAKEWPARAM(ID_BASE_ONLY, 0)); // menu
     EXPECT_EQ(g_calls, std::vector<std::string> { "A" });
+    wnd.DestroyWindow();
+}
+
+// An exception a handler lets escape stops at the window procedure: the application reports it
+// (a message box) unless the user was told already (CUserException), and the sender goes on.
+class CThrowingWnd : public CWnd {
+public:
+    afx_msg void OnUserThrow() { AfxThrowUserException(); }
+    afx_msg void OnMemoryThrow() { throw std::bad_alloc(); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CThrowingWnd, CWnd)
+ON_COMMAND(ID_BASE_ONLY, OnUserThrow)
+ON_COMMAND(ID_BOTH, OnMemoryThrow)
+END_MESSAGE_MAP()
+
+TEST_F(MessageMapTest, HandlerExceptionsAreReportedAtTheWindowProcedure)
+{
+    CWinApp app("Thrower");
+    int nBoxes = 0;
+    tlv::win::ModalHook previous = tlv::win::SetModalHook([&](HWND hWnd) {
+        if (tlv::win::PressMessageBoxButton(hWnd, IDOK))
+            ++nBoxes;
+    });
+    CThrowingWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "thrower", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr));
+    wnd.SendMessage(WM_COMMAND, MAKEWPARAM(ID_BASE_ONLY, 0));
+    EXPECT_EQ(nBoxes, 0) << "a user exception is silent";
+    wnd.SendMessage(WM_COMMAND, MAKEWPARAM(ID_BOTH, 0));
+    EXPECT_EQ(nBoxes, 1) << "the failed allocation is reported as out of memory";
+    tlv::win::SetModalHook(previous);
     wnd.DestroyWindow();
 }
 

@@ -4,6 +4,11 @@
 // again until a message arrives; the main window's destruction ends Run with ExitInstance's code.
 #include "AfxTestSupport.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+
 #include <string>
 #include <vector>
 
@@ -147,6 +152,60 @@ TEST_F(PumpTest, OnIdleCountsUpWhileItAsksAndWaitsForTheNextMessage)
     EXPECT_EQ(std::vector<std::string>(g_log.begin(), g_log.begin() + expected.size()), expected);
     EXPECT_EQ(g_log.back(), "exit");
     app.m_pMainWnd = nullptr;
+}
+
+// The toolkit widget that has the keyboard focus inside some top-level window, if any.
+QWidget* FocusedWidget()
+{
+    if (QWidget* w = QApplication::focusWidget())
+        return w;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->focusWidget())
+            return top->focusWidget();
+    return nullptr;
+}
+
+void TypeKeys(QWidget* pWidget)
+{
+    for (int key : { Qt::Key_A, Qt::Key_Q }) {
+        QString text = QString(QChar(key)).toLower();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(pWidget, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(pWidget, &release);
+    }
+}
+
+// Keys typed on the keyboard (toolkit key events on the focused widget) pass the pre-translation
+// chain before the focused window sees them: queued when they come while the pump waits, and
+// through the layer's message filter when they come outside the pump.
+TEST_F(PumpTest, RealKeyPressesPassThePreTranslationChainFirst)
+{
+    const std::vector<std::string> expected { "app", "child pretranslate", "main pretranslate",
+        "child key 65", "app", "child pretranslate", "main pretranslate", "child key 81", "exit" };
+    for (bool bWhilePumping : { true, false }) {
+        g_log.clear();
+        CPumpApp app;
+        auto* pMain = new CChainWnd;
+        pMain->m_pszName = "main";
+        ASSERT_TRUE(pMain->CreateEx(
+            0, nullptr, "main", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+        CChainWnd child;
+        child.m_pszName = "child";
+        ASSERT_TRUE(child.Create(nullptr, "child", WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 50, 50), pMain, 1));
+        app.m_pMainWnd = pMain;
+        child.SetFocus();
+        ASSERT_EQ(CWnd::GetFocus(), &child);
+        QWidget* pWidget = FocusedWidget();
+        ASSERT_NE(pWidget, nullptr);
+        if (bWhilePumping)
+            QTimer::singleShot(20, pWidget, [pWidget] { TypeKeys(pWidget); });
+        else
+            TypeKeys(pWidget);
+        EXPECT_EQ(app.Run(), 100);
+        EXPECT_EQ(g_log, expected) << (bWhilePumping ? "while pumping" : "outside the pump");
+        delete pMain;
+    }
 }
 
 } // namespace

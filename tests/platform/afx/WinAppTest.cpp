@@ -66,7 +66,7 @@ TEST(WinAppTest, WaitCursorNestsAndRestoresThePreviousCursor)
     EXPECT_EQ(::GetCursor(), hArrow);
 }
 
-enum : UINT { ID_HANDLED = 500, ID_UPDATED = 501, ID_UNHANDLED = 502 };
+enum : UINT { ID_HANDLED = 500, ID_UPDATED = 501, ID_UNHANDLED = 502, ID_PASSED_ON = 503 };
 
 class CCommandWnd : public CWnd {
 public:
@@ -77,10 +77,16 @@ public:
         pCmdUI->SetCheck(1);
         pCmdUI->SetText("Updated");
     }
+    afx_msg void OnUpdatePassedOn(CCmdUI* pCmdUI)
+    {
+        pCmdUI->SetCheck(1);
+        pCmdUI->ContinueRouting();
+    }
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CCommandWnd, CWnd)
+ON_UPDATE_COMMAND_UI(ID_PASSED_ON, OnUpdatePassedOn)
 ON_COMMAND(ID_HANDLED, OnHandled)
 ON_UPDATE_COMMAND_UI(ID_UPDATED, OnUpdateUpdated)
 END_MESSAGE_MAP()
@@ -119,6 +125,19 @@ TEST_F(CmdUITest, ControlItemsTakeTheirStateFromTheCommandTarget)
         button.DestroyWindow();
     }
     target.DestroyWindow();
+}
+
+// An update handler that continues the routing does not count as handling the update, so the next
+// target of a routing chain is asked as well.
+TEST_F(CmdUITest, ContinueRoutingLetsTheNextTargetAnswer)
+{
+    CCommandWnd target;
+    CCmdUI state;
+    state.m_nID = ID_PASSED_ON;
+    EXPECT_FALSE(target.OnCmdMsg(ID_PASSED_ON, static_cast<int>(CN_UPDATE_COMMAND_UI), &state, nullptr));
+    EXPECT_FALSE(state.m_bContinueRouting) << "reset for the next target";
+    state.m_nID = ID_UPDATED;
+    EXPECT_TRUE(target.OnCmdMsg(ID_UPDATED, static_cast<int>(CN_UPDATE_COMMAND_UI), &state, nullptr));
 }
 
 } // namespace

@@ -109,6 +109,10 @@ TEST_F(WndTest, TemporaryWrappersGoOnIdleWithoutTouchingTheirWindow)
     EXPECT_EQ(CWnd::FromHandle(hWnd), pTemp) << "one temporary per handle";
     EXPECT_EQ(CWnd::FromHandle(nullptr), nullptr);
 
+    AfxLockTempMaps();
+    AfxDeleteTempMaps();
+    EXPECT_EQ(pTemp->m_hWnd, hWnd) << "kept while the maps are locked";
+    EXPECT_TRUE(AfxUnlockTempMaps());
     AfxDeleteTempMaps();
     EXPECT_TRUE(::IsWindow(hWnd)) << "freeing the wrapper left the window alone";
 
@@ -235,6 +239,68 @@ TEST_F(WndTest, MenuBarThroughTheMenuObjects)
     EXPECT_EQ(text, "&Open");
     frame.SetMenu(nullptr);
     frame.DestroyWindow();
+}
+
+TEST_F(WndTest, RegisteredClassesAreSharedPerDescription)
+{
+    HCURSOR hCursor = ::LoadCursor(nullptr, IDC_CROSS);
+    LPCSTR lpszA = AfxRegisterWndClass(CS_DBLCLKS, hCursor);
+    LPCSTR lpszB = AfxRegisterWndClass(CS_DBLCLKS, hCursor);
+    LPCSTR lpszC = AfxRegisterWndClass(CS_HREDRAW, hCursor);
+    EXPECT_STREQ(lpszA, lpszB);
+    EXPECT_STRNE(lpszA, lpszC);
+    WNDCLASS wc {};
+    ASSERT_TRUE(::GetClassInfo(AfxGetInstanceHandle(), lpszA, &wc));
+    EXPECT_EQ(wc.hCursor, hCursor);
+    EXPECT_EQ(wc.style, UINT(CS_DBLCLKS));
+
+    CLifeWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, lpszA, "registered", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr));
+    EXPECT_EQ(g_events.front(), "nccreate registered attached");
+    wnd.DestroyWindow();
+}
+
+// A scroll-bar control through its object, and its WM_VSCROLL reaching the parent's handler with
+// that object.
+class CScrollParent : public CWnd {
+public:
+    CScrollBar* m_pFrom = nullptr;
+    UINT m_nCode = 0;
+    afx_msg void OnVScroll(UINT nSBCode, UINT, CScrollBar* pScrollBar)
+    {
+        m_nCode = nSBCode;
+        m_pFrom = pScrollBar;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CScrollParent, CWnd)
+ON_WM_VSCROLL()
+END_MESSAGE_MAP()
+
+TEST_F(WndTest, ScrollBarControlsThroughTheirObjects)
+{
+    CScrollParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_OVERLAPPED, 0, 0, 200, 200, nullptr, nullptr));
+    CScrollBar bar;
+    ASSERT_TRUE(bar.Create(SBS_VERT | WS_VISIBLE, CRect(0, 0, 16, 120), &parent, 9));
+    bar.SetScrollRange(0, 100);
+    EXPECT_EQ(bar.SetScrollPos(40), 0);
+    EXPECT_EQ(bar.GetScrollPos(), 40);
+    EXPECT_EQ(bar.SetScrollPos(250), 40);
+    EXPECT_EQ(bar.GetScrollPos(), 100) << "kept inside the range";
+    int nMin = -1;
+    int nMax = -1;
+    bar.GetScrollRange(&nMin, &nMax);
+    EXPECT_EQ(nMin, 0);
+    EXPECT_EQ(nMax, 100);
+
+    parent.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), reinterpret_cast<LPARAM>(bar.m_hWnd));
+    EXPECT_EQ(parent.m_nCode, UINT(SB_LINEDOWN));
+    EXPECT_EQ(parent.m_pFrom, &bar);
+    parent.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+    EXPECT_EQ(parent.m_pFrom, nullptr) << "the window's own scroll bar has no control";
+    parent.DestroyWindow();
 }
 
 } // namespace

@@ -258,3 +258,41 @@ TEST_F(DialogFromTemplateTest, DefaultButtonFollowsTheFocusAmongPushButtons)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DialogFromTemplateTest, PlacesTheDialogRelativeToItsOwner)
+{
+    RECT ownerRect {};
+    GetWindowRect(owner, &ownerRect);
+    POINT origin { 0, 0 };
+    ClientToScreen(owner, &origin);
+    struct Case {
+        const char* name;
+        DWORD style;
+    };
+    const Case cases[] = { { "at the template's place from the owner's client origin", 0 },
+        { "centred on the owner", DS_CENTER } };
+    for (const Case& c : cases) {
+        TemplateWriter t;
+        t.Header(WS_POPUP | WS_VISIBLE | DS_SETFONT | c.style, 0, 40, 20, "P");
+        t.bytes[10] = 8; // x = 8 dialog units
+        t.bytes[12] = 16; // y = 16 dialog units
+        HWND hDlg = CreateDialogIndirectParam(GetModuleHandle(nullptr), t.Get(), owner, InitProc, 0);
+        ASSERT_NE(hDlg, nullptr) << c.name;
+        made.push_back(hDlg);
+        RECT r {};
+        GetWindowRect(hDlg, &r);
+        if (c.style & DS_CENTER) {
+            EXPECT_NEAR((r.left + r.right) / 2, (ownerRect.left + ownerRect.right) / 2, 1) << c.name;
+            EXPECT_NEAR((r.top + r.bottom) / 2, (ownerRect.top + ownerRect.bottom) / 2, 1) << c.name;
+        } else {
+            RECT units { 8, 16, 0, 0 };
+            MapDialogRect(hDlg, &units);
+            EXPECT_EQ(r.left, origin.x + units.left) << c.name;
+            EXPECT_EQ(r.top, origin.y + units.top) << c.name;
+        }
+    }
+}
+
+} // namespace

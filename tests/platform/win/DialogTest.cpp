@@ -32,6 +32,15 @@ void Pump(HWND hDlg)
     }
 }
 
+// Ends the dialog with -99 when what the test did has not ended it, so that a fault fails the test
+// instead of blocking it.
+void EndIfStillUp(HWND hDlg)
+{
+    Pump(hDlg);
+    if (IsWindow(hDlg) && IsWindowVisible(hDlg))
+        EndDialog(hDlg, -99);
+}
+
 void Key(HWND hDlg, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {})
 {
     HWND target = GetFocus() ? GetFocus() : hDlg;
@@ -42,52 +51,6 @@ void Key(HWND hDlg, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const 
     Pump(hDlg);
 }
 
-// Minimal controls for the classes the templates name, registered only while the layer has none of
-// its own, so that these tests exercise the dialog manager alone.
-LRESULT CALLBACK StandInProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    char cls[16] = {};
-    GetClassName(h, cls, sizeof cls);
-    bool button = QString(cls).compare("Button", Qt::CaseInsensitive) == 0;
-    bool edit = QString(cls).compare("Edit", Qt::CaseInsensitive) == 0;
-    DWORD type = static_cast<DWORD>(GetWindowLongPtr(h, GWL_STYLE)) & BS_TYPEMASK;
-    switch (msg) {
-    case WM_GETDLGCODE:
-        if (edit)
-            return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-        if (!button)
-            return DLGC_STATIC;
-        if (type == BS_PUSHBUTTON)
-            return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-        if (type == BS_DEFPUSHBUTTON)
-            return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-        if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON)
-            return DLGC_BUTTON | DLGC_RADIOBUTTON;
-        return type == BS_GROUPBOX ? DLGC_STATIC : DLGC_BUTTON;
-    case BM_GETCHECK:
-        return GetWindowLongPtr(h, GWLP_USERDATA);
-    case BM_SETCHECK:
-        SetWindowLongPtr(h, GWLP_USERDATA, static_cast<LONG_PTR>(wParam));
-        return 0;
-    case BM_SETSTYLE:
-        SetWindowLongPtr(
-            h, GWL_STYLE, (GetWindowLongPtr(h, GWL_STYLE) & ~BS_TYPEMASK) | (wParam & BS_TYPEMASK));
-        return 0;
-    case BM_CLICK:
-        if (type == BS_AUTORADIOBUTTON) {
-            for (HWND s = GetNextDlgGroupItem(GetParent(h), h, FALSE); s && s != h;
-                 s = GetNextDlgGroupItem(GetParent(h), s, FALSE))
-                SendMessage(s, BM_SETCHECK, BST_UNCHECKED, 0);
-            SendMessage(h, BM_SETCHECK, BST_CHECKED, 0);
-        }
-        SendMessage(
-            GetParent(h), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), BN_CLICKED), reinterpret_cast<LPARAM>(h));
-        return 0;
-    default:
-        return DefWindowProc(h, msg, wParam, lParam);
-    }
-}
-
 std::vector<WPARAM> commands;
 HWND modeless = nullptr;
 
@@ -96,13 +59,14 @@ int MulDivForTest(int a, int b, int c)
     return static_cast<int>((static_cast<long long>(a) * b + c / 2) / c);
 }
 
-// Records commands and ends the dialog on OK and Cancel, as dialog classes of the program do.
+// Records clicks and ends the dialog on OK and Cancel, as dialog classes of the program do.
 INT_PTR CALLBACK TestDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
 {
     if (msg == WM_INITDIALOG)
         return TRUE;
     if (msg == WM_COMMAND) {
-        commands.push_back(wParam);
+        if (HIWORD(wParam) == BN_CLICKED) // focus notifications of edits are not of interest here
+            commands.push_back(wParam);
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
             EndDialog(hDlg, LOWORD(wParam) == IDOK ? 42 : IDCANCEL);
         return TRUE;
@@ -116,12 +80,6 @@ protected:
     {
         WindowTest::SetUp();
         TlvRegisterResources();
-        for (const char* name : { "Button", "Edit", "Static" }) {
-            WNDCLASS wc {};
-            wc.lpfnWndProc = StandInProc;
-            wc.lpszClassName = name;
-            RegisterClass(&wc); // fails, harmlessly, once the layer has the class
-        }
         commands.clear();
         owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     }
@@ -246,6 +204,7 @@ TEST_F(DialogTest, KeysOfTheDialogInterfaceInAModalLoop)
                 failures.push_back(s.name);
         }
         Key(hDlg, Qt::Key_Return, Qt::NoModifier, "\r"); // Enter in the edit presses the default button
+        EndIfStillUp(hDlg);
     });
     INT_PTR r = DialogBoxParam(GetModuleHandle(nullptr), MAKEINTRESOURCE(127), owner, TestDlgProc, 0);
     EXPECT_TRUE(failures.empty()) << failures.front();
@@ -272,13 +231,30 @@ TEST_F(DialogTest, KeysOfTheDialogInterfaceInAModalLoop)
         tlv::win::SetModalHook([&](HWND hDlg) {
             SendMessage(hDlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(hDlg, e.focusId)), TRUE);
             Key(hDlg, e.key, Qt::NoModifier, e.text);
+            EndIfStillUp(hDlg);
         });
         EXPECT_EQ(
             DialogBoxParam(GetModuleHandle(nullptr), MAKEINTRESOURCE(127), owner, TestDlgProc, 0), e.result)
             << e.name;
     }
+    // A click on OK: the dialog itself takes input while its owner is disabled.
+    tlv::win::SetModalHook([&](HWND hDlg) {
+        auto* w = tlv::win::detail::Lookup(Item(hDlg, IDOK));
+        QWidget* target = w->content ? w->content.data() : static_cast<QWidget*>(w->widget.data());
+        QPointF at(5, 5);
+        QMouseEvent press(
+            QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, {}, {});
+        QCoreApplication::sendEvent(target, &release);
+        EndIfStillUp(hDlg);
+    });
+    EXPECT_EQ(DialogBoxParam(GetModuleHandle(nullptr), MAKEINTRESOURCE(127), owner, TestDlgProc, 0), 42);
     // The close box works as Cancel.
-    tlv::win::SetModalHook([](HWND hDlg) { SendMessage(hDlg, WM_CLOSE, 0, 0); });
+    tlv::win::SetModalHook([](HWND hDlg) {
+        SendMessage(hDlg, WM_CLOSE, 0, 0);
+        EndIfStillUp(hDlg);
+    });
     EXPECT_EQ(
         DialogBoxParam(GetModuleHandle(nullptr), MAKEINTRESOURCE(127), owner, TestDlgProc, 0), IDCANCEL);
 }
@@ -342,6 +318,36 @@ TEST_F(DialogTest, ArrowsMoveAndCheckWithinARadioGroup)
     EXPECT_EQ(commands, (std::vector<WPARAM> { MAKEWPARAM(1051, BN_CLICKED) }));
     tlv::win::SetMessageFilter(nullptr);
     DestroyWindow(hDlg);
+}
+
+TEST_F(DialogTest, ControlsThatWantArrowsKeepThemAndMnemonicsReachListsAndButtons)
+{
+    HWND hDlg = CreateDialogParam(GetModuleHandle(nullptr), MAKEINTRESOURCE(110), owner, TestDlgProc, 0);
+    ASSERT_NE(hDlg, nullptr);
+    made.push_back(hDlg);
+    QCoreApplication::processEvents();
+    SetActiveWindow(hDlg);
+    modeless = hDlg;
+    tlv::win::SetMessageFilter([](MSG* m) { return IsDialogMessage(modeless, m); });
+    HWND list = Item(hDlg, 1015);
+    for (const char* s : { "PR_ENTRYID", "PR_DISPLAY_NAME", "PR_SUBJECT" })
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    EXPECT_EQ(GetFocus(), list) << "the list box is the first tab stop";
+    SendMessage(list, LB_SETCURSEL, 0, 0);
+    // The list box answers DLGC_WANTARROWS: Down moves its selection, not the focus.
+    Key(hDlg, Qt::Key_Down);
+    EXPECT_EQ(GetFocus(), list);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 1);
+    // Away with Tab, back with the label's mnemonic.
+    Key(hDlg, Qt::Key_Tab, Qt::NoModifier, "\t");
+    EXPECT_NE(GetFocus(), list);
+    Key(hDlg, Qt::Key_P, Qt::AltModifier, "p");
+    EXPECT_EQ(GetFocus(), list);
+    // A push button's mnemonic clicks it.
+    commands.clear();
+    Key(hDlg, Qt::Key_O, Qt::AltModifier, "o");
+    EXPECT_EQ(commands, (std::vector<WPARAM> { MAKEWPARAM(1018, BN_CLICKED) }));
+    tlv::win::SetMessageFilter(nullptr);
 }
 
 TEST_F(DialogTest, DialogItemHelpers)

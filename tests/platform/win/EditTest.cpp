@@ -239,3 +239,44 @@ TEST_F(EditTest, CutCopyAndPasteGoThroughTheClipboard)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditTest, TheWindowScrollBarFollowsAMultiLineEdit)
+{
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    HWND h = Make("Edit", text.c_str(), ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL, 8, { 10, 10, 210, 110 });
+    int lo = 0, hi = 0;
+    GetScrollRange(h, SB_VERT, &lo, &hi);
+    EXPECT_GT(hi, lo);
+    EXPECT_EQ(SendMessage(h, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    SendMessage(h, WM_VSCROLL, SB_LINEDOWN, 0);
+    SendMessage(h, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(SendMessage(h, EM_GETFIRSTVISIBLELINE, 0, 0), 2);
+    EXPECT_EQ(GetScrollPos(h, SB_VERT), 2);
+    EXPECT_EQ(Count(8, EN_VSCROLL), 2u);
+    SendMessage(h, WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(SendMessage(h, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditTest, WithoutAutoScrollASingleLineEditHoldsWhatFits)
+{
+    const std::string lots(80, 'w');
+    HWND narrow = Make("Edit", "", 0, 1, { 10, 10, 90, 40 });
+    HWND scrolling = Make("Edit", "", ES_AUTOHSCROLL, 2, { 10, 50, 90, 80 });
+    Type(narrow, lots.c_str());
+    Type(scrolling, lots.c_str());
+    EXPECT_LT(Text(narrow).size(), lots.size());
+    EXPECT_GT(Text(narrow).size(), 0u);
+    EXPECT_GE(Count(1, EN_MAXTEXT), 1u);
+    EXPECT_EQ(Text(scrolling), lots);
+    EXPECT_EQ(Count(2, EN_MAXTEXT), 0u);
+}
+
+} // namespace

@@ -406,6 +406,20 @@ TEST_F(ListBoxTest, ScrollBarTopIndexAndIntegralHeight)
     SendMessage(lb, LB_SETCURSEL, 0, 0);
     EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), 0);
 
+    // A horizontal extent wider than the box brings in the horizontal bar with that range.
+    HWND wide = Box(LBS_HASSTRINGS | WS_HSCROLL | LBS_NOINTEGRALHEIGHT, { 0, 110, 120, 210 });
+    Add(wide, "a long line");
+    GetClientRect(wide, &rc);
+    EXPECT_EQ(rc.bottom, 100);
+    SendMessage(wide, LB_SETHORIZONTALEXTENT, 300, 0);
+    EXPECT_EQ(SendMessage(wide, LB_GETHORIZONTALEXTENT, 0, 0), 300);
+    GetClientRect(wide, &rc);
+    EXPECT_LT(rc.bottom, 100);
+    GetScrollRange(wide, SB_HORZ, &lo, &hi);
+    EXPECT_EQ(hi, 300 - rc.right);
+    SendMessage(wide, WM_HSCROLL, SB_PAGERIGHT, 0);
+    EXPECT_EQ(GetScrollPos(wide, SB_HORZ), std::min<int>(rc.right, 300 - rc.right));
+
     HWND fixed
         = Box(LBS_HASSTRINGS | WS_VSCROLL | LBS_DISABLENOSCROLL | LBS_NOINTEGRALHEIGHT, { 130, 0, 250, 103 });
     GetClientRect(fixed, &rc);
@@ -489,6 +503,59 @@ TEST_F(ListBoxTest, DrawsItsOwnItemsWithTheSystemColours)
             text = img.pixel(x, y) == Rgb(GetSysColor(COLOR_WINDOWTEXT));
     }
     EXPECT_TRUE(text) << "the item's text is drawn in the window text colour";
+
+    // A selection change by the user redraws the two items at once, without waiting for WM_PAINT.
+    SetFocus(lb);
+    UpdateWindow(lb);
+    Key(lb, Qt::Key_Up);
+    EXPECT_FALSE(GetUpdateRect(lb, nullptr, FALSE));
+    img = Grab(lb);
+    EXPECT_EQ(img.pixel(115, h / 2), Rgb(GetSysColor(COLOR_HIGHLIGHT)));
+    EXPECT_EQ(img.pixel(115, h + h / 2), Rgb(GetSysColor(COLOR_WINDOW)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ListBoxTest, SortedOwnerDrawnBoxWithoutStringsAsksTheParentToCompare)
+{
+    Recorder::Get().handler = [](HWND, UINT msg, WPARAM, LPARAM lParam, LRESULT& result) {
+        if (msg != WM_COMPAREITEM)
+            return false;
+        auto* cis = reinterpret_cast<COMPAREITEMSTRUCT*>(lParam);
+        result = cis->itemData1 < cis->itemData2 ? -1 : (cis->itemData1 > cis->itemData2 ? 1 : 0);
+        return true;
+    };
+    HWND lb = Box(LBS_OWNERDRAWFIXED | LBS_SORT);
+    for (LPARAM v : { 30, 10, 20, 10 })
+        SendMessage(lb, LB_ADDSTRING, 0, v);
+    std::vector<LRESULT> order;
+    for (int i = 0; i < 4; ++i)
+        order.push_back(SendMessage(lb, LB_GETITEMDATA, i, 0));
+    EXPECT_EQ(order, (std::vector<LRESULT> { 10, 10, 20, 30 }));
+    // Without strings, searching compares the item data.
+    EXPECT_EQ(SendMessage(lb, LB_FINDSTRING, -1, 20), 2);
+    Recorder::Get().handler = nullptr;
+}
+
+TEST_F(ListBoxTest, MultipleSelectionTogglesByClickAndSpace)
+{
+    HWND lb = Box(LBS_NOTIFY | LBS_HASSTRINGS | LBS_MULTIPLESEL | LBS_NOINTEGRALHEIGHT);
+    for (const char* s : { "a", "b", "c" })
+        Add(lb, s);
+    int h = static_cast<int>(SendMessage(lb, LB_GETITEMHEIGHT, 0, 0));
+    Click(lb, { 5, h / 2 });
+    Click(lb, { 5, 2 * h + h / 2 });
+    EXPECT_EQ(SendMessage(lb, LB_GETSELCOUNT, 0, 0), 2);
+    Click(lb, { 5, h / 2 });
+    EXPECT_EQ(SendMessage(lb, LB_GETSEL, 0, 0), 0) << "a second click deselects";
+    Key(lb, Qt::Key_Up); // the caret moves without selecting
+    EXPECT_EQ(SendMessage(lb, LB_GETCARETINDEX, 0, 0), 0);
+    EXPECT_EQ(SendMessage(lb, LB_GETSEL, 0, 0), 0);
+    Key(lb, Qt::Key_Space, Qt::NoModifier, " ");
+    EXPECT_EQ(SendMessage(lb, LB_GETSEL, 0, 0), 1);
+    EXPECT_EQ(SendMessage(lb, LB_GETSEL, 7, 0), LB_ERR);
 }
 
 } // namespace

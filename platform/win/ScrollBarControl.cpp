@@ -1,0 +1,236 @@
+// The "ScrollBar" class over QScrollBar: the user's actions on the bar become WM_VSCROLL or
+// WM_HSCROLL codes for the parent, and the thumb is put back where the program last set it.
+#include "win/ScrollBarControl.h"
+
+#include "win/MessageQueue.h"
+#include "win/Styles.h"
+#include "win/VirtualKeys.h"
+#include "win/Window.h"
+#include "win/detail/Control_p.h"
+#include "win/detail/Input_p.h"
+#include "win/detail/StandardClasses_p.h"
+
+#include <QEvent>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+namespace tlv::win::detail {
+namespace {
+
+struct BarState {
+    int min = 0;
+    int max = 100;
+    int pos = 0;
+    bool dragging = false;
+};
+
+StateTable<BarState>& States()
+{
+    static StateTable<BarState> table;
+    return table;
+}
+
+QScrollBar* BarOf(HWND hwnd)
+{
+    return ContentAs<QScrollBar>(hwnd);
+}
+
+void Notify(HWND hwnd, int code, int pos)
+{
+    Window* w = Lookup(hwnd);
+    if (!w || !w->parent)
+        return;
+    const UINT msg = (w->style & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+    SendMessage(w->parent, msg, MAKEWPARAM(code, static_cast<WORD>(pos)), reinterpret_cast<LPARAM>(hwnd));
+}
+
+void Show(HWND hwnd)
+{
+    QScrollBar* bar = BarOf(hwnd);
+    BarState* s = States().Find(hwnd);
+    if (!bar || !s)
+        return;
+    QSignalBlocker block(bar);
+    bar->setRange(s->min, s->max);
+    bar->setSliderPosition(s->pos);
+    bar->setValue(s->pos);
+}
+
+// Ends a drag with SB_THUMBPOSITION and every mouse action with SB_ENDSCROLL.
+class ReleaseWatcher : public QObject {
+public:
+    ReleaseWatcher(HWND hwnd, QObject* parent)
+        : QObject(parent)
+        , hwnd_(hwnd)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::MouseButtonRelease)
+            return false;
+        BarState* s = States().Find(hwnd_);
+        if (!s)
+            return false;
+        if (s->dragging) {
+            s->dragging = false;
+            Notify(hwnd_, SB_THUMBPOSITION, static_cast<QScrollBar*>(watched)->sliderPosition());
+        }
+        Notify(hwnd_, SB_ENDSCROLL, 0);
+        Show(hwnd_);
+        return false;
+    }
+
+private:
+    HWND hwnd_;
+};
+
+LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    QScrollBar* bar = BarOf(hwnd);
+    if (!bar)
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    BarState& s = States().Of(hwnd);
+    switch (msg) {
+    case WM_NCDESTROY:
+        States().Drop(hwnd);
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_KEYDOWN:
+        // The classic control's keys, whatever the toolkit bar would make of them.
+        switch (wParam) {
+        case VK_LEFT:
+        case VK_UP:
+            Notify(hwnd, SB_LINEUP, 0);
+            return 0;
+        case VK_RIGHT:
+        case VK_DOWN:
+            Notify(hwnd, SB_LINEDOWN, 0);
+            return 0;
+        case VK_PRIOR:
+            Notify(hwnd, SB_PAGEUP, 0);
+            return 0;
+        case VK_NEXT:
+            Notify(hwnd, SB_PAGEDOWN, 0);
+            return 0;
+        case VK_HOME:
+            Notify(hwnd, SB_TOP, 0);
+            return 0;
+        case VK_END:
+            Notify(hwnd, SB_BOTTOM, 0);
+            return 0;
+        default:
+            return DefWindowProc(hwnd, msg, wParam, lParam);
+        }
+    case WM_KEYUP:
+        switch (wParam) {
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN:
+        case VK_PRIOR:
+        case VK_NEXT:
+        case VK_HOME:
+        case VK_END:
+            Notify(hwnd, SB_ENDSCROLL, 0);
+            return 0;
+        default:
+            return DefWindowProc(hwnd, msg, wParam, lParam);
+        }
+    case WM_CHAR:
+        return 0;
+    case SBM_SETPOS: {
+        const int old = s.pos;
+        s.pos = std::clamp(static_cast<int>(wParam), s.min, s.max);
+        Show(hwnd);
+        return old;
+    }
+    case SBM_GETPOS:
+        return s.pos;
+    case SBM_SETRANGE:
+    case SBM_SETRANGEREDRAW: {
+        const int old = s.pos;
+        s.min = static_cast<int>(wParam);
+        s.max = std::max(s.min, static_cast<int>(lParam));
+        s.pos = std::clamp(s.pos, s.min, s.max);
+        Show(hwnd);
+        return old;
+    }
+    case SBM_GETRANGE:
+        if (auto* p = reinterpret_cast<int*>(wParam))
+            *p = s.min;
+        if (auto* p = reinterpret_cast<int*>(lParam))
+            *p = s.max;
+        return 0;
+    case SBM_ENABLE_ARROWS:
+        // The toolkit bar cannot disable one arrow; any disabled arrow disables the bar.
+        bar->setEnabled(wParam == ESB_ENABLE_BOTH);
+        return TRUE;
+    default:
+        if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) {
+            PassEventToWidget();
+            return 0;
+        }
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+}
+
+QWidget* MakeBar(HWND hwnd, QWidget* host)
+{
+    Window* w = Lookup(hwnd);
+    if (!w)
+        return nullptr;
+    auto* bar = new QScrollBar((w->style & SBS_VERT) ? Qt::Vertical : Qt::Horizontal, host);
+    bar->setFocusPolicy(Qt::NoFocus);
+    BarState& s = States().Of(hwnd);
+    bar->setRange(s.min, s.max);
+    bar->setPageStep(1);
+    QObject::connect(bar, &QScrollBar::sliderPressed, bar, [hwnd] {
+        if (BarState* st = States().Find(hwnd))
+            st->dragging = true;
+    });
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [hwnd, bar](int action) {
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd:
+            Notify(hwnd, SB_LINEDOWN, 0);
+            break;
+        case QAbstractSlider::SliderSingleStepSub:
+            Notify(hwnd, SB_LINEUP, 0);
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            Notify(hwnd, SB_PAGEDOWN, 0);
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            Notify(hwnd, SB_PAGEUP, 0);
+            break;
+        case QAbstractSlider::SliderToMinimum:
+            Notify(hwnd, SB_TOP, 0);
+            break;
+        case QAbstractSlider::SliderToMaximum:
+            Notify(hwnd, SB_BOTTOM, 0);
+            break;
+        case QAbstractSlider::SliderMove:
+            Notify(hwnd, SB_THUMBTRACK, bar->sliderPosition());
+            return; // the thumb follows the drag
+        default:
+            return;
+        }
+        // The action already moved the slider; the program's SBM_SETPOS decides.
+        if (BarState* st = States().Find(hwnd))
+            bar->setSliderPosition(st->pos);
+    });
+    bar->installEventFilter(new ReleaseWatcher(hwnd, bar));
+    return bar;
+}
+
+} // namespace
+
+void RegisterScrollBarClass()
+{
+    WNDCLASS wc {};
+    wc.lpfnWndProc = ScrollBarProc;
+    wc.lpszClassName = WC_SCROLLBAR;
+    RegisterBuiltinClass(wc, MakeBar);
+}
+
+} // namespace tlv::win::detail
