@@ -36,7 +36,7 @@ asan: deps
 FUZZ_SECONDS ?= 30
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=Debug -DTLV_SANITIZE=ON -DTLV_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
-	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_ini fuzz_ab_entryid fuzz_resource_bytes fuzz_resource_script fuzz_message_codec
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_targets
 	@for f in $(BUILD)-fuzz/tests/fuzz/fuzz_*; do echo "== $$f"; \
 	  QT_QPA_PLATFORM=offscreen "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 || exit 1; done
 

@@ -1,11 +1,10 @@
 // CWinApp's document functions (over its CDocManager) and the framework's application commands
-// that the frames route to it: File New, File Open and Exit.
+// File New, File Open and Exit.
 #include "afx/WinApp.h"
 
 #include "afx/AfxRes.h"
 #include "afx/DocTemplate.h"
 #include "afx/Wnd.h"
-#include "afx/detail/FrameCommands_p.h"
 
 void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
 {
@@ -53,25 +52,3 @@ void CWinApp::OnAppExit()
     if (m_pMainWnd)
         m_pMainWnd->SendMessage(WM_CLOSE);
 }
-
-namespace tlv::afx {
-
-BOOL RouteAppFrameworkCommand(
-    CWinApp* pApp, UINT nID, int nCode, void* /*pExtra*/, AFX_CMDHANDLERINFO* pHandlerInfo)
-{
-    if (nID != ID_APP_EXIT)
-        return FALSE;
-    if (nCode == int(CN_UPDATE_COMMAND_UI))
-        return FALSE; // no update handler: enabled because the command is handled
-    if (nCode != CN_COMMAND)
-        return FALSE;
-    if (pHandlerInfo) {
-        pHandlerInfo->pTarget = pApp;
-        pHandlerInfo->pEntry = nullptr;
-        return TRUE;
-    }
-    pApp->OnAppExit();
-    return TRUE;
-}
-
-} // namespace tlv::afx

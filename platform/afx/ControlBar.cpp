@@ -131,11 +131,6 @@ LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM)
     return 0;
 }
 
-BOOL CControlBar::PreTranslateMessage(MSG* pMsg)
-{
-    return CWnd::PreTranslateMessage(pMsg);
-}
-
 void CControlBar::PostNcDestroy()
 {
     if (m_bAutoDelete)

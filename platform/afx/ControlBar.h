@@ -55,7 +55,6 @@ public:
     // Paints the bar; the base draws the border lines.
     virtual void DoPaint(CDC* pDC);
 
-    BOOL PreTranslateMessage(MSG* pMsg) override;
     void PostNcDestroy() override;
 
     afx_msg void OnPaint();

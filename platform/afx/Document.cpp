@@ -5,6 +5,7 @@
 #include "afx/AfxRes.h"
 #include "afx/Diagnostics.h"
 #include "afx/DocTemplate.h"
+#include "afx/DumpContext.h"
 #include "afx/FrameWnd.h"
 #include "afx/MessageBox.h"
 #include "afx/View.h"
@@ -270,6 +271,30 @@ void CDocument::OnFileSave()
 void CDocument::OnFileSaveAs()
 {
     DoSave(nullptr);
+}
+
+void CDocument::AssertValid() const
+{
+    CCmdTarget::AssertValid();
+    POSITION pos = GetFirstViewPosition();
+    while (pos) {
+        CView* pView = GetNextView(pos);
+        ASSERT(pView && pView->GetDocument() == this);
+    }
+}
+
+void CDocument::Dump(CDumpContext& dc) const
+{
+    CCmdTarget::Dump(dc);
+    dc << "\nm_strTitle = " << m_strTitle << "\nm_strPathName = " << m_strPathName
+       << "\nm_bModified = " << (m_bModified ? "TRUE" : "FALSE")
+       << "\nm_pDocTemplate = " << static_cast<const void*>(m_pDocTemplate);
+    if (dc.GetDepth() > 0) {
+        POSITION pos = GetFirstViewPosition();
+        while (pos)
+            dc << "\nwith view " << static_cast<const void*>(GetNextView(pos));
+    }
+    dc << "\n";
 }
 
 BOOL CDocument::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)

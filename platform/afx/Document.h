@@ -81,6 +81,11 @@ public:
     afx_msg void OnFileSave();
     afx_msg void OnFileSaveAs();
 
+    // Every view attached to the document names it as its document.
+    void AssertValid() const override;
+    // The title, the path name, the modified flag and (depth 1 and more) the views.
+    void Dump(CDumpContext& dc) const override;
+
     // Routes to this document's map, then its template's.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 

@@ -11,7 +11,6 @@
 #include "afx/ResourceHandle.h"
 #include "afx/View.h"
 #include "afx/WinApp.h"
-#include "afx/detail/FrameCommands_p.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
@@ -67,6 +66,14 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
             return FALSE;
         }
     }
+    return CreateWithMenu(
+        lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, hMenu, dwExStyle, pContext);
+}
+
+BOOL CFrameWnd::CreateWithMenu(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+    CWnd* pParentWnd, HMENU hMenu, DWORD dwExStyle, CCreateContext* pContext)
+{
+    // The menu is known before WM_CREATE: an MDI frame's client takes its Window menu from it.
     m_hMenuDefault = hMenu;
     m_strTitle = lpszWindowName ? lpszWindowName : "";
     int cx = rect.right == 0 && rect.left == CW_USEDEFAULT ? CW_USEDEFAULT : rect.right - rect.left;
@@ -97,15 +104,10 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
     if (strFullString.LoadString(nIDResource))
         AfxExtractSubString(m_strTitle, strFullString, 0);
     // The menu is optional: a frame without a menu resource has no menu bar.
-    LPCSTR lpszMenu = MAKEINTRESOURCE(nIDResource);
-    HMENU hProbe = ::LoadMenu(AfxGetResourceHandle(), lpszMenu);
-    if (hProbe)
-        ::DestroyMenu(hProbe);
+    HMENU hMenu = ::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
     CString strTitle = m_strTitle;
-    if (!Create(nullptr, strTitle, dwDefaultStyle, rectDefault, pParentWnd, hProbe ? lpszMenu : nullptr, 0,
-            pContext))
+    if (!CreateWithMenu(nullptr, strTitle, dwDefaultStyle, rectDefault, pParentWnd, hMenu, 0, pContext))
         return FALSE;
-    m_strTitle = strTitle;
     LoadAccelTable(MAKEINTRESOURCE(nIDResource));
     if (!pContext)
         SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE, TRUE);
@@ -268,9 +270,7 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
     if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     CWinApp* pApp = AfxGetApp();
-    if (pApp && pApp->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
-        return TRUE;
-    return pApp && tlv::afx::RouteAppFrameworkCommand(pApp, nID, nCode, pExtra, pHandlerInfo);
+    return pApp && pApp->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 void CFrameWnd::OnClose()

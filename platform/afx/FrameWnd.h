@@ -140,6 +140,9 @@ protected:
     friend class CView;
     friend class CDocument;
 
+    // Create with a loaded menu (owned by the frame from now on, null for none).
+    BOOL CreateWithMenu(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+        CWnd* pParentWnd, HMENU hMenu, DWORD dwExStyle, CCreateContext* pContext);
     // WM_CREATE's work: the client (OnCreateClient), the idle prompt, the first layout; -1 when
     // the client cannot be made.
     virtual int OnCreateHelper(LPCREATESTRUCT lpcs, CCreateContext* pContext);

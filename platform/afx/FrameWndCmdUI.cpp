@@ -4,7 +4,7 @@
 
 #include "afx/ControlBar.h"
 #include "afx/Menu.h"
-#include "afx/detail/FrameCommands_p.h"
+#include "afx/detail/MenuCmdUI_p.h"
 
 namespace tlv::afx {
 
@@ -73,6 +73,11 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pMenu, UINT /*nIndex*/, BOOL bSysMenu)
         }
         state.m_nIndexMax = nCount;
     }
+}
+
+void CFrameWnd::OnUpdateFrameMenu(HMENU /*hMenuAlt*/)
+{
+    // A frame's own menu stays on its bar; MDI frames switch it (CMDIFrameWnd).
 }
 
 LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)

@@ -40,5 +40,3 @@ void CFrameWnd::UpdateFrameTitleForDocument(LPCSTR lpszDocName)
     if (current != text)
         SetWindowText(text);
 }
-
-void CFrameWnd::OnUpdateFrameMenu(HMENU /*hMenuAlt*/) { }

@@ -17,7 +17,6 @@ IMPLEMENT_DYNCREATE(CMDIChildWnd, CFrameWnd)
 BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
 ON_WM_CREATE()
 ON_WM_SIZE()
-ON_WM_DESTROY()
 ON_WM_MOUSEACTIVATE()
 ON_MESSAGE(WM_MDIACTIVATE, OnMDIActivateMessage)
 END_MESSAGE_MAP()
@@ -336,9 +335,4 @@ void CMDIChildWnd::OnSize(UINT nType, int cx, int cy)
     if (CMDIFrameWnd* pFrame = GetMDIFrame())
         pFrame->OnUpdateFrameTitle(TRUE); // a maximized child leaves the main caption to itself
     Default();
-}
-
-void CMDIChildWnd::OnDestroy()
-{
-    CFrameWnd::OnDestroy();
 }

@@ -48,7 +48,6 @@ public:
     afx_msg LRESULT OnMDIActivateMessage(WPARAM wParam, LPARAM lParam);
     afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
     afx_msg void OnSize(UINT nType, int cx, int cy);
-    afx_msg void OnDestroy();
 
     HMENU m_hMenuShared = nullptr; // the template's shared menu (not owned)
 

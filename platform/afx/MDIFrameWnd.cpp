@@ -13,7 +13,6 @@ IMPLEMENT_DYNCREATE(CMDIFrameWnd, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
 ON_WM_SIZE()
-ON_WM_DESTROY()
 ON_COMMAND(ID_WINDOW_NEW, OnWindowNew)
 ON_COMMAND_EX(ID_WINDOW_ARRANGE, OnMDIWindowCmd)
 ON_COMMAND_EX(ID_WINDOW_CASCADE, OnMDIWindowCmd)
@@ -186,16 +185,6 @@ void CMDIFrameWnd::OnSize(UINT nType, int, int)
     // Not the default: DefFrameProc would give the whole area to the client, over the bars.
     if (nType != SIZE_MINIMIZED)
         RecalcLayout();
-}
-
-void CMDIFrameWnd::RecalcLayout(BOOL bNotify)
-{
-    CFrameWnd::RecalcLayout(bNotify);
-}
-
-void CMDIFrameWnd::OnDestroy()
-{
-    CFrameWnd::OnDestroy();
 }
 
 void CMDIFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle)

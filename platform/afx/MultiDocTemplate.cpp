@@ -22,6 +22,11 @@ CMultiDocTemplate::CMultiDocTemplate(
 
 CMultiDocTemplate::~CMultiDocTemplate()
 {
+    // Documents still open must not call back into a template that is gone.
+    POSITION pos = m_docList.GetHeadPosition();
+    while (pos)
+        static_cast<CDocument*>(m_docList.GetNext(pos))->m_pDocTemplate = nullptr;
+    m_docList.RemoveAll();
     if (m_hMenuShared)
         ::DestroyMenu(m_hMenuShared);
 }

@@ -57,27 +57,27 @@ CStatusBar::CStatusBar()
     m_cxRightBorder = 2;
     m_cyTopBorder = 2;
     m_cyBottomBorder = 1;
-    m_hFont = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
-    TEXTMETRIC tm {};
-    HDC hdc = ::GetDC(nullptr);
-    HGDIOBJ hOld = ::SelectObject(hdc, m_hFont);
-    ::GetTextMetrics(hdc, &tm);
-    ::SelectObject(hdc, hOld);
-    ::ReleaseDC(nullptr, hdc);
-    m_sizeFixedLayout.cy
-        = int(tm.tmHeight) + 2 * (kPaneEdge + kPanePad / 2) + m_cyTopBorder + m_cyBottomBorder;
 }
 
 CStatusBar::~CStatusBar() = default;
 
 BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
 {
+    // The font and the height are taken here, not at construction: a bar object may exist before
+    // the windowing layer does.
+    m_hFont = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
     if (!CreateBar(pParentWnd, dwStyle, nID))
         return FALSE;
-    // The CBRS_BORDER_ lines add to the height.
+    TEXTMETRIC tm {};
+    HDC hdc = ::GetDC(nullptr);
+    HGDIOBJ hOld = ::SelectObject(hdc, m_hFont);
+    ::GetTextMetrics(hdc, &tm);
+    ::SelectObject(hdc, hOld);
+    ::ReleaseDC(nullptr, hdc);
+    // The text, the panes' edges, the insets and the CBRS_BORDER_ lines (CalcInsideRect's share).
     CRect rect(0, 0, 0, 0);
     CalcInsideRect(rect, TRUE);
-    m_sizeFixedLayout.cy += (rect.top - rect.bottom) - (m_cyTopBorder + m_cyBottomBorder);
+    m_sizeFixedLayout.cy = int(tm.tmHeight) + 2 * (kPaneEdge + kPanePad / 2) + (rect.top - rect.bottom);
     return TRUE;
 }
 

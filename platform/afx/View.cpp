@@ -39,6 +39,8 @@ BOOL CView::PreCreateWindow(CREATESTRUCT& cs)
         AfxEnsureWndClasses();
         cs.lpszClass = AFX_WNDFRAMEORVIEW;
     }
+    // The frame's dialog navigation (Tab between panes) walks into the view's controls.
+    cs.dwExStyle |= WS_EX_CONTROLPARENT;
     return CWnd::PreCreateWindow(cs);
 }
 

@@ -2,6 +2,7 @@
 // idle processing, the profile functions and the wait cursor; AfxWinMain runs it from main.
 #pragma once
 
+#include "afx/AfxRes.h" // AFX_IDS_APP_TITLE: the title read when CWinApp gets no name
 #include "afx/CmdTarget.h"
 #include "afx/DocManager.h"
 #include "afx/Exceptions.h"
@@ -176,6 +177,3 @@ public:
     CWaitCursor& operator=(const CWaitCursor&) = delete;
     void Restore();
 };
-
-// The string resource with the application's title, read when CWinApp gets no name.
-#define AFX_IDS_APP_TITLE 0xE000

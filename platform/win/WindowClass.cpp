@@ -60,11 +60,6 @@ ATOM Register(const WNDCLASS& wc, bool builtin, WidgetFactory factory)
 WindowClass* FindClass(LPCSTR name)
 {
     EnsureStandardClasses();
-    static bool builtinsRegistered = false;
-    if (!builtinsRegistered) {
-        builtinsRegistered = true;
-        RegisterBuiltinClasses();
-    }
     if (!name)
         return nullptr;
     if (IS_INTRESOURCE(name)) {

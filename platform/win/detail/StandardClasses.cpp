@@ -1,6 +1,8 @@
 // Registration of the standard window classes before the first class lookup.
 #include "win/detail/StandardClasses_p.h"
 
+#include "win/detail/Mdi_p.h"
+
 namespace tlv::win::detail {
 
 void EnsureStandardClasses()
@@ -14,6 +16,7 @@ void EnsureStandardClasses()
     RegisterDialogClass();
     RegisterEditClass();
     RegisterListBoxClass();
+    RegisterMdiClientClass();
     RegisterMessageBoxClass();
     RegisterScrollBarClass();
     RegisterStaticClass();

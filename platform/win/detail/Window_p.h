@@ -99,8 +99,6 @@ std::vector<HWND>& TopLevelWindows(); // z-order, topmost first
 bool IsTopLevel(const Window& w);
 
 WindowClass* FindClass(LPCSTR name);
-// Registers the layer's built-in classes (MDICLIENT, ...); FindClass calls it once before the first lookup.
-void RegisterBuiltinClasses();
 // For the built-in classes of the layer: registered for every instance, never unregistered.
 ATOM RegisterBuiltinClass(const WNDCLASS& wc, WidgetFactory factory);
 

@@ -103,4 +103,27 @@ TEST_F(CloseFrameTest, AChildFrameAsksOnlyForItsOwnDocumentAndOnlyForItsLastView
     EXPECT_TRUE(::IsWindow(m_hMain));
 }
 
+TEST_F(CloseFrameTest, OnlyTheRegisteredTemplatesDocumentsAreAskedAndAllAreDeleted)
+{
+    // A browser-like template that the application does not register (as the program's store and
+    // address-book templates): its documents are left out of the save pass but still go with
+    // their windows.
+    CMultiDocTemplate* pBrowsers = MakeTemplate(IDR_ABOOKTYPE, RUNTIME_CLASS(CParcelDoc));
+    CDocument* pBrowser = pBrowsers->OpenDocumentFile(nullptr);
+    ASSERT_NE(pBrowser, nullptr);
+    EXPECT_STREQ(pBrowser->GetTitle(), "AddressBook1");
+    pBrowser->SetModifiedFlag();
+    std::vector<std::string> texts;
+    AnswerMessageBoxes({ IDNO, IDNO, IDNO }, &texts);
+    Command(ID_APP_EXIT);
+    EXPECT_FALSE(::IsWindow(m_hMain));
+    EXPECT_EQ(texts.size(), 2u) << "the two registered modified letters only";
+    EXPECT_EQ(CLetterDoc::s_nDestroyed, 4) << "the browser's document goes with its window";
+    int nLeft = 0;
+    for (POSITION pos = pBrowsers->GetFirstDocPosition(); pos; pBrowsers->GetNextDoc(pos))
+        ++nLeft;
+    EXPECT_EQ(nLeft, 0);
+    delete pBrowsers;
+}
+
 } // namespace

@@ -1,5 +1,9 @@
-// The run-time classes and message maps of the document/view test classes.
+// The run-time classes and message maps of the document/view test classes, and answering the
+// message boxes they raise through the layer's modal hook.
 #include "DocFrameTestSupport.h"
+
+#include <QApplication>
+#include <QMessageBox>
 
 int CLetterDoc::s_nDestroyed = 0;
 std::vector<std::string> CLetterDoc::s_saved;
@@ -17,19 +21,32 @@ ON_COMMAND(kCmdParcel, OnParcel)
 END_MESSAGE_MAP()
 
 namespace {
-std::vector<std::string>* g_pTexts = nullptr;
+
+// The text of the message box that is up: the layer shows it in the toolkit's message box.
+std::string ShownMessageBoxText()
+{
+    for (QWidget* pWidget : QApplication::topLevelWidgets())
+        if (auto* pBox = qobject_cast<QMessageBox*>(pWidget); pBox && pBox->isVisible())
+            return pBox->text().toStdString();
+    for (QWidget* pWidget : QApplication::allWidgets())
+        if (auto* pBox = qobject_cast<QMessageBox*>(pWidget); pBox && pBox->isVisible())
+            return pBox->text().toStdString();
+    return "(no message box)";
+}
+
 } // namespace
 
 void AnswerMessageBoxes(std::vector<int> answers, std::vector<std::string>* pTexts)
 {
-    g_pTexts = pTexts;
     if (answers.empty() && !pTexts) {
         tlv::win::SetModalHook({});
         return;
     }
     // Each box that comes up is answered with the next button; IDCANCEL once the list is used up.
     auto pending = std::make_shared<std::vector<int>>(std::move(answers));
-    tlv::win::SetModalHook([pending](HWND hwndBox) {
+    tlv::win::SetModalHook([pending, pTexts](HWND hwndBox) {
+        if (pTexts)
+            pTexts->push_back(ShownMessageBoxText());
         int id = IDCANCEL;
         if (!pending->empty()) {
             id = pending->front();
@@ -37,17 +54,6 @@ void AnswerMessageBoxes(std::vector<int> answers, std::vector<std::string>* pTex
         }
         tlv::win::PressMessageBoxButton(hwndBox, id);
     });
-}
-
-// FIXME: the class library's AfxMessageBox has not landed yet; until it does, this weak stand-in
-// shows the layer's message box (so the tests answer it through the modal hook) and records the
-// text. Remove it when the library's own AfxMessageBox is in.
-[[gnu::weak]] int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT)
-{
-    if (g_pTexts)
-        g_pTexts->push_back(lpszText ? lpszText : "");
-    CWnd* pMainWnd = AfxGetMainWnd();
-    return ::MessageBox(pMainWnd ? pMainWnd->GetSafeHwnd() : nullptr, lpszText, AfxGetAppName(), nType);
 }
 
 IMPLEMENT_DYNCREATE(CNoteView, CView)

@@ -78,12 +78,18 @@ struct ViewUpdate {
 class CNoteView : public CView {
     DECLARE_DYNCREATE(CNoteView)
 public:
-    void OnDraw(CDC*) override { }
+    void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override
+    {
+        m_paintSteps.push_back("prepare");
+        CView::OnPrepareDC(pDC, pInfo);
+    }
+    void OnDraw(CDC* pDC) override { m_paintSteps.push_back(pDC ? "draw" : "draw without DC"); }
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override
     {
         m_updates.push_back({ pSender, lHint, pHint });
     }
     std::vector<ViewUpdate> m_updates;
+    std::vector<std::string> m_paintSteps;
 };
 
 // Answers the next message boxes in order (IDYES, IDNO, IDCANCEL ...) and records their texts.

@@ -137,6 +137,14 @@ TEST_F(FrameBarsTest, TheMessagePaneShowsTheMenuItemsPromptAndTheIdlePromptOther
     EXPECT_STREQ(MessagePane(), "");
     m_pMain->SendMessage(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     EXPECT_STREQ(MessagePane(), "For Help, press F1");
+    // Any frame's text goes to the top-level frame's message bar, a child frame's too.
+    m_pMain->SetMessageText("Working");
+    EXPECT_STREQ(MessagePane(), "Working");
+    auto* pLetter = m_pLetters->OpenDocumentFile(nullptr);
+    ASSERT_NE(pLetter, nullptr);
+    EXPECT_EQ(FrameOf(pLetter)->GetMessageBar(), &m_statusBar);
+    FrameOf(pLetter)->SetMessageText(ID_VIEW_STATUS_BAR);
+    EXPECT_STREQ(MessagePane(), "Show or hide the status bar");
     // Pointing at a toolbar button shows its prompt too.
     CRect rect;
     m_toolBar.GetItemRect(0, &rect);
@@ -167,22 +175,91 @@ TEST_F(FrameBarsTest, IndicatorsShowTheirTextsAndFollowTheKeyToggles)
     EXPECT_LT(rectMessage.right, rectCaps.left + 1);
 }
 
+TEST_F(FrameBarsTest, ButtonsDrawRaisedPressedAndEmbossedWhenDisabled)
+{
+    auto* pLetter = static_cast<CLetterDoc*>(m_pLetters->OpenDocumentFile(nullptr));
+    ASSERT_NE(pLetter, nullptr);
+    Idle(); // the letter's and the cascade buttons enabled, the nowhere button disabled
+    m_toolBar.SetButtonStyle(2, m_toolBar.GetButtonStyle(2) | TBBS_PRESSED);
+    CRect client;
+    m_toolBar.GetClientRect(&client);
+    HDC hdcScreen = ::GetDC(nullptr);
+    HDC hdc = ::CreateCompatibleDC(hdcScreen);
+    HBITMAP hbm = ::CreateCompatibleBitmap(hdcScreen, client.Width(), client.Height());
+    ::ReleaseDC(nullptr, hdcScreen);
+    HGDIOBJ hOld = ::SelectObject(hdc, hbm);
+    m_toolBar.DoPaint(CDC::FromHandle(hdc));
+
+    // The glyphs as the strip holds them (16x15 each, the top-left pixel transparent).
+    HBITMAP hStrip = ::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(IDR_MAINFRAME));
+    HDC hdcStrip = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ hOldStrip = ::SelectObject(hdcStrip, hStrip);
+    COLORREF clrTransparent = ::GetPixel(hdcStrip, 0, 0);
+    const COLORREF clrFace = ::GetSysColor(COLOR_BTNFACE);
+    const COLORREF clrShadow = ::GetSysColor(COLOR_BTNSHADOW);
+    const COLORREF clrHilite = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+    auto faceOf = [&](int nIndex) {
+        CRect rect;
+        m_toolBar.GetItemRect(nIndex, &rect);
+        return rect;
+    };
+    // Counts the glyph area's pixels that show the glyph's own ink, and those of other colours
+    // than the face, highlight and shadow.
+    auto inkOf = [&](int nIndex, int iImage, int dx, int* pForeign) {
+        CRect rect = faceOf(nIndex);
+        int x0 = rect.left + (rect.Width() - 16) / 2 + dx;
+        int y0 = rect.top + (rect.Height() - 15) / 2 + dx;
+        int nInk = 0;
+        *pForeign = 0;
+        for (int y = 0; y < 15; ++y)
+            for (int x = 0; x < 16; ++x) {
+                COLORREF glyph = ::GetPixel(hdcStrip, iImage * 16 + x, y);
+                COLORREF shown = ::GetPixel(hdc, x0 + x, y0 + y);
+                if (glyph != clrTransparent && glyph != clrFace && shown == glyph)
+                    ++nInk;
+                if (shown != clrFace && shown != clrHilite && shown != clrShadow)
+                    ++*pForeign;
+            }
+        return nInk;
+    };
+    int nForeign = 0;
+    CRect raised = faceOf(5);
+    EXPECT_EQ(::GetPixel(hdc, raised.left + 1, raised.top + 1), clrHilite) << "a raised face is lit top-left";
+    EXPECT_EQ(::GetPixel(hdc, raised.right - 2, raised.bottom - 2), clrShadow);
+    EXPECT_GT(inkOf(5, 3, 0, &nForeign), 10) << "an enabled button shows its glyph";
+    CRect pressed = faceOf(2);
+    EXPECT_EQ(::GetPixel(hdc, pressed.left + 1, pressed.top + 1), clrShadow) << "a pressed face is sunken";
+    EXPECT_GT(inkOf(2, 1, 1, &nForeign), 10) << "the glyph moves down-right when pressed";
+    inkOf(3, 2, 0, &nForeign);
+    EXPECT_EQ(nForeign, 0) << "a disabled glyph is embossed in highlight and shadow only";
+
+    ::SelectObject(hdcStrip, hOldStrip);
+    ::DeleteDC(hdcStrip);
+    ::DeleteObject(hStrip);
+    ::SelectObject(hdc, hOld);
+    ::DeleteObject(hbm);
+    ::DeleteDC(hdc);
+}
+
 TEST_F(FrameBarsTest, PlacementRoundTripsTheNormalRectangleAndTheMaximizedAndMinimizedStates)
 {
     m_pMain->ShowWindow(SW_SHOWNORMAL);
     m_pMain->MoveWindow(40, 30, 640, 480);
-    WINDOWPLACEMENT wp { sizeof(WINDOWPLACEMENT) };
+    WINDOWPLACEMENT wp {};
+    wp.length = sizeof(WINDOWPLACEMENT);
     ASSERT_TRUE(m_pMain->GetWindowPlacement(&wp));
     const RECT rcNormal = wp.rcNormalPosition;
     EXPECT_EQ(CRect(rcNormal).Size(), CSize(640, 480));
     for (UINT showCmd : { UINT(SW_SHOWMAXIMIZED), UINT(SW_SHOWMINIMIZED), UINT(SW_SHOWNORMAL) }) {
-        WINDOWPLACEMENT set { sizeof(WINDOWPLACEMENT) };
+        WINDOWPLACEMENT set {};
+        set.length = sizeof(WINDOWPLACEMENT);
         set.showCmd = showCmd;
         set.rcNormalPosition = rcNormal;
         ASSERT_TRUE(m_pMain->SetWindowPlacement(&set));
         EXPECT_EQ(m_pMain->IsZoomed(), showCmd == SW_SHOWMAXIMIZED) << showCmd;
         EXPECT_EQ(m_pMain->IsIconic(), showCmd == SW_SHOWMINIMIZED) << showCmd;
-        WINDOWPLACEMENT got { sizeof(WINDOWPLACEMENT) };
+        WINDOWPLACEMENT got {};
+        got.length = sizeof(WINDOWPLACEMENT);
         ASSERT_TRUE(m_pMain->GetWindowPlacement(&got));
         EXPECT_EQ(got.showCmd, showCmd);
         EXPECT_EQ(CRect(got.rcNormalPosition), CRect(rcNormal)) << showCmd;

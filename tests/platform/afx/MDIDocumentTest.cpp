@@ -5,6 +5,8 @@
 // bar, and OpenDocumentFile handing its argument over unchanged or leaving nothing behind.
 #include "DocFrameTestSupport.h"
 
+#include "DebugCapture.h"
+
 namespace {
 
 class MDIDocumentTest : public DocFrameTest {
@@ -42,6 +44,31 @@ TEST_F(MDIDocumentTest, TitlesComeFromTheDocumentStringsAndTheActiveChild)
     m_pLetter2->SetTitle("Hello");
     EXPECT_STREQ(Caption(FrameOf(m_pLetter2)), "Hello");
     EXPECT_EQ(ChildCount(), 3);
+}
+
+TEST_F(MDIDocumentTest, DocumentStringsAreTheFieldsOfTheTemplatesString)
+{
+    struct Case {
+        CDocTemplate::DocStringIndex index;
+        BOOL bFound;
+        const char* text;
+    };
+    const Case cases[] = {
+        { CDocTemplate::windowTitle, FALSE, "" }, // the first field is empty
+        { CDocTemplate::docName, TRUE, "Message" },
+        { CDocTemplate::fileNewName, TRUE, "Message Document" },
+        { CDocTemplate::filterName, FALSE, "" },
+        { CDocTemplate::regFileTypeId, TRUE, "Message.Document" },
+        { CDocTemplate::regFileTypeName, TRUE, "Message Document" },
+    };
+    for (const Case& c : cases) {
+        CString s("old");
+        EXPECT_EQ(m_pLetters->GetDocString(s, c.index), c.bFound) << int(c.index);
+        EXPECT_STREQ(s, c.text) << int(c.index);
+    }
+    CString s;
+    EXPECT_FALSE(m_pParcels->GetDocString(s, CDocTemplate::regFileTypeId))
+        << "the parcel string has three fields";
 }
 
 TEST_F(MDIDocumentTest, ActivatingAChildMakesItsViewTheActiveView)
@@ -220,6 +247,72 @@ TEST_F(MDIDocumentTest, FileNewMakesADocumentOfTheFirstRegisteredTemplateWithout
     ASSERT_NE(pDoc, nullptr);
     EXPECT_EQ(pDoc->GetDocTemplate(), m_pLetters);
     EXPECT_STREQ(pDoc->GetTitle(), "Message3");
+}
+
+TEST_F(MDIDocumentTest, FileSaveSavesTheActiveDocumentUnderItsPath)
+{
+    m_pLetter1->SetPathName("/scratch/a.msg");
+    EXPECT_STREQ(m_pLetter1->GetTitle(), "a.msg");
+    m_pLetter1->SetModifiedFlag();
+    m_pLetter2->SetModifiedFlag();
+    m_pMain->MDIActivate(FrameOf(m_pLetter1));
+    Command(ID_FILE_SAVE);
+    EXPECT_EQ(CLetterDoc::s_saved, std::vector<std::string> { "/scratch/a.msg" });
+    EXPECT_FALSE(m_pLetter1->IsModified());
+    // Without a path the name would be asked for; with no file dialog nothing is saved.
+    m_pMain->MDIActivate(FrameOf(m_pLetter2));
+    Command(ID_FILE_SAVE);
+    EXPECT_EQ(CLetterDoc::s_saved.size(), 1u);
+    EXPECT_TRUE(m_pLetter2->IsModified());
+}
+
+TEST_F(MDIDocumentTest, PaintingAViewPreparesTheDCAndDrawsThroughOnDraw)
+{
+    CNoteView* pView = FirstView(m_pParcel);
+    pView->UpdateWindow();
+    pView->m_paintSteps.clear();
+    pView->Invalidate();
+    pView->UpdateWindow();
+    EXPECT_EQ(pView->m_paintSteps, (std::vector<std::string> { "prepare", "draw" }));
+}
+
+TEST_F(MDIDocumentTest, ADocumentDumpsItsTitlePathAndViews)
+{
+    m_pLetter1->SetPathName("/scratch/dump.msg");
+    m_pLetter1->AssertValid();
+    DebugCapture capture;
+    afxDump.SetDepth(1);
+    m_pLetter1->Dump(afxDump);
+    afxDump.SetDepth(0);
+    const std::string& text = capture.Text();
+    EXPECT_NE(text.find("m_strTitle = dump.msg"), std::string::npos) << text;
+    EXPECT_NE(text.find("m_strPathName = /scratch/dump.msg"), std::string::npos) << text;
+    EXPECT_NE(text.find("with view"), std::string::npos) << text;
+}
+
+TEST_F(DocFrameTest, TheResourceMenusItemsFollowTheActiveDocument)
+{
+    // The File menu of the bar as loaded from resource 2: with no document only what the frame and
+    // the application handle is enabled; with a document its own commands (Save, Close) are too.
+    HMENU hFile = ::GetSubMenu(::GetMenu(m_hMain), 0);
+    ASSERT_NE(hFile, nullptr);
+    auto enabled = [&](UINT nID) {
+        m_pMain->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hFile), 0);
+        return !(::GetMenuState(hFile, nID, MF_BYCOMMAND) & MF_GRAYED);
+    };
+    EXPECT_FALSE(enabled(ID_FILE_SAVE));
+    EXPECT_FALSE(enabled(ID_FILE_CLOSE));
+    EXPECT_TRUE(enabled(ID_APP_EXIT));
+    char text[32] = {};
+    ::GetMenuString(hFile, ID_FILE_SAVE, text, int(sizeof text), MF_BYCOMMAND);
+    EXPECT_STREQ(text, "&Save\tCtrl+S") << "the mnemonic and the shortcut text stay in the item";
+
+    ASSERT_NE(m_pLetters->OpenDocumentFile(nullptr), nullptr);
+    hFile = ::GetSubMenu(::GetMenu(m_hMain), 0); // the template's shared menu is on the bar now
+    EXPECT_EQ(::GetMenu(m_hMain), m_pLetters->m_hMenuShared);
+    EXPECT_TRUE(enabled(ID_FILE_SAVE));
+    EXPECT_TRUE(enabled(ID_FILE_CLOSE));
+    EXPECT_FALSE(enabled(ID_FILE_DELETE)) << "no class handles it here";
 }
 
 } // namespace

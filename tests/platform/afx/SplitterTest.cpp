@@ -133,4 +133,26 @@ TEST_F(SplitterTest, TheNextPaneCommandMovesTheActiveViewAround)
     EXPECT_EQ(m_pFrame->GetActiveView(), Pane(0));
 }
 
+TEST_F(SplitterTest, TabMovesBetweenTheControlsOfBothPanesThroughTheFrame)
+{
+    // An edit control in each pane, as the browsers' panes hold their lists.
+    HWND hEdits[2] = {};
+    for (int col : { 0, 1 })
+        hEdits[col] = ::CreateWindow("Edit", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 2, 2, 80, 20,
+            Pane(col)->m_hWnd, reinterpret_cast<HMENU>(UINT_PTR(1)), ::GetModuleHandle(nullptr), nullptr);
+    ASSERT_TRUE(hEdits[0] && hEdits[1]);
+    ::SetFocus(hEdits[0]);
+    // The frame treats its panes as a dialog does its controls (the program's frames do this in
+    // PreTranslateMessage).
+    for (int step : { 1, 0 }) {
+        MSG msg {};
+        msg.hwnd = ::GetFocus();
+        msg.message = WM_KEYDOWN;
+        msg.wParam = VK_TAB;
+        msg.lParam = 1;
+        EXPECT_TRUE(::IsDialogMessage(m_pFrame->m_hWnd, &msg));
+        EXPECT_EQ(::GetFocus(), hEdits[step]) << "Tab to the edit of pane " << step;
+    }
+}
+
 } // namespace

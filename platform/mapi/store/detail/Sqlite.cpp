@@ -251,22 +251,23 @@ int Database::Changes() const
 
 Transaction::Transaction(Database& db)
     : m_db(db)
+    , m_fSavepoint(!sqlite3_get_autocommit(db.handle()))
 {
-    m_status = m_db.Exec("BEGIN IMMEDIATE");
+    m_status = m_db.Exec(m_fSavepoint ? "SAVEPOINT tlv_tx" : "BEGIN IMMEDIATE");
     m_open = m_status.ok();
 }
 
 Transaction::~Transaction()
 {
     if (m_open)
-        m_db.Exec("ROLLBACK");
+        m_db.Exec(m_fSavepoint ? "ROLLBACK TO tlv_tx; RELEASE tlv_tx" : "ROLLBACK");
 }
 
 DbStatus Transaction::Commit()
 {
     if (!m_open)
         return m_status.ok() ? DbStatus { DbError::Other, "no transaction" } : m_status;
-    DbStatus status = m_db.Exec("COMMIT");
+    DbStatus status = m_db.Exec(m_fSavepoint ? "RELEASE tlv_tx" : "COMMIT");
     if (status.ok()) {
         m_open = false;
         return status;

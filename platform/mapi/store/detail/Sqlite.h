@@ -171,8 +171,9 @@ private:
 };
 
 // A write transaction: BEGIN IMMEDIATE at construction (waiting for the lock up to the connection's
-// busy timeout), rolled back at destruction unless committed. Nested use is not supported: the store
-// takes one transaction per SaveChanges and per table-level operation.
+// busy timeout), rolled back at destruction unless committed. The store takes one transaction per
+// SaveChanges and per table-level operation; inside a store batch (StoreBatch.h), where the
+// connection is already in a transaction, it is a savepoint that commits into the batch.
 class Transaction {
 public:
     explicit Transaction(Database& db);
@@ -187,6 +188,7 @@ private:
     Database& m_db;
     DbStatus m_status;
     bool m_open = false;
+    bool m_fSavepoint = false;
 };
 
 } // namespace tlv::mapi::store

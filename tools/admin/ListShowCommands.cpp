@@ -1,0 +1,183 @@
+// telvane-admin list and show: the messages of a folder, newest first, and one message whole,
+// read through the folder's contents table and the message's own interfaces.
+#include "AdminSession.h"
+#include "Commands.h"
+#include "FolderPath.h"
+#include "MessageView.h"
+#include "Report.h"
+
+namespace admin {
+namespace {
+
+// The folder's contents table sorted as listings show it.
+HRESULT OpenListing(IMAPIFolder* folder, ComPtr<IMAPITable>& table, ULONG& count)
+{
+    HRESULT hr = folder->GetContentsTable(0, table.put());
+    if (SUCCEEDED(hr))
+        hr = table->SetColumns(const_cast<LPSPropTagArray>(ListColumns()), 0);
+    SizedSSortOrderSet(1, sort) = { 1, 0, 0, { { kListSortTag, TABLE_SORT_DESCEND } } };
+    if (SUCCEEDED(hr))
+        hr = table->SortTable(LPSSORTORDERSET_OF(sort), 0);
+    if (SUCCEEDED(hr))
+        hr = table->GetRowCount(0, &count);
+    return hr;
+}
+
+int OpenFolderArg(AdminSession& session, const ParsedArgs& args, ComPtr<IMAPIFolder>& folder)
+{
+    std::string error;
+    HRESULT hr = HrOpenFolderPath(session, args.Get("folder", "Inbox"), FolderOpen::Existing, folder, error);
+    if (hr == MAPI_E_INVALID_PARAMETER || hr == MAPI_E_NOT_FOUND)
+        return Fail(error);
+    if (FAILED(hr))
+        return FailHr(error, hr);
+    return kExitOk;
+}
+
+int List(const ParsedArgs& args)
+{
+    MapiRuntime runtime;
+    if (FAILED(runtime.Result()))
+        return FailHr("the messaging subsystem cannot start", runtime.Result());
+    AdminSession session;
+    if (int rc = session.Logon(args.Get("profile")))
+        return rc;
+    ComPtr<IMAPIFolder> folder;
+    if (int rc = OpenFolderArg(session, args, folder))
+        return rc;
+    ComPtr<IMAPITable> table;
+    ULONG count = 0;
+    if (HRESULT hr = OpenListing(folder.get(), table, count); FAILED(hr))
+        return FailHr("the folder's messages cannot be listed", hr);
+    const unsigned long long limit = args.GetCount("limit", count);
+    const bool json = WantsJson(args);
+    std::string out;
+    JsonWriter w(out);
+    if (json) {
+        w.BeginObject();
+        w.Field("folder", args.Get("folder", "Inbox"));
+        w.Field("count", static_cast<std::int64_t>(count));
+        w.Key("messages");
+        w.BeginArray();
+    } else {
+        out += args.Get("folder", "Inbox") + ": " + std::to_string(count) + " message"
+            + (count == 1 ? "" : "s") + "\n";
+        if (count && limit)
+            out += RowTextHeader();
+    }
+    std::int64_t index = 0;
+    while (static_cast<unsigned long long>(index) < limit) {
+        RowSet rows;
+        LONG want = static_cast<LONG>(std::min<unsigned long long>(500, limit - index));
+        if (HRESULT hr = table->QueryRows(want, 0, rows.put()); FAILED(hr))
+            return FailHr("the folder's messages cannot be read", hr);
+        if (rows.size() == 0)
+            break;
+        for (ULONG i = 0; i < rows.size(); ++i) {
+            SMessageRow row = RowFromProps(rows[i].lpProps, rows[i].cValues, ++index);
+            if (json) {
+                w.BeginObject();
+                WriteRowJson(w, row);
+                w.EndObject();
+            } else {
+                out += RowText(row);
+            }
+        }
+        Print(out);
+        out.clear();
+    }
+    if (json) {
+        w.EndArray();
+        w.EndObject();
+    }
+    Print(out);
+    return kExitOk;
+}
+
+int Show(const ParsedArgs& args)
+{
+    const unsigned long long index = args.GetCount("index", 0);
+    if (index == 0)
+        return UsageError("show", "--index counts from 1, as list numbers the messages");
+    MapiRuntime runtime;
+    if (FAILED(runtime.Result()))
+        return FailHr("the messaging subsystem cannot start", runtime.Result());
+    AdminSession session;
+    if (int rc = session.Logon(args.Get("profile")))
+        return rc;
+    ComPtr<IMAPIFolder> folder;
+    if (int rc = OpenFolderArg(session, args, folder))
+        return rc;
+    ComPtr<IMAPITable> table;
+    ULONG count = 0;
+    if (HRESULT hr = OpenListing(folder.get(), table, count); FAILED(hr))
+        return FailHr("the folder's messages cannot be listed", hr);
+    if (index > count)
+        return Fail("no message " + std::to_string(index) + " in '" + args.Get("folder") + "': it holds "
+            + std::to_string(count) + " message" + (count == 1 ? "" : "s"));
+    RowSet rows;
+    LONG sought = 0;
+    HRESULT hr = table->SeekRow(BOOKMARK_BEGINNING, static_cast<LONG>(index - 1), &sought);
+    if (SUCCEEDED(hr))
+        hr = table->QueryRows(1, 0, rows.put());
+    if (FAILED(hr) || rows.size() != 1 || rows[0].lpProps[0].ulPropTag != PR_ENTRYID)
+        return FailHr(
+            "message " + std::to_string(index) + " cannot be found", FAILED(hr) ? hr : MAPI_E_NOT_FOUND);
+    const SBinary& bin = rows[0].lpProps[0].Value.bin;
+    std::vector<BYTE> eid(bin.lpb, bin.lpb + bin.cb);
+    ULONG type = 0;
+    ComPtr<IMessage> message;
+    if (FAILED(hr = session.OpenEntry(eid, MAPI_MODIFY, type, message.putUnknown())))
+        return FailHr("message " + std::to_string(index) + " cannot be opened", hr);
+    if (args.Has("mark-read")) {
+        if (FAILED(hr = message->SetReadFlag(0)))
+            return FailHr("message " + std::to_string(index) + " cannot be marked read", hr);
+        // A receipt the sender asked for leaves through the spooler.
+        session.PumpUntil([] { return !SpoolerBusy(); }, std::chrono::milliseconds(0));
+    }
+    SMessageView view;
+    std::string error;
+    if (FAILED(hr = HrReadMessageView(message.get(), static_cast<std::int64_t>(index), view, error)))
+        return FailHr(error, hr);
+    std::string out;
+    if (WantsJson(args)) {
+        JsonWriter w(out);
+        WriteMessageJson(w, view);
+    } else {
+        out = MessageText(view);
+    }
+    Print(out);
+    return kExitOk;
+}
+
+} // namespace
+
+std::vector<CommandInfo> ListShowCommands()
+{
+    return {
+        { "list", "List the messages of a folder, newest first.", {},
+            {
+                { "profile", OptKind::Value, "NAME", "the profile whose store is read", true },
+                { "folder", OptKind::Value, "PATH",
+                    "the folder, e.g. \"Sent Mail\" or Projects/2026 (default Inbox)" },
+                { "limit", OptKind::Value, "N", "list at most N messages", false, {}, ValueType::Count },
+                FormatOption(),
+            },
+            List,
+            "Each row gives the message's number (for show --index), class, flags, sender, subject, "
+            "delivery time and size. Flags in text: U unread, A attachments, R report." },
+        { "show", "Show one message with its properties, recipients and attachments.", {},
+            {
+                { "profile", OptKind::Value, "NAME", "the profile whose store is read", true },
+                { "folder", OptKind::Value, "PATH", "the folder holding the message", true },
+                { "index", OptKind::Value, "N", "the message's number as list gives it (from 1)", true, {},
+                    ValueType::Count },
+                FormatOption(),
+                { "mark-read", OptKind::Flag, "",
+                    "mark the message read (sending a receipt if one was asked for)" },
+            },
+            Show },
+    };
+}
+
+} // namespace admin

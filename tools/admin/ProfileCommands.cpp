@@ -1,0 +1,327 @@
+// telvane-admin profile: lists, creates, deletes, shows and changes the messaging profiles of
+// profiles.ini, creating each profile's services through the providers' own hooks.
+#include "AdminSession.h"
+#include "Commands.h"
+#include "Json.h"
+#include "Report.h"
+
+#include "mapi/postoffice/PostOffice.h"
+#include "mapi/postoffice/ReceiptDialog.h"
+#include "mapi/postoffice/Transport.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace admin {
+namespace {
+
+namespace fs = std::filesystem;
+namespace po = tlv::postoffice;
+
+// Settings of a service that name one of the profile's own files.
+const char* const kFileSettings[] = { "Path", "File" };
+
+int LoadProfiles(mapi::ProfileFile& file)
+{
+    if (FAILED(file.Load()))
+        return Fail("the profiles file cannot be read: " + file.ErrorText());
+    return kExitOk;
+}
+
+const mapi::ServiceConfig* TransportService(const mapi::ProfileConfig& p)
+{
+    for (const mapi::ServiceConfig& s : p.services)
+        if (s.provider == po::kPostOfficeProviderName)
+            return &s;
+    return nullptr;
+}
+
+int ProfileList(const ParsedArgs& args)
+{
+    mapi::ProfileFile file;
+    if (int rc = LoadProfiles(file))
+        return rc;
+    std::string out;
+    const std::string def = file.DefaultProfile();
+    if (WantsJson(args)) {
+        JsonWriter w(out);
+        w.BeginArray();
+        for (const std::string& name : file.ProfileNames()) {
+            w.BeginObject();
+            w.Field("name", name);
+            w.Field("default", name == def);
+            w.EndObject();
+        }
+        w.EndArray();
+    } else {
+        for (const std::string& name : file.ProfileNames())
+            out += name + (name == def ? " (default)" : "") + "\n";
+    }
+    Print(out);
+    return kExitOk;
+}
+
+int ProfileCreate(const ParsedArgs& args)
+{
+    const std::string name = args.Positional(0);
+    MapiRuntime runtime;
+    if (FAILED(runtime.Result()))
+        return FailHr("the messaging subsystem cannot start", runtime.Result());
+    mapi::ProfileFile file;
+    if (int rc = LoadProfiles(file))
+        return rc;
+    if (file.Find(name))
+        return Fail("a profile named '" + name + "' exists already");
+    if (name.empty() || name.find_first_of("[]\r\n") != std::string::npos)
+        return Fail("'" + name + "' cannot name a profile (no brackets or line breaks, not empty)");
+
+    std::map<std::string, std::string> settings;
+    if (args.Has("display-name")) {
+        if (!po::IsValidDisplayName(args.Get("display-name")))
+            return Fail("the display name '" + args.Get("display-name")
+                + "' is not allowed (1 to 256 bytes, no control characters)");
+        settings["DisplayName"] = args.Get("display-name");
+    }
+    if (args.Has("mailbox")) {
+        if (!po::IsValidMailboxName(args.Get("mailbox")))
+            return Fail("the mailbox name '" + args.Get("mailbox")
+                + "' is not allowed (letters, digits, '.', '-' and '_', starting with a letter or digit)");
+        settings["Mailbox"] = args.Get("mailbox");
+    } else {
+        // Named explicitly, so that every service (the directory's identity among them) knows it.
+        settings["Mailbox"] = po::MailboxNameFor(name);
+    }
+    if (args.Has("post-office")) {
+        std::error_code ec;
+        fs::path dir = fs::absolute(args.Get("post-office"), ec);
+        std::unique_ptr<po::CPostOffice> office;
+        po::PoStatus st = po::CPostOffice::Open(dir.string(), office);
+        if (!st)
+            return Fail("the post office in '" + args.Get("post-office") + "' cannot be used: " + st.text
+                + (st.error == po::PoError::Missing ? " (make one with 'telvane-admin postoffice create')"
+                                                    : ""));
+        settings["PostOffice"] = dir.lexically_normal().string();
+    }
+    HRESULT hr = mapi::HrCreateProfile(name, settings, args.Has("default"));
+    if (FAILED(hr)) {
+        std::string why = mapi::GetLastLogonErrorText();
+        return FailHr("the profile '" + name + "' cannot be created" + (why.empty() ? "" : ": " + why), hr);
+    }
+    std::string out = "Created profile '" + name + "'";
+    mapi::ProfileFile again;
+    if (SUCCEEDED(again.Load()))
+        if (const mapi::ProfileConfig* p = again.Find(name))
+            if (const mapi::ServiceConfig* t = TransportService(*p)) {
+                std::unique_ptr<po::CPostOffice> office;
+                po::SMailboxInfo box;
+                if (po::CPostOffice::Open(t->Get(po::kFolderSetting), office)
+                    && office->FindMailbox(t->Get(po::kMailboxSetting), box))
+                    out += " with mailbox " + box.address + " (" + box.displayName + ") in "
+                        + t->Get(po::kFolderSetting);
+            }
+    Print(out + "\n");
+    return kExitOk;
+}
+
+int ProfileDelete(const ParsedArgs& args)
+{
+    const std::string name = args.Positional(0);
+    mapi::ProfileFile file;
+    if (int rc = LoadProfiles(file))
+        return rc;
+    const mapi::ProfileConfig* p = file.Find(name);
+    if (!p)
+        return Fail("no profile named '" + name + "'");
+    std::vector<fs::path> files;
+    for (const mapi::ServiceConfig& s : p->services)
+        for (const char* key : kFileSettings)
+            if (!s.Get(key).empty())
+                files.emplace_back(s.Get(key));
+    if (HRESULT hr = file.Remove(name); FAILED(hr))
+        return FailHr("the profile '" + name + "' cannot be removed", hr);
+    if (HRESULT hr = file.Save(); FAILED(hr))
+        return FailHr("the profiles file cannot be written: " + file.ErrorText(), hr);
+    std::string out = "Deleted profile '" + name + "'\n";
+    if (!args.Has("keep-files")) {
+        for (const fs::path& f : files) {
+            std::error_code ec;
+            bool removed = fs::remove(f, ec);
+            // SQLite's companions of the file go with it.
+            for (const char* suffix : { "-wal", "-shm", "-journal" })
+                fs::remove(f.string() + suffix, ec);
+            if (removed)
+                out += "  removed " + f.string() + "\n";
+        }
+        std::error_code ec;
+        fs::remove(mapi::ProfileDataDir(name), ec); // only when it is left empty
+    }
+    Print(out);
+    return kExitOk;
+}
+
+int ProfileShow(const ParsedArgs& args)
+{
+    const std::string name = args.Positional(0);
+    mapi::ProfileFile file;
+    if (int rc = LoadProfiles(file))
+        return rc;
+    const mapi::ProfileConfig* p = file.Find(name);
+    if (!p)
+        return Fail("no profile named '" + name + "'");
+    struct SFile {
+        std::string service, path;
+        bool exists = false;
+        std::uintmax_t size = 0;
+    };
+    std::vector<SFile> files;
+    for (const mapi::ServiceConfig& s : p->services)
+        for (const char* key : kFileSettings)
+            if (!s.Get(key).empty()) {
+                SFile f { s.id, s.Get(key) };
+                std::error_code ec;
+                f.exists = fs::is_regular_file(f.path, ec);
+                f.size = f.exists ? fs::file_size(f.path, ec) : 0;
+                files.push_back(f);
+            }
+    const bool isDefault = file.DefaultProfile() == name;
+    std::string out;
+    if (WantsJson(args)) {
+        JsonWriter w(out);
+        w.BeginObject();
+        w.Field("name", name);
+        w.Field("default", isDefault);
+        w.Key("settings");
+        w.BeginObject();
+        for (const auto& [k, v] : p->settings)
+            w.Field(k, v);
+        w.EndObject();
+        w.Key("services");
+        w.BeginArray();
+        for (const mapi::ServiceConfig& s : p->services) {
+            w.BeginObject();
+            w.Field("id", s.id);
+            w.Field("provider", s.provider);
+            w.Key("settings");
+            w.BeginObject();
+            for (const auto& [k, v] : s.settings)
+                w.Field(k, v);
+            w.EndObject();
+            w.EndObject();
+        }
+        w.EndArray();
+        w.Key("files");
+        w.BeginArray();
+        for (const SFile& f : files) {
+            w.BeginObject();
+            w.Field("service", f.service);
+            w.Field("path", f.path);
+            w.Field("exists", f.exists);
+            w.Field("size", static_cast<std::int64_t>(f.size));
+            w.EndObject();
+        }
+        w.EndArray();
+        w.EndObject();
+    } else {
+        out += "Profile: " + name + (isDefault ? " (default)" : "") + "\nSettings:\n";
+        for (const auto& [k, v] : p->settings)
+            out += "  " + k + " = " + v + "\n";
+        out += "Services:\n";
+        for (const mapi::ServiceConfig& s : p->services) {
+            out += "  " + s.id + " (" + s.provider + ")\n";
+            for (const auto& [k, v] : s.settings)
+                out += "    " + k + " = " + v + "\n";
+        }
+        out += "Files:\n";
+        for (const SFile& f : files)
+            out += "  " + f.path + (f.exists ? " (" + std::to_string(f.size) + " bytes)" : " (missing)")
+                + "\n";
+    }
+    Print(out);
+    return kExitOk;
+}
+
+int ProfileSet(const ParsedArgs& args)
+{
+    const std::string name = args.Positional(0);
+    if (!args.Has("receipts") && !args.Has("display-name") && !args.Has("default"))
+        return UsageError("profile set", "nothing to set (give --receipts, --display-name or --default)");
+    mapi::ProfileFile file;
+    if (int rc = LoadProfiles(file))
+        return rc;
+    const mapi::ProfileConfig* found = file.Find(name);
+    if (!found)
+        return Fail("no profile named '" + name + "'");
+    mapi::ProfileConfig p = *found;
+    if (args.Has("receipts"))
+        p.settings[po::kReceiptsSetting] = args.Get("receipts");
+    if (args.Has("display-name")) {
+        const std::string display = args.Get("display-name");
+        if (!po::IsValidDisplayName(display))
+            return Fail(
+                "the display name '" + display + "' is not allowed (1 to 256 bytes, no control characters)");
+        p.settings["DisplayName"] = display;
+        // Others see the name the post office keeps for the mailbox.
+        if (const mapi::ServiceConfig* t = TransportService(p)) {
+            std::unique_ptr<po::CPostOffice> office;
+            po::PoStatus st = po::CPostOffice::Open(t->Get(po::kFolderSetting), office);
+            if (st)
+                st = office->SetMailboxDisplayName(t->Get(po::kMailboxSetting), display);
+            if (!st)
+                return Fail("the mailbox's display name cannot be changed: " + st.text);
+        }
+    }
+    // The file keeps its order: every profile is put back in place, this one changed.
+    const std::string def = file.DefaultProfile();
+    std::vector<mapi::ProfileConfig> all;
+    for (const std::string& n : file.ProfileNames())
+        all.push_back(n == name ? p : *file.Find(n));
+    for (const mapi::ProfileConfig& c : all)
+        file.Remove(c.name);
+    for (mapi::ProfileConfig& c : all)
+        if (HRESULT hr = file.Add(std::move(c)); FAILED(hr))
+            return FailHr("the profile '" + name + "' cannot be updated", hr);
+    file.SetDefault(args.Has("default") ? name : def);
+    if (HRESULT hr = file.Save(); FAILED(hr))
+        return FailHr("the profiles file cannot be written: " + file.ErrorText(), hr);
+    Print("Updated profile '" + name + "'\n");
+    return kExitOk;
+}
+
+} // namespace
+
+std::vector<CommandInfo> ProfileCommands()
+{
+    return {
+        { "profile list", "List the messaging profiles; the default one is marked.", {}, { FormatOption() },
+            ProfileList },
+        { "profile create",
+            "Create a profile with a message store, an address book and a post office mailbox.", { "NAME" },
+            {
+                { "display-name", OptKind::Value, "TEXT", "the user's name as others see it" },
+                { "mailbox", OptKind::Value, "NAME", "the mailbox in the post office (default: from NAME)" },
+                { "post-office", OptKind::Value, "DIR",
+                    "an existing post office to join (default: the user's own, made when missing)" },
+                { "default", OptKind::Flag, "", "make it the default profile" },
+            },
+            ProfileCreate },
+        { "profile delete", "Delete a profile and its store and address book files.", { "NAME" },
+            { { "keep-files", OptKind::Flag, "", "leave the store and address book files on disk" } },
+            ProfileDelete,
+            "The profile's mailbox stays in the post office; the profile's own files are removed unless "
+            "--keep-files is given." },
+        { "profile show", "Show a profile's settings, services and files.", { "NAME" }, { FormatOption() },
+            ProfileShow },
+        { "profile set", "Change a profile's settings.", { "NAME" },
+            {
+                { "receipts", OptKind::Value, "POLICY",
+                    "whether read receipts are sent: ask, always or never", false,
+                    { "ask", "always", "never" } },
+                { "display-name", OptKind::Value, "TEXT",
+                    "the user's name, in the profile and in the post office's directory" },
+                { "default", OptKind::Flag, "", "make it the default profile" },
+            },
+            ProfileSet },
+    };
+}
+
+} // namespace admin

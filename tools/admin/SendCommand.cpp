@@ -1,0 +1,272 @@
+// telvane-admin send: composes a message as the program's form does (recipients checked against
+// the address book, options and report requests, attachments by value), submits it and runs the
+// spooler until the message has left the Outbox.
+#include "AdminSession.h"
+#include "Commands.h"
+#include "Report.h"
+#include "Resolve.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace admin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The values the program's Options dialog writes: the index of the chosen button.
+LONG LevelIndex(const std::string& level)
+{
+    return level == "low" ? 0 : level == "high" ? 2 : 1;
+}
+LONG SensitivityIndex(const std::string& s)
+{
+    return s == "personal" ? 1 : s == "private" ? 2 : s == "confidential" ? 3 : 0;
+}
+
+bool ReadFile(const std::string& path, std::string& data)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    data = ss.str();
+    return !in.bad();
+}
+
+HRESULT AddAttachment(IMessage* lpMessage, const std::string& path, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "the file '" + path + "' cannot be read";
+        return MAPI_E_NOT_FOUND;
+    }
+    ULONG num = 0;
+    ComPtr<IAttach> attach;
+    HRESULT hr = lpMessage->CreateAttach(nullptr, 0, &num, attach.put());
+    if (FAILED(hr)) {
+        error = "an attachment cannot be made";
+        return hr;
+    }
+    const std::string name = fs::path(path).filename().string();
+    SPropValue v[5] {};
+    v[0].ulPropTag = PR_ATTACH_METHOD;
+    v[0].Value.l = ATTACH_BY_VALUE;
+    v[1].ulPropTag = PR_ATTACH_FILENAME;
+    v[1].Value.lpszA = const_cast<char*>(name.c_str());
+    v[2].ulPropTag = PR_ATTACH_LONG_FILENAME;
+    v[2].Value.lpszA = const_cast<char*>(name.c_str());
+    v[3].ulPropTag = PR_DISPLAY_NAME;
+    v[3].Value.lpszA = const_cast<char*>(name.c_str());
+    v[4].ulPropTag = PR_RENDERING_POSITION;
+    v[4].Value.l = -1;
+    if (FAILED(hr = attach->SetProps(5, v, nullptr))) {
+        error = "the attachment '" + name + "' cannot be described";
+        return hr;
+    }
+    ComPtr<IStream> stream;
+    hr = attach->OpenProperty(
+        PR_ATTACH_DATA_BIN, &IID_IStream, STGM_WRITE, MAPI_CREATE | MAPI_MODIFY, stream.putUnknown());
+    std::vector<char> buf(64 * 1024);
+    while (SUCCEEDED(hr) && in) {
+        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+        ULONG cb = static_cast<ULONG>(in.gcount()), written = 0;
+        if (cb)
+            hr = stream->Write(buf.data(), cb, &written);
+    }
+    if (SUCCEEDED(hr) && in.bad())
+        hr = MAPI_E_DISK_ERROR;
+    if (SUCCEEDED(hr))
+        hr = stream->Commit(0);
+    stream.reset();
+    if (SUCCEEDED(hr))
+        hr = attach->SaveChanges(0);
+    if (FAILED(hr))
+        error = "the file '" + path + "' cannot be attached";
+    return hr;
+}
+
+// Whether the Outbox still holds the message.
+bool InOutbox(const AdminSession& session, const std::vector<BYTE>& eid)
+{
+    ComPtr<IMAPIFolder> outbox;
+    ComPtr<IMAPITable> table;
+    RowSet rows;
+    SizedSPropTagArray(1, cols) = { 1, { PR_ENTRYID } };
+    if (FAILED(session.OpenFolder(session.Folders().outbox, outbox))
+        || FAILED(outbox->GetContentsTable(0, table.put()))
+        || FAILED(HrQueryAllRows(table.get(), LPSPROPTAGARRAY_OF(cols), nullptr, nullptr, 0, rows.put())))
+        return true;
+    for (ULONG i = 0; i < rows.size(); ++i) {
+        const SPropValue& p = rows[i].lpProps[0];
+        ULONG same = FALSE;
+        if (p.ulPropTag == PR_ENTRYID
+            && SUCCEEDED(session.Store()->CompareEntryIDs(p.Value.bin.cb,
+                reinterpret_cast<LPENTRYID>(p.Value.bin.lpb), static_cast<ULONG>(eid.size()),
+                reinterpret_cast<LPENTRYID>(const_cast<BYTE*>(eid.data())), 0, &same))
+            && same)
+            return true;
+    }
+    return false;
+}
+
+std::string RecipientLine(const ADRENTRY& e)
+{
+    std::string name, address;
+    LONG type = MAPI_TO;
+    for (ULONG i = 0; i < e.cValues; ++i) {
+        const SPropValue& p = e.rgPropVals[i];
+        if (p.ulPropTag == PR_DISPLAY_NAME)
+            name = p.Value.lpszA;
+        else if (p.ulPropTag == PR_EMAIL_ADDRESS)
+            address = p.Value.lpszA;
+        else if (p.ulPropTag == PR_RECIPIENT_TYPE)
+            type = p.Value.l;
+    }
+    const char* kind = type == MAPI_CC ? "Cc" : type == MAPI_BCC ? "Bcc" : "To";
+    return std::string("  ") + kind + ": " + name
+        + (address.empty() || address == name ? "" : " <" + address + ">") + "\n";
+}
+
+int Send(const ParsedArgs& args)
+{
+    if (args.Has("body") && args.Has("body-file"))
+        return UsageError("send", "give --body or --body-file, not both");
+    std::vector<STypedRecipient> typed;
+    for (const auto& [option, type] : { std::pair { "to", MAPI_TO }, { "cc", MAPI_CC }, { "bcc", MAPI_BCC } })
+        for (const std::string& list : args.All(option))
+            for (const std::string& name : SplitRecipientList(list))
+                typed.push_back({ name, type });
+    if (typed.empty())
+        return UsageError("send", "no recipient: --to names none");
+    std::string body = args.Get("body");
+    if (args.Has("body-file") && !ReadFile(args.Get("body-file"), body))
+        return Fail("the body file '" + args.Get("body-file") + "' cannot be read");
+    for (const std::string& path : args.All("attach")) {
+        std::error_code ec;
+        if (!fs::is_regular_file(path, ec))
+            return Fail("the attachment '" + path + "' is not a readable file");
+    }
+
+    MapiRuntime runtime;
+    if (FAILED(runtime.Result()))
+        return FailHr("the messaging subsystem cannot start", runtime.Result());
+    AdminSession session;
+    if (int rc = session.Logon(args.Get("profile")))
+        return rc;
+    IAddrBook* book = session.AddressBook();
+    if (!book)
+        return kExitError;
+
+    LPADRLIST lpList = nullptr;
+    std::vector<SUnresolved> unresolved;
+    HRESULT hr = HrResolveRecipients(book, typed, &lpList, unresolved);
+    if (FAILED(hr)) {
+        if (unresolved.empty())
+            return FailHr("the recipients cannot be checked", hr);
+        std::string msg = "the recipients cannot all be resolved:";
+        for (const SUnresolved& u : unresolved) {
+            msg += "\n  '" + u.text + "' is " + (u.candidates.empty() ? "unknown" : "ambiguous; it matches:");
+            for (const std::string& c : u.candidates)
+                msg += "\n    " + c;
+        }
+        return Fail(msg);
+    }
+    std::unique_ptr<ADRLIST, void (*)(LPADRLIST)> list(lpList, FreePadrlist);
+
+    ComPtr<IMAPIFolder> outbox;
+    ComPtr<IMessage> message;
+    if (FAILED(hr = session.OpenFolder(session.Folders().outbox, outbox))
+        || FAILED(hr = outbox->CreateMessage(nullptr, 0, message.put())))
+        return FailHr("a message cannot be made in the Outbox", hr);
+
+    const std::string subject = args.Get("subject");
+    const bool saveCopy = args.Has("save-copy");
+    std::vector<BYTE> sent = saveCopy ? session.Folders().sentMail : std::vector<BYTE> {};
+    std::vector<SPropValue> v;
+    auto add = [&v](ULONG tag) -> SPropValue& {
+        v.push_back(SPropValue {});
+        v.back().ulPropTag = tag;
+        return v.back();
+    };
+    add(PR_MESSAGE_CLASS).Value.lpszA = const_cast<char*>("IPM.Note");
+    add(PR_SUBJECT).Value.lpszA = const_cast<char*>(subject.c_str());
+    add(PR_BODY).Value.lpszA = const_cast<char*>(body.c_str());
+    add(PR_PRIORITY).Value.l = LevelIndex(args.Get("priority", "normal"));
+    add(PR_IMPORTANCE).Value.l = LevelIndex(args.Get("importance", "normal"));
+    add(PR_SENSITIVITY).Value.l = SensitivityIndex(args.Get("sensitivity", "normal"));
+    add(PR_ORIGINATOR_DELIVERY_REPORT_REQUESTED).Value.b = args.Has("delivery-report");
+    add(PR_ORIGINATOR_NON_DELIVERY_REPORT_REQUESTED).Value.b = !args.Has("no-non-delivery-report");
+    add(PR_READ_RECEIPT_REQUESTED).Value.b = args.Has("read-receipt");
+    add(PR_NON_RECEIPT_NOTIFICATION_REQUESTED).Value.b = args.Has("non-receipt");
+    add(PR_CONTENT_RETURN_REQUESTED).Value.b = args.Has("return-content");
+    add(PR_SENTMAIL_ENTRYID).Value.bin = { static_cast<ULONG>(sent.size()), sent.data() };
+    if (!saveCopy)
+        add(PR_DELETE_AFTER_SUBMIT).Value.b = TRUE;
+    if (FAILED(hr = message->SetProps(static_cast<ULONG>(v.size()), v.data(), nullptr)))
+        return FailHr("the message's properties cannot be set", hr);
+    if (FAILED(hr = message->ModifyRecipients(0, list.get())))
+        return FailHr("the message's recipients cannot be set", hr);
+    for (const std::string& path : args.All("attach")) {
+        std::string error;
+        if (FAILED(hr = AddAttachment(message.get(), path, error)))
+            return FailHr(error, hr);
+    }
+    if (FAILED(hr = message->SaveChanges(KEEP_OPEN_READWRITE)))
+        return FailHr("the message cannot be saved", hr);
+    std::vector<BYTE> eid = BinaryProp(message.get(), PR_ENTRYID);
+    if (FAILED(hr = message->SubmitMessage(0)))
+        return FailHr("the message cannot be submitted", hr);
+    message.reset();
+
+    // The spooler hands the message to the post office from the session pump.
+    bool left = session.PumpUntil([&] { return !InOutbox(session, eid); }, std::chrono::seconds(10));
+    if (!left)
+        return Fail("the message '" + subject + "' is still in the Outbox: the spooler could not send it");
+    std::string out = "Sent '" + subject + "'\n";
+    for (ULONG i = 0; i < list->cEntries; ++i)
+        out += RecipientLine(list->aEntries[i]);
+    Print(out);
+    return kExitOk;
+}
+
+} // namespace
+
+std::vector<CommandInfo> SendCommands()
+{
+    const std::vector<std::string> levels { "low", "normal", "high" };
+    return { {
+        "send",
+        "Send a message from a profile through its post office.",
+        {},
+        {
+            { "profile", OptKind::Value, "NAME", "the sending profile", true },
+            { "to", OptKind::List, "NAMES", "recipients: names or addresses, comma-separated", true },
+            { "cc", OptKind::List, "NAMES", "copy recipients" },
+            { "bcc", OptKind::List, "NAMES", "blind copy recipients" },
+            { "subject", OptKind::Value, "TEXT", "the subject", true },
+            { "body", OptKind::Value, "TEXT", "the message text" },
+            { "body-file", OptKind::Value, "FILE", "read the message text from a file" },
+            { "attach", OptKind::List, "FILE", "attach a file (repeatable)" },
+            { "priority", OptKind::Value, "LEVEL", "priority (default normal)", false, levels },
+            { "importance", OptKind::Value, "LEVEL", "importance (default normal)", false, levels },
+            { "sensitivity", OptKind::Value, "LEVEL", "sensitivity (default normal)", false,
+                { "normal", "personal", "private", "confidential" } },
+            { "delivery-report", OptKind::Flag, "", "ask for a delivery report" },
+            { "no-non-delivery-report", OptKind::Flag, "", "ask for no non-delivery report" },
+            { "read-receipt", OptKind::Flag, "", "ask for a receipt when the message is read" },
+            { "non-receipt", OptKind::Flag, "", "ask for a report when it is deleted unread" },
+            { "return-content", OptKind::Flag, "", "return the message with a non-delivery report" },
+            { "save-copy", OptKind::Flag, "", "keep a copy in Sent Mail" },
+        },
+        Send,
+        "Names are resolved against the address book as Check Names does; a name that is ambiguous "
+        "or unknown is an error listing its candidates. The command returns once the spooler has "
+        "handed the message to the post office.",
+    } };
+}
+
+} // namespace admin
