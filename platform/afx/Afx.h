@@ -65,3 +65,4 @@
 #include "afx/PrintDialog.h"
 #include "afx/PrintInfo.h"
 #include "afx/PrintPreview.h"
+#include "afx/PrintingDialog.h"

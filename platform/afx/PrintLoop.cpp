@@ -10,6 +10,7 @@
 #include "afx/PrintDialog.h"
 #include "afx/PrintInfo.h"
 #include "afx/PrintPreview.h"
+#include "afx/PrintingDialog.h"
 #include "afx/WinApp.h"
 
 #include <algorithm>
@@ -97,7 +98,11 @@ void CView::OnFilePrint()
     if (bEnableTop)
         pTop->EnableWindow(FALSE);
 
+    CPrintingDialog dlgPrinting;
+    dlgPrinting.Create(pTop, strTitle);
+
     BOOL bError = FALSE;
+    BOOL bCancelled = FALSE;
     if (dcPrint.StartDoc(&docInfo) == SP_ERROR) {
         bError = TRUE;
     } else {
@@ -122,15 +127,21 @@ void CView::OnFilePrint()
                 break;
             }
             PumpPendingMessages();
+            if (dlgPrinting.IsCancelled()) {
+                bCancelled = TRUE;
+                break;
+            }
             if (printInfo.m_nCurPage == 0xFFFF)
                 break;
         }
-        if (bError)
+        if (bError || bCancelled)
             dcPrint.AbortDoc();
         else if (dcPrint.EndDoc() < 0)
             bError = TRUE;
     }
 
+    if (dlgPrinting.m_hWnd)
+        dlgPrinting.DestroyWindow();
     if (bEnableTop && ::IsWindow(pTop->m_hWnd))
         pTop->EnableWindow(TRUE);
     OnEndPrinting(&dcPrint, &printInfo);

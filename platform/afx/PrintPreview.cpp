@@ -4,12 +4,14 @@
 
 #include "afx/AfxRes.h"
 #include "afx/Diagnostics.h"
+#include "afx/ExtractSubString.h"
 #include "afx/PrintDialog.h"
 #include "afx/PrintInfo.h"
 #include "afx/View.h"
 #include "afx/WinApp.h"
 
 #include <algorithm>
+#include <iterator>
 
 IMPLEMENT_DYNAMIC(CPreviewView, CWnd)
 
@@ -393,6 +395,18 @@ void CPreviewView::OnPaint()
     GetClientRect(&client);
     CRect bar(client.left, client.top, client.right, client.top + kBarHeight);
     dc.FillSolidRect(&bar, ::GetSysColor(COLOR_BTNFACE));
+    // The pages shown, after the buttons: "Page %u" or "Pages %u-%u" from the page description.
+    CString strFormat;
+    AfxExtractSubString(strFormat, m_pInfo->m_strPageDesc, m_nRendered == 2 ? 1 : 0, '\n');
+    if (!strFormat.IsEmpty()) {
+        CString strPages;
+        strPages.Format(strFormat, m_nCurrentPage, m_nCurrentPage + 1);
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextColor(::GetSysColor(COLOR_BTNTEXT));
+        dc.SelectStockObject(DEFAULT_GUI_FONT);
+        const int x = 4 + static_cast<int>(std::size(kButtons)) * (kButtonWidth + 4) + 8;
+        dc.TextOut(x, 8, strPages);
+    }
     CRect area(client.left, client.top + kBarHeight, client.right, client.bottom);
     dc.FillSolidRect(&area, ::GetSysColor(COLOR_APPWORKSPACE));
     dc.IntersectClipRect(&area);

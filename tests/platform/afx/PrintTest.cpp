@@ -56,6 +56,12 @@ public:
     {
         Log(pInfo, "print " + std::to_string(pInfo->m_nCurPage));
         m_rectDraw = pInfo->m_rectDraw;
+        if (!pInfo->m_bPreview) {
+            CPrintingDialog* pProgress = CPrintingDialog::GetActive();
+            m_bSawProgress = pProgress != nullptr;
+            if (pProgress && s_bCancelOnFirstPage)
+                pProgress->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        }
         CFont font;
         font.CreateFont(-240, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, FF_SWISS, nullptr);
         CFont* pOld = pDC->SelectObject(&font);
@@ -73,13 +79,16 @@ public:
     }
     static UINT s_nMaxPage;
     static UINT s_nStopAfter;
+    static bool s_bCancelOnFirstPage;
     BOOL m_bHadPrinterDC = FALSE;
+    bool m_bSawProgress = false;
     CRect m_rectDraw;
 };
 
 IMPLEMENT_DYNCREATE(CPageView, CView)
 UINT CPageView::s_nMaxPage = 2;
 UINT CPageView::s_nStopAfter = 0;
+bool CPageView::s_bCancelOnFirstPage = false;
 
 using Strings = std::vector<std::string>;
 
@@ -101,6 +110,7 @@ protected:
         Steps().clear();
         CPageView::s_nMaxPage = 2;
         CPageView::s_nStopAfter = 0;
+        CPageView::s_bCancelOnFirstPage = false;
         auto* pTemplate = new CMultiDocTemplate(IDR_MESSAGETYPE, RUNTIME_CLASS(CLetterDoc),
             RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CPageView));
         pTemplate->m_hMenuShared = ::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCE(IDR_MAINFRAME));
@@ -227,6 +237,19 @@ TEST_F(PrintTest, CancellingThePrintDialogPrintsNothing)
     EXPECT_EQ(m_nDialogs, 1);
     EXPECT_EQ(Steps(), (Strings { "prepare" }));
     EXPECT_TRUE(QDir(m_dir.path()).isEmpty());
+}
+
+TEST_F(PrintTest, CancellingThePrintingWindowAbortsAfterThePage)
+{
+    CPageView::s_bCancelOnFirstPage = true;
+    const QString path = PdfPath("cancelled.pdf");
+    AnswerPrintDialog(path);
+    m_pView->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+    EXPECT_TRUE(m_pView->m_bSawProgress);
+    EXPECT_EQ(Steps(), (Strings { "prepare", "begin", "dc 1", "print 1", "end" }));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(CPrintingDialog::GetActive(), nullptr);
+    EXPECT_TRUE(::IsWindowEnabled(m_hMain));
 }
 
 TEST_F(PrintTest, PrintSetupKeepsThePrinterForDirectPrinting)
