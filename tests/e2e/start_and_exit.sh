@@ -54,17 +54,24 @@ TITLE=$(xdotool getwindowname "$WIN")
 sleep 1
 xdotool windowfocus --sync "$WIN" 2>/dev/null
 
-# Each menu of the bar, opened by its mnemonic and closed again.
-check_menu() { # key title
+# Each menu of the bar, opened by its mnemonic and closed again. The program traces each menu
+# that opens; waiting for the line keeps the keys in step with a slow machine.
+opened_count() { grep -cF "Menu opened: $1" "$LOG"; }
+open_menu() { # key title
+  local before
+  before=$(opened_count "$2")
   xdotool key --window "$WIN" "alt+$1"
-  for i in $(seq 1 30); do
-    grep -qF "Menu opened: $2" "$LOG" && break
+  for i in $(seq 1 150); do
+    [ "$(opened_count "$2")" -gt "$before" ] && return 0
     sleep 0.1
   done
-  grep -qF "Menu opened: $2" "$LOG" || fail "Alt+$1 did not open the menu $2"
-  [ "$2" = "&File" ] && import -window root "$SHOT"
+  fail "Alt+$1 did not open the menu $2"
+}
+check_menu() { # key title
+  open_menu "$1" "$2"
+  [ "$2" = "&File" ] && sleep 0.3 && import -window root "$SHOT"
   xdotool key --window "$WIN" Escape
-  sleep 0.2
+  sleep 0.3
 }
 check_menu f "&File"
 check_menu e "&Edit"
@@ -80,8 +87,8 @@ OPENED=$(grep -o 'Menu opened: .*' "$LOG" | tr -d '\r' | sed 's/Menu opened: //'
 [ "$OPENED" = "&File|&Edit|&View|&Message|&Options|&Window|&Help|" ] || fail "menus opened: $OPENED"
 
 # File > Exit.
-xdotool key --window "$WIN" alt+f
-sleep 0.3
+open_menu f "&File"
+sleep 0.2
 xdotool key --window "$WIN" x
 for i in $(seq 1 100); do
   kill -0 $TELVANE_PID 2>/dev/null || break
@@ -120,7 +127,7 @@ done
 [ -n "$DLG" ] || fail "no logon dialog for an unknown profile"
 sleep 0.5
 xdotool windowfocus --sync "$DLG" 2>/dev/null
-xdotool key --window "$DLG" Escape
+xdotool key Escape
 for i in $(seq 1 100); do
   kill -0 $TELVANE_PID 2>/dev/null || break
   sleep 0.1
