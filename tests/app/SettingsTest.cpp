@@ -215,6 +215,28 @@ protected:
     static void Close(CMainFrame* pFrame) { pFrame->SendMessage(WM_CLOSE); }
 };
 
+TEST_F(PlacementTest, TheFrameHasTheToolbarAndStatusBarOfTheProgram)
+{
+    const UINT aulButtons[] = { ID_FILE_NEW, 0, ID_FILE_SAVE, ID_MESSAGE_SEND, 0, ID_FILE_PRINT, 0,
+        ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_MESSAGE_REPLY, ID_MESSAGE_REPLYALL,
+        ID_MESSAGE_FORWARD, 0, ID_MESSAGE_ADDRESS, ID_MESSAGE_CHECKNAMES, ID_MESSAGE_OPTIONS, 0,
+        ID_VIEW_MESSAGESTORE, ID_VIEW_ADDRESSBOOK, ID_FILE_NEWRECIPIENT };
+    CMainFrame* pFrame = NewFrame();
+    ASSERT_EQ(pFrame->GetControlBar(AFX_IDW_TOOLBAR), &pFrame->m_wndToolBox);
+    ASSERT_EQ(pFrame->GetControlBar(AFX_IDW_STATUS_BAR), &pFrame->m_wndStatusBar);
+    for (int i = 0; i < 22; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pFrame->m_wndToolBox.GetItemID(i), aulButtons[i]);
+        EXPECT_EQ((pFrame->m_wndToolBox.GetButtonStyle(i) & TBBS_SEPARATOR) != 0, aulButtons[i] == 0);
+    }
+    const UINT aulPanes[] = { ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(pFrame->m_wndStatusBar.GetItemID(i), aulPanes[i]);
+    EXPECT_EQ(pFrame->m_wndStatusBar.CommandToIndex(ID_INDICATOR_OVR), -1);
+    EXPECT_STREQ(pFrame->m_wndStatusBar.GetPaneText(1), "CAP");
+    Close(pFrame);
+}
+
 TEST_F(PlacementTest, FirstRunShowsTheFrameWithTheStartCommand)
 {
     CMainFrame* pFrame = NewFrame();

@@ -2,6 +2,7 @@
 // the message that reports a MAPI failure with the status name.
 #include "app/STARTUP.h"
 #include "HeronFixture.h"
+#include "mapisupport/OBJMGR.h"
 
 #include <cstring>
 
@@ -70,6 +71,41 @@ TEST_F(StartupTest, CancellingTheLogonEndsSilentlyWithMinusOne)
     EXPECT_EQ(theApp.m_pMainWnd, nullptr);
     EXPECT_FALSE(theApp.m_fMAPIInitialized);
     EXPECT_TRUE(TraceLines().empty());
+}
+
+TEST_F(StartupTest, DashNAloneIsAlsoTheProfileName)
+{
+    // "-n" asks for a new session and is the profile name too: no such profile, so the logon
+    // dialog comes up.
+    char arg0[] = "telvane";
+    char arg1[] = "-n";
+    char* argv[] = { arg0, arg1, nullptr };
+    EXPECT_EQ(TelvaneMain(2, argv), -1);
+    EXPECT_EQ(m_cDialogsCancelled, 1);
+    EXPECT_STREQ(theApp.m_lpCmdLine, "-n");
+}
+
+// A reference-counted object that is never really freed, to stand for a leaked MAPI object.
+struct SCounted final : IUnknown {
+    ULONG cRef = 1;
+    STDMETHODIMP QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++cRef; }
+    STDMETHODIMP_(ULONG) Release() override { return --cRef; }
+};
+
+TEST_F(StartupTest, ShutDownReportsTheManagedObjectsStillRegistered)
+{
+    SCounted folder;
+    SCounted store;
+    MakeIndependentObject(&folder, &store, "FOLDERVW.cpp", 42);
+    ClearTrace();
+    theApp.ExitInstance();
+    std::vector<std::string> lines = TraceLines();
+    ASSERT_EQ(lines.size(), 2u); // the warning, then the object with its origin and the line end
+    EXPECT_EQ(lines[0], "WARNING: Managed objects remaining in pool:");
+    EXPECT_NE(lines[1].find("allocated at file FOLDERVW.cpp(42)"), std::string::npos);
+    EXPECT_EQ(store.cRef, 2u); // reported, not released
+    EXPECT_EQ(g_mpObjects.GetCount(), 0);
 }
 
 TEST_F(StartupTest, ReportMAPIFailureNamesTheStatusCode)
