@@ -73,6 +73,26 @@ TEST_F(StartupTest, CancellingTheLogonEndsSilentlyWithMinusOne)
     EXPECT_TRUE(TraceLines().empty());
 }
 
+TEST_F(StartupTest, AFailedLogonShowsTheSessionMessageWithTheStatus)
+{
+    // A profiles file that cannot be read makes the logon fail without asking the user.
+    std::filesystem::create_directories(m_strBase + "/config/telvane");
+    FILE* pf = std::fopen((m_strBase + "/config/telvane/profiles.ini").c_str(), "w");
+    ASSERT_NE(pf, nullptr);
+    std::fputs("this is not\n[a profiles file\n", pf);
+    std::fclose(pf);
+
+    char arg0[] = "telvane";
+    char* argv[] = { arg0, nullptr };
+    EXPECT_EQ(TelvaneMain(1, argv), -1);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    const std::string prefix = StringOf(IDS_LOGONFAILED) + "\n\nError: ";
+    EXPECT_EQ(m_boxes[0].substr(0, prefix.size()), prefix);
+    EXPECT_GT(m_boxes[0].size(), prefix.size()); // the status name
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+    EXPECT_FALSE(theApp.m_fMAPIInitialized);
+}
+
 TEST_F(StartupTest, DashNAloneIsAlsoTheProfileName)
 {
     // "-n" asks for a new session and is the profile name too: no such profile, so the logon
