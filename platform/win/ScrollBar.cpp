@@ -9,6 +9,7 @@
 #include "win/Styles.h"
 #include "win/Window.h"
 #include "win/detail/ScrollBar_p.h"
+#include "win/detail/SliderActions_p.h"
 #include "win/detail/WindowWidget_p.h"
 
 #include <QApplication>
@@ -98,31 +99,14 @@ QScrollBar* MakeBar(Window& w, int bar)
             StateOf(*win, bar)->dragging = true;
     });
     QObject::connect(sb, &QAbstractSlider::actionTriggered, sb, [h, bar, sb](int action) {
-        switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd:
-            Notify(h, bar, SB_LINEDOWN, 0);
-            break;
-        case QAbstractSlider::SliderSingleStepSub:
-            Notify(h, bar, SB_LINEUP, 0);
-            break;
-        case QAbstractSlider::SliderPageStepAdd:
-            Notify(h, bar, SB_PAGEDOWN, 0);
-            break;
-        case QAbstractSlider::SliderPageStepSub:
-            Notify(h, bar, SB_PAGEUP, 0);
-            break;
-        case QAbstractSlider::SliderToMinimum:
-            Notify(h, bar, SB_TOP, 0);
-            break;
-        case QAbstractSlider::SliderToMaximum:
-            Notify(h, bar, SB_BOTTOM, 0);
-            break;
-        case QAbstractSlider::SliderMove:
+        if (action == QAbstractSlider::SliderMove) {
             Notify(h, bar, SB_THUMBTRACK, sb->sliderPosition());
             return; // the thumb follows the drag
-        default:
-            return;
         }
+        const int code = ScrollCodeFor(action);
+        if (code < 0)
+            return;
+        Notify(h, bar, code, 0);
         // The action already moved the slider; the window's own SetScrollPos decides.
         if (Window* win = Lookup(h)) {
             if (ScrollState* s = StateOf(*win, bar); s && s->bar)

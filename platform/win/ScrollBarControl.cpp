@@ -8,6 +8,7 @@
 #include "win/Window.h"
 #include "win/detail/Control_p.h"
 #include "win/detail/Input_p.h"
+#include "win/detail/SliderActions_p.h"
 #include "win/detail/StandardClasses_p.h"
 
 #include <QEvent>
@@ -190,31 +191,14 @@ QWidget* MakeBar(HWND hwnd, QWidget* host)
             st->dragging = true;
     });
     QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [hwnd, bar](int action) {
-        switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd:
-            Notify(hwnd, SB_LINEDOWN, 0);
-            break;
-        case QAbstractSlider::SliderSingleStepSub:
-            Notify(hwnd, SB_LINEUP, 0);
-            break;
-        case QAbstractSlider::SliderPageStepAdd:
-            Notify(hwnd, SB_PAGEDOWN, 0);
-            break;
-        case QAbstractSlider::SliderPageStepSub:
-            Notify(hwnd, SB_PAGEUP, 0);
-            break;
-        case QAbstractSlider::SliderToMinimum:
-            Notify(hwnd, SB_TOP, 0);
-            break;
-        case QAbstractSlider::SliderToMaximum:
-            Notify(hwnd, SB_BOTTOM, 0);
-            break;
-        case QAbstractSlider::SliderMove:
+        if (action == QAbstractSlider::SliderMove) {
             Notify(hwnd, SB_THUMBTRACK, bar->sliderPosition());
             return; // the thumb follows the drag
-        default:
-            return;
         }
+        const int code = ScrollCodeFor(action);
+        if (code < 0)
+            return;
+        Notify(hwnd, code, 0);
         // The action already moved the slider; the program's SBM_SETPOS decides.
         if (BarState* st = States().Find(hwnd))
             bar->setSliderPosition(st->pos);
