@@ -2,9 +2,19 @@
 // the forward migrations from each older version to the current one.
 #pragma once
 
-#include "mapi/store/detail/Sqlite.h"
+#include "mapi/detail/Sqlite.h"
 
 namespace tlv::mapi::store {
+
+// The store speaks in the shared SQLite wrapper's terms.
+using sqlite::ClassifySqliteCode;
+using sqlite::Database;
+using sqlite::DbError;
+using sqlite::DbStatus;
+using sqlite::OpenMode;
+using sqlite::Statement;
+using sqlite::StatementUse;
+using sqlite::Transaction;
 
 // Creates the current schema in an empty database (inside the caller's transaction).
 DbStatus CreateSchema(Database& db);

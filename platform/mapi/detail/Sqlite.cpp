@@ -1,11 +1,11 @@
-// The SQLite connection, statement and transaction wrappers of the store provider.
-#include "mapi/store/detail/Sqlite.h"
+// The SQLite connection, statement and transaction wrappers shared by the providers.
+#include "mapi/detail/Sqlite.h"
 
 #include <sqlite3.h>
 
 #include <sys/stat.h>
 
-namespace tlv::mapi::store {
+namespace tlv::mapi::sqlite {
 
 DbError ClassifySqliteCode(int rc)
 {
@@ -279,4 +279,4 @@ DbStatus Transaction::Commit()
     return status;
 }
 
-} // namespace tlv::mapi::store
+} // namespace tlv::mapi::sqlite

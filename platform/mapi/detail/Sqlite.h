@@ -1,6 +1,6 @@
-// A thin RAII layer over SQLite's C API for the store provider: a connection with a cache of
+// A thin RAII layer over SQLite's C API shared by the providers: a connection with a cache of
 // statements prepared once, statements that take only bound parameters, and scoped transactions.
-// Errors are classified into the few kinds the store reports, with SQLite's own text kept.
+// Errors are classified into a few kinds, with SQLite's own text kept.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +13,9 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace tlv::mapi::store {
+namespace tlv::mapi::sqlite {
 
-// What went wrong, in the terms the store reports to its callers.
+// What went wrong, in the terms the providers report to their callers.
 enum class DbError {
     None,
     NotFound, // the file does not exist
@@ -41,7 +41,7 @@ struct DbStatus {
     explicit operator bool() const { return ok(); }
 };
 
-// Maps an SQLite result code (extended or primary) to the store's error kinds.
+// Maps an SQLite result code (extended or primary) to the error kinds above.
 DbError ClassifySqliteCode(int rc);
 
 class Database;
@@ -191,4 +191,4 @@ private:
     bool m_fSavepoint = false;
 };
 
-} // namespace tlv::mapi::store
+} // namespace tlv::mapi::sqlite
