@@ -242,7 +242,7 @@ class MapiStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = ScratchDir();
+        dir = mapitest::MakeScratchFolder("mapi-store-tests");
         path = (dir / "store.tlvstore").string();
         ASSERT_EQ(HrCreateStoreFile(path, "Personal Folders"), S_OK);
         Open();
