@@ -5,7 +5,7 @@
 
 #include <sys/stat.h>
 
-namespace tlv::mapi::sqlite {
+namespace mapi::sqlite {
 
 DbError ClassifySqliteCode(int rc)
 {
@@ -326,4 +326,4 @@ DbStatus Transaction::Commit()
     return status;
 }
 
-} // namespace tlv::mapi::sqlite
+} // namespace mapi::sqlite

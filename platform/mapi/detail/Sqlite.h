@@ -14,7 +14,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace tlv::mapi::sqlite {
+namespace mapi::sqlite {
 
 // What went wrong, in the terms the providers report to their callers.
 enum class DbError {
@@ -206,4 +206,4 @@ private:
     bool m_fSavepoint = false;
 };
 
-} // namespace tlv::mapi::sqlite
+} // namespace mapi::sqlite

@@ -11,8 +11,8 @@
 
 namespace tlv::postoffice {
 
-using mapi::sqlite::Statement;
-using mapi::sqlite::Transaction;
+using ::mapi::sqlite::Statement;
+using ::mapi::sqlite::Transaction;
 
 const char* PoErrorName(PoError e)
 {

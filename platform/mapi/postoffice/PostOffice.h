@@ -141,7 +141,7 @@ private:
     std::string m_strName;
     std::string m_strDomain;
     PoUid m_uid {};
-    mapi::sqlite::Database m_db;
+    ::mapi::sqlite::Database m_db;
 };
 
 } // namespace tlv::postoffice

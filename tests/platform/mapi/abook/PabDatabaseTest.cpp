@@ -5,6 +5,7 @@
 #include "platform/mapi/ScratchFolder.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <iterator>
