@@ -6,15 +6,8 @@
 
 namespace tlv::mapi::store {
 
-// The store speaks in the shared SQLite wrapper's terms.
-using ::mapi::sqlite::ClassifySqliteCode;
 using ::mapi::sqlite::Database;
-using ::mapi::sqlite::DbError;
 using ::mapi::sqlite::DbStatus;
-using ::mapi::sqlite::OpenMode;
-using ::mapi::sqlite::Statement;
-using ::mapi::sqlite::StatementUse;
-using ::mapi::sqlite::Transaction;
 
 // Creates the current schema in an empty database (inside the caller's transaction).
 DbStatus CreateSchema(Database& db);
