@@ -1,7 +1,9 @@
 // The program's resource ids: resources, controls, commands and strings of resources/telvane.rc.
-// The class library's own command and string ids (File > New, the status-bar indicators...) come from
-// its headers; the resource script takes them from afxres.h beside this file.
+// The class library's own command, window and string ids (File > New, the status-bar indicators...) come
+// from its afx/AfxRes.h, which this file includes so that the script and the program see one definition.
 #pragma once
+
+#include "afx/AfxRes.h"
 
 // Menu, accelerators, toolbar glyphs and document strings.
 #define IDR_MAINFRAME 2

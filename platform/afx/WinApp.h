@@ -2,10 +2,14 @@
 // idle processing, the profile functions and the wait cursor; AfxWinMain runs it from main.
 #pragma once
 
+#include "afx/AfxRes.h" // AFX_IDS_APP_TITLE: the title read when CWinApp gets no name
 #include "afx/CmdTarget.h"
+#include "afx/DocManager.h"
 #include "afx/Exceptions.h"
 #include "afx/String.h"
 
+class CDocTemplate;
+class CDocument;
 class CException;
 class CWnd;
 
@@ -91,6 +95,24 @@ public:
     HCURSOR LoadCursor(UINT nIDResource) const;
     HCURSOR LoadStandardCursor(LPCSTR lpszCursorName) const;
 
+    // ---- Documents (afx/AppDocuments.cpp) ----
+    // Registers a template (the application deletes it at exit). Only registered templates take
+    // part in OnFileNew, OnFileOpen, SaveAllModified and CloseAllDocuments.
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    POSITION GetFirstDocTemplatePosition() const;
+    CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
+    virtual CDocument* OpenDocumentFile(LPCSTR lpszFileName);
+    // SaveModified of every document of the registered templates; FALSE when one is cancelled.
+    virtual BOOL SaveAllModified();
+    virtual void CloseAllDocuments(BOOL bEndSession);
+    // ID_FILE_NEW: a new document of the (first) registered template, with no choice of type.
+    afx_msg void OnFileNew();
+    // ID_FILE_OPEN: there is no file dialog in this library yet, so nothing opens.
+    afx_msg void OnFileOpen();
+    // ID_APP_EXIT: closes the main window, which asks the documents to save first.
+    afx_msg void OnAppExit();
+    CDocManager m_docManager;
+
     // Reports an exception that reached the pump: its ReportError, or a general message.
     virtual LRESULT ProcessWndProcException(CException* e, const MSG* pMsg);
 
@@ -135,6 +157,3 @@ public:
     CWaitCursor& operator=(const CWaitCursor&) = delete;
     void Restore();
 };
-
-// The string resource with the application's title, read when CWinApp gets no name.
-#define AFX_IDS_APP_TITLE 0xE000

@@ -265,6 +265,14 @@ public:
     BOOL SetMenu(CMenu* pMenu);
     void DrawMenuBar();
 
+    // ---- Control-bar layout (afx/ControlBar.h) ----
+    // Lays out the child control bars with ids nIDFirst..nIDLast (WM_SIZEPARENT, in z-order) in
+    // lpRectClient (null: the client area) and gives what is left to the child nIDLeftOver.
+    // nFlag reposQuery only measures into lpRectParam; reposExtra takes lpRectParam's sides off the
+    // left-over area. bStretch: bars span the whole side.
+    void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlag = 0,
+        LPRECT lpRectParam = nullptr, LPCRECT lpRectClient = nullptr, BOOL bStretch = TRUE);
+
     // A message box owned by this window; lpszCaption null gives the application's name.
     int MessageBox(LPCSTR lpszText, LPCSTR lpszCaption = nullptr, UINT nType = 0 /* MB_OK */);
 

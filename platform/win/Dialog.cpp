@@ -140,22 +140,44 @@ bool IsGroupBox(HWND h)
     return IsButtonClass(h) && (StyleOf(h) & BS_TYPEMASK) == BS_GROUPBOX;
 }
 
-// The direct child of hDlg that holds hwnd (hwnd itself when it is one), NULL outside the dialog.
+// A child with WS_EX_CONTROLPARENT (a pane holding controls) is walked into: its controls are
+// the dialog's controls, as if they were its own children.
+bool IsControlParent(HWND h)
+{
+    return (static_cast<DWORD>(GetWindowLong(h, GWL_EXSTYLE)) & WS_EX_CONTROLPARENT) != 0;
+}
+
+// The control of hDlg that holds hwnd (hwnd itself when it is one): its direct child, or the
+// child of a control parent inside it. NULL outside the dialog.
 HWND ChildOf(HWND hDlg, HWND hwnd)
 {
-    while (hwnd && GetParent(hwnd) != hDlg) {
-        if (hwnd == hDlg)
-            return nullptr;
-        hwnd = GetParent(hwnd);
+    for (; hwnd && hwnd != hDlg; hwnd = GetParent(hwnd)) {
+        HWND parent = GetParent(hwnd);
+        if (parent == hDlg)
+            return hwnd;
+        bool nested = parent != nullptr;
+        for (HWND p = parent; nested && p != hDlg; p = GetParent(p))
+            nested = p && IsControlParent(p);
+        if (nested && !IsControlParent(hwnd))
+            return hwnd;
     }
-    return hwnd;
+    return nullptr;
+}
+
+void CollectControls(HWND parent, std::vector<HWND>& out)
+{
+    for (HWND h = GetWindow(parent, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        if (IsControlParent(h))
+            CollectControls(h, out);
+        else
+            out.push_back(h);
+    }
 }
 
 std::vector<HWND> Controls(HWND hDlg)
 {
     std::vector<HWND> out;
-    for (HWND h = GetWindow(hDlg, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
-        out.push_back(h);
+    CollectControls(hDlg, out);
     return out;
 }
 

@@ -183,6 +183,22 @@ bool TranslateMouse(Window& w, QMouseEvent& e, QWidget& source, bool builtin)
         Send(*target, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(static_cast<WORD>(hit), message));
         if (!Lookup(h) || hit != HTCLIENT)
             return true;
+        // A press in a child window asks it (and through DefWindowProc its parents) whether the
+        // click activates: the class library's views become their frame's active view this way.
+        // The answers that eat the click drop it.
+        if ((message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN)
+            && (target->style & WS_CHILD)) {
+            Window* top = target;
+            while (top->parent && (top->style & WS_CHILD))
+                if (Window* up = Lookup(top->parent))
+                    top = up;
+                else
+                    break;
+            LRESULT ma = Send(*target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top->handle),
+                MAKELPARAM(static_cast<WORD>(hit), message));
+            if (!Lookup(h) || ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT)
+                return true;
+        }
     }
     MSG msg
         = MakeMessage(h, message, MouseKeys(e.buttons(), e.modifiers()), MAKELPARAM(client.x(), client.y()));

@@ -104,8 +104,8 @@ const Expected kStrings[] = {
     { 57288, "Teletex to Videotex" },
     { 57289, "Videotex to IA5" },
     { 57290, "Videotex to Teletex" },
-    // Status bar and prompts.
-    { 32768, "Open Browser on Message Store" },
+    // Status bar and prompts; a toolbar command's string ends in its tooltip after a line feed.
+    { 32768, "Open Browser on Message Store\nMessage Store" },
     { 57345, "For Help, press F1" },
     { 59137, "CAP" },
     { 59138, "NUM" },

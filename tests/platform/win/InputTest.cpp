@@ -1,5 +1,6 @@
 // Tests of input translation: toolkit mouse and key events become the window's messages with
 // client coordinates, MK_ flags, virtual keys and typed characters; capture and cursors.
+#include "WidgetTestSupport.h"
 #include "WindowTestSupport.h"
 #include "win/detail/Cursor_p.h"
 #include "win/detail/WindowWidget_p.h"
@@ -10,12 +11,6 @@
 #include <QWheelEvent>
 
 namespace {
-
-QWidget* WidgetOf(HWND h)
-{
-    auto* w = tlv::win::detail::Lookup(h);
-    return w ? w->widget : nullptr;
-}
 
 void Mouse(HWND h, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
     Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -309,6 +304,46 @@ TEST(Cursor, ImageCursorsKeepTheirHotSpotAndAreFreedOnce)
     EXPECT_FALSE(DestroyCursor(made));
     EXPECT_FALSE(DestroyCursor(LoadCursor(nullptr, IDC_ARROW))); // shared, stays valid
     EXPECT_NE(tlv::win::detail::ToQCursor(LoadCursor(nullptr, IDC_ARROW)), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A subclass that eats the click it is asked about and hands everything else to the recording
+// procedure.
+WNDPROC g_recordingProc = nullptr;
+LRESULT CALLBACK EatingProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_MOUSEACTIVATE)
+        return MA_NOACTIVATEANDEAT;
+    return CallWindowProc(g_recordingProc, hWnd, msg, wParam, lParam);
+}
+
+TEST_F(InputTest, APressInAChildAsksItAndItsParentsWhetherItActivates)
+{
+    HWND h = Target();
+    Recorder::Get().log.clear();
+    Mouse(h, QEvent::MouseButtonPress, QPoint(6, 6), Qt::LeftButton, Qt::LeftButton);
+    Mouse(h, QEvent::MouseButtonRelease, QPoint(6, 6), Qt::LeftButton, Qt::NoButton);
+    auto atChild = Recorder::Get().Of(WM_MOUSEACTIVATE, h);
+    ASSERT_EQ(atChild.size(), 1u) << "asked on the press only";
+    EXPECT_EQ(reinterpret_cast<HWND>(atChild[0].wParam), top);
+    EXPECT_EQ(LOWORD(atChild[0].lParam), HTCLIENT);
+    EXPECT_EQ(HIWORD(atChild[0].lParam), WM_LBUTTONDOWN);
+    EXPECT_EQ(Recorder::Get().Of(WM_MOUSEACTIVATE, top).size(), 1u) << "the default passes it up";
+    EXPECT_EQ(Recorder::Get().Of(WM_LBUTTONDOWN, h).size(), 1u);
+
+    // An answer that eats the click keeps it from the window.
+    g_recordingProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EatingProc)));
+    Recorder::Get().log.clear();
+    Mouse(top, QEvent::MouseButtonPress, QPoint(100, 60), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(Recorder::Get().Of(WM_MOUSEACTIVATE, top).empty()) << "a top-level window is not asked";
+    Mouse(h, QEvent::MouseButtonPress, QPoint(6, 6), Qt::LeftButton, Qt::LeftButton);
+    Mouse(h, QEvent::MouseButtonRelease, QPoint(6, 6), Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(Recorder::Get().Of(WM_LBUTTONDOWN, h).empty());
+    EXPECT_EQ(Recorder::Get().Of(WM_LBUTTONUP, h).size(), 1u) << "only the press is eaten";
 }
 
 } // namespace
