@@ -11,7 +11,7 @@
 // application's idle passes once it has a main window (calling this again after the main window
 // is made attaches at once; otherwise the next timer tick does). The dialogs load
 // their templates by id from the class library's resource handle, so the program's resources must
-// be registered first. Calling it again does nothing. S_OK, or MAPI_E_CALL_FAILED when the timer
+// be registered first. Calling it again fills nothing twice. S_OK, or MAPI_E_CALL_FAILED when the timer
 // cannot be made (the hooks are filled in any case).
 HRESULT MapiUIRegisterDialogs();
 // Empties the hooks and stops the timer; the subsystem's calls then fail as they do unregistered.
