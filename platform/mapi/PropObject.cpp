@@ -1,6 +1,8 @@
 // IMAPIProp's behaviour over a property bag, shared by every provider object.
 #include "mapi/PropObject.h"
 
+#include "mapi/detail/ValueCopy.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -60,17 +62,6 @@ HRESULT ReturnProblems(const std::vector<SPropProblem>& problems, LPSPropProblem
     return S_OK;
 }
 
-SCODE CopyString(const std::string& s, LPVOID parent, LPSTR* out)
-{
-    void* p = nullptr;
-    SCODE sc = MAPIAllocateMore(static_cast<ULONG>(s.size() + 1), parent, &p);
-    if (sc != S_OK)
-        return sc;
-    std::memcpy(p, s.c_str(), s.size() + 1);
-    *out = static_cast<LPSTR>(p);
-    return S_OK;
-}
-
 } // namespace
 
 void PropObject::SetLastError(HRESULT hr, std::string text)
@@ -96,8 +87,8 @@ HRESULT PropObject::GetLastErrorImpl(HRESULT hResult, ULONG ulFlags, LPMAPIERROR
     *err = {};
     err->ulVersion = MAPI_ERROR_VERSION;
     err->ulLowLevelError = static_cast<ULONG>(m_hrLast);
-    if ((sc = CopyString(m_strLastError, p, &err->lpszError)) != S_OK
-        || (sc = CopyString(ComponentName(), p, &err->lpszComponent)) != S_OK) {
+    if ((sc = detail::CopyTextMore(m_strLastError, p, &err->lpszError)) != S_OK
+        || (sc = detail::CopyTextMore(ComponentName(), p, &err->lpszComponent)) != S_OK) {
         MAPIFreeBuffer(p);
         return sc;
     }

@@ -3,64 +3,70 @@
 
 #include "win/detail/DeviceContext_p.h"
 
+#include <type_traits>
 #include <utility>
 
 using namespace tlv::win::detail;
 
-COLORREF SetTextColor(HDC hdc, COLORREF color)
+namespace {
+
+// One attribute of a DC's state, or `invalid` for a handle that is no DC.
+template<typename T> T Get(HDC hdc, T DcState::*field, std::type_identity_t<T> invalid)
 {
     DeviceContext* dc = LookupDC(hdc);
-    if (!dc)
-        return CLR_INVALID;
-    return std::exchange(dc->state.textColor, color & 0x00FFFFFF);
+    return dc ? dc->state.*field : invalid;
+}
+
+// Sets one attribute and returns the one before, or `invalid` for a handle that is no DC.
+template<typename T>
+T Exchange(HDC hdc, T DcState::*field, std::type_identity_t<T> value, std::type_identity_t<T> invalid)
+{
+    DeviceContext* dc = LookupDC(hdc);
+    return dc ? std::exchange(dc->state.*field, value) : invalid;
+}
+
+} // namespace
+
+COLORREF SetTextColor(HDC hdc, COLORREF color)
+{
+    return Exchange(hdc, &DcState::textColor, color & 0x00FFFFFF, CLR_INVALID);
 }
 
 COLORREF GetTextColor(HDC hdc)
 {
-    DeviceContext* dc = LookupDC(hdc);
-    return dc ? dc->state.textColor : CLR_INVALID;
+    return Get(hdc, &DcState::textColor, CLR_INVALID);
 }
 
 COLORREF SetBkColor(HDC hdc, COLORREF color)
 {
-    DeviceContext* dc = LookupDC(hdc);
-    if (!dc)
-        return CLR_INVALID;
-    return std::exchange(dc->state.bkColor, color & 0x00FFFFFF);
+    return Exchange(hdc, &DcState::bkColor, color & 0x00FFFFFF, CLR_INVALID);
 }
 
 COLORREF GetBkColor(HDC hdc)
 {
-    DeviceContext* dc = LookupDC(hdc);
-    return dc ? dc->state.bkColor : CLR_INVALID;
+    return Get(hdc, &DcState::bkColor, CLR_INVALID);
 }
 
 int SetBkMode(HDC hdc, int mode)
 {
-    DeviceContext* dc = LookupDC(hdc);
-    if (!dc || (mode != TRANSPARENT && mode != OPAQUE))
+    if (mode != TRANSPARENT && mode != OPAQUE)
         return 0;
-    return std::exchange(dc->state.bkMode, mode);
+    return Exchange(hdc, &DcState::bkMode, mode, 0);
 }
 
 int GetBkMode(HDC hdc)
 {
-    DeviceContext* dc = LookupDC(hdc);
-    return dc ? dc->state.bkMode : 0;
+    return Get(hdc, &DcState::bkMode, 0);
 }
 
 UINT SetTextAlign(HDC hdc, UINT align)
 {
-    DeviceContext* dc = LookupDC(hdc);
-    if (!dc)
-        return GDI_ERROR;
-    return std::exchange(dc->state.textAlign, align);
+    return Exchange(hdc, &DcState::textAlign, align, GDI_ERROR);
 }
 
 UINT GetTextAlign(HDC hdc)
 {
-    DeviceContext* dc = LookupDC(hdc);
-    return dc ? dc->state.textAlign : GDI_ERROR;
+    return Get(hdc, &DcState::textAlign, GDI_ERROR);
 }
 
 BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
@@ -76,28 +82,24 @@ BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
 
 int SetROP2(HDC hdc, int rop2)
 {
-    DeviceContext* dc = LookupDC(hdc);
-    if (!dc || rop2 < R2_BLACK || rop2 > R2_WHITE)
+    if (rop2 < R2_BLACK || rop2 > R2_WHITE)
         return 0;
-    return std::exchange(dc->state.rop2, rop2);
+    return Exchange(hdc, &DcState::rop2, rop2, 0);
 }
 
 int GetROP2(HDC hdc)
 {
-    DeviceContext* dc = LookupDC(hdc);
-    return dc ? dc->state.rop2 : 0;
+    return Get(hdc, &DcState::rop2, 0);
 }
 
 int SetPolyFillMode(HDC hdc, int mode)
 {
-    DeviceContext* dc = LookupDC(hdc);
-    if (!dc || (mode != ALTERNATE && mode != WINDING))
+    if (mode != ALTERNATE && mode != WINDING)
         return 0;
-    return std::exchange(dc->state.polyFillMode, mode);
+    return Exchange(hdc, &DcState::polyFillMode, mode, 0);
 }
 
 int GetPolyFillMode(HDC hdc)
 {
-    DeviceContext* dc = LookupDC(hdc);
-    return dc ? dc->state.polyFillMode : 0;
+    return Get(hdc, &DcState::polyFillMode, 0);
 }

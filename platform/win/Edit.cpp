@@ -15,6 +15,7 @@
 #include "win/detail/Control_p.h"
 #include "win/detail/EditText_p.h"
 #include "win/detail/Input_p.h"
+#include "win/detail/SliderActions_p.h"
 #include "win/detail/StandardClasses_p.h"
 #include "win/detail/WindowWidget_p.h"
 
@@ -294,32 +295,13 @@ void Scroll(HWND hwnd, const Editor& e, UINT msg, WPARAM wParam)
     if (!e.plain)
         return;
     QScrollBar* bar = msg == WM_VSCROLL ? e.plain->verticalScrollBar() : e.plain->horizontalScrollBar();
-    switch (LOWORD(wParam)) {
-    case SB_LINEUP:
-        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        break;
-    case SB_LINEDOWN:
-        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        break;
-    case SB_PAGEUP:
-        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
-        break;
-    case SB_PAGEDOWN:
-        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        break;
-    case SB_TOP:
-        bar->triggerAction(QAbstractSlider::SliderToMinimum);
-        break;
-    case SB_BOTTOM:
-        bar->triggerAction(QAbstractSlider::SliderToMaximum);
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
+    const int code = LOWORD(wParam);
+    if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION)
         bar->setValue(HIWORD(wParam));
-        break;
-    default:
+    else if (int action = SliderActionFor(code); action != QAbstractSlider::SliderNoAction)
+        bar->triggerAction(static_cast<QAbstractSlider::SliderAction>(action));
+    else
         return;
-    }
     NotifyParent(hwnd, msg == WM_VSCROLL ? EN_VSCROLL : EN_HSCROLL);
 }
 

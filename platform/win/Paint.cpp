@@ -43,6 +43,26 @@ void Show(Window& w, const QRegion& clientRegion)
         w.widget->update(clientRegion.translated(ClientRectInWidget(w).topLeft()));
 }
 
+// Adds part of the client area to the update region (marked for erasing when erase is set) and
+// shows it; nothing for an empty part.
+void AddToUpdate(Window& w, const QRegion& clientRegion, BOOL erase)
+{
+    if (clientRegion.isEmpty())
+        return;
+    w.updateRegion += clientRegion;
+    if (erase)
+        w.erasePending = true;
+    Show(w, clientRegion);
+}
+
+// Takes part out of the update region; once it is empty, no erase is pending either.
+void RemoveFromUpdate(Window& w, const QRegion& region)
+{
+    w.updateRegion -= region;
+    if (w.updateRegion.isEmpty())
+        w.erasePending = false;
+}
+
 void DrawFrame(Window& w, QPainter& p)
 {
     int f = FrameWidth(w);
@@ -221,13 +241,7 @@ BOOL InvalidateRect(HWND hWnd, LPCRECT lpRect, BOOL bErase)
     Window* w = Lookup(hWnd);
     if (!w)
         return FALSE;
-    QRect r = lpRect ? ToQRect(*lpRect) & ClientArea(*w) : ClientArea(*w);
-    if (r.isEmpty())
-        return TRUE;
-    w->updateRegion += r;
-    if (bErase)
-        w->erasePending = true;
-    Show(*w, r);
+    AddToUpdate(*w, lpRect ? ToQRect(*lpRect) & ClientArea(*w) : ClientArea(*w), bErase);
     return TRUE;
 }
 
@@ -236,12 +250,7 @@ BOOL ValidateRect(HWND hWnd, LPCRECT lpRect)
     Window* w = Lookup(hWnd);
     if (!w)
         return FALSE;
-    if (lpRect)
-        w->updateRegion -= ToQRect(*lpRect);
-    else
-        w->updateRegion = QRegion();
-    if (w->updateRegion.isEmpty())
-        w->erasePending = false;
+    RemoveFromUpdate(*w, lpRect ? QRegion(ToQRect(*lpRect)) : w->updateRegion);
     return TRUE;
 }
 
@@ -255,13 +264,7 @@ BOOL InvalidateRgn(HWND hWnd, HRGN hRgn, BOOL bErase)
     auto* region = LookupAs<RegionObject>(hRgn);
     if (!region)
         return FALSE;
-    QRegion r = region->region & ClientArea(*w);
-    if (r.isEmpty())
-        return TRUE;
-    w->updateRegion += r;
-    if (bErase)
-        w->erasePending = true;
-    Show(*w, r);
+    AddToUpdate(*w, region->region & ClientArea(*w), bErase);
     return TRUE;
 }
 
@@ -275,9 +278,7 @@ BOOL ValidateRgn(HWND hWnd, HRGN hRgn)
     auto* region = LookupAs<RegionObject>(hRgn);
     if (!region)
         return FALSE;
-    w->updateRegion -= region->region;
-    if (w->updateRegion.isEmpty())
-        w->erasePending = false;
+    RemoveFromUpdate(*w, region->region);
     return TRUE;
 }
 

@@ -8,14 +8,15 @@
 #include "win/ScrollBarControl.h"
 #include "win/Styles.h"
 #include "win/Window.h"
+#include "win/detail/BarActions_p.h"
 #include "win/detail/ScrollBar_p.h"
 #include "win/detail/WindowWidget_p.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <utility>
 
 namespace tlv::win::detail {
 namespace {
@@ -52,40 +53,6 @@ void ShowPosition(HWND hwnd, int bar)
     }
 }
 
-// Sends SB_THUMBPOSITION (after a drag) and SB_ENDSCROLL when the mouse lets go of the bar.
-class ReleaseWatcher : public QObject {
-public:
-    ReleaseWatcher(HWND hwnd, int bar, QObject* parent)
-        : QObject(parent)
-        , hwnd_(hwnd)
-        , bar_(bar)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        if (e->type() != QEvent::MouseButtonRelease)
-            return false;
-        auto* scrollBar = static_cast<QScrollBar*>(watched);
-        Window* w = Lookup(hwnd_);
-        ScrollState* s = w ? StateOf(*w, bar_) : nullptr;
-        if (!s)
-            return false;
-        if (s->dragging) {
-            s->dragging = false;
-            Notify(hwnd_, bar_, SB_THUMBPOSITION, scrollBar->sliderPosition());
-        }
-        Notify(hwnd_, bar_, SB_ENDSCROLL, 0);
-        ShowPosition(hwnd_, bar_);
-        return false;
-    }
-
-private:
-    HWND hwnd_;
-    int bar_;
-};
-
 QScrollBar* MakeBar(Window& w, int bar)
 {
     auto* sb = new QScrollBar(bar == SB_VERT ? Qt::Vertical : Qt::Horizontal, w.widget);
@@ -93,43 +60,22 @@ QScrollBar* MakeBar(Window& w, int bar)
     sb->setRange(0, 0);
     sb->setPageStep(1);
     HWND h = w.handle;
-    QObject::connect(sb, &QScrollBar::sliderPressed, sb, [h, bar] {
-        if (Window* win = Lookup(h))
-            StateOf(*win, bar)->dragging = true;
-    });
-    QObject::connect(sb, &QAbstractSlider::actionTriggered, sb, [h, bar, sb](int action) {
-        switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd:
-            Notify(h, bar, SB_LINEDOWN, 0);
-            break;
-        case QAbstractSlider::SliderSingleStepSub:
-            Notify(h, bar, SB_LINEUP, 0);
-            break;
-        case QAbstractSlider::SliderPageStepAdd:
-            Notify(h, bar, SB_PAGEDOWN, 0);
-            break;
-        case QAbstractSlider::SliderPageStepSub:
-            Notify(h, bar, SB_PAGEUP, 0);
-            break;
-        case QAbstractSlider::SliderToMinimum:
-            Notify(h, bar, SB_TOP, 0);
-            break;
-        case QAbstractSlider::SliderToMaximum:
-            Notify(h, bar, SB_BOTTOM, 0);
-            break;
-        case QAbstractSlider::SliderMove:
-            Notify(h, bar, SB_THUMBTRACK, sb->sliderPosition());
-            return; // the thumb follows the drag
-        default:
-            return;
-        }
-        // The action already moved the slider; the window's own SetScrollPos decides.
+    BarHooks hooks;
+    hooks.dragging = [h, bar]() -> bool* {
+        Window* win = Lookup(h);
+        ScrollState* s = win ? StateOf(*win, bar) : nullptr;
+        return s ? &s->dragging : nullptr;
+    };
+    hooks.notify = [h, bar](int code, int pos) { Notify(h, bar, code, pos); };
+    // The window's own SetScrollPos decides where the thumb stands.
+    hooks.restoreThumb = [h, bar] {
         if (Window* win = Lookup(h)) {
             if (ScrollState* s = StateOf(*win, bar); s && s->bar)
                 s->bar->setSliderPosition(s->pos);
         }
-    });
-    sb->installEventFilter(new ReleaseWatcher(h, bar, sb));
+    };
+    hooks.showPosition = [h, bar] { ShowPosition(h, bar); };
+    ConnectBarActions(sb, std::move(hooks));
     return sb;
 }
 

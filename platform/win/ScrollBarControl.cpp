@@ -6,13 +6,14 @@
 #include "win/Styles.h"
 #include "win/VirtualKeys.h"
 #include "win/Window.h"
+#include "win/detail/BarActions_p.h"
 #include "win/detail/Control_p.h"
 #include "win/detail/Input_p.h"
 #include "win/detail/StandardClasses_p.h"
 
-#include <QEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <utility>
 
 namespace tlv::win::detail {
 namespace {
@@ -55,36 +56,6 @@ void Show(HWND hwnd)
     bar->setSliderPosition(s->pos);
     bar->setValue(s->pos);
 }
-
-// Ends a drag with SB_THUMBPOSITION and every mouse action with SB_ENDSCROLL.
-class ReleaseWatcher : public QObject {
-public:
-    ReleaseWatcher(HWND hwnd, QObject* parent)
-        : QObject(parent)
-        , hwnd_(hwnd)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        if (e->type() != QEvent::MouseButtonRelease)
-            return false;
-        BarState* s = States().Find(hwnd_);
-        if (!s)
-            return false;
-        if (s->dragging) {
-            s->dragging = false;
-            Notify(hwnd_, SB_THUMBPOSITION, static_cast<QScrollBar*>(watched)->sliderPosition());
-        }
-        Notify(hwnd_, SB_ENDSCROLL, 0);
-        Show(hwnd_);
-        return false;
-    }
-
-private:
-    HWND hwnd_;
-};
 
 LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -185,41 +156,19 @@ QWidget* MakeBar(HWND hwnd, QWidget* host)
     BarState& s = States().Of(hwnd);
     bar->setRange(s.min, s.max);
     bar->setPageStep(1);
-    QObject::connect(bar, &QScrollBar::sliderPressed, bar, [hwnd] {
-        if (BarState* st = States().Find(hwnd))
-            st->dragging = true;
-    });
-    QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [hwnd, bar](int action) {
-        switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd:
-            Notify(hwnd, SB_LINEDOWN, 0);
-            break;
-        case QAbstractSlider::SliderSingleStepSub:
-            Notify(hwnd, SB_LINEUP, 0);
-            break;
-        case QAbstractSlider::SliderPageStepAdd:
-            Notify(hwnd, SB_PAGEDOWN, 0);
-            break;
-        case QAbstractSlider::SliderPageStepSub:
-            Notify(hwnd, SB_PAGEUP, 0);
-            break;
-        case QAbstractSlider::SliderToMinimum:
-            Notify(hwnd, SB_TOP, 0);
-            break;
-        case QAbstractSlider::SliderToMaximum:
-            Notify(hwnd, SB_BOTTOM, 0);
-            break;
-        case QAbstractSlider::SliderMove:
-            Notify(hwnd, SB_THUMBTRACK, bar->sliderPosition());
-            return; // the thumb follows the drag
-        default:
-            return;
-        }
-        // The action already moved the slider; the program's SBM_SETPOS decides.
+    BarHooks hooks;
+    hooks.dragging = [hwnd]() -> bool* {
+        BarState* st = States().Find(hwnd);
+        return st ? &st->dragging : nullptr;
+    };
+    hooks.notify = [hwnd](int code, int pos) { Notify(hwnd, code, pos); };
+    // The program's SBM_SETPOS decides where the thumb stands.
+    hooks.restoreThumb = [hwnd, bar] {
         if (BarState* st = States().Find(hwnd))
             bar->setSliderPosition(st->pos);
-    });
-    bar->installEventFilter(new ReleaseWatcher(hwnd, bar));
+    };
+    hooks.showPosition = [hwnd] { Show(hwnd); };
+    ConnectBarActions(bar, std::move(hooks));
     return bar;
 }
 

@@ -8,6 +8,7 @@
 #include "win/Styles.h"
 #include "win/SysColor.h"
 #include "win/Window.h"
+#include "win/detail/Color_p.h"
 #include "win/detail/Control_p.h"
 #include "win/detail/GdiObject_p.h"
 #include "win/detail/StandardClasses_p.h"
@@ -48,8 +49,7 @@ bool IsHollow(DWORD type)
 
 QColor SysColor(int index)
 {
-    COLORREF c = GetSysColor(index);
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+    return ToQColor(GetSysColor(index));
 }
 
 // The colour of the black, grey and white rectangles and frames.

@@ -277,6 +277,18 @@ private:
         return v;
     }
 
+    // "x, y, cx, cy": where a dialog or a control stands and its size, in dialog units.
+    void Placement(int& x, int& y, int& cx, int& cy)
+    {
+        x = Coordinate();
+        Expect(",");
+        y = Coordinate();
+        Expect(",");
+        cx = Coordinate();
+        Expect(",");
+        cy = Coordinate();
+    }
+
     std::uint16_t Id16()
     {
         const Token& at = Cur();
@@ -371,13 +383,8 @@ private:
     void Dialog(std::uint16_t id, const Token& at, bool ex)
     {
         SkipMemoryOptions();
-        int x = Coordinate();
-        Expect(",");
-        int y = Coordinate();
-        Expect(",");
-        int cx = Coordinate();
-        Expect(",");
-        int cy = Coordinate();
+        int x = 0, y = 0, cx = 0, cy = 0;
+        Placement(x, y, cx, cy);
         if (ex && Accept(","))
             Expr(); // help id
         std::uint32_t style = WS_POPUP | WS_BORDER | WS_SYSMENU, exStyle = 0;
@@ -515,13 +522,7 @@ private:
             Expect(",");
             c.style = Style(WS_CHILD | WS_VISIBLE);
             Expect(",");
-            c.x = Coordinate();
-            Expect(",");
-            c.y = Coordinate();
-            Expect(",");
-            c.cx = Coordinate();
-            Expect(",");
-            c.cy = Coordinate();
+            Placement(c.x, c.y, c.cx, c.cy);
             if (Accept(","))
                 Style(0); // extended style: the template's items carry none
             if (ex && Accept(","))
@@ -540,13 +541,7 @@ private:
             }
             c.id = Id16();
             Expect(",");
-            c.x = Coordinate();
-            Expect(",");
-            c.y = Coordinate();
-            Expect(",");
-            c.cx = Coordinate();
-            Expect(",");
-            c.cy = Coordinate();
+            Placement(c.x, c.y, c.cx, c.cy);
             c.style = WS_CHILD | WS_VISIBLE | def->defaultStyle;
             if (Accept(",")) {
                 c.style = Style(c.style);

@@ -25,13 +25,7 @@ public:
             { PR_OBJECT_TYPE, std::int64_t(MAPI_ABCONT) }, { PR_DISPLAY_NAME, std::string() },
             { PR_CONTAINER_FLAGS, std::int64_t(AB_SUBCONTAINERS | AB_UNMODIFIABLE) },
             { PR_DISPLAY_TYPE, std::int64_t(DT_NOT_SPECIFIC) } };
-        if (HRESULT hr = detail::LoadBag(p->Bag(), props); FAILED(hr)) {
-            p->Release();
-            return hr;
-        }
-        p->SetWritable(false);
-        *lppOut = p;
-        return S_OK;
+        return detail::LoadAndHandOut(p, props, false, lppOut);
     }
 
     STDMETHODIMP GetContentsTable(ULONG, LPMAPITABLE* lppTable) override

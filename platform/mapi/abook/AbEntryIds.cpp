@@ -2,6 +2,7 @@
 #include "mapi/abook/AbEntryIds.h"
 
 #include "mapi/abook/AddressSyntax.h"
+#include "mapi/abook/detail/Words.h"
 
 #include <cstring>
 
@@ -12,16 +13,8 @@ namespace {
 constexpr std::size_t kPrefix = 4 + 16;
 constexpr std::uint16_t kVersion = 1;
 
-void PutWord(std::vector<std::uint8_t>& out, std::uint16_t w)
-{
-    out.push_back(static_cast<std::uint8_t>(w & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(w >> 8));
-}
-
-std::uint16_t GetWord(const std::uint8_t* pb)
-{
-    return static_cast<std::uint16_t>(pb[0] | (pb[1] << 8));
-}
+using detail::GetWord;
+using detail::PutWord;
 
 std::vector<std::uint8_t> Start(const Uid& uid, AbObject type)
 {

@@ -8,13 +8,7 @@ namespace tlv::abook {
 HRESULT CAbReadOnlyUser::Create(const std::vector<SPabProp>& props, CAbReadOnlyUser** lppUser)
 {
     auto* p = new CAbReadOnlyUser;
-    if (HRESULT hr = detail::LoadBag(p->Bag(), props); FAILED(hr)) {
-        p->Release();
-        return hr;
-    }
-    p->SetWritable(false);
-    *lppUser = p;
-    return S_OK;
+    return detail::LoadAndHandOut(p, props, false, lppUser);
 }
 
 bool CAbReadOnlyUser::SupportsInterface(REFIID riid) const

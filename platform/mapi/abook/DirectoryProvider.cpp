@@ -126,13 +126,7 @@ public:
     {
         auto* p = new CDirContainer;
         p->m_state = std::move(state);
-        if (HRESULT hr = detail::LoadBag(p->Bag(), p->m_state->containerProps()); FAILED(hr)) {
-            p->Release();
-            return hr;
-        }
-        p->SetWritable(false);
-        *lppOut = p;
-        return S_OK;
+        return detail::LoadAndHandOut(p, p->m_state->containerProps(), false, lppOut);
     }
 
     STDMETHODIMP GetContentsTable(ULONG, LPMAPITABLE* lppTable) override

@@ -2,6 +2,7 @@
 #include "mapi/abook/OneOff.h"
 
 #include "mapi/abook/AddressSyntax.h"
+#include "mapi/abook/detail/Words.h"
 
 #include <cstring>
 
@@ -12,16 +13,8 @@ namespace {
 constexpr std::size_t kHeader = 4 + 16 + 2 + 2;
 constexpr std::uint16_t kVersion = 1;
 
-void PutWord(std::vector<std::uint8_t>& out, std::uint16_t w)
-{
-    out.push_back(static_cast<std::uint8_t>(w & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(w >> 8));
-}
-
-std::uint16_t GetWord(const std::uint8_t* pb)
-{
-    return static_cast<std::uint16_t>(pb[0] | (pb[1] << 8));
-}
+using detail::GetWord;
+using detail::PutWord;
 
 // Reads one counted text at *pos, advancing it; false if it would run past cb or exceed cchMax.
 bool GetText(const std::uint8_t* pb, std::size_t cb, std::size_t& pos, std::size_t cchMax, std::string& out)

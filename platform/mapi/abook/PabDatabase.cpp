@@ -2,6 +2,8 @@
 // operations the provider needs, each one statement or one transaction.
 #include "mapi/abook/PabDatabase.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -11,7 +13,19 @@
 
 namespace tlv::abook {
 
+using ::mapi::sqlite::Database;
+using ::mapi::sqlite::Statement;
+using ::mapi::sqlite::Transaction;
+
 namespace {
+
+// The SQLite code of one step, as the checks below read it: SQLITE_ROW, SQLITE_DONE or the error.
+int StepRc(Statement& q)
+{
+    if (q.Step())
+        return SQLITE_ROW;
+    return q.Status().ok() ? SQLITE_DONE : q.Status().code;
+}
 
 // Version 1 of the schema. Entries cascade from containers; members and properties cascade
 // from their entry, so deleting an entry leaves every list that held it valid.
@@ -122,39 +136,39 @@ std::int64_t PabNowFileTime()
 
 PabStatus CPabDatabase::fail(int rc)
 {
-    m_strLastError = m_db.errorText();
+    m_strLastError = m_db.ErrorText();
     return StatusOf(rc);
 }
 
 PabStatus CPabDatabase::prepareConnection()
 {
-    sqlite3_busy_timeout(m_db.get(), 2000);
-    sqlite3_extended_result_codes(m_db.get(), 0);
-    if (int rc = m_db.exec("PRAGMA foreign_keys = ON"); rc != SQLITE_OK)
+    sqlite3_busy_timeout(m_db.handle(), 2000);
+    sqlite3_extended_result_codes(m_db.handle(), 0);
+    if (int rc = m_db.Exec("PRAGMA foreign_keys = ON").code; rc != SQLITE_OK)
         return fail(rc);
     {
-        sql::Statement wal(m_db, "PRAGMA journal_mode = WAL");
-        if (int rc = wal.step(); rc != SQLITE_ROW)
+        auto wal = m_db.Prepare("PRAGMA journal_mode = WAL");
+        if (int rc = StepRc(*wal); rc != SQLITE_ROW)
             return fail(rc);
     }
-    sql::Statement root(m_db, "SELECT id FROM containers WHERE parent IS NULL ORDER BY id LIMIT 1");
-    int rc = root.step();
+    auto root = m_db.Prepare("SELECT id FROM containers WHERE parent IS NULL ORDER BY id LIMIT 1");
+    int rc = StepRc(*root);
     if (rc == SQLITE_DONE) {
         m_strLastError = "no top container";
         return PabStatus::Corrupt;
     }
     if (rc != SQLITE_ROW)
         return fail(rc);
-    m_idRoot = root.columnInt(0);
-    sql::Statement book(m_db, "SELECT uid FROM book LIMIT 1");
-    rc = book.step();
-    if (rc == SQLITE_DONE || (rc == SQLITE_ROW && book.columnBlob(0).size() != m_uid.size())) {
+    m_idRoot = root->Int(0);
+    auto book = m_db.Prepare("SELECT uid FROM book LIMIT 1");
+    rc = StepRc(*book);
+    if (rc == SQLITE_DONE || (rc == SQLITE_ROW && book->BlobCopy(0).size() != m_uid.size())) {
         m_strLastError = "no book identifier";
         return PabStatus::Corrupt;
     }
     if (rc != SQLITE_ROW)
         return fail(rc);
-    auto uid = book.columnBlob(0);
+    auto uid = book->BlobCopy(0);
     std::copy(uid.begin(), uid.end(), m_uid.begin());
     return PabStatus::Ok;
 }
@@ -185,42 +199,40 @@ PabStatus CPabDatabase::MakeFile(
 {
     std::unique_ptr<CPabDatabase> pdb(new CPabDatabase);
     pdb->m_strPath = strPath;
-    sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(strPath.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    pdb->m_db = sql::Connection(raw);
+    int rc = pdb->m_db.OpenPlain(strPath, true, true).code;
     if (rc != SQLITE_OK)
         return pdb->fail(rc);
     // journal_mode cannot change inside a transaction, so WAL is set first.
     {
-        sql::Statement wal(pdb->m_db, "PRAGMA journal_mode = WAL");
-        if (rc = wal.step(); rc != SQLITE_ROW)
+        auto wal = pdb->m_db.Prepare("PRAGMA journal_mode = WAL");
+        if (rc = StepRc(*wal); rc != SQLITE_ROW)
             return pdb->fail(rc);
     }
     {
-        sql::Transaction tx(pdb->m_db);
-        if (tx.beginResult() != SQLITE_OK)
-            return pdb->fail(tx.beginResult());
-        if (rc = pdb->m_db.exec(kSchema); rc != SQLITE_OK)
+        Transaction tx(pdb->m_db);
+        if (tx.Status().code != SQLITE_OK)
+            return pdb->fail(tx.Status().code);
+        if (rc = pdb->m_db.Exec(kSchema).code; rc != SQLITE_OK)
             return pdb->fail(rc);
         // The pragmas take no bound parameters; both values are compile-time constants.
-        if (rc = pdb->m_db.exec("PRAGMA application_id = 1414287426"); rc != SQLITE_OK)
+        if (rc = pdb->m_db.Exec("PRAGMA application_id = 1414287426").code; rc != SQLITE_OK)
             return pdb->fail(rc);
-        if (rc = pdb->m_db.exec("PRAGMA user_version = 1"); rc != SQLITE_OK)
+        if (rc = pdb->m_db.Exec("PRAGMA user_version = 1").code; rc != SQLITE_OK)
             return pdb->fail(rc);
         std::array<std::uint8_t, 16> uid;
         std::random_device rd;
         for (auto& b : uid)
             b = static_cast<std::uint8_t>(rd());
-        sql::Statement insUid(pdb->m_db, "INSERT INTO book(uid) VALUES(?)");
-        insUid.bindBlob(1, uid.data(), uid.size());
-        if (rc = insUid.step(); rc != SQLITE_DONE)
+        auto insUid = pdb->m_db.Prepare("INSERT INTO book(uid) VALUES(?)");
+        insUid->BindBlob(1, uid);
+        if (rc = StepRc(*insUid); rc != SQLITE_DONE)
             return pdb->fail(rc);
-        sql::Statement ins(
-            pdb->m_db, "INSERT INTO containers(parent, display_name, modified) VALUES(NULL, ?, ?)");
-        ins.bind(1, std::string_view(strRootName)).bind(2, PabNowFileTime());
-        if (rc = ins.step(); rc != SQLITE_DONE)
+        auto ins
+            = pdb->m_db.Prepare("INSERT INTO containers(parent, display_name, modified) VALUES(NULL, ?, ?)");
+        ins->BindText(1, strRootName).Bind(2, PabNowFileTime());
+        if (rc = StepRc(*ins); rc != SQLITE_DONE)
             return pdb->fail(rc);
-        if (rc = tx.commit(); rc != SQLITE_OK)
+        if (rc = tx.Commit().code; rc != SQLITE_OK)
             return pdb->fail(rc);
     }
     static_assert(kApplicationId == 1414287426 && kSchemaVersion == 1, "keep the pragmas above in step");
@@ -239,26 +251,24 @@ PabStatus CPabDatabase::Open(const std::string& strPath, std::unique_ptr<CPabDat
 
     std::unique_ptr<CPabDatabase> pdb(new CPabDatabase);
     pdb->m_strPath = strPath;
-    sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(strPath.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    pdb->m_db = sql::Connection(raw);
+    int rc = pdb->m_db.OpenPlain(strPath, false, true).code;
     if (rc != SQLITE_OK)
         return pdb->fail(rc);
-    sqlite3_busy_timeout(pdb->m_db.get(), 2000);
+    sqlite3_busy_timeout(pdb->m_db.handle(), 2000);
 
     // Read-only checks first: nothing is written to a file that is refused.
     std::int64_t appId = 0, version = 0;
     {
-        sql::Statement q(pdb->m_db, "PRAGMA application_id");
-        if (rc = q.step(); rc != SQLITE_ROW)
+        auto q = pdb->m_db.Prepare("PRAGMA application_id");
+        if (rc = StepRc(*q); rc != SQLITE_ROW)
             return pdb->fail(rc);
-        appId = q.columnInt(0);
+        appId = q->Int(0);
     }
     {
-        sql::Statement q(pdb->m_db, "PRAGMA user_version");
-        if (rc = q.step(); rc != SQLITE_ROW)
+        auto q = pdb->m_db.Prepare("PRAGMA user_version");
+        if (rc = StepRc(*q); rc != SQLITE_ROW)
             return pdb->fail(rc);
-        version = q.columnInt(0);
+        version = q->Int(0);
     }
     if (appId != kApplicationId)
         return PabStatus::NotAddressBook;
@@ -267,16 +277,16 @@ PabStatus CPabDatabase::Open(const std::string& strPath, std::unique_ptr<CPabDat
     if (version < 1)
         return PabStatus::Corrupt;
     {
-        sql::Statement q(pdb->m_db, "PRAGMA quick_check");
-        rc = q.step();
+        auto q = pdb->m_db.Prepare("PRAGMA quick_check");
+        rc = StepRc(*q);
         if (rc != SQLITE_ROW)
             return pdb->fail(rc);
-        if (q.columnText(0) != "ok") {
-            pdb->m_strLastError = q.columnText(0);
+        if (q->Text(0) != "ok") {
+            pdb->m_strLastError = q->Text(0);
             return PabStatus::Corrupt;
         }
     }
-    if (sqlite3_db_readonly(pdb->m_db.get(), "main") == 1)
+    if (sqlite3_db_readonly(pdb->m_db.handle(), "main") == 1)
         return PabStatus::ReadOnlyFile;
     if (PabStatus st = pdb->prepareConnection(); st != PabStatus::Ok)
         return st;
@@ -286,14 +296,14 @@ PabStatus CPabDatabase::Open(const std::string& strPath, std::unique_ptr<CPabDat
 
 namespace {
 
-SPabContainer ReadContainer(const sql::Statement& q)
+SPabContainer ReadContainer(const Statement& q)
 {
     SPabContainer c;
-    c.id = q.columnInt(0);
-    if (!q.columnIsNull(1))
-        c.parent = q.columnInt(1);
-    c.strDisplayName = q.columnText(2);
-    c.ftModified = q.columnInt(3);
+    c.id = q.Int(0);
+    if (!q.IsNull(1))
+        c.parent = q.Int(1);
+    c.strDisplayName = q.Text(2);
+    c.ftModified = q.Int(3);
     return c;
 }
 
@@ -302,28 +312,27 @@ SPabContainer ReadContainer(const sql::Statement& q)
 PabStatus CPabDatabase::listContainers(std::optional<std::int64_t> parent, std::vector<SPabContainer>& out)
 {
     out.clear();
-    sql::Statement q(m_db,
-        parent
+    auto q = m_db.Prepare(parent
             ? "SELECT id, parent, display_name, modified FROM containers WHERE parent = ? ORDER BY id"
             : "SELECT id, parent, display_name, modified FROM containers WHERE parent IS NULL ORDER BY id");
     if (parent)
-        q.bind(1, *parent);
+        q->Bind(1, *parent);
     int rc;
-    while ((rc = q.step()) == SQLITE_ROW)
-        out.push_back(ReadContainer(q));
+    while ((rc = StepRc(*q)) == SQLITE_ROW)
+        out.push_back(ReadContainer(*q));
     return rc == SQLITE_DONE ? PabStatus::Ok : fail(rc);
 }
 
 PabStatus CPabDatabase::getContainer(std::int64_t id, SPabContainer& out)
 {
-    sql::Statement q(m_db, "SELECT id, parent, display_name, modified FROM containers WHERE id = ?");
-    q.bind(1, id);
-    int rc = q.step();
+    auto q = m_db.Prepare("SELECT id, parent, display_name, modified FROM containers WHERE id = ?");
+    q->Bind(1, id);
+    int rc = StepRc(*q);
     if (rc == SQLITE_DONE)
         return PabStatus::NotFound;
     if (rc != SQLITE_ROW)
         return fail(rc);
-    out = ReadContainer(q);
+    out = ReadContainer(*q);
     return PabStatus::Ok;
 }
 
@@ -334,11 +343,11 @@ PabStatus CPabDatabase::createContainer(std::int64_t parent, const std::string& 
     SPabContainer c;
     if (PabStatus st = getContainer(parent, c); st != PabStatus::Ok)
         return st;
-    sql::Statement q(m_db, "INSERT INTO containers(parent, display_name, modified) VALUES(?, ?, ?)");
-    q.bind(1, parent).bind(2, std::string_view(strName)).bind(3, PabNowFileTime());
-    if (int rc = q.step(); rc != SQLITE_DONE)
+    auto q = m_db.Prepare("INSERT INTO containers(parent, display_name, modified) VALUES(?, ?, ?)");
+    q->Bind(1, parent).BindText(2, strName).Bind(3, PabNowFileTime());
+    if (int rc = StepRc(*q); rc != SQLITE_DONE)
         return fail(rc);
-    idOut = sqlite3_last_insert_rowid(m_db.get());
+    idOut = m_db.LastInsertId();
     return PabStatus::Ok;
 }
 
@@ -346,70 +355,70 @@ PabStatus CPabDatabase::renameContainer(std::int64_t id, const std::string& strN
 {
     if (strName.empty())
         return PabStatus::Invalid;
-    sql::Statement q(m_db, "UPDATE containers SET display_name = ?, modified = ? WHERE id = ?");
-    q.bind(1, std::string_view(strName)).bind(2, PabNowFileTime()).bind(3, id);
-    if (int rc = q.step(); rc != SQLITE_DONE)
+    auto q = m_db.Prepare("UPDATE containers SET display_name = ?, modified = ? WHERE id = ?");
+    q->BindText(1, strName).Bind(2, PabNowFileTime()).Bind(3, id);
+    if (int rc = StepRc(*q); rc != SQLITE_DONE)
         return fail(rc);
-    return sqlite3_changes(m_db.get()) == 1 ? PabStatus::Ok : PabStatus::NotFound;
+    return m_db.Changes() == 1 ? PabStatus::Ok : PabStatus::NotFound;
 }
 
 PabStatus CPabDatabase::hasSubcontainers(std::int64_t id, bool& fOut)
 {
-    sql::Statement q(m_db, "SELECT EXISTS(SELECT 1 FROM containers WHERE parent = ?)");
-    q.bind(1, id);
-    if (int rc = q.step(); rc != SQLITE_ROW)
+    auto q = m_db.Prepare("SELECT EXISTS(SELECT 1 FROM containers WHERE parent = ?)");
+    q->Bind(1, id);
+    if (int rc = StepRc(*q); rc != SQLITE_ROW)
         return fail(rc);
-    fOut = q.columnInt(0) != 0;
+    fOut = q->Int(0) != 0;
     return PabStatus::Ok;
 }
 
 PabStatus CPabDatabase::listEntryIds(std::int64_t container, std::vector<std::int64_t>& out)
 {
     out.clear();
-    sql::Statement q(m_db, "SELECT id FROM entries WHERE container = ? ORDER BY id");
-    q.bind(1, container);
+    auto q = m_db.Prepare("SELECT id FROM entries WHERE container = ? ORDER BY id");
+    q->Bind(1, container);
     int rc;
-    while ((rc = q.step()) == SQLITE_ROW)
-        out.push_back(q.columnInt(0));
+    while ((rc = StepRc(*q)) == SQLITE_ROW)
+        out.push_back(q->Int(0));
     return rc == SQLITE_DONE ? PabStatus::Ok : fail(rc);
 }
 
 PabStatus CPabDatabase::getEntry(std::int64_t id, SPabEntry& out)
 {
-    sql::Statement q(m_db,
+    auto q = m_db.Prepare(
         "SELECT id, container, kind, display_name, addrtype, email, comment, created, modified "
         "FROM entries WHERE id = ?");
-    q.bind(1, id);
-    int rc = q.step();
+    q->Bind(1, id);
+    int rc = StepRc(*q);
     if (rc == SQLITE_DONE)
         return PabStatus::NotFound;
     if (rc != SQLITE_ROW)
         return fail(rc);
     SPabEntry e;
-    e.id = q.columnInt(0);
-    e.container = q.columnInt(1);
-    e.kind = static_cast<PabKind>(q.columnInt(2));
-    e.strDisplayName = q.columnText(3);
-    e.strAddrType = q.columnText(4);
-    e.strEmailAddress = q.columnText(5);
-    e.strComment = q.columnText(6);
-    e.ftCreated = q.columnInt(7);
-    e.ftModified = q.columnInt(8);
+    e.id = q->Int(0);
+    e.container = q->Int(1);
+    e.kind = static_cast<PabKind>(q->Int(2));
+    e.strDisplayName = q->Text(3);
+    e.strAddrType = q->Text(4);
+    e.strEmailAddress = q->Text(5);
+    e.strComment = q->Text(6);
+    e.ftCreated = q->Int(7);
+    e.ftModified = q->Int(8);
 
-    sql::Statement p(m_db, "SELECT tag, value FROM entry_props WHERE entry = ? ORDER BY tag");
-    p.bind(1, id);
-    while ((rc = p.step()) == SQLITE_ROW) {
+    auto p = m_db.Prepare("SELECT tag, value FROM entry_props WHERE entry = ? ORDER BY tag");
+    p->Bind(1, id);
+    while ((rc = StepRc(*p)) == SQLITE_ROW) {
         SPabProp prop;
-        prop.ulPropTag = static_cast<std::uint32_t>(p.columnInt(0));
+        prop.ulPropTag = static_cast<std::uint32_t>(p->Int(0));
         switch (prop.ulPropTag & kTypeMask) {
         case kPtString8:
-            prop.value = p.columnText(1);
+            prop.value = p->Text(1);
             break;
         case kPtBinary:
-            prop.value = p.columnBlob(1);
+            prop.value = p->BlobCopy(1);
             break;
         default:
-            prop.value = p.columnInt(1);
+            prop.value = p->Int(1);
             break;
         }
         e.props.push_back(std::move(prop));
@@ -422,25 +431,25 @@ PabStatus CPabDatabase::getEntry(std::int64_t id, SPabEntry& out)
 
 namespace {
 
-int WriteProps(sql::Connection& db, const SPabEntry& e)
+int WriteProps(Database& db, const SPabEntry& e)
 {
-    sql::Statement del(db, "DELETE FROM entry_props WHERE entry = ?");
-    del.bind(1, e.id);
-    if (int rc = del.step(); rc != SQLITE_DONE)
+    auto del = db.Prepare("DELETE FROM entry_props WHERE entry = ?");
+    del->Bind(1, e.id);
+    if (int rc = StepRc(*del); rc != SQLITE_DONE)
         return rc;
-    sql::Statement ins(db, "INSERT OR REPLACE INTO entry_props(entry, tag, value) VALUES(?, ?, ?)");
+    auto ins = db.Prepare("INSERT OR REPLACE INTO entry_props(entry, tag, value) VALUES(?, ?, ?)");
     for (const SPabProp& prop : e.props) {
-        ins.reset();
-        ins.bind(1, e.id).bind(2, static_cast<std::int64_t>(prop.ulPropTag));
+        ins->Reset();
+        ins->Bind(1, e.id).Bind(2, static_cast<std::int64_t>(prop.ulPropTag));
         if (const auto* pi = std::get_if<std::int64_t>(&prop.value))
-            ins.bind(3, *pi);
+            ins->Bind(3, *pi);
         else if (const auto* ps = std::get_if<std::string>(&prop.value))
-            ins.bind(3, std::string_view(*ps));
+            ins->BindText(3, *ps);
         else {
             const auto& bytes = std::get<std::vector<std::uint8_t>>(prop.value);
-            ins.bindBlob(3, bytes.data(), bytes.size());
+            ins->BindBlob(3, bytes);
         }
-        if (int rc = ins.step(); rc != SQLITE_DONE)
+        if (int rc = StepRc(*ins); rc != SQLITE_DONE)
             return rc;
     }
     return SQLITE_OK;
@@ -464,29 +473,29 @@ PabStatus CPabDatabase::createEntry(SPabEntry& e)
     SPabContainer c;
     if (PabStatus st = getContainer(e.container, c); st != PabStatus::Ok)
         return st;
-    sql::Transaction tx(m_db);
-    if (tx.beginResult() != SQLITE_OK)
-        return fail(tx.beginResult());
+    Transaction tx(m_db);
+    if (tx.Status().code != SQLITE_OK)
+        return fail(tx.Status().code);
     std::int64_t now = PabNowFileTime();
-    sql::Statement q(m_db,
+    auto q = m_db.Prepare(
         "INSERT INTO entries(container, kind, display_name, addrtype, email, comment, created, modified) "
         "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
-    q.bind(1, e.container)
-        .bind(2, static_cast<std::int64_t>(e.kind))
-        .bind(3, std::string_view(e.strDisplayName))
-        .bind(4, std::string_view(e.strAddrType))
-        .bind(5, std::string_view(e.strEmailAddress))
-        .bind(6, std::string_view(e.strComment))
-        .bind(7, now)
-        .bind(8, now);
-    if (int rc = q.step(); rc != SQLITE_DONE)
+    q->Bind(1, e.container)
+        .Bind(2, static_cast<std::int64_t>(e.kind))
+        .BindText(3, e.strDisplayName)
+        .BindText(4, e.strAddrType)
+        .BindText(5, e.strEmailAddress)
+        .BindText(6, e.strComment)
+        .Bind(7, now)
+        .Bind(8, now);
+    if (int rc = StepRc(*q); rc != SQLITE_DONE)
         return fail(rc);
-    std::int64_t id = sqlite3_last_insert_rowid(m_db.get());
+    std::int64_t id = m_db.LastInsertId();
     SPabEntry stored = e;
     stored.id = id;
     if (int rc = WriteProps(m_db, stored); rc != SQLITE_OK)
         return fail(rc);
-    if (int rc = tx.commit(); rc != SQLITE_OK)
+    if (int rc = tx.Commit().code; rc != SQLITE_OK)
         return fail(rc);
     e.id = id;
     e.ftCreated = e.ftModified = now;
@@ -497,27 +506,27 @@ PabStatus CPabDatabase::updateEntry(SPabEntry& e)
 {
     if (!FitsKind(e))
         return PabStatus::Invalid;
-    sql::Transaction tx(m_db);
-    if (tx.beginResult() != SQLITE_OK)
-        return fail(tx.beginResult());
+    Transaction tx(m_db);
+    if (tx.Status().code != SQLITE_OK)
+        return fail(tx.Status().code);
     std::int64_t now = PabNowFileTime();
-    sql::Statement q(m_db,
+    auto q = m_db.Prepare(
         "UPDATE entries SET display_name = ?, addrtype = ?, email = ?, comment = ?, modified = ? "
         "WHERE id = ? AND kind = ?");
-    q.bind(1, std::string_view(e.strDisplayName))
-        .bind(2, std::string_view(e.strAddrType))
-        .bind(3, std::string_view(e.strEmailAddress))
-        .bind(4, std::string_view(e.strComment))
-        .bind(5, now)
-        .bind(6, e.id)
-        .bind(7, static_cast<std::int64_t>(e.kind));
-    if (int rc = q.step(); rc != SQLITE_DONE)
+    q->BindText(1, e.strDisplayName)
+        .BindText(2, e.strAddrType)
+        .BindText(3, e.strEmailAddress)
+        .BindText(4, e.strComment)
+        .Bind(5, now)
+        .Bind(6, e.id)
+        .Bind(7, static_cast<std::int64_t>(e.kind));
+    if (int rc = StepRc(*q); rc != SQLITE_DONE)
         return fail(rc);
-    if (sqlite3_changes(m_db.get()) != 1)
+    if (m_db.Changes() != 1)
         return PabStatus::NotFound;
     if (int rc = WriteProps(m_db, e); rc != SQLITE_OK)
         return fail(rc);
-    if (int rc = tx.commit(); rc != SQLITE_OK)
+    if (int rc = tx.Commit().code; rc != SQLITE_OK)
         return fail(rc);
     e.ftModified = now;
     return PabStatus::Ok;
@@ -525,27 +534,27 @@ PabStatus CPabDatabase::updateEntry(SPabEntry& e)
 
 PabStatus CPabDatabase::deleteEntry(std::int64_t id)
 {
-    sql::Statement q(m_db, "DELETE FROM entries WHERE id = ?");
-    q.bind(1, id);
-    if (int rc = q.step(); rc != SQLITE_DONE)
+    auto q = m_db.Prepare("DELETE FROM entries WHERE id = ?");
+    q->Bind(1, id);
+    if (int rc = StepRc(*q); rc != SQLITE_DONE)
         return fail(rc);
-    return sqlite3_changes(m_db.get()) == 1 ? PabStatus::Ok : PabStatus::NotFound;
+    return m_db.Changes() == 1 ? PabStatus::Ok : PabStatus::NotFound;
 }
 
 PabStatus CPabDatabase::listMembers(std::int64_t list, std::vector<SPabMember>& out)
 {
     out.clear();
-    sql::Statement q(
-        m_db, "SELECT position, local_entry, entryid FROM members WHERE list = ? ORDER BY position");
-    q.bind(1, list);
+    auto q
+        = m_db.Prepare("SELECT position, local_entry, entryid FROM members WHERE list = ? ORDER BY position");
+    q->Bind(1, list);
     int rc;
-    while ((rc = q.step()) == SQLITE_ROW) {
+    while ((rc = StepRc(*q)) == SQLITE_ROW) {
         SPabMember m;
-        m.position = q.columnInt(0);
-        if (!q.columnIsNull(1))
-            m.localEntry = q.columnInt(1);
+        m.position = q->Int(0);
+        if (!q->IsNull(1))
+            m.localEntry = q->Int(1);
         else
-            m.entryId = q.columnBlob(2);
+            m.entryId = q->BlobCopy(2);
         out.push_back(std::move(m));
     }
     return rc == SQLITE_DONE ? PabStatus::Ok : fail(rc);
@@ -558,9 +567,8 @@ PabStatus CPabDatabase::containsList(std::int64_t from, std::int64_t target, boo
     fOut = false;
     std::set<std::int64_t> seen { from };
     std::vector<std::int64_t> todo { from };
-    sql::Statement q(m_db,
-        "SELECT m.local_entry FROM members m JOIN entries e ON e.id = m.local_entry "
-        "WHERE m.list = ? AND e.kind = 8");
+    auto q = m_db.Prepare("SELECT m.local_entry FROM members m JOIN entries e ON e.id = m.local_entry "
+                          "WHERE m.list = ? AND e.kind = 8");
     while (!todo.empty()) {
         std::int64_t cur = todo.back();
         todo.pop_back();
@@ -568,11 +576,11 @@ PabStatus CPabDatabase::containsList(std::int64_t from, std::int64_t target, boo
             fOut = true;
             return PabStatus::Ok;
         }
-        q.reset();
-        q.bind(1, cur);
+        q->Reset();
+        q->Bind(1, cur);
         int rc;
-        while ((rc = q.step()) == SQLITE_ROW) {
-            std::int64_t next = q.columnInt(0);
+        while ((rc = StepRc(*q)) == SQLITE_ROW) {
+            std::int64_t next = q->Int(0);
             if (seen.insert(next).second)
                 todo.push_back(next);
         }
@@ -603,27 +611,27 @@ PabStatus CPabDatabase::addMember(std::int64_t list, const SPabMember& m, std::i
     } else if (m.entryId.empty()) {
         return PabStatus::Invalid;
     }
-    sql::Transaction tx(m_db);
-    if (tx.beginResult() != SQLITE_OK)
-        return fail(tx.beginResult());
-    sql::Statement next(m_db, "SELECT COALESCE(MAX(position), 0) + 1 FROM members WHERE list = ?");
-    next.bind(1, list);
-    if (int rc = next.step(); rc != SQLITE_ROW)
+    Transaction tx(m_db);
+    if (tx.Status().code != SQLITE_OK)
+        return fail(tx.Status().code);
+    auto next = m_db.Prepare("SELECT COALESCE(MAX(position), 0) + 1 FROM members WHERE list = ?");
+    next->Bind(1, list);
+    if (int rc = StepRc(*next); rc != SQLITE_ROW)
         return fail(rc);
-    std::int64_t pos = next.columnInt(0);
-    sql::Statement q(m_db, "INSERT INTO members(list, position, local_entry, entryid) VALUES(?, ?, ?, ?)");
-    q.bind(1, list).bind(2, pos);
+    std::int64_t pos = next->Int(0);
+    auto q = m_db.Prepare("INSERT INTO members(list, position, local_entry, entryid) VALUES(?, ?, ?, ?)");
+    q->Bind(1, list).Bind(2, pos);
     if (m.localEntry)
-        q.bind(3, *m.localEntry).bindNull(4);
+        q->Bind(3, *m.localEntry).BindNull(4);
     else
-        q.bindNull(3).bindBlob(4, m.entryId.data(), m.entryId.size());
-    if (int rc = q.step(); rc != SQLITE_DONE)
+        q->BindNull(3).BindBlob(4, m.entryId);
+    if (int rc = StepRc(*q); rc != SQLITE_DONE)
         return fail(rc);
-    sql::Statement touch(m_db, "UPDATE entries SET modified = ? WHERE id = ?");
-    touch.bind(1, PabNowFileTime()).bind(2, list);
-    if (int rc = touch.step(); rc != SQLITE_DONE)
+    auto touch = m_db.Prepare("UPDATE entries SET modified = ? WHERE id = ?");
+    touch->Bind(1, PabNowFileTime()).Bind(2, list);
+    if (int rc = StepRc(*touch); rc != SQLITE_DONE)
         return fail(rc);
-    if (int rc = tx.commit(); rc != SQLITE_OK)
+    if (int rc = tx.Commit().code; rc != SQLITE_OK)
         return fail(rc);
     positionOut = pos;
     return PabStatus::Ok;
@@ -631,11 +639,11 @@ PabStatus CPabDatabase::addMember(std::int64_t list, const SPabMember& m, std::i
 
 PabStatus CPabDatabase::removeMember(std::int64_t list, std::int64_t position)
 {
-    sql::Statement q(m_db, "DELETE FROM members WHERE list = ? AND position = ?");
-    q.bind(1, list).bind(2, position);
-    if (int rc = q.step(); rc != SQLITE_DONE)
+    auto q = m_db.Prepare("DELETE FROM members WHERE list = ? AND position = ?");
+    q->Bind(1, list).Bind(2, position);
+    if (int rc = StepRc(*q); rc != SQLITE_DONE)
         return fail(rc);
-    return sqlite3_changes(m_db.get()) == 1 ? PabStatus::Ok : PabStatus::NotFound;
+    return m_db.Changes() == 1 ? PabStatus::Ok : PabStatus::NotFound;
 }
 
 } // namespace tlv::abook

@@ -3,7 +3,7 @@
 // address-book provider maps these records to containers, mail users and lists.
 #pragma once
 
-#include "mapi/abook/detail/Sqlite.h"
+#include "mapi/detail/Sqlite.h"
 
 #include <array>
 #include <cstdint>
@@ -125,7 +125,7 @@ private:
     PabStatus prepareConnection();
     PabStatus containsList(std::int64_t from, std::int64_t target, bool& fOut);
 
-    sql::Connection m_db;
+    ::mapi::sqlite::Database m_db;
     std::string m_strPath;
     std::string m_strLastError;
     std::int64_t m_idRoot = 0;

@@ -264,13 +264,7 @@ public:
     static HRESULT Create(CPabRecord record, bool fWritable, IMailUser** lppOut)
     {
         auto* p = new CPabMailUser(std::move(record));
-        if (HRESULT hr = detail::LoadBag(p->Bag(), p->m_record.props()); FAILED(hr)) {
-            p->Release();
-            return hr;
-        }
-        p->SetWritable(fWritable);
-        *lppOut = p;
-        return S_OK;
+        return detail::LoadAndHandOut(p, p->m_record.props(), fWritable, lppOut);
     }
 
 protected:
@@ -313,13 +307,7 @@ public:
     static HRESULT Create(CPabRecord record, bool fWritable, IDistList** lppOut)
     {
         auto* p = new CPabDistList(std::move(record));
-        if (HRESULT hr = detail::LoadBag(p->Bag(), p->m_record.props()); FAILED(hr)) {
-            p->Release();
-            return hr;
-        }
-        p->SetWritable(fWritable);
-        *lppOut = p;
-        return S_OK;
+        return detail::LoadAndHandOut(p, p->m_record.props(), fWritable, lppOut);
     }
 
     // The members, as a table fixed at the time of the call.
@@ -447,13 +435,7 @@ public:
         auto* p = new CPabContainer;
         p->m_state = std::move(state);
         p->m_container = c;
-        if (HRESULT hr = detail::LoadBag(p->Bag(), p->m_state->containerProps(c)); FAILED(hr)) {
-            p->Release();
-            return hr;
-        }
-        p->SetWritable(fWritable);
-        *lppOut = p;
-        return S_OK;
+        return detail::LoadAndHandOut(p, p->m_state->containerProps(c), fWritable, lppOut);
     }
 
     STDMETHODIMP GetContentsTable(ULONG, LPMAPITABLE* lppTable) override

@@ -11,8 +11,8 @@
 
 namespace tlv::postoffice {
 
-using detail::Stmt;
-using detail::Transaction;
+using ::mapi::sqlite::Statement;
+using ::mapi::sqlite::Transaction;
 
 const char* PoErrorName(PoError e)
 {
@@ -224,17 +224,17 @@ PoStatus CPostOffice::Failure(int rc, const std::string& what) const
     if (st.error == PoError::None)
         st.error = PoError::Io;
     st.text += " (" + m_strFolder + "): ";
-    st.text += m_db.Handle() ? m_db.ErrorText() : sqlite3_errstr(rc);
+    st.text += m_db.handle() ? m_db.ErrorText() : sqlite3_errstr(rc);
     return st;
 }
 
 PoStatus CPostOffice::OpenDb(const std::string& folder, bool fCreate, const SOpenOptions& options)
 {
     m_strFolder = folder;
-    int rc = m_db.Open(DatabasePath(folder), fCreate);
+    int rc = m_db.OpenPlain(DatabasePath(folder), fCreate, true).code;
     if (rc != SQLITE_OK)
         return Failure(rc, "The post office cannot be opened");
-    sqlite3_busy_timeout(m_db.Handle(), options.busyTimeoutMs);
+    sqlite3_busy_timeout(m_db.handle(), options.busyTimeoutMs);
     return {};
 }
 
@@ -254,44 +254,45 @@ PoStatus CPostOffice::Create(const std::string& folder, const std::string& name,
     std::unique_ptr<CPostOffice> p(new CPostOffice);
     if (PoStatus st = p->OpenDb(folder, true, options); !st)
         return st;
-    int rc = p->m_db.Exec("PRAGMA journal_mode=WAL");
+    int rc = p->m_db.Exec("PRAGMA journal_mode=WAL").code;
     if (rc == SQLITE_OK)
-        rc = p->m_db.Exec("PRAGMA synchronous=FULL");
+        rc = p->m_db.Exec("PRAGMA synchronous=FULL").code;
     if (rc != SQLITE_OK)
         return p->Failure(rc, "The post office cannot be made");
     {
         Transaction tx(p->m_db);
-        if (!tx.Active())
-            return p->Failure(tx.BeginRc(), "The post office cannot be made");
+        if (!tx.Status().ok())
+            return p->Failure(tx.Status().code, "The post office cannot be made");
         // Another process may have made it between the check above and the lock.
-        Stmt count(p->m_db, "SELECT count(*) FROM sqlite_master");
-        if (count.Step() && count.Int(0) != 0)
+        auto count = p->m_db.Prepare("SELECT count(*) FROM sqlite_master");
+        if (count->Step() && count->Int(0) != 0)
             return { PoError::Exists, "A post office exists already in " + folder + "." };
-        rc = p->m_db.Exec(kSchema);
+        rc = p->m_db.Exec(kSchema).code;
         if (rc == SQLITE_OK)
-            rc = p->m_db.Exec(("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str());
+            rc = p->m_db.Exec(("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str()).code;
         if (rc == SQLITE_OK)
-            rc = p->m_db.Exec(("PRAGMA user_version=" + std::to_string(kPostOfficeSchemaVersion)).c_str());
+            rc = p->m_db.Exec(("PRAGMA user_version=" + std::to_string(kPostOfficeSchemaVersion)).c_str())
+                     .code;
         if (rc != SQLITE_OK)
             return p->Failure(rc, "The post office cannot be made");
         PoUid uid = NewUid();
-        Stmt ins(
-            p->m_db, "INSERT INTO post_office(id, uid, name, domain, created) VALUES (1, ?1, ?2, ?3, ?4)");
-        ins.BindBlob(1, std::vector<std::uint8_t>(uid.begin(), uid.end()))
-            .Bind(2, name)
-            .Bind(3, domain)
+        auto ins = p->m_db.Prepare(
+            "INSERT INTO post_office(id, uid, name, domain, created) VALUES (1, ?1, ?2, ?3, ?4)");
+        ins->BindBlob(1, std::vector<std::uint8_t>(uid.begin(), uid.end()))
+            .BindText(2, name)
+            .BindText(3, domain)
             .Bind(4, Now());
-        if (ins.Run() != SQLITE_DONE)
-            return p->Failure(ins.Rc(), "The post office cannot be made");
-        if ((rc = tx.Commit()) != SQLITE_OK)
+        if (!ins->Run().ok())
+            return p->Failure(ins->Status().code, "The post office cannot be made");
+        if ((rc = tx.Commit().code) != SQLITE_OK)
             return p->Failure(rc, "The post office cannot be made");
     }
     p->m_strName = name;
     p->m_strDomain = domain;
     // Read back what was written, as Open does.
-    Stmt sel(p->m_db, "SELECT uid FROM post_office WHERE id = 1");
-    if (sel.Step()) {
-        auto b = sel.Blob(0);
+    auto sel = p->m_db.Prepare("SELECT uid FROM post_office WHERE id = 1");
+    if (sel->Step()) {
+        auto b = sel->Blob(0);
         if (b.size() == 16)
             std::copy(b.begin(), b.end(), p->m_uid.begin());
     }
@@ -312,16 +313,16 @@ PoStatus CPostOffice::Open(
     // Only reads until the file is known to be a healthy post office of this version.
     int appId = 0, version = 0;
     {
-        Stmt q(p->m_db, "PRAGMA application_id");
-        if (!q.Prepared() || !q.Step())
-            return p->Failure(q.Rc(), "The post office cannot be read");
-        appId = static_cast<int>(q.Int(0));
+        auto q = p->m_db.Prepare("PRAGMA application_id");
+        if (!q->Prepared() || !q->Step())
+            return p->Failure(q->Status().code, "The post office cannot be read");
+        appId = static_cast<int>(q->Int(0));
     }
     {
-        Stmt q(p->m_db, "PRAGMA user_version");
-        if (!q.Step())
-            return p->Failure(q.Rc(), "The post office cannot be read");
-        version = static_cast<int>(q.Int(0));
+        auto q = p->m_db.Prepare("PRAGMA user_version");
+        if (!q->Step())
+            return p->Failure(q->Status().code, "The post office cannot be read");
+        version = static_cast<int>(q->Int(0));
     }
     if (appId != kApplicationId)
         return { PoError::NotAPostOffice, "The file " + DatabasePath(folder) + " is not a post office." };
@@ -332,33 +333,33 @@ PoStatus CPostOffice::Open(
     if (version < 1)
         return { PoError::Corrupt, "The post office in " + folder + " has no schema version." };
     {
-        Stmt q(p->m_db, "PRAGMA quick_check");
-        if (!q.Prepared() || !q.Step())
+        auto q = p->m_db.Prepare("PRAGMA quick_check");
+        if (!q->Prepared() || !q->Step())
             return p->Failure(
-                q.Rc() == SQLITE_DONE ? SQLITE_CORRUPT : q.Rc(), "The post office cannot be checked");
-        if (q.Text(0) != "ok")
-            return { PoError::Corrupt, "The post office in " + folder + " is damaged: " + q.Text(0) };
+                q->Status().ok() ? SQLITE_CORRUPT : q->Status().code, "The post office cannot be checked");
+        if (q->Text(0) != "ok")
+            return { PoError::Corrupt, "The post office in " + folder + " is damaged: " + q->Text(0) };
     }
     {
-        Stmt q(p->m_db, "SELECT uid, name, domain FROM post_office WHERE id = 1");
-        if (!q.Prepared())
+        auto q = p->m_db.Prepare("SELECT uid, name, domain FROM post_office WHERE id = 1");
+        if (!q->Prepared())
             return { PoError::Corrupt,
                 "The post office in " + folder + " is damaged: " + p->m_db.ErrorText() };
-        if (!q.Step()) {
-            if (q.Rc() != SQLITE_DONE)
-                return p->Failure(q.Rc(), "The post office cannot be read");
+        if (!q->Step()) {
+            if (!q->Status().ok())
+                return p->Failure(q->Status().code, "The post office cannot be read");
             return { PoError::Corrupt, "The post office in " + folder + " has no identity." };
         }
-        auto uid = q.Blob(0);
+        auto uid = q->Blob(0);
         if (uid.size() != 16)
             return { PoError::Corrupt, "The post office in " + folder + " has a damaged identity." };
         std::copy(uid.begin(), uid.end(), p->m_uid.begin());
-        p->m_strName = q.Text(1);
-        p->m_strDomain = q.Text(2);
+        p->m_strName = q->Text(1);
+        p->m_strDomain = q->Text(2);
     }
-    int rc = p->m_db.Exec("PRAGMA synchronous=FULL");
+    int rc = p->m_db.Exec("PRAGMA synchronous=FULL").code;
     if (rc == SQLITE_OK)
-        rc = p->m_db.Exec("PRAGMA foreign_keys=ON");
+        rc = p->m_db.Exec("PRAGMA foreign_keys=ON").code;
     if (rc != SQLITE_OK)
         return p->Failure(rc, "The post office cannot be opened");
     po = std::move(p);
@@ -379,7 +380,7 @@ PoStatus CPostOffice::OpenOrCreate(const std::string& folder, const std::string&
 
 namespace {
 
-void ReadMailbox(const Stmt& q, const std::string& domain, SMailboxInfo& out)
+void ReadMailbox(const Statement& q, const std::string& domain, SMailboxInfo& out)
 {
     out.id = q.Int(0);
     out.name = q.Text(1);
@@ -400,18 +401,19 @@ PoStatus CPostOffice::AddMailbox(const std::string& name, const std::string& dis
     if (!IsValidDisplayName(displayName))
         return { PoError::InvalidName, "The display name \"" + displayName + "\" is not allowed." };
     Transaction tx(m_db);
-    if (!tx.Active())
-        return Failure(tx.BeginRc(), "The mailbox cannot be added");
+    if (!tx.Status().ok())
+        return Failure(tx.Status().code, "The mailbox cannot be added");
     SMailboxInfo existing;
     if (FindMailbox(name, existing))
         return { PoError::Collision, "A mailbox named \"" + existing.name + "\" exists already." };
-    Stmt ins(m_db, "INSERT INTO mailbox(name, display_name, created, enabled) VALUES (?1, ?2, ?3, 1)");
+    auto ins
+        = m_db.Prepare("INSERT INTO mailbox(name, display_name, created, enabled) VALUES (?1, ?2, ?3, 1)");
     std::int64_t created = Now();
-    ins.Bind(1, name).Bind(2, displayName).Bind(3, created);
-    if (ins.Run() != SQLITE_DONE)
-        return Failure(ins.Rc(), "The mailbox cannot be added");
+    ins->BindText(1, name).BindText(2, displayName).Bind(3, created);
+    if (!ins->Run().ok())
+        return Failure(ins->Status().code, "The mailbox cannot be added");
     std::int64_t id = m_db.LastInsertId();
-    if (int rc = tx.Commit(); rc != SQLITE_OK)
+    if (int rc = tx.Commit().code; rc != SQLITE_OK)
         return Failure(rc, "The mailbox cannot be added");
     if (out)
         *out = SMailboxInfo { id, name, displayName, name + "@" + m_strDomain, created, true };
@@ -423,18 +425,18 @@ PoStatus CPostOffice::RenameMailbox(const std::string& name, const std::string& 
     if (!IsValidMailboxName(newName))
         return { PoError::InvalidName, "The mailbox name \"" + newName + "\" is not allowed." };
     Transaction tx(m_db);
-    if (!tx.Active())
-        return Failure(tx.BeginRc(), "The mailbox cannot be renamed");
+    if (!tx.Status().ok())
+        return Failure(tx.Status().code, "The mailbox cannot be renamed");
     SMailboxInfo mb, other;
     if (PoStatus st = FindMailbox(name, mb); !st)
         return st;
     if (FindMailbox(newName, other) && other.id != mb.id)
         return { PoError::Collision, "A mailbox named \"" + other.name + "\" exists already." };
-    Stmt upd(m_db, "UPDATE mailbox SET name = ?1 WHERE id = ?2");
-    upd.Bind(1, newName).Bind(2, mb.id);
-    if (upd.Run() != SQLITE_DONE)
-        return Failure(upd.Rc(), "The mailbox cannot be renamed");
-    if (int rc = tx.Commit(); rc != SQLITE_OK)
+    auto upd = m_db.Prepare("UPDATE mailbox SET name = ?1 WHERE id = ?2");
+    upd->BindText(1, newName).Bind(2, mb.id);
+    if (!upd->Run().ok())
+        return Failure(upd->Status().code, "The mailbox cannot be renamed");
+    if (int rc = tx.Commit().code; rc != SQLITE_OK)
         return Failure(rc, "The mailbox cannot be renamed");
     return {};
 }
@@ -443,10 +445,10 @@ PoStatus CPostOffice::SetMailboxDisplayName(const std::string& name, const std::
 {
     if (!IsValidDisplayName(displayName))
         return { PoError::InvalidName, "The display name \"" + displayName + "\" is not allowed." };
-    Stmt upd(m_db, "UPDATE mailbox SET display_name = ?1 WHERE name = ?2");
-    upd.Bind(1, displayName).Bind(2, name);
-    if (upd.Run() != SQLITE_DONE)
-        return Failure(upd.Rc(), "The mailbox cannot be changed");
+    auto upd = m_db.Prepare("UPDATE mailbox SET display_name = ?1 WHERE name = ?2");
+    upd->BindText(1, displayName).BindText(2, name);
+    if (!upd->Run().ok())
+        return Failure(upd->Status().code, "The mailbox cannot be changed");
     if (m_db.Changes() == 0)
         return { PoError::NotFound, "There is no mailbox named \"" + name + "\"." };
     return {};
@@ -454,10 +456,10 @@ PoStatus CPostOffice::SetMailboxDisplayName(const std::string& name, const std::
 
 PoStatus CPostOffice::SetMailboxEnabled(const std::string& name, bool fEnabled)
 {
-    Stmt upd(m_db, "UPDATE mailbox SET enabled = ?1 WHERE name = ?2");
-    upd.Bind(1, fEnabled ? 1 : 0).Bind(2, name);
-    if (upd.Run() != SQLITE_DONE)
-        return Failure(upd.Rc(), "The mailbox cannot be changed");
+    auto upd = m_db.Prepare("UPDATE mailbox SET enabled = ?1 WHERE name = ?2");
+    upd->Bind(1, std::int64_t { fEnabled ? 1 : 0 }).BindText(2, name);
+    if (!upd->Run().ok())
+        return Failure(upd->Status().code, "The mailbox cannot be changed");
     if (m_db.Changes() == 0)
         return { PoError::NotFound, "There is no mailbox named \"" + name + "\"." };
     return {};
@@ -466,41 +468,41 @@ PoStatus CPostOffice::SetMailboxEnabled(const std::string& name, bool fEnabled)
 PoStatus CPostOffice::ListMailboxes(std::vector<SMailboxInfo>& mailboxes)
 {
     mailboxes.clear();
-    Stmt q(m_db, std::string(kMailboxColumns) + "ORDER BY name COLLATE NOCASE");
-    while (q.Step()) {
+    auto q = m_db.Prepare(std::string(kMailboxColumns) + "ORDER BY name COLLATE NOCASE");
+    while (q->Step()) {
         mailboxes.emplace_back();
-        ReadMailbox(q, m_strDomain, mailboxes.back());
+        ReadMailbox(*q, m_strDomain, mailboxes.back());
     }
-    if (q.Rc() != SQLITE_DONE) {
+    if (!q->Status().ok()) {
         mailboxes.clear();
-        return Failure(q.Rc(), "The mailboxes cannot be read");
+        return Failure(q->Status().code, "The mailboxes cannot be read");
     }
     return {};
 }
 
 PoStatus CPostOffice::FindMailbox(const std::string& name, SMailboxInfo& out)
 {
-    Stmt q(m_db, std::string(kMailboxColumns) + "WHERE name = ?1");
-    q.Bind(1, name);
-    if (q.Step()) {
-        ReadMailbox(q, m_strDomain, out);
+    auto q = m_db.Prepare(std::string(kMailboxColumns) + "WHERE name = ?1");
+    q->BindText(1, name);
+    if (q->Step()) {
+        ReadMailbox(*q, m_strDomain, out);
         return {};
     }
-    if (q.Rc() != SQLITE_DONE)
-        return Failure(q.Rc(), "The mailboxes cannot be read");
+    if (!q->Status().ok())
+        return Failure(q->Status().code, "The mailboxes cannot be read");
     return { PoError::NotFound, "There is no mailbox named \"" + name + "\"." };
 }
 
 PoStatus CPostOffice::FindMailboxById(std::int64_t id, SMailboxInfo& out)
 {
-    Stmt q(m_db, std::string(kMailboxColumns) + "WHERE id = ?1");
-    q.Bind(1, id);
-    if (q.Step()) {
-        ReadMailbox(q, m_strDomain, out);
+    auto q = m_db.Prepare(std::string(kMailboxColumns) + "WHERE id = ?1");
+    q->Bind(1, id);
+    if (q->Step()) {
+        ReadMailbox(*q, m_strDomain, out);
         return {};
     }
-    if (q.Rc() != SQLITE_DONE)
-        return Failure(q.Rc(), "The mailboxes cannot be read");
+    if (!q->Status().ok())
+        return Failure(q->Status().code, "The mailboxes cannot be read");
     return { PoError::NotFound, "There is no mailbox number " + std::to_string(id) + "." };
 }
 
@@ -509,24 +511,24 @@ PoStatus CPostOffice::Enqueue(const std::vector<SDelivery>& deliveries)
     if (deliveries.empty())
         return {};
     Transaction tx(m_db);
-    if (!tx.Active())
-        return Failure(tx.BeginRc(), "The message cannot be queued");
+    if (!tx.Status().ok())
+        return Failure(tx.Status().code, "The message cannot be queued");
     std::int64_t queued = Now();
     for (const SDelivery& d : deliveries) {
         // Neither queued twice nor queued again once collected.
-        Stmt ins(m_db,
-            "INSERT OR IGNORE INTO queue(mailbox_id, submission_id, queued, attempts, data) "
-            "SELECT ?1, ?2, ?3, 0, ?4 WHERE NOT EXISTS "
-            "(SELECT 1 FROM collected WHERE mailbox_id = ?1 AND submission_id = ?2)");
-        ins.Bind(1, d.mailboxId).BindBlob(2, d.submissionId).Bind(3, queued).BindBlob(4, d.data);
-        if (ins.Run() != SQLITE_DONE)
-            return Failure(ins.Rc(), "The message cannot be queued");
+        auto ins
+            = m_db.Prepare("INSERT OR IGNORE INTO queue(mailbox_id, submission_id, queued, attempts, data) "
+                           "SELECT ?1, ?2, ?3, 0, ?4 WHERE NOT EXISTS "
+                           "(SELECT 1 FROM collected WHERE mailbox_id = ?1 AND submission_id = ?2)");
+        ins->Bind(1, d.mailboxId).BindBlob(2, d.submissionId).Bind(3, queued).BindBlob(4, d.data);
+        if (!ins->Run().ok())
+            return Failure(ins->Status().code, "The message cannot be queued");
     }
-    Stmt prune(m_db, "DELETE FROM collected WHERE collected < ?1");
-    prune.Bind(1, queued - kCollectedMemorySeconds);
-    if (prune.Run() != SQLITE_DONE)
-        return Failure(prune.Rc(), "The message cannot be queued");
-    if (int rc = tx.Commit(); rc != SQLITE_OK)
+    auto prune = m_db.Prepare("DELETE FROM collected WHERE collected < ?1");
+    prune->Bind(1, queued - kCollectedMemorySeconds);
+    if (!prune->Run().ok())
+        return Failure(prune->Status().code, "The message cannot be queued");
+    if (int rc = tx.Commit().code; rc != SQLITE_OK)
         return Failure(rc, "The message cannot be queued");
     return {};
 }
@@ -534,63 +536,62 @@ PoStatus CPostOffice::Enqueue(const std::vector<SDelivery>& deliveries)
 PoStatus CPostOffice::PeekQueue(std::int64_t mailboxId, size_t cMax, std::vector<SQueuedMessage>& messages)
 {
     messages.clear();
-    Stmt q(m_db,
+    auto q = m_db.Prepare(
         "SELECT id, mailbox_id, submission_id, queued, attempts, data FROM queue WHERE mailbox_id = ?1 "
         "ORDER BY attempts, id LIMIT ?2");
-    q.Bind(1, mailboxId).Bind(2, static_cast<std::int64_t>(cMax));
-    while (q.Step()) {
+    q->Bind(1, mailboxId).Bind(2, static_cast<std::int64_t>(cMax));
+    while (q->Step()) {
         SQueuedMessage m;
-        m.id = q.Int(0);
-        m.mailboxId = q.Int(1);
-        m.submissionId = q.Blob(2);
-        m.queued = q.Int(3);
-        m.attempts = static_cast<int>(q.Int(4));
-        m.data = q.Blob(5);
+        m.id = q->Int(0);
+        m.mailboxId = q->Int(1);
+        m.submissionId = q->BlobCopy(2);
+        m.queued = q->Int(3);
+        m.attempts = static_cast<int>(q->Int(4));
+        m.data = q->BlobCopy(5);
         messages.push_back(std::move(m));
     }
-    if (q.Rc() != SQLITE_DONE) {
+    if (!q->Status().ok()) {
         messages.clear();
-        return Failure(q.Rc(), "The queue cannot be read");
+        return Failure(q->Status().code, "The queue cannot be read");
     }
     return {};
 }
 
 PoStatus CPostOffice::MarkCollecting(std::int64_t queueId)
 {
-    Stmt upd(m_db, "UPDATE queue SET attempts = attempts + 1 WHERE id = ?1");
-    upd.Bind(1, queueId);
-    if (upd.Run() != SQLITE_DONE)
-        return Failure(upd.Rc(), "The queue cannot be changed");
+    auto upd = m_db.Prepare("UPDATE queue SET attempts = attempts + 1 WHERE id = ?1");
+    upd->Bind(1, queueId);
+    if (!upd->Run().ok())
+        return Failure(upd->Status().code, "The queue cannot be changed");
     return {};
 }
 
 PoStatus CPostOffice::Dequeue(std::int64_t queueId)
 {
     Transaction tx(m_db);
-    if (!tx.Active())
-        return Failure(tx.BeginRc(), "The message cannot be removed from the queue");
-    Stmt keep(m_db,
-        "INSERT OR REPLACE INTO collected(mailbox_id, submission_id, collected) "
-        "SELECT mailbox_id, submission_id, ?2 FROM queue WHERE id = ?1");
-    keep.Bind(1, queueId).Bind(2, Now());
-    if (keep.Run() != SQLITE_DONE)
-        return Failure(keep.Rc(), "The message cannot be removed from the queue");
-    Stmt del(m_db, "DELETE FROM queue WHERE id = ?1");
-    del.Bind(1, queueId);
-    if (del.Run() != SQLITE_DONE)
-        return Failure(del.Rc(), "The message cannot be removed from the queue");
-    if (int rc = tx.Commit(); rc != SQLITE_OK)
+    if (!tx.Status().ok())
+        return Failure(tx.Status().code, "The message cannot be removed from the queue");
+    auto keep = m_db.Prepare("INSERT OR REPLACE INTO collected(mailbox_id, submission_id, collected) "
+                             "SELECT mailbox_id, submission_id, ?2 FROM queue WHERE id = ?1");
+    keep->Bind(1, queueId).Bind(2, Now());
+    if (!keep->Run().ok())
+        return Failure(keep->Status().code, "The message cannot be removed from the queue");
+    auto del = m_db.Prepare("DELETE FROM queue WHERE id = ?1");
+    del->Bind(1, queueId);
+    if (!del->Run().ok())
+        return Failure(del->Status().code, "The message cannot be removed from the queue");
+    if (int rc = tx.Commit().code; rc != SQLITE_OK)
         return Failure(rc, "The message cannot be removed from the queue");
     return {};
 }
 
 PoStatus CPostOffice::QueueLength(std::int64_t mailboxId, std::int64_t& count)
 {
-    Stmt q(m_db, "SELECT count(*) FROM queue WHERE mailbox_id = ?1");
-    q.Bind(1, mailboxId);
-    if (!q.Step())
-        return Failure(q.Rc(), "The queue cannot be read");
-    count = q.Int(0);
+    auto q = m_db.Prepare("SELECT count(*) FROM queue WHERE mailbox_id = ?1");
+    q->Bind(1, mailboxId);
+    if (!q->Step())
+        return Failure(q->Status().code, "The queue cannot be read");
+    count = q->Int(0);
     return {};
 }
 

@@ -4,7 +4,7 @@
 // health first and never changes a post office that is missing, locked, newer or damaged.
 #pragma once
 
-#include "mapi/postoffice/detail/PoSqlite.h"
+#include "mapi/detail/Sqlite.h"
 
 #include <array>
 #include <cstdint>
@@ -141,7 +141,7 @@ private:
     std::string m_strName;
     std::string m_strDomain;
     PoUid m_uid {};
-    detail::Db m_db;
+    ::mapi::sqlite::Database m_db;
 };
 
 } // namespace tlv::postoffice

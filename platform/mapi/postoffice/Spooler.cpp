@@ -6,6 +6,7 @@
 #include "mapi/postoffice/MessageCodec.h"
 #include "mapi/postoffice/StoreImage.h"
 #include "mapi/postoffice/TransportProps.h"
+#include "mapi/postoffice/detail/Owners.h"
 #include "mapi/store/StoreProvider.h"
 
 #include <algorithm>
@@ -32,17 +33,8 @@ CSpooler::QueuedHook& QueuedHookRef()
 // The biggest file a by-reference attachment may bring into a message.
 constexpr std::uintmax_t kMaxAttachmentFile = 256u * 1024u * 1024u;
 
-struct Unknown {
-    void operator()(IUnknown* p) const
-    {
-        if (p)
-            p->Release();
-    }
-};
-template<class T> using Ref = std::unique_ptr<T, Unknown>;
-struct Buffer {
-    void operator()(void* p) const { MAPIFreeBuffer(p); }
-};
+using detail::Buffer;
+using detail::Ref;
 
 FILETIME FileTimeNow()
 {

@@ -2,6 +2,7 @@
 #include "mapi/postoffice/StoreImage.h"
 
 #include "mapi/postoffice/MessageCodec.h"
+#include "mapi/postoffice/detail/Owners.h"
 
 #include <memory>
 
@@ -39,18 +40,8 @@ bool IsStoreComputedTag(ULONG ulPropTag)
 
 namespace {
 
-struct Unknown {
-    void operator()(IUnknown* p) const
-    {
-        if (p)
-            p->Release();
-    }
-};
-template<class T> using Ref = std::unique_ptr<T, Unknown>;
-
-struct Buffer {
-    void operator()(void* p) const { MAPIFreeBuffer(p); }
-};
+using detail::Buffer;
+using detail::Ref;
 
 // Row keys of a recipient table; a recipient's PR_ENTRYID is its address-book entry and is kept.
 bool IsRecipientRowKey(ULONG tag)

@@ -9,6 +9,7 @@
 #include "win/Paint.h"
 #include "win/SysColor.h"
 #include "win/Window.h"
+#include "win/detail/Color_p.h"
 #include "win/detail/DeviceContext_p.h"
 #include "win/detail/Font_p.h"
 #include "win/detail/GdiObject_p.h"
@@ -17,14 +18,6 @@
 #include <cstring>
 
 namespace tlv::win::detail {
-namespace {
-
-QColor ToColor(COLORREF c)
-{
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
-}
-
-} // namespace
 
 void NotifyParent(HWND hwnd, WORD code)
 {
@@ -51,7 +44,7 @@ QFont ToolkitFont(HFONT font)
 
 ControlColors ParentColors(HWND hwnd, UINT msg)
 {
-    ControlColors colors { ToColor(GetSysColor(COLOR_WINDOWTEXT)), ToColor(GetSysColor(COLOR_BTNFACE)) };
+    ControlColors colors { ToQColor(GetSysColor(COLOR_WINDOWTEXT)), ToQColor(GetSysColor(COLOR_BTNFACE)) };
     Window* w = Lookup(hwnd);
     if (!w || !w->parent)
         return colors;
@@ -61,8 +54,8 @@ ControlColors ParentColors(HWND hwnd, UINT msg)
     auto brush = reinterpret_cast<HBRUSH>(
         SendMessage(w->parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
     if (BrushObject* b = LookupBrush(brush)) {
-        colors.text = ToColor(GetTextColor(dc));
-        colors.background = ToColor(b->sysColorIndex >= 0 ? GetSysColor(b->sysColorIndex) : b->color);
+        colors.text = ToQColor(GetTextColor(dc));
+        colors.background = ToQColor(b->sysColorIndex >= 0 ? GetSysColor(b->sysColorIndex) : b->color);
     }
     DeleteDC(dc);
     return colors;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "mapi/Mapi.h"
+#include "platform/mapi/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -115,16 +116,7 @@ class ScratchConfig {
 public:
     ScratchConfig()
     {
-        const char* home = std::getenv("HOME");
-        std::string base = std::string(home ? home : "/tmp") + "/mapi-tests";
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/')
-                c = '_';
-        m_dir = base + "/" + name + "-" + std::to_string(::getpid());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
+        m_dir = MakeScratchFolder("mapi-tests", "-" + std::to_string(::getpid())).string();
         setenv("XDG_CONFIG_HOME", (m_dir + "/config").c_str(), 1);
         setenv("XDG_DATA_HOME", (m_dir + "/data").c_str(), 1);
     }

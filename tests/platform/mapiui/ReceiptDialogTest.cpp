@@ -3,7 +3,11 @@
 #include "MapiUiFixture.h"
 #include "resource.h"
 
+#include "../mapi/postoffice/PoSession.h"
 #include "mapi/postoffice/ReceiptDialog.h"
+#include "mapi/postoffice/Transport.h"
+
+#include <chrono>
 
 namespace mapiuitest {
 namespace {
@@ -54,6 +58,55 @@ TEST_F(ReceiptDialog, AnswersAndTheRememberBox)
         EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(fRemember, c.fTick);
     }
+}
+
+// The whole road: a message asking for a receipt is read; the transport asks through the dialog
+// from the pump; the user ticks "Do this for all messages" and sends, which the profile keeps.
+TEST_F(ReceiptDialog, AskedByTheTransportWhenAMessageIsRead)
+{
+    using namespace tlv::postoffice;
+    using namespace tlv::postoffice::test;
+    SetSpoolerIdleInterval(std::chrono::milliseconds(0));
+    MakeProfiles({ { "ann", "Ann Smith", "ann" }, { "bob", "Bob Smith", "bob" } });
+    std::vector<BYTE> readId;
+    {
+        CProfileSession a("ann");
+        CProfileSession b("bob");
+        ASSERT_TRUE(a.Ok() && b.Ok());
+        SOutgoing o;
+        o.subject = "Please confirm";
+        o.to = { { MAPI_TO, "bob@localhost" } };
+        o.flags = { { PR_READ_RECEIPT_REQUESTED, true } };
+        ASSERT_EQ(a.Send(o), S_OK);
+        PumpUntilIdle();
+        std::vector<SMessageImage> inbox = b.Messages(b.Inbox());
+        ASSERT_EQ(inbox.size(), 1u);
+        IMessage* m = b.OpenMessage(BagBinary(inbox[0].props, PR_ENTRYID));
+        const std::string t = "Read Receipt";
+        Drive(
+            {
+                WaitText(t, IDC_MAPI_RSUBJECT, "Please confirm"),
+                WhenUp(t, [](HWND) { CDialogDriver::Alt('a'); }),
+                [t] {
+                    HWND h = CDialogDriver::Current()->Dialog(t);
+                    return h && ::IsDlgButtonChecked(h, IDC_MAPI_REMEMBER) == BST_CHECKED;
+                },
+                WhenUp(t, [](HWND) { CDialogDriver::Key(Qt::Key_Return); }),
+            },
+            [&] {
+                EXPECT_EQ(m->SetReadFlag(0), S_OK);
+                PumpUntilIdle();
+            });
+        m->Release();
+        PumpUntilIdle();
+        bool fReport = false;
+        for (SMessageImage& r : a.Messages(a.Inbox()))
+            fReport |= BagString(r.props, PR_MESSAGE_CLASS) == "REPORT.IPM.Note.IPNRN";
+        EXPECT_TRUE(fReport);
+    }
+    ::mapi::ProfileFile file;
+    ASSERT_EQ(file.Load(), S_OK);
+    EXPECT_EQ(file.Find("bob")->Get(tlv::postoffice::kReceiptsSetting), "always");
 }
 
 } // namespace

@@ -108,5 +108,59 @@ TEST_F(Registration, NotificationsArriveWhileADialogIsUp)
     pab->Release();
 }
 
+// The application's idle pass runs the pump too: the dialogs' registration hangs a listener
+// under the main window, which the class library tells of every idle pass.
+TEST_F(Registration, TheApplicationsIdlePassDeliversNotifications)
+{
+    LogOnWithDirectory();
+    struct CTestApp : CWinApp {
+        CTestApp()
+            : CWinApp("Telvane")
+        {
+        }
+    } app;
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, "Main", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+    app.m_pMainWnd = &main;
+    ASSERT_EQ(MapiUIRegisterDialogs(), S_OK);
+
+    ULONG cb = 0;
+    LPENTRYID lp = nullptr;
+    ASSERT_EQ(m_adrBook->GetPAB(&cb, &lp), S_OK);
+    ULONG ulType = 0;
+    LPUNKNOWN lpUnk = nullptr;
+    ASSERT_EQ(m_adrBook->OpenEntry(cb, lp, nullptr, MAPI_MODIFY, &ulType, &lpUnk), S_OK);
+    MAPIFreeBuffer(lp);
+    auto* pab = static_cast<IABContainer*>(lpUnk);
+    LPMAPITABLE table = nullptr;
+    ASSERT_EQ(pab->GetContentsTable(0, &table), S_OK);
+    CountingSink sink;
+    ULONG conn = 0;
+    ASSERT_EQ(table->Advise(fnevTableModified, &sink, &conn), S_OK);
+    LPSPropValue tpl = nullptr;
+    ASSERT_EQ(HrGetOneProp(pab, PR_DEF_CREATE_MAILUSER, &tpl), S_OK);
+    LPMAPIPROP user = nullptr;
+    ASSERT_EQ(
+        pab->CreateEntry(tpl->Value.bin.cb, reinterpret_cast<LPENTRYID>(tpl->Value.bin.lpb), 0, &user), S_OK);
+    SPropValue v[2] {};
+    v[0].ulPropTag = PR_DISPLAY_NAME;
+    v[0].Value.lpszA = const_cast<LPSTR>("Idle Ivy");
+    v[1].ulPropTag = PR_EMAIL_ADDRESS;
+    v[1].Value.lpszA = const_cast<LPSTR>("ivy@example.com");
+    ASSERT_EQ(user->SetProps(2, v, nullptr), S_OK);
+    ASSERT_EQ(user->SaveChanges(0), S_OK);
+    user->Release();
+    EXPECT_EQ(sink.cNotifications, 0);
+    app.OnIdle(0);
+    EXPECT_GT(sink.cNotifications, 0);
+
+    table->Unadvise(conn);
+    table->Release();
+    MAPIFreeBuffer(tpl);
+    pab->Release();
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
+}
+
 } // namespace
 } // namespace mapiuitest

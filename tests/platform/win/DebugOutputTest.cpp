@@ -1,35 +1,22 @@
 // Tests of the debug output: the test sink, the standard-error switch, the log file and its rotation.
 #include "win/DebugOutput.h"
 
+#include "FileTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace {
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Points the state folder at a fresh scratch folder and restores the default sinks afterwards.
 class DebugOutputTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        state = fs::temp_directory_path() / ("tlv-debug-" + std::to_string(::getpid()));
-        fs::remove_all(state);
+        state = ScratchFolder("tlv-debug-");
         ::setenv("XDG_STATE_HOME", state.c_str(), 1);
         ::unsetenv("TELVANE_DEBUG");
         tlv::win::SetDebugToStderr(false);

@@ -2,6 +2,7 @@
 // in template z-order and tab order, and the keyboard interface (Tab, Shift+Tab, arrows in a radio
 // group, mnemonics, Enter, Escape) driven by real key events inside modal loops through the test hook.
 #include "TlvResources.h"
+#include "WidgetTestSupport.h"
 #include "WindowTestSupport.h"
 #include "win/Button.h"
 #include "win/detail/WindowWidget_p.h"
@@ -13,12 +14,6 @@
 #include <vector>
 
 namespace {
-
-QWidget* WidgetOf(HWND h)
-{
-    auto* w = tlv::win::detail::Lookup(h);
-    return w ? static_cast<QWidget*>(w->widget.data()) : nullptr;
-}
 
 // Runs what the queue holds through the dialog's keyboard interface, as a modal loop does.
 void Pump(HWND hDlg)

@@ -1,5 +1,6 @@
 // Tests of input translation: toolkit mouse and key events become the window's messages with
 // client coordinates, MK_ flags, virtual keys and typed characters; capture and cursors.
+#include "WidgetTestSupport.h"
 #include "WindowTestSupport.h"
 #include "win/detail/Cursor_p.h"
 #include "win/detail/WindowWidget_p.h"
@@ -10,12 +11,6 @@
 #include <QWheelEvent>
 
 namespace {
-
-QWidget* WidgetOf(HWND h)
-{
-    auto* w = tlv::win::detail::Lookup(h);
-    return w ? w->widget : nullptr;
-}
 
 void Mouse(HWND h, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
     Qt::KeyboardModifiers mods = Qt::NoModifier)

@@ -1,6 +1,7 @@
 // Tests of the "ListBox" control: owner drawing through the parent (measure once, draw each item with
 // its state, rectangle and data, paint nothing else), sorting that keeps item data with its string,
 // LB_FINDSTRING's wrapping, and selection by keyboard and mouse with the notifications.
+#include "WidgetTestSupport.h"
 #include "WindowTestSupport.h"
 #include "win/detail/WindowWidget_p.h"
 #include "win/detail/Window_p.h"
@@ -13,12 +14,6 @@
 #include <vector>
 
 namespace {
-
-QWidget* WidgetOf(HWND h)
-{
-    auto* w = tlv::win::detail::Lookup(h);
-    return w ? static_cast<QWidget*>(w->widget.data()) : nullptr;
-}
 
 void Key(HWND h, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {})
 {
@@ -43,16 +38,6 @@ void Click(HWND h, QPoint at, bool twice = false)
         QMouseEvent release2(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, {}, {});
         QCoreApplication::sendEvent(w, &release2);
     }
-}
-
-QImage Grab(HWND h)
-{
-    return WidgetOf(h)->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-QRgb Rgb(COLORREF c)
-{
-    return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
 class ListBoxTest : public WindowTest {

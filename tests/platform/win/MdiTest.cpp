@@ -15,22 +15,16 @@ HWND theClient = nullptr;
 
 LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    Recorder& r = Recorder::Get();
-    if (!IsNoise(msg))
-        r.log.push_back({ hwnd, msg, wParam, lParam });
     LRESULT result = 0;
-    if (r.handler && r.handler(hwnd, msg, wParam, lParam, result))
+    if (RecordMessage(hwnd, msg, wParam, lParam, result))
         return result;
     return DefFrameProc(hwnd, theClient, msg, wParam, lParam);
 }
 
 LRESULT CALLBACK ChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    Recorder& r = Recorder::Get();
-    if (!IsNoise(msg))
-        r.log.push_back({ hwnd, msg, wParam, lParam });
     LRESULT result = 0;
-    if (r.handler && r.handler(hwnd, msg, wParam, lParam, result))
+    if (RecordMessage(hwnd, msg, wParam, lParam, result))
         return result;
     return DefMDIChildProc(hwnd, msg, wParam, lParam);
 }

@@ -1,5 +1,6 @@
 // Tests of painting: the WM_PAINT round trip to the widget's pixels, erasing with the class brush,
 // ScrollWindow moving pixels and repainting only the uncovered strip, and the update lock.
+#include "WidgetTestSupport.h"
 #include "WindowTestSupport.h"
 #include "win/detail/WindowWidget_p.h"
 #include "win/detail/Window_p.h"
@@ -11,17 +12,6 @@ namespace {
 
 constexpr int W = 40;
 constexpr int H = 20;
-
-QRgb Rgb(COLORREF c)
-{
-    return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
-}
-
-// The widget's pixels as the toolkit shows them, in client coordinates (the test windows have no frame).
-QImage Grab(HWND h)
-{
-    return tlv::win::detail::Lookup(h)->widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
 
 void Fill(HDC dc, RECT r, COLORREF c)
 {

@@ -3,35 +3,17 @@
 #include "win/Profile.h"
 #include "win/LastError.h"
 
+#include "FileTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace {
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 std::string Get(const char* section, const char* key, const char* def, const std::string& file)
 {
@@ -46,8 +28,7 @@ class ProfileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = fs::temp_directory_path() / ("tlv-profile-" + std::to_string(::getpid()));
-        fs::remove_all(root);
+        root = ScratchFolder("tlv-profile-");
         ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     }
     void TearDown() override { fs::remove_all(root); }

@@ -66,13 +66,20 @@ public:
     }
 };
 
-inline LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+// Logs a message (but for noise) and offers it to the recorder's handler; true when the handler
+// answered it with result.
+inline bool RecordMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
     Recorder& r = Recorder::Get();
     if (!IsNoise(msg))
         r.log.push_back({ hwnd, msg, wParam, lParam });
+    return r.handler && r.handler(hwnd, msg, wParam, lParam, result);
+}
+
+inline LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     LRESULT result = 0;
-    if (r.handler && r.handler(hwnd, msg, wParam, lParam, result))
+    if (RecordMessage(hwnd, msg, wParam, lParam, result))
         return result;
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }

@@ -1,21 +1,11 @@
 // SPabProp to SPropValue and back, and the column filling of the address book's row sources.
 #include "mapi/abook/detail/PropConvert.h"
 
+#include "mapi/detail/ValueCopy.h"
+
 #include <cstring>
 
 namespace tlv::abook::detail {
-
-namespace {
-
-FILETIME ToFileTime(std::int64_t v)
-{
-    FILETIME ft;
-    ft.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(v) & 0xFFFFFFFFu);
-    ft.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(v) >> 32);
-    return ft;
-}
-
-} // namespace
 
 HRESULT ToPropValue(const SPabProp& p, LPVOID lpParent, LPSPropValue lpProp)
 {
@@ -32,28 +22,13 @@ HRESULT ToPropValue(const SPabProp& p, LPVOID lpParent, LPSPropValue lpProp)
         lpProp->Value.li.QuadPart = std::get<std::int64_t>(p.value);
         return S_OK;
     case PT_SYSTIME:
-        lpProp->Value.ft = ToFileTime(std::get<std::int64_t>(p.value));
+        lpProp->Value.ft = ::mapi::detail::TicksToFileTime(std::get<std::int64_t>(p.value));
         return S_OK;
-    case PT_STRING8: {
-        const std::string& s = std::get<std::string>(p.value);
-        LPVOID pv = nullptr;
-        if (SCODE sc = MAPIAllocateMore(static_cast<ULONG>(s.size() + 1), lpParent, &pv); FAILED(sc))
-            return sc;
-        std::memcpy(pv, s.c_str(), s.size() + 1);
-        lpProp->Value.lpszA = static_cast<LPSTR>(pv);
-        return S_OK;
-    }
+    case PT_STRING8:
+        return ::mapi::detail::CopyTextMore(std::get<std::string>(p.value), lpParent, &lpProp->Value.lpszA);
     case PT_BINARY: {
         const auto& b = std::get<std::vector<std::uint8_t>>(p.value);
-        LPVOID pv = nullptr;
-        if (SCODE sc = MAPIAllocateMore(static_cast<ULONG>(b.size() ? b.size() : 1), lpParent, &pv);
-            FAILED(sc))
-            return sc;
-        if (!b.empty())
-            std::memcpy(pv, b.data(), b.size());
-        lpProp->Value.bin.cb = static_cast<ULONG>(b.size());
-        lpProp->Value.bin.lpb = static_cast<LPBYTE>(pv);
-        return S_OK;
+        return ::mapi::detail::CopyBytesMore(b.data(), b.size(), lpParent, lpProp->Value.bin);
     }
     default:
         lpProp->ulPropTag = PROP_TAG(PT_ERROR, PROP_ID(p.ulPropTag));
@@ -76,8 +51,7 @@ bool FromPropValue(const SPropValue& v, SPabProp& out)
         out.value = std::int64_t(v.Value.li.QuadPart);
         return true;
     case PT_SYSTIME:
-        out.value = static_cast<std::int64_t>(
-            (static_cast<std::uint64_t>(v.Value.ft.dwHighDateTime) << 32) | v.Value.ft.dwLowDateTime);
+        out.value = ::mapi::detail::FileTimeToTicks(v.Value.ft);
         return true;
     case PT_STRING8:
         if (!v.Value.lpszA)

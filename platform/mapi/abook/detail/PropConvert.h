@@ -22,6 +22,19 @@ HRESULT FillColumns(
 HRESULT DupProps(const std::vector<SPabProp>& props, ULONG* lpcValues, LPSPropValue* lppProps);
 // Loads the bag with props (as stored: nothing recorded as changed).
 HRESULT LoadBag(mapi::PropBag& bag, const std::vector<SPabProp>& props);
+// Hands out a new object p once its bag holds props, writable or not as asked; when loading fails
+// p is released and *lppOut left as it was.
+template<class T, class Out>
+HRESULT LoadAndHandOut(T* p, const std::vector<SPabProp>& props, bool fWritable, Out** lppOut)
+{
+    if (HRESULT hr = LoadBag(p->Bag(), props); FAILED(hr)) {
+        p->Release();
+        return hr;
+    }
+    p->SetWritable(fWritable);
+    *lppOut = p;
+    return S_OK;
+}
 // The identifier bytes of an ENTRYID argument.
 inline const std::uint8_t* Bytes(const ENTRYID* p)
 {

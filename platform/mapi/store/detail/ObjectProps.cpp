@@ -1,6 +1,7 @@
 // Computed properties of folders and stored messages.
 #include "mapi/store/detail/ObjectProps.h"
 
+#include "mapi/detail/ValueCopy.h"
 #include "mapi/store/detail/PropConvert.h"
 
 #include <cstring>
@@ -60,8 +61,7 @@ void SetTimeProp(SPropValue& v, ULONG tag, std::int64_t ticks)
 {
     v = {};
     v.ulPropTag = tag;
-    v.Value.ft.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ticks) & 0xFFFFFFFF);
-    v.Value.ft.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ticks) >> 32);
+    v.Value.ft = ::mapi::detail::TicksToFileTime(ticks);
 }
 
 std::string ObjectKeyBytes(ObjectId id)

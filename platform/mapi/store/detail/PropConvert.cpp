@@ -1,6 +1,7 @@
 // Property values between SPropValue and the store file's typed values.
 #include "mapi/store/detail/PropConvert.h"
 
+#include "mapi/detail/ValueCopy.h"
 #include "mapi/store/detail/StoreDb.h"
 
 #include <cstring>
@@ -57,19 +58,10 @@ double BitsDouble(std::uint64_t b)
     return d;
 }
 
-std::int64_t FileTimeTicks(const FILETIME& ft)
-{
-    return static_cast<std::int64_t>(
-        (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
-}
-
-FILETIME TicksFileTime(std::int64_t t)
-{
-    FILETIME ft;
-    ft.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(t) & 0xFFFFFFFF);
-    ft.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(t) >> 32);
-    return ft;
-}
+using ::mapi::detail::CopyBytesMore;
+using ::mapi::detail::CopyTextMore;
+using ::mapi::detail::FileTimeToTicks;
+using ::mapi::detail::TicksToFileTime;
 
 template<typename T> T* More(size_t count, void* parent)
 {
@@ -79,16 +71,6 @@ template<typename T> T* More(size_t count, void* parent)
     if (MAPIAllocateMore(static_cast<ULONG>(count * sizeof(T)), parent, &p) != S_OK)
         return nullptr;
     return static_cast<T*>(p);
-}
-
-char* CopyText(std::string_view s, void* parent)
-{
-    char* p = More<char>(s.size() + 1, parent);
-    if (p) {
-        std::memcpy(p, s.data(), s.size());
-        p[s.size()] = '\0';
-    }
-    return p;
 }
 
 WCHAR* CopyWide(std::string_view utf8, void* parent)
@@ -189,7 +171,7 @@ SCODE ToStored(const SPropValue& v, DbProp& out)
         out.value = DbValue::Integer(v.Value.cur.int64);
         return S_OK;
     case PT_SYSTIME:
-        out.value = DbValue::Integer(FileTimeTicks(v.Value.ft));
+        out.value = DbValue::Integer(FileTimeToTicks(v.Value.ft));
         return S_OK;
     case PT_R4:
         out.value = DbValue::RealNumber(v.Value.flt);
@@ -244,7 +226,7 @@ SCODE ToStored(const SPropValue& v, DbProp& out)
         if (!v.Value.MVft.lpft && v.Value.MVft.cValues)
             return MAPI_E_INVALID_PARAMETER;
         return fixedArray(v.Value.MVft.cValues,
-            [&](ULONG i) { return static_cast<std::uint64_t>(FileTimeTicks(v.Value.MVft.lpft[i])); });
+            [&](ULONG i) { return static_cast<std::uint64_t>(FileTimeToTicks(v.Value.MVft.lpft[i])); });
     case PT_MV_DOUBLE:
         if (!v.Value.MVdbl.lpdbl && v.Value.MVdbl.cValues)
             return MAPI_E_INVALID_PARAMETER;
@@ -341,7 +323,7 @@ SCODE FromStored(const DbProp& prop, SPropValue& out, void* parent)
     case PT_SYSTIME:
         if (!isInt)
             return corrupt();
-        out.Value.ft = TicksFileTime(v.i);
+        out.Value.ft = TicksToFileTime(v.i);
         return S_OK;
     case PT_R4:
         if (!isReal)
@@ -361,8 +343,7 @@ SCODE FromStored(const DbProp& prop, SPropValue& out, void* parent)
     case PT_STRING8:
         if (v.kind != DbValue::Kind::Text && v.kind != DbValue::Kind::Blob)
             return corrupt();
-        out.Value.lpszA = CopyText(v.bytes, parent);
-        return out.Value.lpszA ? S_OK : MAPI_E_NOT_ENOUGH_MEMORY;
+        return CopyTextMore(v.bytes, parent, &out.Value.lpszA) == S_OK ? S_OK : MAPI_E_NOT_ENOUGH_MEMORY;
     case PT_UNICODE:
         if (v.kind != DbValue::Kind::Text && v.kind != DbValue::Kind::Blob)
             return corrupt();
@@ -371,11 +352,8 @@ SCODE FromStored(const DbProp& prop, SPropValue& out, void* parent)
     case PT_BINARY: {
         if (v.kind != DbValue::Kind::Blob && v.kind != DbValue::Kind::Text)
             return corrupt();
-        out.Value.bin.cb = static_cast<ULONG>(v.bytes.size());
-        out.Value.bin.lpb = More<BYTE>(v.bytes.size(), parent);
-        if (!out.Value.bin.lpb)
+        if (CopyBytesMore(v.bytes.data(), v.bytes.size(), parent, out.Value.bin) != S_OK)
             return MAPI_E_NOT_ENOUGH_MEMORY;
-        std::memcpy(out.Value.bin.lpb, v.bytes.data(), v.bytes.size());
         return S_OK;
     }
     case PT_CLSID:
@@ -422,7 +400,7 @@ SCODE FromStored(const DbProp& prop, SPropValue& out, void* parent)
         out.Value.MVft.cValues = count;
         out.Value.MVft.lpft = More<FILETIME>(count, parent);
         return fixed(out.Value.MVft.lpft, [](FILETIME* a, ULONG i, std::uint64_t x) {
-            a[i] = TicksFileTime(static_cast<std::int64_t>(x));
+            a[i] = TicksToFileTime(static_cast<std::int64_t>(x));
         });
     case PT_MV_DOUBLE:
         out.Value.MVdbl.cValues = count;
@@ -449,15 +427,11 @@ SCODE FromStored(const DbProp& prop, SPropValue& out, void* parent)
             if (!c.ok)
                 return corrupt();
             if (text) {
-                out.Value.MVszA.lppszA[i] = CopyText(std::string_view(p, n), parent);
-                if (!out.Value.MVszA.lppszA[i])
+                if (CopyTextMore(std::string_view(p, n), parent, &out.Value.MVszA.lppszA[i]) != S_OK)
                     return MAPI_E_NOT_ENOUGH_MEMORY;
             } else {
-                out.Value.MVbin.lpbin[i].cb = static_cast<ULONG>(n);
-                out.Value.MVbin.lpbin[i].lpb = More<BYTE>(n, parent);
-                if (!out.Value.MVbin.lpbin[i].lpb)
+                if (CopyBytesMore(p, n, parent, out.Value.MVbin.lpbin[i]) != S_OK)
                     return MAPI_E_NOT_ENOUGH_MEMORY;
-                std::memcpy(out.Value.MVbin.lpbin[i].lpb, p, n);
             }
         }
         return c.pos == v.bytes.size() ? S_OK : corrupt();

@@ -4,7 +4,7 @@
 // indexes per folder), all others rows of a property table keyed by (object, property identifier).
 #pragma once
 
-#include "mapi/store/detail/Sqlite.h"
+#include "mapi/detail/Sqlite.h"
 #include "mapi/store/detail/StoredValue.h"
 
 #include <array>
@@ -13,6 +13,16 @@
 #include <vector>
 
 namespace tlv::mapi::store {
+
+// The store speaks in the shared SQLite wrapper's terms.
+using ::mapi::sqlite::ClassifySqliteCode;
+using ::mapi::sqlite::Database;
+using ::mapi::sqlite::DbError;
+using ::mapi::sqlite::DbStatus;
+using ::mapi::sqlite::OpenMode;
+using ::mapi::sqlite::Statement;
+using ::mapi::sqlite::StatementUse;
+using ::mapi::sqlite::Transaction;
 
 using ObjectId = std::int64_t;
 using StoreUid = std::array<std::uint8_t, 16>;

@@ -2,9 +2,12 @@
 // the forward migrations from each older version to the current one.
 #pragma once
 
-#include "mapi/store/detail/Sqlite.h"
+#include "mapi/detail/Sqlite.h"
 
 namespace tlv::mapi::store {
+
+using ::mapi::sqlite::Database;
+using ::mapi::sqlite::DbStatus;
 
 // Creates the current schema in an empty database (inside the caller's transaction).
 DbStatus CreateSchema(Database& db);

@@ -3,7 +3,7 @@
 // notifications.
 #pragma once
 
-#include "ScratchDir.h"
+#include "platform/mapi/ScratchFolder.h"
 
 #include "mapi/Mapi.h"
 #include "mapi/abook/AbAddrBook.h"
@@ -161,7 +161,7 @@ protected:
             { "bobby", "Bob Brown", "the other Bob", true },
             { "cid", "Cid Jones", "", true },
         });
-        m_strPab = m_dir.file("pab.db");
+        m_strPab = m_dir.path("pab.db");
         std::unique_ptr<CPabDatabase> db;
         ASSERT_EQ(CPabDatabase::Create(m_strPab, "Personal Address Book", db), PabStatus::Ok);
         open(std::move(db));
@@ -244,7 +244,7 @@ protected:
             kPoUid, { mailbox ? AbObject::MailUser : AbObject::Container, mailbox ? mailbox : "" });
     }
 
-    ScratchDir m_dir;
+    mapitest::ScratchFolder m_dir { "abook-tests" };
     std::string m_strPab;
     std::shared_ptr<CMemoryMailboxSource> m_po;
     std::shared_ptr<CDirectoryProvider> m_directory;

@@ -2,17 +2,16 @@
 // must not touch, distribution-list members and cycles.
 #include "mapi/abook/PabDatabase.h"
 
-#include "ScratchDir.h"
+#include "platform/mapi/ScratchFolder.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <iterator>
 
 namespace tlv::abook {
 namespace {
-
-using test::ScratchDir;
 
 std::string ReadAll(const std::string& path)
 {
@@ -42,8 +41,8 @@ SPabEntry DistList(std::int64_t container, const char* name)
 
 TEST(PabDatabase, EntriesSurviveReopening)
 {
-    ScratchDir dir;
-    const std::string path = dir.file("pab.db");
+    mapitest::ScratchFolder dir { "abook-tests" };
+    const std::string path = dir.path("pab.db");
     std::array<std::uint8_t, 16> uid {};
     std::int64_t idAnn = 0, idSub = 0;
     {
@@ -94,18 +93,18 @@ TEST(PabDatabase, EntriesSurviveReopening)
 
 TEST(PabDatabase, TwoBooksHaveDifferentIdentifiers)
 {
-    ScratchDir dir;
+    mapitest::ScratchFolder dir { "abook-tests" };
     std::unique_ptr<CPabDatabase> a, b;
-    ASSERT_EQ(CPabDatabase::Create(dir.file("a.db"), "A", a), PabStatus::Ok);
-    ASSERT_EQ(CPabDatabase::Create(dir.file("b.db"), "B", b), PabStatus::Ok);
+    ASSERT_EQ(CPabDatabase::Create(dir.path("a.db"), "A", a), PabStatus::Ok);
+    ASSERT_EQ(CPabDatabase::Create(dir.path("b.db"), "B", b), PabStatus::Ok);
     EXPECT_NE(a->uid(), b->uid());
 }
 
 TEST(PabDatabase, RefusesEntriesItCannotHold)
 {
-    ScratchDir dir;
+    mapitest::ScratchFolder dir { "abook-tests" };
     std::unique_ptr<CPabDatabase> db;
-    ASSERT_EQ(CPabDatabase::Create(dir.file("pab.db"), "PAB", db), PabStatus::Ok);
+    ASSERT_EQ(CPabDatabase::Create(dir.path("pab.db"), "PAB", db), PabStatus::Ok);
     SPabEntry noName = MailUser(db->rootContainer(), "", "a@b");
     EXPECT_EQ(db->createEntry(noName), PabStatus::Invalid);
     SPabEntry noAddress = MailUser(db->rootContainer(), "A", "");
@@ -125,7 +124,7 @@ TEST(PabDatabase, RefusesEntriesItCannotHold)
 // Files the book must refuse, each left byte for byte as it was.
 TEST(PabDatabase, RefusedFilesAreLeftUntouched)
 {
-    ScratchDir dir;
+    mapitest::ScratchFolder dir { "abook-tests" };
     const struct {
         const char* name;
         std::function<void(const std::string&)> make;
@@ -177,7 +176,7 @@ TEST(PabDatabase, RefusedFilesAreLeftUntouched)
             PabStatus::Corrupt },
     };
     for (const auto& c : cases) {
-        const std::string path = dir.file(std::string(c.name) + ".db");
+        const std::string path = dir.path(std::string(c.name) + ".db");
         c.make(path);
         const std::string before = ReadAll(path);
         std::unique_ptr<CPabDatabase> db;
@@ -189,12 +188,12 @@ TEST(PabDatabase, RefusedFilesAreLeftUntouched)
 
 TEST(PabDatabase, MissingExistingAndLockedFiles)
 {
-    ScratchDir dir;
+    mapitest::ScratchFolder dir { "abook-tests" };
     std::unique_ptr<CPabDatabase> db;
-    EXPECT_EQ(CPabDatabase::Open(dir.file("absent.db"), db), PabStatus::Missing);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("absent.db")));
+    EXPECT_EQ(CPabDatabase::Open(dir.path("absent.db"), db), PabStatus::Missing);
+    EXPECT_FALSE(std::filesystem::exists(dir.path("absent.db")));
 
-    const std::string path = dir.file("pab.db");
+    const std::string path = dir.path("pab.db");
     ASSERT_EQ(CPabDatabase::Create(path, "PAB", db), PabStatus::Ok);
     std::unique_ptr<CPabDatabase> second;
     EXPECT_EQ(CPabDatabase::Create(path, "PAB", second), PabStatus::Exists);
@@ -215,9 +214,9 @@ TEST(PabDatabase, MissingExistingAndLockedFiles)
 
 TEST(PabDatabase, CreateFailingLeavesNoFile)
 {
-    ScratchDir dir;
+    mapitest::ScratchFolder dir { "abook-tests" };
     // A folder in the way of the file's journal makes the creation fail part way.
-    const std::string path = dir.file("pab.db");
+    const std::string path = dir.path("pab.db");
     std::filesystem::create_directories(path + "-wal");
     std::unique_ptr<CPabDatabase> db;
     EXPECT_NE(CPabDatabase::Create(path, "PAB", db), PabStatus::Ok);
@@ -227,9 +226,9 @@ TEST(PabDatabase, CreateFailingLeavesNoFile)
 
 TEST(PabDatabase, ListMembersAndCycles)
 {
-    ScratchDir dir;
+    mapitest::ScratchFolder dir { "abook-tests" };
     std::unique_ptr<CPabDatabase> db;
-    ASSERT_EQ(CPabDatabase::Create(dir.file("pab.db"), "PAB", db), PabStatus::Ok);
+    ASSERT_EQ(CPabDatabase::Create(dir.path("pab.db"), "PAB", db), PabStatus::Ok);
     const std::int64_t root = db->rootContainer();
     SPabEntry ann = MailUser(root, "Ann", "ann@example.org");
     SPabEntry bob = MailUser(root, "Bob", "bob@example.org");

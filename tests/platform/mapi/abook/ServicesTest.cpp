@@ -16,8 +16,8 @@ class Services : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("XDG_CONFIG_HOME", m_dir.file("config").c_str(), 1);
-        setenv("XDG_DATA_HOME", m_dir.file("data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", m_dir.path("config").c_str(), 1);
+        setenv("XDG_DATA_HOME", m_dir.path("data").c_str(), 1);
         ASSERT_EQ(MAPIInitialize(nullptr), S_OK);
     }
     void TearDown() override
@@ -25,7 +25,7 @@ protected:
         SetMailboxSourceFactory({});
         MAPIUninitialize();
     }
-    ScratchDir m_dir;
+    mapitest::ScratchFolder m_dir { "abook-tests" };
 };
 
 TEST_F(Services, ProfileSessionAndIdentity)

@@ -69,7 +69,7 @@ protected:
         return identity;
     }
 
-    ScratchDir dir;
+    mapitest::ScratchFolder dir { "postoffice-tests" };
     std::string savedUser;
 };
 

@@ -3,7 +3,7 @@
 // pump, list folders and read messages back.
 #pragma once
 
-#include "PoScratch.h"
+#include "platform/mapi/ScratchFolder.h"
 
 #include "mapi/Mapi.h"
 #include "mapi/postoffice/MessageImage.h"
@@ -36,7 +36,7 @@ inline void PumpUntilIdle()
 }
 
 // Points the profile and data folders at dir, so each test has its own profiles.ini.
-inline void UseScratchConfig(const ScratchDir& dir)
+inline void UseScratchConfig(const mapitest::ScratchFolder& dir)
 {
     ::setenv("XDG_CONFIG_HOME", dir.path("config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", dir.path("data").c_str(), 1);

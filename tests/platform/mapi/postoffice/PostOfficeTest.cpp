@@ -3,8 +3,8 @@
 // per-mailbox queues.
 #include "mapi/postoffice/PostOffice.h"
 
-#include "PoScratch.h"
 #include "mapi/postoffice/PostOfficeMailboxSource.h"
+#include "platform/mapi/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -16,8 +16,6 @@
 
 namespace tlv::postoffice {
 namespace {
-
-using test::ScratchDir;
 
 std::string ReadFile(const std::string& path)
 {
@@ -42,7 +40,7 @@ void RawExec(const std::string& path, const char* sql)
 
 TEST(PostOffice, CreateThenOpenKeepsIdentity)
 {
-    ScratchDir dir;
+    mapitest::ScratchFolder dir { "postoffice-tests" };
     std::string folder = dir.path("nested/po");
     std::unique_ptr<CPostOffice> po;
     ASSERT_TRUE(CPostOffice::Create(folder, "Head Office", "example.org", po));
@@ -74,7 +72,7 @@ TEST(PostOffice, CreateThenOpenKeepsIdentity)
 
 TEST(PostOffice, RefusesBadNamesAtCreation)
 {
-    ScratchDir dir;
+    mapitest::ScratchFolder dir { "postoffice-tests" };
     std::unique_ptr<CPostOffice> po;
     EXPECT_EQ(CPostOffice::Create(dir.path("a"), "", "example.org", po).error, PoError::InvalidName);
     EXPECT_EQ(CPostOffice::Create(dir.path("b"), "PO", "exa mple.org", po).error, PoError::InvalidName);
@@ -114,7 +112,7 @@ TEST(PostOffice, OpenRefusesBrokenPostOfficesWithoutChangingThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchDir dir;
+        mapitest::ScratchFolder dir { "postoffice-tests" };
         std::string folder = dir.path(std::string("po-") + std::to_string(&c - cases));
         {
             std::unique_ptr<CPostOffice> po;
@@ -135,7 +133,7 @@ TEST(PostOffice, OpenRefusesBrokenPostOfficesWithoutChangingThem)
 
 TEST(PostOffice, OpenReportsMissingAndLocked)
 {
-    ScratchDir dir;
+    mapitest::ScratchFolder dir { "postoffice-tests" };
     std::unique_ptr<CPostOffice> po;
     PoStatus st = CPostOffice::Open(dir.path("nothing"), po);
     EXPECT_EQ(st.error, PoError::Missing);
@@ -162,7 +160,7 @@ TEST(PostOffice, OpenReportsMissingAndLocked)
 class Mailboxes : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(CPostOffice::Create(dir.path("po"), "PO", "example.org", po)); }
-    ScratchDir dir;
+    mapitest::ScratchFolder dir { "postoffice-tests" };
     std::unique_ptr<CPostOffice> po;
 };
 

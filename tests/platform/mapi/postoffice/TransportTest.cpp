@@ -95,7 +95,7 @@ protected:
         return false;
     }
 
-    ScratchDir dir;
+    mapitest::ScratchFolder dir { "postoffice-tests" };
     std::string po;
     std::string receiptsB = "always";
     std::unique_ptr<CProfileSession> a, b;

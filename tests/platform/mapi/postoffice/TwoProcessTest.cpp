@@ -100,7 +100,7 @@ protected:
         MAPIUninitialize();
     }
 
-    ScratchDir dir;
+    mapitest::ScratchFolder dir { "postoffice-tests" };
     std::unique_ptr<CProfileSession> a;
 };
 

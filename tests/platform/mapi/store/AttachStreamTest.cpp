@@ -34,7 +34,7 @@ class AttachStreamTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        path = (ScratchDir() / "store.tlvstore").string();
+        path = (mapitest::MakeScratchFolder("mapi-store-tests") / "store.tlvstore").string();
         db = std::make_shared<StoreDb>();
         ASSERT_TRUE(db->Create(path, "S").ok());
     }

@@ -53,8 +53,8 @@ TEST_F(AttachmentsTest, StreamWritesLargeDataThatReadsBackAfterReopen)
     Ref<IAttach> att;
     ASSERT_EQ(m->CreateAttach(nullptr, 0, &num, att.put()), S_OK);
     EXPECT_EQ(num, 0u);
-    SPropValue v[3] = { LongProp(PR_ATTACH_METHOD, ATTACH_BY_VALUE),
-        StringProp(PR_ATTACH_FILENAME, "DATA.BIN"), LongProp(PR_RENDERING_POSITION, -1) };
+    SPropValue v[3] = { mapitest::Long(PR_ATTACH_METHOD, ATTACH_BY_VALUE),
+        mapitest::Str(PR_ATTACH_FILENAME, "DATA.BIN"), mapitest::Long(PR_RENDERING_POSITION, -1) };
     ASSERT_EQ(att->SetProps(3, v, nullptr), S_OK);
     {
         Ref<IStream> stm;
@@ -111,16 +111,17 @@ TEST_F(AttachmentsTest, DataByPropertyKeepsNulBytesAndByReferenceKeepsThePath)
         Ref<IAttach> a;
         ASSERT_EQ(m->CreateAttach(nullptr, 0, &n1, a.put()), S_OK);
         SPropValue v[2]
-            = { LongProp(PR_ATTACH_METHOD, ATTACH_BY_VALUE), BinaryProp(PR_ATTACH_DATA_BIN, bytes) };
+            = { mapitest::Long(PR_ATTACH_METHOD, ATTACH_BY_VALUE), BinaryProp(PR_ATTACH_DATA_BIN, bytes) };
         ASSERT_EQ(a->SetProps(2, v, nullptr), S_OK);
         ASSERT_EQ(a->SaveChanges(0), S_OK);
     }
     {
         Ref<IAttach> a;
         ASSERT_EQ(m->CreateAttach(nullptr, 0, &n2, a.put()), S_OK);
-        SPropValue v[4] = { LongProp(PR_ATTACH_METHOD, ATTACH_BY_REF_RESOLVE),
-            LongProp(PR_RENDERING_POSITION, -1), StringProp(PR_ATTACH_PATHNAME, "/home/user/README.TXT"),
-            StringProp(PR_ATTACH_FILENAME, "README.TXT") };
+        SPropValue v[4] = { mapitest::Long(PR_ATTACH_METHOD, ATTACH_BY_REF_RESOLVE),
+            mapitest::Long(PR_RENDERING_POSITION, -1),
+            mapitest::Str(PR_ATTACH_PATHNAME, "/home/user/README.TXT"),
+            mapitest::Str(PR_ATTACH_FILENAME, "README.TXT") };
         ASSERT_EQ(a->SetProps(4, v, nullptr), S_OK);
         ASSERT_EQ(a->SaveChanges(0), S_OK);
     }
@@ -147,7 +148,7 @@ TEST_F(AttachmentsTest, DataByPropertyKeepsNulBytesAndByReferenceKeepsThePath)
         ASSERT_EQ(back->OpenAttach(n1, nullptr, MAPI_MODIFY, a.put()), S_OK);
         EXPECT_EQ(Get(a.get(), PR_ATTACH_DATA_BIN).s, bytes);
         EXPECT_EQ(Get(a.get(), PR_ATTACH_NUM).l, LONG(n1));
-        EXPECT_EQ(Set(a.get(), LongProp(PR_ATTACH_NUM, 5)), MAPI_E_COMPUTED);
+        EXPECT_EQ(Set(a.get(), mapitest::Long(PR_ATTACH_NUM, 5)), MAPI_E_COMPUTED);
     }
     ASSERT_EQ(back->DeleteAttach(n1, 0, nullptr, 0), S_OK);
     EXPECT_EQ(back->DeleteAttach(n1, 0, nullptr, 0), MAPI_E_NOT_FOUND);
@@ -212,19 +213,20 @@ TEST_F(AttachmentsTest, EmbeddedMessageIsSavedWithItsOuterMessage)
     {
         Ref<IAttach> a;
         ASSERT_EQ(outer->CreateAttach(nullptr, 0, &num, a.put()), S_OK);
-        ASSERT_EQ(Set(a.get(), LongProp(PR_ATTACH_METHOD, ATTACH_EMBEDDED_MSG)), S_OK);
+        ASSERT_EQ(Set(a.get(), mapitest::Long(PR_ATTACH_METHOD, ATTACH_EMBEDDED_MSG)), S_OK);
         Ref<IMessage> inner;
         ASSERT_EQ(a->OpenProperty(PR_ATTACH_DATA_OBJ, &IID_IMessage, 0, MAPI_CREATE | MAPI_MODIFY,
                       reinterpret_cast<LPUNKNOWN*>(inner.put())),
             S_OK);
-        ASSERT_EQ(Set(inner.get(), StringProp(PR_SUBJECT, "the original")), S_OK);
-        SPropValue to[2] = { LongProp(PR_RECIPIENT_TYPE, MAPI_TO), StringProp(PR_DISPLAY_NAME, "Ann") };
+        ASSERT_EQ(Set(inner.get(), mapitest::Str(PR_SUBJECT, "the original")), S_OK);
+        SPropValue to[2]
+            = { mapitest::Long(PR_RECIPIENT_TYPE, MAPI_TO), mapitest::Str(PR_DISPLAY_NAME, "Ann") };
         SizedADRLIST(1, al) = { 1, { { 0, 2, to } } };
         ASSERT_EQ(inner->ModifyRecipients(MODRECIP_ADD, reinterpret_cast<LPADRLIST>(&al)), S_OK);
         ASSERT_EQ(inner->SaveChanges(KEEP_OPEN_READWRITE), S_OK);
         ASSERT_EQ(a->SaveChanges(0), S_OK);
     }
-    ASSERT_EQ(Set(outer.get(), StringProp(PR_SUBJECT, "FW: the original")), S_OK);
+    ASSERT_EQ(Set(outer.get(), mapitest::Str(PR_SUBJECT, "FW: the original")), S_OK);
     ASSERT_EQ(outer->SaveChanges(KEEP_OPEN_READWRITE), S_OK);
     std::string id = EntryIdOf(outer.get());
     outer.reset();

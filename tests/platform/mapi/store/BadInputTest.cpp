@@ -90,7 +90,7 @@ TEST_F(BadInputTest, DeletedObjectsAreNotFoundOrDeleted)
     ASSERT_EQ(f->DeleteMessages(&list, 0, nullptr, 0), S_OK);
     EXPECT_EQ(OpenBytes(store.get(), id), MAPI_E_NOT_FOUND);
     EXPECT_EQ(f->DeleteMessages(&list, 0, nullptr, 0), MAPI_E_NOT_FOUND);
-    ASSERT_EQ(Set(held.get(), StringProp(PR_SUBJECT, "too late")), S_OK);
+    ASSERT_EQ(Set(held.get(), mapitest::Str(PR_SUBJECT, "too late")), S_OK);
     EXPECT_EQ(held->SaveChanges(KEEP_OPEN_READWRITE), MAPI_E_OBJECT_DELETED);
     EXPECT_EQ(held->SetReadFlag(0), MAPI_E_OBJECT_DELETED);
     // Nothing was brought back by the failed save.
@@ -117,13 +117,14 @@ TEST_F(BadInputTest, ValuesOfWrongTypeOrSizeAndComputedPropertiesAreRefused)
         SPropValue value;
         HRESULT expected;
     } cases[] = {
-        { "subject as a number", LongProp(CHANGE_PROP_TYPE(PR_SUBJECT, PT_LONG), 5), MAPI_E_INVALID_TYPE },
-        { "an object value", LongProp(CHANGE_PROP_TYPE(PR_BODY, PT_OBJECT), 0), MAPI_E_INVALID_TYPE },
+        { "subject as a number", mapitest::Long(CHANGE_PROP_TYPE(PR_SUBJECT, PT_LONG), 5),
+            MAPI_E_INVALID_TYPE },
+        { "an object value", mapitest::Long(CHANGE_PROP_TYPE(PR_BODY, PT_OBJECT), 0), MAPI_E_INVALID_TYPE },
         { "a null text", nullText, MAPI_E_INVALID_PARAMETER },
-        { "beyond the 16 MB limit", StringProp(PR_BODY, huge.c_str()), MAPI_E_TOO_BIG },
+        { "beyond the 16 MB limit", mapitest::Str(PR_BODY, huge.c_str()), MAPI_E_TOO_BIG },
         { "the entry identifier", BinaryProp(PR_ENTRYID, "x"), MAPI_E_COMPUTED },
-        { "the size", LongProp(PR_MESSAGE_SIZE, 1), MAPI_E_COMPUTED },
-        { "the flags after the first save", LongProp(PR_MESSAGE_FLAGS, 0), MAPI_E_COMPUTED },
+        { "the size", mapitest::Long(PR_MESSAGE_SIZE, 1), MAPI_E_COMPUTED },
+        { "the flags after the first save", mapitest::Long(PR_MESSAGE_FLAGS, 0), MAPI_E_COMPUTED },
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,7 +140,7 @@ TEST_F(BadInputTest, ValuesOfWrongTypeOrSizeAndComputedPropertiesAreRefused)
     std::string nuls("\0\0x\0", 4);
     ASSERT_EQ(Set(m.get(), BinaryProp(PR_SENDER_ENTRYID, nuls)), S_OK);
     std::string big(4 * 1024 * 1024, 'y');
-    ASSERT_EQ(Set(m.get(), StringProp(PR_BODY, big.c_str())), S_OK);
+    ASSERT_EQ(Set(m.get(), mapitest::Str(PR_BODY, big.c_str())), S_OK);
     ASSERT_EQ(m->SaveChanges(KEEP_OPEN_READWRITE), S_OK);
     m.reset();
     Reopen();
@@ -193,7 +194,7 @@ TEST_F(BadInputTest, LockedStoreReportsBusyAndTheRetrySucceeds)
     Ref<IMAPIFolder> f = MakeFolder(root.get(), "F");
     Ref<IMessage> m;
     ASSERT_EQ(f->CreateMessage(nullptr, 0, m.put()), S_OK);
-    ASSERT_EQ(Set(m.get(), StringProp(PR_SUBJECT, "waiting")), S_OK);
+    ASSERT_EQ(Set(m.get(), mapitest::Str(PR_SUBJECT, "waiting")), S_OK);
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);

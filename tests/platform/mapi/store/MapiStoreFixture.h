@@ -7,6 +7,7 @@
 #include "mapi/store/StoreProvider.h"
 
 #include "StoreTestSupport.h"
+#include "platform/mapi/MapiTestSupport.h"
 
 #include <string>
 #include <vector>
@@ -53,27 +54,6 @@ template<class T> struct Ref {
     explicit operator bool() const { return p != nullptr; }
 };
 
-inline SPropValue StringProp(ULONG tag, const char* s)
-{
-    SPropValue v {};
-    v.ulPropTag = tag;
-    v.Value.lpszA = const_cast<LPSTR>(s);
-    return v;
-}
-inline SPropValue LongProp(ULONG tag, LONG l)
-{
-    SPropValue v {};
-    v.ulPropTag = tag;
-    v.Value.l = l;
-    return v;
-}
-inline SPropValue BoolProp(ULONG tag, bool b)
-{
-    SPropValue v {};
-    v.ulPropTag = tag;
-    v.Value.b = b ? 1 : 0;
-    return v;
-}
 inline SPropValue TimeProp(ULONG tag, std::int64_t ticks)
 {
     SPropValue v {};
@@ -242,7 +222,7 @@ class MapiStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = ScratchDir();
+        dir = mapitest::MakeScratchFolder("mapi-store-tests");
         path = (dir / "store.tlvstore").string();
         ASSERT_EQ(HrCreateStoreFile(path, "Personal Folders"), S_OK);
         Open();
@@ -282,8 +262,8 @@ protected:
     {
         Ref<IMessage> m;
         EXPECT_EQ(folder->CreateMessage(nullptr, 0, m.put()), S_OK);
-        SPropValue v[3] = { StringProp(PR_SUBJECT, subject), TimeProp(PR_MESSAGE_DELIVERY_TIME, delivery),
-            LongProp(PR_MESSAGE_FLAGS, flags) };
+        SPropValue v[3] = { mapitest::Str(PR_SUBJECT, subject), TimeProp(PR_MESSAGE_DELIVERY_TIME, delivery),
+            mapitest::Long(PR_MESSAGE_FLAGS, flags) };
         EXPECT_EQ(m->SetProps(3, v, nullptr), S_OK);
         EXPECT_EQ(m->SaveChanges(KEEP_OPEN_READWRITE), S_OK);
         return EntryIdOf(m.get());

@@ -92,11 +92,11 @@ TEST_F(MessagesTest, UnsavedChangesAndUnsavedNewMessagesLeaveNothing)
     std::string id = SaveMessage(inbox.get(), "saved subject", 1);
     {
         Ref<IMessage> m = OpenAs<IMessage>(store.get(), id);
-        ASSERT_EQ(Set(m.get(), StringProp(PR_SUBJECT, "changed but not saved")), S_OK);
-        ASSERT_EQ(Set(m.get(), StringProp(PR_BODY, "a body")), S_OK);
+        ASSERT_EQ(Set(m.get(), mapitest::Str(PR_SUBJECT, "changed but not saved")), S_OK);
+        ASSERT_EQ(Set(m.get(), mapitest::Str(PR_BODY, "a body")), S_OK);
         Ref<IMessage> draft;
         ASSERT_EQ(inbox->CreateMessage(nullptr, 0, draft.put()), S_OK);
-        ASSERT_EQ(Set(draft.get(), StringProp(PR_SUBJECT, "never saved")), S_OK);
+        ASSERT_EQ(Set(draft.get(), mapitest::Str(PR_SUBJECT, "never saved")), S_OK);
         EXPECT_EQ(Get(draft.get(), PR_ENTRYID).tag, CHANGE_PROP_TYPE(PR_ENTRYID, PT_ERROR));
         EXPECT_EQ(Get(draft.get(), PR_MESSAGE_CLASS).s, "IPM.Note");
         EXPECT_EQ(Get(draft.get(), PR_MESSAGE_FLAGS).l, LONG(MSGFLAG_UNSENT | MSGFLAG_READ));
@@ -116,14 +116,14 @@ TEST_F(MessagesTest, SaveChangesKeepsOpenAsAskedAndReopenShowsTheSavedState)
 {
     Ref<IMessage> m;
     ASSERT_EQ(inbox->CreateMessage(nullptr, 0, m.put()), S_OK);
-    SPropValue v[3] = { StringProp(PR_SUBJECT, "first"), StringProp(PR_BODY, "body one"),
-        BoolProp(PR_READ_RECEIPT_REQUESTED, true) };
+    SPropValue v[3] = { mapitest::Str(PR_SUBJECT, "first"), mapitest::Str(PR_BODY, "body one"),
+        mapitest::Bool(PR_READ_RECEIPT_REQUESTED, true) };
     ASSERT_EQ(m->SetProps(3, v, nullptr), S_OK);
     ASSERT_EQ(m->SaveChanges(KEEP_OPEN_READWRITE), S_OK);
     std::string id = EntryIdOf(m.get());
-    ASSERT_EQ(Set(m.get(), StringProp(PR_SUBJECT, "second")), S_OK);
+    ASSERT_EQ(Set(m.get(), mapitest::Str(PR_SUBJECT, "second")), S_OK);
     ASSERT_EQ(m->SaveChanges(KEEP_OPEN_READONLY), S_OK);
-    EXPECT_EQ(Set(m.get(), StringProp(PR_SUBJECT, "third")), MAPI_E_NO_ACCESS);
+    EXPECT_EQ(Set(m.get(), mapitest::Str(PR_SUBJECT, "third")), MAPI_E_NO_ACCESS);
     EXPECT_EQ(EntryIdOf(m.get()), id);
     m.reset();
     Reopen();
@@ -151,7 +151,7 @@ TEST_F(MessagesTest, ReadFlagsMoveUnreadCountsAndAskForReceiptsOnce)
     EXPECT_EQ(Get(inbox.get(), PR_CONTENT_UNREAD).l, 2);
     {
         Ref<IMessage> m = OpenAs<IMessage>(store.get(), a);
-        ASSERT_EQ(Set(m.get(), BoolProp(PR_READ_RECEIPT_REQUESTED, true)), S_OK);
+        ASSERT_EQ(Set(m.get(), mapitest::Bool(PR_READ_RECEIPT_REQUESTED, true)), S_OK);
         ASSERT_EQ(m->SaveChanges(KEEP_OPEN_READWRITE), S_OK);
         ASSERT_EQ(m->SetReadFlag(0), S_OK);
         ASSERT_EQ(m->SetReadFlag(0), S_OK);
@@ -195,12 +195,12 @@ TEST_F(MessagesTest, ModifyRecipientsAddModifyRemoveAndReplace)
         }
         return al;
     };
-    std::vector<std::vector<SPropValue>> add { { LongProp(PR_RECIPIENT_TYPE, MAPI_TO),
-                                                   StringProp(PR_DISPLAY_NAME, "Ann") },
-        { LongProp(PR_RECIPIENT_TYPE, MAPI_CC), StringProp(PR_DISPLAY_NAME, "Bob") },
+    std::vector<std::vector<SPropValue>> add { { mapitest::Long(PR_RECIPIENT_TYPE, MAPI_TO),
+                                                   mapitest::Str(PR_DISPLAY_NAME, "Ann") },
+        { mapitest::Long(PR_RECIPIENT_TYPE, MAPI_CC), mapitest::Str(PR_DISPLAY_NAME, "Bob") },
         // A value the caller marked absent (PT_ERROR) is left out of the row.
-        { LongProp(PR_RECIPIENT_TYPE, MAPI_TO), StringProp(PR_DISPLAY_NAME, "Cy"),
-            LongProp(CHANGE_PROP_TYPE(PR_ENTRYID, PT_ERROR), 0) } };
+        { mapitest::Long(PR_RECIPIENT_TYPE, MAPI_TO), mapitest::Str(PR_DISPLAY_NAME, "Cy"),
+            mapitest::Long(CHANGE_PROP_TYPE(PR_ENTRYID, PT_ERROR), 0) } };
     ASSERT_EQ(m->ModifyRecipients(MODRECIP_ADD, list(add)), S_OK);
     EXPECT_EQ(Get(m.get(), PR_DISPLAY_TO).s, "Ann; Cy");
     EXPECT_EQ(Get(m.get(), PR_DISPLAY_CC).s, "Bob");
@@ -213,15 +213,15 @@ TEST_F(MessagesTest, ModifyRecipientsAddModifyRemoveAndReplace)
     EXPECT_EQ(rows[2][0].l, 2);
     EXPECT_EQ(rows[2][2].tag, CHANGE_PROP_TYPE(PR_ENTRYID, PT_ERROR));
 
-    std::vector<std::vector<SPropValue>> modify { { LongProp(PR_ROWID, 1),
-        LongProp(PR_RECIPIENT_TYPE, MAPI_BCC), StringProp(PR_DISPLAY_NAME, "Robert") } };
+    std::vector<std::vector<SPropValue>> modify { { mapitest::Long(PR_ROWID, 1),
+        mapitest::Long(PR_RECIPIENT_TYPE, MAPI_BCC), mapitest::Str(PR_DISPLAY_NAME, "Robert") } };
     ASSERT_EQ(m->ModifyRecipients(MODRECIP_MODIFY, list(modify)), S_OK);
-    std::vector<std::vector<SPropValue>> remove { { LongProp(PR_ROWID, 0) } };
+    std::vector<std::vector<SPropValue>> remove { { mapitest::Long(PR_ROWID, 0) } };
     ASSERT_EQ(m->ModifyRecipients(MODRECIP_REMOVE, list(remove)), S_OK);
-    std::vector<std::vector<SPropValue>> unknown { { LongProp(PR_ROWID, 7) } };
+    std::vector<std::vector<SPropValue>> unknown { { mapitest::Long(PR_ROWID, 7) } };
     EXPECT_EQ(m->ModifyRecipients(MODRECIP_REMOVE, list(unknown)), MAPI_E_NOT_FOUND);
-    std::vector<std::vector<SPropValue>> more { { LongProp(PR_RECIPIENT_TYPE, MAPI_TO),
-        StringProp(PR_DISPLAY_NAME, "Dee") } };
+    std::vector<std::vector<SPropValue>> more { { mapitest::Long(PR_RECIPIENT_TYPE, MAPI_TO),
+        mapitest::Str(PR_DISPLAY_NAME, "Dee") } };
     ASSERT_EQ(m->ModifyRecipients(MODRECIP_ADD, list(more)), S_OK);
     rows = AllRows(table.get(), { PR_ROWID, PR_DISPLAY_NAME, PR_RECIPIENT_TYPE });
     ASSERT_EQ(rows.size(), 3u);
@@ -237,8 +237,8 @@ TEST_F(MessagesTest, ModifyRecipientsAddModifyRemoveAndReplace)
     Ref<IMessage> back = OpenAs<IMessage>(store.get(), id);
     EXPECT_EQ(Get(back.get(), PR_DISPLAY_TO).s, "Cy; Dee");
     EXPECT_EQ(Get(back.get(), PR_DISPLAY_BCC).s, "Robert");
-    std::vector<std::vector<SPropValue>> replace { { LongProp(PR_RECIPIENT_TYPE, MAPI_CC),
-        StringProp(PR_DISPLAY_NAME, "Eve") } };
+    std::vector<std::vector<SPropValue>> replace { { mapitest::Long(PR_RECIPIENT_TYPE, MAPI_CC),
+        mapitest::Str(PR_DISPLAY_NAME, "Eve") } };
     ASSERT_EQ(back->ModifyRecipients(0, list(replace)), S_OK);
     Ref<IMAPITable> t2;
     ASSERT_EQ(back->GetRecipientTable(0, t2.put()), S_OK);
@@ -262,9 +262,9 @@ TEST_F(MessagesTest, SubmitMovesToTheOutboxAndCallsTheTransport)
     SetStoreHooks(hooks);
     Ref<IMessage> m;
     ASSERT_EQ(inbox->CreateMessage(nullptr, 0, m.put()), S_OK);
-    ASSERT_EQ(Set(m.get(), StringProp(PR_SUBJECT, "to send")), S_OK);
+    ASSERT_EQ(Set(m.get(), mapitest::Str(PR_SUBJECT, "to send")), S_OK);
     EXPECT_EQ(m->SubmitMessage(0), MAPI_E_NO_RECIPIENTS);
-    SPropValue to[2] = { LongProp(PR_RECIPIENT_TYPE, MAPI_TO), StringProp(PR_DISPLAY_NAME, "Ann") };
+    SPropValue to[2] = { mapitest::Long(PR_RECIPIENT_TYPE, MAPI_TO), mapitest::Str(PR_DISPLAY_NAME, "Ann") };
     SizedADRLIST(1, al) = { 1, { { 0, 2, to } } };
     ASSERT_EQ(m->ModifyRecipients(MODRECIP_ADD, reinterpret_cast<LPADRLIST>(&al)), S_OK);
     ASSERT_EQ(m->SubmitMessage(0), S_OK);
@@ -355,7 +355,7 @@ TEST_F(MessagesTest, ContentsTableRestrictsOnStoredAndComputedValues)
     ASSERT_EQ(table->SortTable(LPSSORTORDERSET_OF(byDate), 0), S_OK);
     EXPECT_EQ(Column(AllRows(table.get(), { PR_SUBJECT }), 0),
         (std::vector<std::string> { "unread two", "unread one" }));
-    SPropValue two = StringProp(PR_SUBJECT, "unread two");
+    SPropValue two = mapitest::Str(PR_SUBJECT, "unread two");
     SRestriction bySubject {};
     bySubject.rt = RES_PROPERTY;
     bySubject.res.resProperty = { RELOP_EQ, PR_SUBJECT, &two };

@@ -31,11 +31,12 @@ HRESULT SaveNumbered(IMAPIFolder* folder, long n)
     if (FAILED(hr))
         return hr;
     std::string subject = "m" + std::to_string(n), body = BodyFor(n), to = "To " + std::to_string(n);
-    SPropValue v[2] = { StringProp(PR_SUBJECT, subject.c_str()), StringProp(PR_BODY, body.c_str()) };
+    SPropValue v[2] = { mapitest::Str(PR_SUBJECT, subject.c_str()), mapitest::Str(PR_BODY, body.c_str()) };
     if (FAILED(hr = m->SetProps(2, v, nullptr)))
         return hr;
-    SPropValue r1[2] = { LongProp(PR_RECIPIENT_TYPE, MAPI_TO), StringProp(PR_DISPLAY_NAME, to.c_str()) };
-    SPropValue r2[2] = { LongProp(PR_RECIPIENT_TYPE, MAPI_TO), StringProp(PR_DISPLAY_NAME, "Also") };
+    SPropValue r1[2]
+        = { mapitest::Long(PR_RECIPIENT_TYPE, MAPI_TO), mapitest::Str(PR_DISPLAY_NAME, to.c_str()) };
+    SPropValue r2[2] = { mapitest::Long(PR_RECIPIENT_TYPE, MAPI_TO), mapitest::Str(PR_DISPLAY_NAME, "Also") };
     SizedADRLIST(2, al) = { 2, { { 0, 2, r1 }, { 0, 2, r2 } } };
     if (FAILED(hr = m->ModifyRecipients(MODRECIP_ADD, reinterpret_cast<LPADRLIST>(&al))))
         return hr;

@@ -120,8 +120,8 @@ TEST_F(StandardFoldersTest, RenameShowsInTheHierarchyTableAndCollides)
     RecordingSink sink;
     ULONG conn = 0;
     ASSERT_EQ(hier->Advise(fnevTableModified, &sink, &conn), S_OK);
-    ASSERT_EQ(Set(a.get(), StringProp(PR_DISPLAY_NAME, "Gamma")), S_OK);
-    EXPECT_EQ(Set(a.get(), StringProp(PR_DISPLAY_NAME, "beta")), MAPI_E_COLLISION);
+    ASSERT_EQ(Set(a.get(), mapitest::Str(PR_DISPLAY_NAME, "Gamma")), S_OK);
+    EXPECT_EQ(Set(a.get(), mapitest::Str(PR_DISPLAY_NAME, "beta")), MAPI_E_COLLISION);
     EXPECT_EQ(Get(a.get(), PR_DISPLAY_NAME).s, "Gamma");
     HrDispatchNotifications(0);
     auto rows = AllRows(hier.get(), { PR_DISPLAY_NAME });

@@ -47,7 +47,7 @@ TEST_F(StoreBatchTest, CommitKeepsEverySaveAndRollbackNone)
     {
         Ref<IMessage> m;
         ASSERT_EQ(inbox->CreateMessage(nullptr, 0, m.put()), S_OK);
-        ASSERT_EQ(Set(m.get(), StringProp(PR_SUBJECT, "b")), S_OK);
+        ASSERT_EQ(Set(m.get(), mapitest::Str(PR_SUBJECT, "b")), S_OK);
         ULONG num = 0;
         Ref<IAttach> att;
         ASSERT_EQ(m->CreateAttach(nullptr, 0, &num, att.put()), S_OK);
@@ -76,7 +76,7 @@ TEST_F(StoreBatchTest, AFailedSaveInsideABatchLeavesTheOthers)
     SBinary bin { static_cast<ULONG>(gone.size()), reinterpret_cast<LPBYTE>(gone.data()) };
     ENTRYLIST list { 1, &bin };
     ASSERT_EQ(inbox->DeleteMessages(&list, 0, nullptr, 0), S_OK);
-    ASSERT_EQ(Set(m.get(), StringProp(PR_SUBJECT, "changed")), S_OK);
+    ASSERT_EQ(Set(m.get(), mapitest::Str(PR_SUBJECT, "changed")), S_OK);
     EXPECT_EQ(m->SaveChanges(0), MAPI_E_OBJECT_DELETED);
     SaveMessage(inbox.get(), "after", 3);
     ASSERT_EQ(HrEndStoreBatch(store.get(), true), S_OK);

@@ -26,7 +26,7 @@ class StoreDbTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = ScratchDir();
+        dir = mapitest::MakeScratchFolder("mapi-store-tests");
         path = (dir / "store.tlvstore").string();
         ASSERT_TRUE(db.Create(path, "Personal Folders").ok());
     }

@@ -14,7 +14,7 @@ class StoreServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = ScratchDir();
+        dir = mapitest::MakeScratchFolder("mapi-store-tests");
         setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
         ASSERT_EQ(MAPIInitialize(nullptr), S_OK);

@@ -1,11 +1,11 @@
-// The SQLite connection, statement and transaction wrappers of the store provider.
-#include "mapi/store/detail/Sqlite.h"
+// The SQLite connection, statement and transaction wrappers shared by the providers.
+#include "mapi/detail/Sqlite.h"
 
 #include <sqlite3.h>
 
 #include <sys/stat.h>
 
-namespace tlv::mapi::store {
+namespace mapi::sqlite {
 
 DbError ClassifySqliteCode(int rc)
 {
@@ -48,19 +48,22 @@ Statement::~Statement()
 
 Statement& Statement::Bind(int index, std::int64_t value)
 {
-    sqlite3_bind_int64(m_stmt, index, value);
+    if (m_stmt)
+        sqlite3_bind_int64(m_stmt, index, value);
     return *this;
 }
 
 Statement& Statement::Bind(int index, double value)
 {
-    sqlite3_bind_double(m_stmt, index, value);
+    if (m_stmt)
+        sqlite3_bind_double(m_stmt, index, value);
     return *this;
 }
 
 Statement& Statement::BindText(int index, std::string_view text)
 {
-    sqlite3_bind_text64(m_stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (m_stmt)
+        sqlite3_bind_text64(m_stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     return *this;
 }
 
@@ -68,24 +71,30 @@ Statement& Statement::BindBlob(int index, std::span<const std::uint8_t> bytes)
 {
     // A zero-length blob is still a blob, not NULL: SQLite needs a non-null pointer for that.
     static const std::uint8_t empty = 0;
-    sqlite3_bind_blob64(m_stmt, index, bytes.empty() ? &empty : bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+    if (m_stmt)
+        sqlite3_bind_blob64(
+            m_stmt, index, bytes.empty() ? &empty : bytes.data(), bytes.size(), SQLITE_TRANSIENT);
     return *this;
 }
 
 Statement& Statement::BindZeroBlob(int index, std::int64_t size)
 {
-    sqlite3_bind_zeroblob64(m_stmt, index, static_cast<sqlite3_uint64>(size));
+    if (m_stmt)
+        sqlite3_bind_zeroblob64(m_stmt, index, static_cast<sqlite3_uint64>(size));
     return *this;
 }
 
 Statement& Statement::BindNull(int index)
 {
-    sqlite3_bind_null(m_stmt, index);
+    if (m_stmt)
+        sqlite3_bind_null(m_stmt, index);
     return *this;
 }
 
 bool Statement::Step()
 {
+    if (!m_stmt)
+        return false;
     int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -104,6 +113,8 @@ DbStatus Statement::Run()
 
 void Statement::Reset()
 {
+    if (!m_stmt)
+        return;
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
     m_status = {};
@@ -140,6 +151,12 @@ std::span<const std::uint8_t> Statement::Blob(int col) const
     return p ? std::span<const std::uint8_t>(p, static_cast<size_t>(n)) : std::span<const std::uint8_t>();
 }
 
+std::vector<std::uint8_t> Statement::BlobCopy(int col) const
+{
+    auto bytes = Blob(col);
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
 StatementUse::~StatementUse()
 {
     if (m_stmt) {
@@ -172,8 +189,8 @@ DbStatus Database::Open(const std::string& path, OpenMode mode, const std::strin
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, vfs.empty() ? nullptr : vfs.c_str());
     if (rc != SQLITE_OK) {
         DbStatus status { ClassifySqliteCode(rc),
-            "The store file " + path
-                + " cannot be opened: " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) };
+            "The store file " + path + " cannot be opened: " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)),
+            rc };
         sqlite3_close(db);
         return status;
     }
@@ -181,6 +198,20 @@ DbStatus Database::Open(const std::string& path, OpenMode mode, const std::strin
     sqlite3_extended_result_codes(m_db, 1);
     // A second process holding the lock is waited for briefly; then the caller hears "busy".
     sqlite3_busy_timeout(m_db, 2000);
+    return {};
+}
+
+DbStatus Database::OpenPlain(const std::string& path, bool fCreate, bool fSerialized)
+{
+    Close();
+    int flags = SQLITE_OPEN_READWRITE | (fSerialized ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX)
+        | (fCreate ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        // The handle stays, as SQLite leaves it, so that ErrorText tells why.
+        return { ClassifySqliteCode(rc), ErrorText(), rc };
+    }
+    sqlite3_extended_result_codes(m_db, 1);
     return {};
 }
 
@@ -199,7 +230,7 @@ DbStatus Database::Exec(const char* sql)
     int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &err);
     if (rc == SQLITE_OK)
         return {};
-    DbStatus status { ClassifySqliteCode(rc), err ? err : sqlite3_errstr(rc) };
+    DbStatus status { ClassifySqliteCode(rc), err ? err : sqlite3_errstr(rc), rc };
     sqlite3_free(err);
     return status;
 }
@@ -226,6 +257,17 @@ StatementUse Database::Use(const char* sql)
     return StatementUse(std::move(owned));
 }
 
+StatementUse Database::Prepare(std::string_view sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return StatementUse(std::make_unique<Statement>(*this, nullptr, FromCode(rc, "prepare")));
+    }
+    return StatementUse(std::make_unique<Statement>(*this, stmt));
+}
+
 DbStatus Database::LastError(std::string_view context) const
 {
     return FromCode(sqlite3_extended_errcode(m_db), context);
@@ -233,11 +275,16 @@ DbStatus Database::LastError(std::string_view context) const
 
 DbStatus Database::FromCode(int rc, std::string_view context) const
 {
-    DbStatus status { ClassifySqliteCode(rc), {} };
+    DbStatus status { ClassifySqliteCode(rc), {}, rc };
     if (status.error == DbError::None)
         return status;
     status.text = std::string(context) + ": " + (m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
     return status;
+}
+
+std::string Database::ErrorText() const
+{
+    return m_db ? sqlite3_errmsg(m_db) : "no database";
 }
 
 std::int64_t Database::LastInsertId() const
@@ -279,4 +326,4 @@ DbStatus Transaction::Commit()
     return status;
 }
 
-} // namespace tlv::mapi::store
+} // namespace mapi::sqlite

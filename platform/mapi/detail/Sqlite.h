@@ -1,6 +1,6 @@
-// A thin RAII layer over SQLite's C API for the store provider: a connection with a cache of
+// A thin RAII layer over SQLite's C API shared by the providers: a connection with a cache of
 // statements prepared once, statements that take only bound parameters, and scoped transactions.
-// Errors are classified into the few kinds the store reports, with SQLite's own text kept.
+// Errors are classified into a few kinds, with SQLite's own text kept.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +9,14 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace tlv::mapi::store {
+namespace mapi::sqlite {
 
-// What went wrong, in the terms the store reports to its callers.
+// What went wrong, in the terms the providers report to their callers.
 enum class DbError {
     None,
     NotFound, // the file does not exist
@@ -36,12 +37,13 @@ enum class DbError {
 struct DbStatus {
     DbError error = DbError::None;
     std::string text;
+    int code = 0; // the SQLite result code behind the error, for callers with kinds of their own
 
     bool ok() const { return error == DbError::None; }
     explicit operator bool() const { return ok(); }
 };
 
-// Maps an SQLite result code (extended or primary) to the store's error kinds.
+// Maps an SQLite result code (extended or primary) to the error kinds above.
 DbError ClassifySqliteCode(int rc);
 
 class Database;
@@ -50,14 +52,18 @@ class Database;
 // values. Use through Database::Use, which resets the statement when the use ends.
 class Statement {
 public:
-    Statement(Database& db, sqlite3_stmt* stmt)
+    // stmt is null when preparing failed; the statement then does nothing and reports prepared.
+    Statement(Database& db, sqlite3_stmt* stmt, DbStatus prepared = {})
         : m_db(db)
         , m_stmt(stmt)
+        , m_status(std::move(prepared))
     {
     }
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
+
+    bool Prepared() const { return m_stmt != nullptr; }
 
     // Parameters are numbered from 1, as in SQLite.
     Statement& Bind(int index, std::int64_t value);
@@ -80,6 +86,7 @@ public:
     double Real(int col) const;
     std::string Text(int col) const;
     std::span<const std::uint8_t> Blob(int col) const; // valid until the next step or reset
+    std::vector<std::uint8_t> BlobCopy(int col) const;
 
 private:
     Database& m_db;
@@ -147,6 +154,9 @@ public:
     // Opens the file. Existing fails with NotFound when it is missing; CreateNew fails when the file
     // already exists. vfs names an SQLite VFS (tests use a fault-injecting one); empty is the default.
     DbStatus Open(const std::string& path, OpenMode mode, const std::string& vfs = {});
+    // Opens the file as SQLite does, without the checks above: fCreate makes it when missing. A
+    // connection shared between threads is opened fSerialized. The busy timeout is left to the caller.
+    DbStatus OpenPlain(const std::string& path, bool fCreate, bool fSerialized);
     void Close();
     bool isOpen() const { return m_db != nullptr; }
 
@@ -156,10 +166,15 @@ public:
     // The cached statement for this SQL text, prepared at its first use. The text must be a
     // constant of the program, never built from values.
     StatementUse Use(const char* sql);
+    // A statement of its own for this SQL text (never built from values), not cached. It is always
+    // there; when preparing failed it does nothing and its status tells why.
+    StatementUse Prepare(std::string_view sql);
 
     // A status from the connection's last error, with a context for the text.
     DbStatus LastError(std::string_view context) const;
     DbStatus FromCode(int rc, std::string_view context) const;
+    // The connection's last error text as SQLite gives it.
+    std::string ErrorText() const;
 
     std::int64_t LastInsertId() const;
     int Changes() const;
@@ -191,4 +206,4 @@ private:
     bool m_fSavepoint = false;
 };
 
-} // namespace tlv::mapi::store
+} // namespace mapi::sqlite
