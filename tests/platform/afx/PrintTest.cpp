@@ -322,6 +322,25 @@ TEST_F(PrintTest, PreviewStopsAtThePageOnPrepareDCRefuses)
     EXPECT_EQ(Steps().back(), "end*");
 }
 
+TEST_F(PrintTest, PrintFromThePreviewClosesItThenPrints)
+{
+    m_pView->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
+    CPreviewView* pPreview = CPreviewView::GetOpenPreview();
+    ASSERT_NE(pPreview, nullptr);
+    const QString path = PdfPath("from-preview.pdf");
+    AnswerPrintDialog(path);
+    ::SendMessage(pPreview->m_hWnd, WM_COMMAND, AFX_ID_PREVIEW_PRINT, 0);
+    EXPECT_EQ(CPreviewView::GetOpenPreview(), nullptr);
+    // The print command comes through the queue once the preview is gone.
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        ::DispatchMessage(&msg);
+    EXPECT_EQ(Steps(),
+        (Strings { "prepare*", "begin*", "dc 1*", "print 1*", "end*", "prepare", "begin", "dc 1", "print 1",
+            "dc 2", "print 2", "end" }));
+    EXPECT_EQ(PdfPages(path).size(), 2);
+}
+
 TEST_F(PrintTest, PreviewShowsThePageOnItsSheet)
 {
     m_pView->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
@@ -345,6 +364,18 @@ TEST_F(PrintTest, PreviewShowsThePageOnItsSheet)
     }
     EXPECT_GT(nWhite, 1000);
     EXPECT_GT(nDark, 0);
+
+    // Zoomed in, the sheets outgrow the window and scroll.
+    int nMin = 0;
+    int nMax = 0;
+    pPreview->GetScrollRange(SB_VERT, &nMin, &nMax);
+    EXPECT_EQ(nMax, 0);
+    pPreview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_ZOOMIN, 0);
+    EXPECT_EQ(pPreview->GetZoomLevel(), 1);
+    pPreview->GetScrollRange(SB_VERT, &nMin, &nMax);
+    EXPECT_GT(nMax, 0);
+    pPreview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_ZOOMOUT, 0);
+    EXPECT_EQ(pPreview->GetZoomLevel(), 0);
 }
 
 } // namespace
