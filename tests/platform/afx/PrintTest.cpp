@@ -272,6 +272,28 @@ TEST_F(PrintTest, PrintSetupKeepsThePrinterForDirectPrinting)
     dlg.m_pd.hDevNames = dlg.m_pd.hDevMode = nullptr;
 }
 
+TEST_F(PrintTest, AFailedDocumentIsReportedAndStillEnded)
+{
+    // The PDF "printer" kept without a file (what a machine without printers has) cannot print.
+    PRINTDLG pd {};
+    pd.lStructSize = sizeof pd;
+    AnswerPrintDialog(QString());
+    ASSERT_TRUE(m_app->GetPrinterDeviceDefaults(&pd));
+    CPrintDialog dlg(FALSE);
+    dlg.m_pd.hDevNames = m_app->m_hDevNames;
+    if (std::string(dlg.GetPortName()) != "" || std::string(dlg.GetDeviceName()) != "Print to File (PDF)") {
+        dlg.m_pd.hDevNames = nullptr;
+        GTEST_SKIP() << "a system printer is the default here";
+    }
+    dlg.m_pd.hDevNames = nullptr;
+    std::vector<std::string> texts;
+    AnswerMessageBoxes({ IDOK }, &texts);
+    m_pView->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
+    EXPECT_EQ(Steps(), (Strings { "prepare", "begin", "end" }));
+    EXPECT_EQ(texts, (Strings { "The document could not be printed." }));
+    EXPECT_TRUE(::IsWindowEnabled(m_hMain));
+}
+
 TEST_F(PrintTest, PreviewDrawsThePagesShownAndEndsOnceWhenClosed)
 {
     m_pView->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
