@@ -4,6 +4,7 @@
 
 #include "afx/AfxRes.h"
 #include "afx/DocTemplate.h"
+#include "afx/FileDialog.h"
 #include "afx/Wnd.h"
 
 void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
@@ -43,8 +44,9 @@ void CWinApp::OnFileNew()
 
 void CWinApp::OnFileOpen()
 {
-    // FIXME: needs the library's file dialog (CFileDialog) to ask for the name.
-    ::MessageBeep(0);
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, "All Files (*.*)|*.*||");
+    if (dlg.DoModal() == IDOK)
+        OpenDocumentFile(dlg.GetPathName());
 }
 
 void CWinApp::OnAppExit()

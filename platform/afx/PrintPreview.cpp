@@ -116,6 +116,8 @@ CPreviewView::~CPreviewView()
 {
     if (g_pOpen == this)
         g_pOpen = nullptr;
+    if (HDC hPreview = m_dcPreview.Detach())
+        ::DeleteDC(hPreview);
 }
 
 int CPreviewView::OnCreate(LPCREATESTRUCT lpcs)

@@ -109,7 +109,7 @@ public:
     virtual void CloseAllDocuments(BOOL bEndSession);
     // ID_FILE_NEW: a new document of the (first) registered template, with no choice of type.
     afx_msg void OnFileNew();
-    // ID_FILE_OPEN: there is no file dialog in this library yet, so nothing opens.
+    // ID_FILE_OPEN: the Open dialog (all files, the file must exist), then OpenDocumentFile.
     afx_msg void OnFileOpen();
     // ID_APP_EXIT: closes the main window, which asks the documents to save first.
     afx_msg void OnAppExit();

@@ -198,8 +198,11 @@ bool DeletePrinterDC(HDC hdc)
 
 using namespace tlv::win::detail;
 
-HDC CreateDC(LPCSTR /*lpszDriver*/, LPCSTR lpszDevice, LPCSTR lpszOutput, const DEVMODE* lpInitData)
+HDC CreateDC(LPCSTR lpszDriver, LPCSTR lpszDevice, LPCSTR lpszOutput, const DEVMODE* lpInitData)
 {
+    // The display "driver": a DC that measures like the screen (drawing on it shows nowhere).
+    if (lpszDriver && QString::fromUtf8(lpszDriver).compare("DISPLAY", Qt::CaseInsensitive) == 0)
+        return CreateCompatibleDC(nullptr);
     auto job = std::make_unique<PrintJob>();
     job->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (!SelectPrinter(*job->printer, lpszDevice ? lpszDevice : "", lpszOutput ? lpszOutput : "")) {

@@ -99,7 +99,8 @@ using LPDOCINFO = DOCINFO*;
 // "Print to File (PDF)" without an output measures like a PDF file but cannot start a document
 // until StartDoc names the file; else lpszDevice names a printer of the system's print service,
 // NULL or "" the default printer.
-// lpszDriver is not used. lpInitData (may be NULL) gives paper, orientation, copies and the like.
+// lpszDriver "DISPLAY" gives a DC that measures like the screen instead (CreateCompatibleDC(NULL));
+// other driver names are not used. lpInitData (may be NULL) gives paper, orientation, copies and the like.
 // The DC answers GetDeviceCaps at once (HORZRES/VERTRES: the printable area in device pixels,
 // PHYSICALWIDTH/HEIGHT the sheet, PHYSICALOFFSETX/Y where the printable area starts on it); its
 // origin is the printable area's top-left. Drawing shows only between StartPage and EndPage.

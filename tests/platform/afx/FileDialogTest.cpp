@@ -311,6 +311,31 @@ TEST_F(FileDialogTest, PromptsGuardMissingAndExistingFiles)
     }
 }
 
+TEST_F(FileDialogTest, FileOpenOpensTheDocumentChosen)
+{
+    const std::string dir = m_dir.toStdString();
+    Drive([&](HWND hDlg) {
+        Type(hDlg, dir + "/notes.md");
+        Press(hDlg, IDOK);
+    });
+    m_app->OnFileOpen();
+    POSITION pos = m_pLetters->GetFirstDocPosition();
+    ASSERT_NE(pos, nullptr);
+    auto* pDoc = static_cast<CLetterDoc*>(m_pLetters->GetNextDoc(pos));
+    // The template opened a document from a name (the name itself is the test document's to keep).
+    EXPECT_NE(pDoc->m_pOpenedWith, nullptr);
+    EXPECT_EQ(pos, nullptr);
+
+    // Cancel opens nothing.
+    m_hDlg = nullptr;
+    Drive([&](HWND hDlg) { Press(hDlg, IDCANCEL); });
+    m_app->OnFileOpen();
+    int nDocs = 0;
+    for (pos = m_pLetters->GetFirstDocPosition(); pos; m_pLetters->GetNextDoc(pos))
+        ++nDocs;
+    EXPECT_EQ(nDocs, 1);
+}
+
 TEST_F(FileDialogTest, ATooSmallBufferFailsWithTheLengthNeeded)
 {
     char small[8] = {};

@@ -272,6 +272,28 @@ TEST_F(PrintTest, PrintSetupKeepsThePrinterForDirectPrinting)
     dlg.m_pd.hDevNames = dlg.m_pd.hDevMode = nullptr;
 }
 
+TEST_F(PrintTest, AFailedDocumentIsReportedAndStillEnded)
+{
+    // The PDF "printer" kept without a file (what a machine without printers has) cannot print.
+    PRINTDLG pd {};
+    pd.lStructSize = sizeof pd;
+    AnswerPrintDialog(QString());
+    ASSERT_TRUE(m_app->GetPrinterDeviceDefaults(&pd));
+    CPrintDialog dlg(FALSE);
+    dlg.m_pd.hDevNames = m_app->m_hDevNames;
+    if (std::string(dlg.GetPortName()) != "" || std::string(dlg.GetDeviceName()) != "Print to File (PDF)") {
+        dlg.m_pd.hDevNames = nullptr;
+        GTEST_SKIP() << "a system printer is the default here";
+    }
+    dlg.m_pd.hDevNames = nullptr;
+    std::vector<std::string> texts;
+    AnswerMessageBoxes({ IDOK }, &texts);
+    m_pView->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
+    EXPECT_EQ(Steps(), (Strings { "prepare", "begin", "end" }));
+    EXPECT_EQ(texts, (Strings { "The document could not be printed." }));
+    EXPECT_TRUE(::IsWindowEnabled(m_hMain));
+}
+
 TEST_F(PrintTest, PreviewDrawsThePagesShownAndEndsOnceWhenClosed)
 {
     m_pView->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
@@ -322,6 +344,25 @@ TEST_F(PrintTest, PreviewStopsAtThePageOnPrepareDCRefuses)
     EXPECT_EQ(Steps().back(), "end*");
 }
 
+TEST_F(PrintTest, PrintFromThePreviewClosesItThenPrints)
+{
+    m_pView->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
+    CPreviewView* pPreview = CPreviewView::GetOpenPreview();
+    ASSERT_NE(pPreview, nullptr);
+    const QString path = PdfPath("from-preview.pdf");
+    AnswerPrintDialog(path);
+    ::SendMessage(pPreview->m_hWnd, WM_COMMAND, AFX_ID_PREVIEW_PRINT, 0);
+    EXPECT_EQ(CPreviewView::GetOpenPreview(), nullptr);
+    // The print command comes through the queue once the preview is gone.
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        ::DispatchMessage(&msg);
+    EXPECT_EQ(Steps(),
+        (Strings { "prepare*", "begin*", "dc 1*", "print 1*", "end*", "prepare", "begin", "dc 1", "print 1",
+            "dc 2", "print 2", "end" }));
+    EXPECT_EQ(PdfPages(path).size(), 2);
+}
+
 TEST_F(PrintTest, PreviewShowsThePageOnItsSheet)
 {
     m_pView->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
@@ -345,6 +386,18 @@ TEST_F(PrintTest, PreviewShowsThePageOnItsSheet)
     }
     EXPECT_GT(nWhite, 1000);
     EXPECT_GT(nDark, 0);
+
+    // Zoomed in, the sheets outgrow the window and scroll.
+    int nMin = 0;
+    int nMax = 0;
+    pPreview->GetScrollRange(SB_VERT, &nMin, &nMax);
+    EXPECT_EQ(nMax, 0);
+    pPreview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_ZOOMIN, 0);
+    EXPECT_EQ(pPreview->GetZoomLevel(), 1);
+    pPreview->GetScrollRange(SB_VERT, &nMin, &nMax);
+    EXPECT_GT(nMax, 0);
+    pPreview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_ZOOMOUT, 0);
+    EXPECT_EQ(pPreview->GetZoomLevel(), 0);
 }
 
 } // namespace

@@ -117,6 +117,18 @@ TEST_F(PrinterTest, AbortedDocumentsAndMissingOutputsLeaveNoFile)
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_NAME));
 }
 
+TEST_F(PrinterTest, TheDisplayDriverGivesADCThatMeasuresLikeTheScreen)
+{
+    HDC hdc = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_NE(hdc, nullptr);
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(GetDeviceCaps(hdc, TECHNOLOGY), DT_RASDISPLAY);
+    EXPECT_EQ(GetDeviceCaps(hdc, LOGPIXELSY), GetDeviceCaps(screen, LOGPIXELSY));
+    EXPECT_EQ(GetDeviceCaps(hdc, HORZRES), GetDeviceCaps(screen, HORZRES));
+    ReleaseDC(nullptr, screen);
+    EXPECT_TRUE(DeleteDC(hdc));
+}
+
 TEST_F(PrinterTest, PreviewPagesPlayScaledOntoTheirSheet)
 {
     HDC hdcPrinter = CreateDC(nullptr, nullptr, File("unused.pdf").c_str(), nullptr);
