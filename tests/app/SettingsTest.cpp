@@ -56,8 +56,9 @@ TEST_F(SettingsTest, FontsFromTheFontSetting)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(m_strBase + "/config");
-        if (c.entry)
+        if (c.entry) {
             ASSERT_TRUE(theApp.WriteProfileString("Settings", "Font", c.entry));
+        }
         HeronTestAccess::CreateFonts(theApp);
         ExpectFont(theApp.GetFont(), c.body);
         ExpectFont(theApp.GetBoldFont(), c.bold);
@@ -183,8 +184,9 @@ TEST_F(SettingsTest, WindowPosEntries)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(m_strBase + "/config");
-        if (c.entry)
+        if (c.entry) {
             ASSERT_TRUE(theApp.WriteProfileString("Settings", "WindowPos", c.entry));
+        }
         WINDOWPLACEMENT wp {};
         EXPECT_EQ(ReadWindowPlacement(&wp), c.fRead);
     }
