@@ -54,5 +54,6 @@ int AfxWinMain(int argc, char** argv)
         pMainWnd->DestroyWindow();
     }
 
+    tlv::win::ShutdownApplication();
     return nResult;
 }

@@ -11,12 +11,24 @@ HMODULE GetModuleHandle(LPCSTR lpModuleName)
 
 namespace tlv::win {
 
-void EnsureApplication(int& argc, char** argv)
+namespace {
+
+// The toolkit application this layer made, if it made one (tests and other hosts bring their own).
+std::unique_ptr<QApplication>& OwnedApplication()
 {
     static std::unique_ptr<QApplication> owned;
-    if (!QCoreApplication::instance())
-        owned = std::make_unique<QApplication>(argc, argv);
+    return owned;
 }
+
+} // namespace
+
+void EnsureApplication(int& argc, char** argv)
+{
+    if (!QCoreApplication::instance())
+        OwnedApplication() = std::make_unique<QApplication>(argc, argv);
+}
+
+void ShutdownApplication() { OwnedApplication().reset(); }
 
 HINSTANCE AppInstance()
 {

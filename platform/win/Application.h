@@ -11,6 +11,9 @@ namespace tlv::win {
 // Creates the toolkit application for the program's main when none exists yet, and uses the
 // existing one otherwise. argc and argv must outlive the application (those of main do).
 void EnsureApplication(int& argc, char** argv);
+// Destroys the toolkit application that EnsureApplication made, while the layer's own state still
+// exists; the program's main calls it last. An application the host made is left alone.
+void ShutdownApplication();
 // The instance handle passed to WinMain-style code and stored in windows and classes.
 HINSTANCE AppInstance();
 
