@@ -11,8 +11,8 @@
 #include "win/ListBox.h"
 #include "win/MessageBox.h"
 #include "win/MessageQueue.h"
-#include "win/Paint.h"
 #include "win/Messages.h"
+#include "win/Paint.h"
 #include "win/Resource.h"
 #include "win/Sound.h"
 #include "win/Static.h"
@@ -245,8 +245,63 @@ bool StoreResult(FileDialog& d, const QString& path, bool readOnly)
     return true;
 }
 
+// The names selected in the file list when it allows several; empty otherwise.
+QStringList SelectedFiles(HWND hDlg, const FileDialog& d)
+{
+    QStringList names;
+    if (!(d.ofn->Flags & OFN_ALLOWMULTISELECT))
+        return names;
+    const int n = int(SendDlgItemMessage(hDlg, lst1, LB_GETSELCOUNT, 0, 0));
+    if (n <= 1)
+        return names;
+    std::vector<int> items(static_cast<size_t>(n));
+    SendDlgItemMessage(hDlg, lst1, LB_GETSELITEMS, WPARAM(n), reinterpret_cast<LPARAM>(items.data()));
+    for (int item : items) {
+        char name[1024] = {};
+        SendDlgItemMessage(hDlg, lst1, LB_GETTEXT, WPARAM(item), reinterpret_cast<LPARAM>(name));
+        names << QString::fromUtf8(name);
+    }
+    return names;
+}
+
+// Several files: the folder, then each name, each ending in '\0', and a final '\0'.
+bool StoreMultiple(HWND hDlg, FileDialog& d, const QStringList& names)
+{
+    OPENFILENAME& ofn = *d.ofn;
+    QByteArray bytes = d.dir.toUtf8();
+    bytes.append('\0');
+    for (const QString& name : names) {
+        bytes.append(name.toUtf8());
+        bytes.append('\0');
+    }
+    bytes.append('\0');
+    if (!ofn.lpstrFile || ofn.nMaxFile < DWORD(bytes.size())) {
+        if (ofn.lpstrFile && ofn.nMaxFile >= 2) {
+            const WORD needed = WORD(std::min<int>(bytes.size(), 0xFFFF));
+            std::memcpy(ofn.lpstrFile, &needed, sizeof needed);
+        }
+        SetCommDlgExtendedError(FNERR_BUFFERTOOSMALL);
+        return false;
+    }
+    std::memcpy(ofn.lpstrFile, bytes.constData(), size_t(bytes.size()));
+    ofn.nFileOffset = WORD(d.dir.toUtf8().size() + 1);
+    ofn.nFileExtension = 0;
+    if (ofn.lpstrFileTitle && ofn.nMaxFileTitle > 0)
+        ofn.lpstrFileTitle[0] = '\0';
+    ofn.Flags &= ~OFN_READONLY;
+    if (IsDlgButtonChecked(hDlg, chx1) == BST_CHECKED)
+        ofn.Flags |= OFN_READONLY;
+    ofn.nFilterIndex = d.types.empty() ? 0 : DWORD(d.type + 1);
+    return true;
+}
+
 void DoOK(HWND hDlg, FileDialog& d)
 {
+    if (const QStringList names = SelectedFiles(hDlg, d); !names.isEmpty()) {
+        d.done = true;
+        EndDialog(hDlg, StoreMultiple(hDlg, d, names) ? IDOK : IDABORT);
+        return;
+    }
     const QString typed = Text(hDlg, edt1).trimmed();
     if (typed.isEmpty()) {
         MessageBeep(0);
@@ -356,7 +411,9 @@ void OnCommand(HWND hDlg, FileDialog& d, WORD id, WORD code)
             break;
         char name[1024] = {};
         SendDlgItemMessage(hDlg, lst1, LB_GETTEXT, WPARAM(sel), reinterpret_cast<LPARAM>(name));
-        if (code == LBN_SELCHANGE || code == LBN_DBLCLK)
+        if (const QStringList names = SelectedFiles(hDlg, d); code == LBN_SELCHANGE && !names.isEmpty())
+            SetDlgItemText(hDlg, edt1, names.join(' ').toUtf8().constData());
+        else if (code == LBN_SELCHANGE || code == LBN_DBLCLK)
             SetDlgItemText(hDlg, edt1, name);
         // A double-click is the OK button, so that a class that took over IDOK sees it.
         if (code == LBN_DBLCLK)
@@ -441,14 +498,16 @@ INT_PTR CALLBACK FileDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 // The standard template, with the Help button only when asked for.
-TemplateWriter StandardTemplate(bool help)
+TemplateWriter StandardTemplate(bool help, bool multiple)
 {
     TemplateWriter t(
         DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 268, 134, "Open", 8, "MS Sans Serif");
     using C = TemplateWriter;
     t.Item(C::Static, stc3, SS_LEFT, 6, 6, 92, 9, "File &Name:")
         .Item(C::Edit, edt1, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 6, 16, 92, 12)
-        .Item(C::ListBox, lst1, LBS_SORT | LBS_NOTIFY | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER | WS_TABSTOP,
+        .Item(C::ListBox, lst1,
+            LBS_SORT | LBS_NOTIFY | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER | WS_TABSTOP
+                | (multiple ? LBS_EXTENDEDSEL : 0),
             6, 32, 92, 68)
         .Item(C::Static, 0xFFFF, SS_LEFT, 106, 6, 92, 9, "&Directories:")
         .Item(C::Static, stc1, SS_LEFT | SS_NOPREFIX, 106, 18, 92, 9)
@@ -496,7 +555,8 @@ BOOL Run(LPOPENFILENAME ofn, bool save)
         }
         result = DialogBoxParam(ofn->hInstance, ofn->lpTemplateName, ofn->hwndOwner, &FileDlgProc, param);
     } else {
-        const TemplateWriter t = StandardTemplate(ofn->Flags & OFN_SHOWHELP);
+        const TemplateWriter t
+            = StandardTemplate(ofn->Flags & OFN_SHOWHELP, ofn->Flags & OFN_ALLOWMULTISELECT);
         result = DialogBoxIndirectParam(nullptr, t.Get(), ofn->hwndOwner, &FileDlgProc, param);
     }
     if (result == -1) {
