@@ -37,7 +37,7 @@ namespace {
 struct FileType {
     std::string description;
     std::vector<QRegularExpression> patterns;
-    std::string spec; // the patterns as written, for the name field
+    std::string patternText; // the patterns as written, for the name field
 };
 
 struct FileDialog {
@@ -47,7 +47,7 @@ struct FileDialog {
     std::vector<FileType> types;
     int type = 0; // index into types
     std::vector<QRegularExpression> filter; // the patterns the file list shows
-    QString filterSpec;
+    QString filterText;
     bool done = false; // OK processing filled ofn
     QString lastPath; // what the controls showed when the dialog went away
     bool lastReadOnly = false;
@@ -71,10 +71,10 @@ bool HasWildcard(const QString& s)
 }
 
 // "*.*" is every file, as on the classic system, names without a dot included.
-std::vector<QRegularExpression> Patterns(const QString& spec)
+std::vector<QRegularExpression> Patterns(const QString& patternText)
 {
     std::vector<QRegularExpression> out;
-    for (QString p : spec.split(';', Qt::SkipEmptyParts)) {
+    for (QString p : patternText.split(';', Qt::SkipEmptyParts)) {
         p = p.trimmed();
         if (p.isEmpty())
             continue;
@@ -104,11 +104,11 @@ std::vector<FileType> ParseFilter(LPCSTR filter)
     for (const char* p = filter; *p;) {
         std::string description = p;
         p += description.size() + 1;
-        std::string spec = p;
-        p += spec.size() + 1;
-        QString trimmed = QString::fromUtf8(spec).trimmed();
+        std::string patternText = p;
+        p += patternText.size() + 1;
+        QString trimmed = QString::fromUtf8(patternText).trimmed();
         types.push_back({ description, Patterns(trimmed), trimmed.toStdString() });
-        if (spec.empty())
+        if (patternText.empty())
             break;
     }
     return types;
@@ -198,10 +198,10 @@ bool OpenFolder(HWND hDlg, FileDialog& d, const QString& dir)
     return true;
 }
 
-void SetFilter(HWND hDlg, FileDialog& d, const QString& spec)
+void SetFilter(HWND hDlg, FileDialog& d, const QString& patternText)
 {
-    d.filterSpec = spec;
-    d.filter = Patterns(spec);
+    d.filterText = patternText;
+    d.filter = Patterns(patternText);
     FillFiles(hDlg, d);
 }
 
@@ -322,7 +322,7 @@ void DoOK(HWND hDlg, FileDialog& d)
             Ask(hDlg, path + "\nThe folder cannot be opened.", MB_OK | MB_ICONEXCLAMATION);
             return;
         }
-        SetDlgItemText(hDlg, edt1, d.filterSpec.toUtf8().constData());
+        SetDlgItemText(hDlg, edt1, d.filterText.toUtf8().constData());
         return;
     }
     const DWORD flags = d.ofn->Flags;
@@ -383,11 +383,11 @@ void Init(HWND hDlg, FileDialog& d)
     }
     if (dir.isEmpty() || !QFileInfo(dir).isDir())
         dir = QDir::currentPath();
-    const QString spec = HasWildcard(initial) ? initial
-        : d.types.empty()                     ? QString("*")
-                                              : QString::fromStdString(d.types[size_t(d.type)].spec);
-    d.filterSpec = spec;
-    d.filter = Patterns(spec);
+    const QString patternText = HasWildcard(initial) ? initial
+        : d.types.empty()                            ? QString("*")
+                          : QString::fromStdString(d.types[size_t(d.type)].patternText);
+    d.filterText = patternText;
+    d.filter = Patterns(patternText);
     OpenFolder(hDlg, d, dir);
     SetDlgItemText(hDlg, edt1, initial.toUtf8().constData());
 
@@ -444,11 +444,11 @@ void OnCommand(HWND hDlg, FileDialog& d, WORD id, WORD code)
         if (index >= d.types.size())
             break;
         d.type = int(index);
-        const QString spec = QString::fromStdString(d.types[index].spec);
-        SetFilter(hDlg, d, spec);
+        const QString patternText = QString::fromStdString(d.types[index].patternText);
+        SetFilter(hDlg, d, patternText);
         const QString typed = Text(hDlg, edt1).trimmed();
         if (typed.isEmpty() || HasWildcard(typed))
-            SetDlgItemText(hDlg, edt1, spec.toUtf8().constData());
+            SetDlgItemText(hDlg, edt1, patternText.toUtf8().constData());
         break;
     }
     case cmb2: {
