@@ -98,3 +98,29 @@ CString CFileDialog::GetFileTitle() const
     const int dot = name.ReverseFind('.');
     return dot <= 0 ? name : name.Left(dot);
 }
+
+POSITION CFileDialog::GetStartPosition() const
+{
+    return m_ofn.lpstrFile && *m_ofn.lpstrFile ? reinterpret_cast<POSITION>(m_ofn.lpstrFile) : nullptr;
+}
+
+CString CFileDialog::GetNextPathName(POSITION& pos) const
+{
+    const char* p = reinterpret_cast<const char*>(pos);
+    const char* base = m_ofn.lpstrFile;
+    // One file: the whole path. Several: the folder, then names, each ending in '\0'.
+    const bool bSeveral = base[m_ofn.nFileOffset ? m_ofn.nFileOffset - 1 : 0] == '\0';
+    if (!bSeveral) {
+        pos = nullptr;
+        return CString(base);
+    }
+    if (p == base)
+        p = base + m_ofn.nFileOffset;
+    CString strPath(base);
+    if (strPath.IsEmpty() || strPath[strPath.GetLength() - 1] != '/')
+        strPath += "/";
+    strPath += p;
+    p += std::strlen(p) + 1;
+    pos = *p ? reinterpret_cast<POSITION>(const_cast<char*>(p)) : nullptr;
+    return strPath;
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "afx/CommonDialog.h"
+#include "afx/Position.h"
 #include "afx/String.h"
 
 #include <string>
@@ -28,6 +29,10 @@ public:
     CString GetFileExt() const; // after the name's last dot; empty without one
     CString GetFileTitle() const; // the name without its extension
     BOOL GetReadOnlyPref() const { return (m_ofn.Flags & OFN_READONLY) != 0; }
+    // The files chosen with OFN_ALLOWMULTISELECT (one or several), in order: start, then take
+    // each full path; pos becomes null after the last.
+    POSITION GetStartPosition() const;
+    CString GetNextPathName(POSITION& pos) const;
 
     OPENFILENAME m_ofn {};
 

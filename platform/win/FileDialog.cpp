@@ -11,8 +11,8 @@
 #include "win/ListBox.h"
 #include "win/MessageBox.h"
 #include "win/MessageQueue.h"
-#include "win/Paint.h"
 #include "win/Messages.h"
+#include "win/Paint.h"
 #include "win/Resource.h"
 #include "win/Sound.h"
 #include "win/Static.h"
@@ -37,7 +37,7 @@ namespace {
 struct FileType {
     std::string description;
     std::vector<QRegularExpression> patterns;
-    std::string spec; // the patterns as written, for the name field
+    std::string patternText; // the patterns as written, for the name field
 };
 
 struct FileDialog {
@@ -47,7 +47,7 @@ struct FileDialog {
     std::vector<FileType> types;
     int type = 0; // index into types
     std::vector<QRegularExpression> filter; // the patterns the file list shows
-    QString filterSpec;
+    QString filterText;
     bool done = false; // OK processing filled ofn
     QString lastPath; // what the controls showed when the dialog went away
     bool lastReadOnly = false;
@@ -71,10 +71,10 @@ bool HasWildcard(const QString& s)
 }
 
 // "*.*" is every file, as on the classic system, names without a dot included.
-std::vector<QRegularExpression> Patterns(const QString& spec)
+std::vector<QRegularExpression> Patterns(const QString& patternText)
 {
     std::vector<QRegularExpression> out;
-    for (QString p : spec.split(';', Qt::SkipEmptyParts)) {
+    for (QString p : patternText.split(';', Qt::SkipEmptyParts)) {
         p = p.trimmed();
         if (p.isEmpty())
             continue;
@@ -104,11 +104,11 @@ std::vector<FileType> ParseFilter(LPCSTR filter)
     for (const char* p = filter; *p;) {
         std::string description = p;
         p += description.size() + 1;
-        std::string spec = p;
-        p += spec.size() + 1;
-        QString trimmed = QString::fromUtf8(spec).trimmed();
+        std::string patternText = p;
+        p += patternText.size() + 1;
+        QString trimmed = QString::fromUtf8(patternText).trimmed();
         types.push_back({ description, Patterns(trimmed), trimmed.toStdString() });
-        if (spec.empty())
+        if (patternText.empty())
             break;
     }
     return types;
@@ -198,10 +198,10 @@ bool OpenFolder(HWND hDlg, FileDialog& d, const QString& dir)
     return true;
 }
 
-void SetFilter(HWND hDlg, FileDialog& d, const QString& spec)
+void SetFilter(HWND hDlg, FileDialog& d, const QString& patternText)
 {
-    d.filterSpec = spec;
-    d.filter = Patterns(spec);
+    d.filterText = patternText;
+    d.filter = Patterns(patternText);
     FillFiles(hDlg, d);
 }
 
@@ -245,8 +245,63 @@ bool StoreResult(FileDialog& d, const QString& path, bool readOnly)
     return true;
 }
 
+// The names selected in the file list when it allows several; empty otherwise.
+QStringList SelectedFiles(HWND hDlg, const FileDialog& d)
+{
+    QStringList names;
+    if (!(d.ofn->Flags & OFN_ALLOWMULTISELECT))
+        return names;
+    const int n = int(SendDlgItemMessage(hDlg, lst1, LB_GETSELCOUNT, 0, 0));
+    if (n <= 1)
+        return names;
+    std::vector<int> items(static_cast<size_t>(n));
+    SendDlgItemMessage(hDlg, lst1, LB_GETSELITEMS, WPARAM(n), reinterpret_cast<LPARAM>(items.data()));
+    for (int item : items) {
+        char name[1024] = {};
+        SendDlgItemMessage(hDlg, lst1, LB_GETTEXT, WPARAM(item), reinterpret_cast<LPARAM>(name));
+        names << QString::fromUtf8(name);
+    }
+    return names;
+}
+
+// Several files: the folder, then each name, each ending in '\0', and a final '\0'.
+bool StoreMultiple(HWND hDlg, FileDialog& d, const QStringList& names)
+{
+    OPENFILENAME& ofn = *d.ofn;
+    QByteArray bytes = d.dir.toUtf8();
+    bytes.append('\0');
+    for (const QString& name : names) {
+        bytes.append(name.toUtf8());
+        bytes.append('\0');
+    }
+    bytes.append('\0');
+    if (!ofn.lpstrFile || ofn.nMaxFile < DWORD(bytes.size())) {
+        if (ofn.lpstrFile && ofn.nMaxFile >= 2) {
+            const WORD needed = WORD(std::min<int>(bytes.size(), 0xFFFF));
+            std::memcpy(ofn.lpstrFile, &needed, sizeof needed);
+        }
+        SetCommDlgExtendedError(FNERR_BUFFERTOOSMALL);
+        return false;
+    }
+    std::memcpy(ofn.lpstrFile, bytes.constData(), size_t(bytes.size()));
+    ofn.nFileOffset = WORD(d.dir.toUtf8().size() + 1);
+    ofn.nFileExtension = 0;
+    if (ofn.lpstrFileTitle && ofn.nMaxFileTitle > 0)
+        ofn.lpstrFileTitle[0] = '\0';
+    ofn.Flags &= ~OFN_READONLY;
+    if (IsDlgButtonChecked(hDlg, chx1) == BST_CHECKED)
+        ofn.Flags |= OFN_READONLY;
+    ofn.nFilterIndex = d.types.empty() ? 0 : DWORD(d.type + 1);
+    return true;
+}
+
 void DoOK(HWND hDlg, FileDialog& d)
 {
+    if (const QStringList names = SelectedFiles(hDlg, d); !names.isEmpty()) {
+        d.done = true;
+        EndDialog(hDlg, StoreMultiple(hDlg, d, names) ? IDOK : IDABORT);
+        return;
+    }
     const QString typed = Text(hDlg, edt1).trimmed();
     if (typed.isEmpty()) {
         MessageBeep(0);
@@ -267,7 +322,7 @@ void DoOK(HWND hDlg, FileDialog& d)
             Ask(hDlg, path + "\nThe folder cannot be opened.", MB_OK | MB_ICONEXCLAMATION);
             return;
         }
-        SetDlgItemText(hDlg, edt1, d.filterSpec.toUtf8().constData());
+        SetDlgItemText(hDlg, edt1, d.filterText.toUtf8().constData());
         return;
     }
     const DWORD flags = d.ofn->Flags;
@@ -328,11 +383,11 @@ void Init(HWND hDlg, FileDialog& d)
     }
     if (dir.isEmpty() || !QFileInfo(dir).isDir())
         dir = QDir::currentPath();
-    const QString spec = HasWildcard(initial) ? initial
-        : d.types.empty()                     ? QString("*")
-                                              : QString::fromStdString(d.types[size_t(d.type)].spec);
-    d.filterSpec = spec;
-    d.filter = Patterns(spec);
+    const QString patternText = HasWildcard(initial) ? initial
+        : d.types.empty()                            ? QString("*")
+                          : QString::fromStdString(d.types[size_t(d.type)].patternText);
+    d.filterText = patternText;
+    d.filter = Patterns(patternText);
     OpenFolder(hDlg, d, dir);
     SetDlgItemText(hDlg, edt1, initial.toUtf8().constData());
 
@@ -356,7 +411,9 @@ void OnCommand(HWND hDlg, FileDialog& d, WORD id, WORD code)
             break;
         char name[1024] = {};
         SendDlgItemMessage(hDlg, lst1, LB_GETTEXT, WPARAM(sel), reinterpret_cast<LPARAM>(name));
-        if (code == LBN_SELCHANGE || code == LBN_DBLCLK)
+        if (const QStringList names = SelectedFiles(hDlg, d); code == LBN_SELCHANGE && !names.isEmpty())
+            SetDlgItemText(hDlg, edt1, names.join(' ').toUtf8().constData());
+        else if (code == LBN_SELCHANGE || code == LBN_DBLCLK)
             SetDlgItemText(hDlg, edt1, name);
         // A double-click is the OK button, so that a class that took over IDOK sees it.
         if (code == LBN_DBLCLK)
@@ -387,11 +444,11 @@ void OnCommand(HWND hDlg, FileDialog& d, WORD id, WORD code)
         if (index >= d.types.size())
             break;
         d.type = int(index);
-        const QString spec = QString::fromStdString(d.types[index].spec);
-        SetFilter(hDlg, d, spec);
+        const QString patternText = QString::fromStdString(d.types[index].patternText);
+        SetFilter(hDlg, d, patternText);
         const QString typed = Text(hDlg, edt1).trimmed();
         if (typed.isEmpty() || HasWildcard(typed))
-            SetDlgItemText(hDlg, edt1, spec.toUtf8().constData());
+            SetDlgItemText(hDlg, edt1, patternText.toUtf8().constData());
         break;
     }
     case cmb2: {
@@ -441,14 +498,16 @@ INT_PTR CALLBACK FileDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 // The standard template, with the Help button only when asked for.
-TemplateWriter StandardTemplate(bool help)
+TemplateWriter StandardTemplate(bool help, bool multiple)
 {
     TemplateWriter t(
         DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 268, 134, "Open", 8, "MS Sans Serif");
     using C = TemplateWriter;
     t.Item(C::Static, stc3, SS_LEFT, 6, 6, 92, 9, "File &Name:")
         .Item(C::Edit, edt1, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 6, 16, 92, 12)
-        .Item(C::ListBox, lst1, LBS_SORT | LBS_NOTIFY | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER | WS_TABSTOP,
+        .Item(C::ListBox, lst1,
+            LBS_SORT | LBS_NOTIFY | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER | WS_TABSTOP
+                | (multiple ? LBS_EXTENDEDSEL : 0),
             6, 32, 92, 68)
         .Item(C::Static, 0xFFFF, SS_LEFT, 106, 6, 92, 9, "&Directories:")
         .Item(C::Static, stc1, SS_LEFT | SS_NOPREFIX, 106, 18, 92, 9)
@@ -496,7 +555,8 @@ BOOL Run(LPOPENFILENAME ofn, bool save)
         }
         result = DialogBoxParam(ofn->hInstance, ofn->lpTemplateName, ofn->hwndOwner, &FileDlgProc, param);
     } else {
-        const TemplateWriter t = StandardTemplate(ofn->Flags & OFN_SHOWHELP);
+        const TemplateWriter t
+            = StandardTemplate(ofn->Flags & OFN_SHOWHELP, ofn->Flags & OFN_ALLOWMULTISELECT);
         result = DialogBoxIndirectParam(nullptr, t.Get(), ofn->hwndOwner, &FileDlgProc, param);
     }
     if (result == -1) {

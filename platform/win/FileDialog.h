@@ -69,7 +69,9 @@ using LPOPENFILENAME = OPENFILENAME*;
 // folder; a typed pattern ("*.c") becomes the list's filter. FILEMUSTEXIST, PATHMUSTEXIST,
 // OVERWRITEPROMPT and CREATEPROMPT ask or refuse through message boxes. FALSE on Cancel, or with
 // CommDlgExtendedError FNERR_BUFFERTOOSMALL (the length needed in the first two bytes of lpstrFile)
-// or CDERR_FINDRESFAILURE for a missing template.
+// or CDERR_FINDRESFAILURE for a missing template. With OFN_ALLOWMULTISELECT the file list of the
+// standard template takes several files; choosing more than one gives lpstrFile as the folder and
+// then each name, every one ending in '\0', with one more '\0' at the end (nFileOffset: the first name).
 BOOL GetOpenFileName(LPOPENFILENAME lpofn);
 BOOL GetSaveFileName(LPOPENFILENAME lpofn);
 // The name part of lpszFile into lpszTitle; 0, or the size needed when cbBuf is too small.

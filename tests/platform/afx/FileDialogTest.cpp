@@ -135,7 +135,9 @@ protected:
                 int id = pending->empty() ? IDCANCEL : pending->front();
                 if (!pending->empty())
                     pending->erase(pending->begin());
-                tlv::win::PressMessageBoxButton(hwnd, id);
+                // A box without that button (an unexpected one) is still closed, so nothing blocks.
+                if (!tlv::win::PressMessageBoxButton(hwnd, id))
+                    tlv::win::PressMessageBoxButton(hwnd, IDOK);
                 return;
             }
             m_hDlg = hwnd;
@@ -308,6 +310,49 @@ TEST_F(FileDialogTest, PromptsGuardMissingAndExistingFiles)
         EXPECT_EQ(dlg.DoModal(), IDOK);
         EXPECT_EQ(m_nBoxes, 2);
         EXPECT_EQ(std::string(dlg.GetPathName()), Path("alpha.txt"));
+    }
+}
+
+TEST_F(FileDialogTest, SeveralFilesCanBeChosenAtOnce)
+{
+    struct Case {
+        const char* name;
+        Strings select; // picked in the list; none: typed
+        Strings expected;
+    };
+    const Case cases[] = {
+        { "two picked", { "alpha.txt", "notes.md" }, { Path("alpha.txt"), Path("notes.md") } },
+        { "one typed", {}, { Path("beta.txt") } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_hDlg = nullptr;
+        CFileDialog dlg(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST, nullptr, m_pMain);
+        const std::string dir = m_dir.toStdString();
+        dlg.m_ofn.lpstrInitialDir = dir.c_str();
+        std::string shown;
+        Drive([&](HWND hDlg) {
+            for (const std::string& item : c.select) {
+                const int at = int(::SendDlgItemMessage(
+                    hDlg, lst1, LB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(item.c_str())));
+                ::SendDlgItemMessage(hDlg, lst1, LB_SETSEL, TRUE, at);
+            }
+            if (c.select.empty()) {
+                Type(hDlg, "beta.txt");
+            } else {
+                ::SendMessage(hDlg, WM_COMMAND, MAKEWPARAM(lst1, LBN_SELCHANGE),
+                    reinterpret_cast<LPARAM>(::GetDlgItem(hDlg, lst1)));
+                shown = ItemText(hDlg, edt1);
+            }
+            Press(hDlg, IDOK);
+        });
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        if (!c.select.empty())
+            EXPECT_EQ(shown, "alpha.txt notes.md");
+        Strings paths;
+        for (POSITION pos = dlg.GetStartPosition(); pos;)
+            paths.push_back(std::string(dlg.GetNextPathName(pos)));
+        EXPECT_EQ(paths, c.expected);
     }
 }
 
