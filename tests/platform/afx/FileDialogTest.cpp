@@ -347,8 +347,9 @@ TEST_F(FileDialogTest, SeveralFilesCanBeChosenAtOnce)
             Press(hDlg, IDOK);
         });
         ASSERT_EQ(dlg.DoModal(), IDOK);
-        if (!c.select.empty())
+        if (!c.select.empty()) {
             EXPECT_EQ(shown, "alpha.txt notes.md");
+        }
         Strings paths;
         for (POSITION pos = dlg.GetStartPosition(); pos;)
             paths.push_back(std::string(dlg.GetNextPathName(pos)));

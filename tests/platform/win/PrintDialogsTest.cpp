@@ -35,8 +35,9 @@ protected:
     {
         tlv::win::SetModalHook([this, nID, file](HWND hwnd) {
             ++m_nDialogs;
-            if (!file.empty())
+            if (!file.empty()) {
                 EXPECT_TRUE(tlv::win::SetToolkitDialogPrintFile(hwnd, file.c_str()));
+            }
             SendMessage(hwnd, WM_COMMAND, nID, 0);
         });
     }
