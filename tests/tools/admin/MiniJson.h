@@ -10,36 +10,53 @@
 
 namespace admin::test {
 
+struct JMember;
+
 struct JValue {
     enum Kind { Null, Bool, Number, String, Array, Object } kind = Null;
     bool b = false;
     double n = 0;
     std::string s;
     std::vector<JValue> items;
-    std::vector<std::pair<std::string, JValue>> members; // in document order
+    std::vector<JMember> members; // in document order
 
-    const JValue& operator[](const std::string& key) const
-    {
-        static const JValue missing;
-        for (const auto& [k, v] : members)
-            if (k == key)
-                return v;
-        return missing;
-    }
-    const JValue& operator[](size_t i) const
-    {
-        static const JValue missing;
-        return i < items.size() ? items[i] : missing;
-    }
-    size_t size() const { return kind == Array ? items.size() : members.size(); }
-    bool has(const std::string& key) const
-    {
-        for (const auto& m : members)
-            if (m.first == key)
-                return true;
-        return false;
-    }
+    const JValue& operator[](const std::string& key) const;
+    const JValue& operator[](size_t i) const;
+    size_t size() const;
+    bool has(const std::string& key) const;
 };
+
+// An object's member; a struct of its own (not a std::pair) because JValue is still incomplete
+// inside its own definition.
+struct JMember {
+    std::string first;
+    JValue second;
+};
+
+inline const JValue& JValue::operator[](const std::string& key) const
+{
+    static const JValue missing;
+    for (const auto& [k, v] : members)
+        if (k == key)
+            return v;
+    return missing;
+}
+
+inline const JValue& JValue::operator[](size_t i) const
+{
+    static const JValue missing;
+    return i < items.size() ? items[i] : missing;
+}
+
+inline size_t JValue::size() const { return kind == Array ? items.size() : members.size(); }
+
+inline bool JValue::has(const std::string& key) const
+{
+    for (const auto& m : members)
+        if (m.first == key)
+            return true;
+    return false;
+}
 
 class JsonReader {
 public:
@@ -195,7 +212,7 @@ private:
                 JValue item;
                 if (!Value(item, depth + 1))
                     return false;
-                v.members.emplace_back(std::move(key), std::move(item));
+                v.members.push_back(JMember { std::move(key), std::move(item) });
                 Space();
                 if (Lit(","))
                     continue;
