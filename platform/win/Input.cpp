@@ -28,6 +28,7 @@ struct Recorded {
     std::u32string text; // key presses: the characters they type
     std::unique_ptr<QEvent> event; // events of a built-in widget, to hand on later
     QPointer<QWidget> target;
+    KeyStateTable keys {}; // the key state as of this input
 };
 
 constexpr size_t MaxRecorded = 128;
@@ -45,7 +46,9 @@ Recorded* Find(const MSG& msg)
     for (auto it = recorded.rbegin(); it != recorded.rend(); ++it) {
         const MSG& m = it->msg;
         if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR) {
-            if ((m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) && SameKey(m, msg))
+            // Keys pressed within the same millisecond differ only in what they type.
+            if ((m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) && SameKey(m, msg)
+                && it->text.find(static_cast<char32_t>(msg.wParam)) != std::u32string::npos)
                 return &*it;
         } else if (m.message == msg.message && m.wParam == msg.wParam && SameKey(m, msg)) {
             return &*it;
@@ -58,7 +61,7 @@ void Record(const MSG& msg, std::u32string text, QEvent* e, QWidget* source, boo
 {
     while (recorded.size() >= MaxRecorded && &recorded.front() != current)
         recorded.pop_front();
-    Recorded r { msg, std::move(text), nullptr, nullptr };
+    Recorded r { msg, std::move(text), nullptr, nullptr, SaveKeyState() };
     if (builtin) {
         r.event.reset(e->clone());
         r.target = source;
@@ -308,6 +311,9 @@ InputEventScope::InputEventScope(const MSG& msg)
             || (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST)
         ? Find(msg)
         : nullptr;
+    // A message fetched after later input was translated sees the key state of its own event.
+    if (current)
+        RestoreKeyState(current->keys);
 }
 
 InputEventScope::~InputEventScope()

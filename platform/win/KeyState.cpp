@@ -1,5 +1,5 @@
 // Keyboard and mouse-button state: GetKeyState reports the state as of the input translated so
-// far (the message being handled), GetAsyncKeyState asks the toolkit where it can.
+// far, or as of the input message being handled; GetAsyncKeyState asks the toolkit where it can.
 #include "win/Input.h"
 
 #include "win/VirtualKeys.h"
@@ -59,6 +59,16 @@ void NoteModifiers(Qt::KeyboardModifiers modifiers)
     sync(VK_SHIFT, modifiers & Qt::ShiftModifier);
     sync(VK_CONTROL, modifiers & Qt::ControlModifier);
     sync(VK_MENU, modifiers & Qt::AltModifier);
+}
+
+KeyStateTable SaveKeyState()
+{
+    return State();
+}
+
+void RestoreKeyState(const KeyStateTable& state)
+{
+    State() = state;
 }
 
 void NoteButtons(Qt::MouseButtons buttons)

@@ -1,15 +1,17 @@
 #!/bin/bash
 # Starts telvane on a scratch HOME under Xvfb, waits for the main window, checks its title and that
 # each menu of the menu bar opens with its Alt key (the program traces each opened menu's title),
-# takes a screenshot, exits through File > Exit and checks the exit code and the store's folders.
-# Usage: start_and_exit.sh TELVANE HOME_DIR SCREENSHOT
+# takes a screenshot, exits through File > Exit and checks the exit code and, through telvane-admin,
+# the store's folders.
+# Usage: start_and_exit.sh TELVANE ADMIN HOME_DIR SCREENSHOT
 set -u
 TELVANE=$1
-SCRATCH=$2
-SHOT=$3
+ADMIN=$2
+SCRATCH=$3
+SHOT=$4
 
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed: skipped"; exit 77; }
-for tool in xdotool import sqlite3; do
+for tool in xdotool import sha256sum; do
   command -v $tool >/dev/null || { echo "FAIL: $tool is missing"; exit 1; }
 done
 
@@ -100,18 +102,18 @@ RC=$?
 TELVANE_PID=
 [ $RC -eq 0 ] || fail "exit code $RC"
 
-# The default profile's store holds the standard folders under the IPM subtree, in the order they
-# were made, and the inbox is the receive folder of "IPM". FIXME: read them through telvane-admin
-# once the administration tool is in the tree, instead of the store file's tables.
+# The default profile's store holds the standard folders under the IPM subtree, as telvane-admin
+# lists them (by name). The tool makes any standard folder that is missing, so the store file must
+# come out of the listing unchanged: the folders were the program's own.
+PROFILE=$("$ADMIN" profile list | sed -n 's/ (default)$//p' | head -1)
+[ -n "$PROFILE" ] || fail "no default profile after the first start"
 STORE=$(find "$XDG_DATA_HOME/telvane/profiles" -name '*.tlvstore' | head -1)
 [ -n "$STORE" ] || fail "no store file under $XDG_DATA_HOME/telvane/profiles"
-FOLDERS=$(sqlite3 "$STORE" "SELECT name FROM folders WHERE parent_id =
-  (SELECT id FROM folders WHERE name = 'IPM_SUBTREE' AND parent_id = (SELECT id FROM folders WHERE parent_id IS NULL))
-  ORDER BY id" | tr '\n' '|')
-[ "$FOLDERS" = "Deleted Mail|Outbox|Sent Mail|Inbox|" ] || fail "standard folders: $FOLDERS"
-INBOX=$(sqlite3 "$STORE" "SELECT f.name FROM receive_folders r JOIN folders f ON f.id = r.folder_id
-  WHERE r.message_class = 'IPM'")
-[ "$INBOX" = "Inbox" ] || fail "receive folder of IPM: '$INBOX'"
+BEFORE=$(sha256sum "$STORE")
+LISTING=$("$ADMIN" folders --profile "$PROFILE" --format text 2>&1) || fail "telvane-admin folders: $LISTING"
+FOLDERS=$(printf '%s\n' "$LISTING" | grep -v '^ ' | sed 's/  (.*)$//' | tr '\n' '|')
+[ "$FOLDERS" = "Deleted Mail|Inbox|Outbox|Sent Mail|" ] || fail "standard folders: $FOLDERS"
+[ "$(sha256sum "$STORE")" = "$BEFORE" ] || fail "telvane-admin had to make standard folders the program did not"
 # A profile that does not exist brings up the logon dialog; cancelling it ends the program
 # silently with exit code -1 (255 as the shell shows it).
 : >"$LOG"

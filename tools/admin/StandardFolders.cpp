@@ -94,14 +94,6 @@ HRESULT HrEnsureStandardFolders(IMsgStore* lpMDB, SStandardFolders& f, std::stri
             return hr;
         }
     }
-    // Reports carry classes of their own ("REPORT.IPM.Note.DR"); they belong in the inbox too.
-    lpEid.reset();
-    lpClass.reset();
-    if (FAILED(lpMDB->GetReceiveFolder("REPORT.IPM", 0, &cb, lpEid.put(), lpClass.put())) || !lpClass
-        || std::string(lpClass.get()).empty()) {
-        lpMDB->SetReceiveFolder(
-            "REPORT.IPM", 0, static_cast<ULONG>(f.inbox.size()), reinterpret_cast<LPENTRYID>(f.inbox.data()));
-    }
     return S_OK;
 }
 

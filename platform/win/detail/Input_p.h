@@ -4,6 +4,7 @@
 #include "win/detail/Window_p.h"
 
 #include <Qt>
+#include <array>
 #include <string>
 
 class QEvent;
@@ -40,6 +41,11 @@ private:
 // The key state GetKeyState reports, kept from the input events translated so far.
 void NoteKey(UINT vk, bool down);
 void NoteModifiers(Qt::KeyboardModifiers modifiers);
+// The whole key state, kept with each input message so that GetKeyState while the message is
+// handled reports the state as of that message, however late a message loop fetches it.
+using KeyStateTable = std::array<BYTE, 256>;
+KeyStateTable SaveKeyState();
+void RestoreKeyState(const KeyStateTable& state);
 void NoteButtons(Qt::MouseButtons buttons);
 
 } // namespace tlv::win::detail

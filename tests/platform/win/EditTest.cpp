@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -277,6 +278,79 @@ TEST_F(EditTest, WithoutAutoScrollASingleLineEditHoldsWhatFits)
     EXPECT_GE(Count(1, EN_MAXTEXT), 1u);
     EXPECT_EQ(Text(scrolling), lots);
     EXPECT_EQ(Count(2, EN_MAXTEXT), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Each WM_CHAR the subclass sees, with whether Shift was down for it.
+std::vector<std::pair<WPARAM, bool>> seenChars;
+WNDPROC seenProc = nullptr;
+
+LRESULT CALLBACK NoteChars(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_CHAR)
+        seenChars.emplace_back(w, GetKeyState(VK_SHIFT) < 0);
+    return CallWindowProc(seenProc, h, m, w, l);
+}
+
+TEST_F(EditTest, TypedCharactersKeepTheirCaseAndShiftFollowsTheKeyEvent)
+{
+    struct Case {
+        const char* name;
+        const char* text; // UTF-8, typed a character per key event
+    };
+    const Case cases[] = {
+        { "capitals", "Bob SMITH" },
+        { "shifted symbols", "Hi! (a@b) #1?" },
+        { "non-ASCII", "caf\xC3\xA9 \xC3\x89t\xC3\xA9" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND h = Make("Edit", "", ES_AUTOHSCROLL, 1);
+        SetFocus(h);
+        // Qt's key codes for Latin-1 letters are their capitals' code points, as a real keyboard sends.
+        for (QChar ch : QString::fromUtf8(c.text))
+            QTest::sendKeyEvent(QTest::Click, WidgetOf(h), static_cast<Qt::Key>(ch.toUpper().unicode()),
+                QString(ch), Qt::NoModifier);
+        EXPECT_EQ(Text(h), c.text);
+        DestroyWindow(h);
+    }
+
+    // GetKeyState during a character reports the modifiers of the key event that typed it, whether
+    // the key is handled at once or queued for a message loop that fetches it after Shift is up.
+    HWND h = Make("Edit", "", ES_AUTOHSCROLL, 1);
+    seenProc
+        = reinterpret_cast<WNDPROC>(SetWindowLongPtr(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NoteChars)));
+    SetFocus(h);
+    auto typeTwo = [h] {
+        QTest::keyClick(WidgetOf(h), 'A', Qt::ShiftModifier);
+        QTest::keyClick(WidgetOf(h), 'b');
+    };
+    const std::vector<std::pair<WPARAM, bool>> expected = { { 'A', true }, { 'b', false } };
+    {
+        SCOPED_TRACE("handled at once");
+        seenChars.clear();
+        typeTwo();
+        EXPECT_EQ(seenChars, expected);
+        EXPECT_EQ(Text(h), "Ab");
+    }
+    {
+        SCOPED_TRACE("fetched by a message loop");
+        seenChars.clear();
+        SetWindowText(h, "");
+        QTimer::singleShot(0, typeTwo);
+        MSG m;
+        for (int i = 0; i < 500 && seenChars.size() < expected.size(); ++i) {
+            if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&m);
+                DispatchMessage(&m);
+            }
+        }
+        EXPECT_EQ(seenChars, expected);
+        EXPECT_EQ(Text(h), "Ab");
+    }
 }
 
 } // namespace

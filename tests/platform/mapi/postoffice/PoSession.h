@@ -54,10 +54,12 @@ struct SOutgoing {
     std::string claimedSender; // set as PR_SENDER_* and PR_SENT_REPRESENTING_* when not empty
 };
 
-// One logged-on profile with the standard folders the program makes at start.
+// One logged-on profile with the standard folders the program makes at start; the inbox is the
+// receive folder of each of receiveClasses.
 class CProfileSession {
 public:
-    CProfileSession(const std::string& profile)
+    CProfileSession(const std::string& profile,
+        const std::vector<std::string>& receiveClasses = { "", "IPM", "REPORT.IPM" })
     {
         EXPECT_EQ(MAPILogon(0, profile.c_str(), nullptr, MAPI_NEW_SESSION, 0, &m_session), S_OK) << profile;
         if (!m_session)
@@ -91,8 +93,8 @@ public:
         v[1].ulPropTag = PR_IPM_SENTMAIL_ENTRYID;
         v[1].Value.bin = { static_cast<ULONG>(m_sent.size()), m_sent.data() };
         EXPECT_EQ(m_store->SetProps(2, v, nullptr), S_OK);
-        for (const char* cls : { "", "IPM", "REPORT.IPM" })
-            EXPECT_EQ(m_store->SetReceiveFolder(cls, 0, static_cast<ULONG>(m_inbox.size()),
+        for (const std::string& cls : receiveClasses)
+            EXPECT_EQ(m_store->SetReceiveFolder(cls.c_str(), 0, static_cast<ULONG>(m_inbox.size()),
                           reinterpret_cast<LPENTRYID>(m_inbox.data())),
                 S_OK);
     }
@@ -115,6 +117,7 @@ public:
     const std::vector<BYTE>& Inbox() const { return m_inbox; }
     const std::vector<BYTE>& Sent() const { return m_sent; }
     const std::vector<BYTE>& Outbox() const { return m_outbox; }
+    const std::vector<BYTE>& Deleted() const { return m_deleted; }
 
     IMAPIFolder* OpenFolder(const std::vector<BYTE>& eid) const
     {

@@ -51,7 +51,7 @@ protected:
                           { "Receipts", receiptsB } },
                       false),
             S_OK);
-        a = std::make_unique<CProfileSession>("A");
+        a = std::make_unique<CProfileSession>("A", receiveClassesA);
         b = std::make_unique<CProfileSession>("B");
         ASSERT_TRUE(a->Ok() && b->Ok());
     }
@@ -98,6 +98,7 @@ protected:
     mapitest::ScratchFolder dir { "postoffice-tests" };
     std::string po;
     std::string receiptsB = "always";
+    std::vector<std::string> receiveClassesA = { "", "IPM", "REPORT.IPM" };
     std::unique_ptr<CProfileSession> a, b;
 };
 
@@ -318,6 +319,47 @@ TEST_F(TwoProfiles, UnknownAndForeignRecipientsEachGetOneNonDeliveryReport)
     PumpUntilIdle();
     EXPECT_TRUE(Received("Quiet", got));
     EXPECT_TRUE(ReportsAbout("Quiet").empty());
+}
+
+// A's inbox is the receive folder of "IPM" alone, as the program registers it at start-up.
+class InboxForIpmOnly : public TwoProfiles {
+protected:
+    InboxForIpmOnly() { receiveClassesA = { "IPM" }; }
+    // Classes of the messages in one of A's folders, sorted.
+    std::vector<std::string> ClassesIn(const std::vector<BYTE>& folder)
+    {
+        std::vector<std::string> out;
+        for (const SMessageImage& m : a->Messages(folder))
+            out.push_back(BagString(m.props, PR_MESSAGE_CLASS));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_F(InboxForIpmOnly, ReportsLandInTheFolderOfTheClassTheyReportOn)
+{
+    SOutgoing o;
+    o.subject = "Reported";
+    o.to = { { MAPI_TO, "bob@localhost" }, { MAPI_TO, "zed@localhost" } };
+    o.flags = { { PR_ORIGINATOR_DELIVERY_REPORT_REQUESTED, true } };
+    ASSERT_EQ(a->Send(o), S_OK);
+    PumpUntilIdle();
+    EXPECT_EQ(ReportsAbout("Reported"),
+        (std::vector<std::string> {
+            "REPORT.IPM.Note.DR|Delivered: Reported", "REPORT.IPM.Note.NDR|Undeliverable: Reported" }));
+    EXPECT_TRUE(ClassesIn({}).empty()) << "nothing is filed in the root folder";
+
+    // A folder registered for a report class itself still takes that class.
+    ASSERT_EQ(a->Store()->SetReceiveFolder("REPORT.IPM.Note.NDR", 0, static_cast<ULONG>(a->Deleted().size()),
+                  reinterpret_cast<LPENTRYID>(const_cast<BYTE*>(a->Deleted().data()))),
+        S_OK);
+    o.subject = "Registered";
+    ASSERT_EQ(a->Send(o), S_OK);
+    PumpUntilIdle();
+    EXPECT_EQ(
+        ReportsAbout("Registered"), std::vector<std::string> { "REPORT.IPM.Note.DR|Delivered: Registered" });
+    EXPECT_EQ(ClassesIn(a->Deleted()), std::vector<std::string> { "REPORT.IPM.Note.NDR" });
+    EXPECT_TRUE(ClassesIn({}).empty());
 }
 
 TEST_F(TwoProfiles, ByReferenceAttachmentArrivesAsItsBytesAtSubmission)
