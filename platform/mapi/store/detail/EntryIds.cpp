@@ -42,6 +42,20 @@ SCODE ParseEntryId(ULONG cb, const ENTRYID* entry, const StoreUid& store, EntryK
     return S_OK;
 }
 
+SCODE CompareEntryIds(
+    ULONG cb1, const ENTRYID* e1, ULONG cb2, const ENTRYID* e2, const StoreUid& store, ULONG* same)
+{
+    EntryKind k1 {}, k2 {};
+    ObjectId i1 = 0, i2 = 0;
+    SCODE sc = ParseEntryId(cb1, e1, store, k1, i1);
+    if (sc == S_OK)
+        sc = ParseEntryId(cb2, e2, store, k2, i2);
+    if (sc != S_OK)
+        return sc;
+    *same = (k1 == k2 && i1 == i2) ? TRUE : FALSE;
+    return S_OK;
+}
+
 SCODE CopyEntryId(const std::string& bytes, void* parent, ULONG* pcb, LPENTRYID* ppEntry)
 {
     void* p = nullptr;

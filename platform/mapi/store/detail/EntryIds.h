@@ -21,6 +21,11 @@ std::string MakeEntryId(const StoreUid& store, EntryKind kind, ObjectId id);
 // MAPI_E_UNKNOWN_ENTRYID when the identifier is well formed but names another store.
 SCODE ParseEntryId(ULONG cb, const ENTRYID* entry, const StoreUid& store, EntryKind& kind, ObjectId& id);
 
+// Whether two identifiers of this store name the same object: sets *same to TRUE or FALSE and
+// gives S_OK, or gives ParseEntryId's error for the first that does not decode (*same untouched).
+SCODE CompareEntryIds(
+    ULONG cb1, const ENTRYID* e1, ULONG cb2, const ENTRYID* e2, const StoreUid& store, ULONG* same);
+
 // An entry identifier as a MAPIAllocateBuffer/More block: the count and the bytes.
 SCODE CopyEntryId(const std::string& bytes, void* parent, ULONG* pcb, LPENTRYID* ppEntry);
 

@@ -285,15 +285,7 @@ STDMETHODIMP MsgStoreObject::CompareEntryIDs(
     if (!lpulResult)
         return MAPI_E_INVALID_PARAMETER;
     *lpulResult = FALSE;
-    EntryKind k1 {}, k2 {};
-    ObjectId i1 = 0, i2 = 0;
-    SCODE sc = ParseEntryId(cb1, e1, m_ctx->uid(), k1, i1);
-    if (sc == S_OK)
-        sc = ParseEntryId(cb2, e2, m_ctx->uid(), k2, i2);
-    if (sc != S_OK)
-        return sc;
-    *lpulResult = (k1 == k2 && i1 == i2) ? TRUE : FALSE;
-    return S_OK;
+    return CompareEntryIds(cb1, e1, cb2, e2, m_ctx->uid(), lpulResult);
 }
 
 STDMETHODIMP MsgStoreObject::OpenEntry(

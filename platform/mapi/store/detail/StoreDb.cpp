@@ -931,24 +931,20 @@ DbStatus StoreDb::CopyMessageInto(ObjectId id, ObjectId folder, ObjectId& out)
             return NotFound("the message");
         out = m_db.LastInsertId();
     }
-    {
-        auto st = m_db.Use("INSERT INTO message_props(message_id, prop_id, tag, value) "
-                           "SELECT ?2, prop_id, tag, value FROM message_props WHERE message_id = ?1");
+    // Copies the source message's rows of a child table (?1 the source, ?2 the copy).
+    auto copyRows = [&](const char* sql) -> DbStatus {
+        auto st = m_db.Use(sql);
         if (!st.valid())
             return st.Status();
         st->Bind(1, id).Bind(2, out);
-        if (!(status = st->Run()))
-            return status;
-    }
-    {
-        auto st = m_db.Use("INSERT INTO recipients(message_id, row_num, props) "
-                           "SELECT ?2, row_num, props FROM recipients WHERE message_id = ?1");
-        if (!st.valid())
-            return st.Status();
-        st->Bind(1, id).Bind(2, out);
-        if (!(status = st->Run()))
-            return status;
-    }
+        return st->Run();
+    };
+    if (!(status = copyRows("INSERT INTO message_props(message_id, prop_id, tag, value) "
+                            "SELECT ?2, prop_id, tag, value FROM message_props WHERE message_id = ?1")))
+        return status;
+    if (!(status = copyRows("INSERT INTO recipients(message_id, row_num, props) "
+                            "SELECT ?2, row_num, props FROM recipients WHERE message_id = ?1")))
+        return status;
     std::vector<AttachmentRecord> atts;
     if (!(status = LoadAttachments(id, atts)))
         return status;
