@@ -22,17 +22,24 @@ using SCODE = LONG;
 #define HR_SUCCEEDED(hr) SUCCEEDED(hr)
 #define HR_FAILED(hr) FAILED(hr)
 
-#define MAKE_SCODE(sev, fac, code) ((SCODE)((((ULONG)(sev)) << 31) | (((ULONG)(fac)) << 16) | ((ULONG)(code))))
+#define MAKE_SCODE(sev, fac, code)                                                                           \
+    ((SCODE)((((ULONG)(sev)) << 31) | (((ULONG)(fac)) << 16) | ((ULONG)(code))))
 #define MAKE_HRESULT(sev, fac, code) ((HRESULT)MAKE_SCODE(sev, fac, code))
-#define SCODE_CODE(sc) ((sc) & 0xFFFF)
+#define SCODE_CODE(sc) ((sc)&0xFFFF)
 #define SCODE_FACILITY(sc) (((sc) >> 16) & 0x1FFF)
 #define SCODE_SEVERITY(sc) ((((ULONG)(sc)) >> 31) & 0x1)
 #define HRESULT_CODE(hr) SCODE_CODE(hr)
 #define HRESULT_FACILITY(hr) SCODE_FACILITY(hr)
 #define HRESULT_SEVERITY(hr) SCODE_SEVERITY(hr)
 
-inline SCODE GetScode(HRESULT hr) { return hr; }
-inline HRESULT ResultFromScode(SCODE sc) { return sc; }
+inline SCODE GetScode(HRESULT hr)
+{
+    return hr;
+}
+inline HRESULT ResultFromScode(SCODE sc)
+{
+    return sc;
+}
 
 #define S_OK ((HRESULT)0x00000000L)
 #define S_FALSE ((HRESULT)0x00000001L)

@@ -28,7 +28,10 @@ void EnsureApplication(int& argc, char** argv)
         OwnedApplication() = std::make_unique<QApplication>(argc, argv);
 }
 
-void ShutdownApplication() { OwnedApplication().reset(); }
+void ShutdownApplication()
+{
+    OwnedApplication().reset();
+}
 
 HINSTANCE AppInstance()
 {

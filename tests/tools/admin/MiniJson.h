@@ -48,7 +48,10 @@ inline const JValue& JValue::operator[](size_t i) const
     return i < items.size() ? items[i] : missing;
 }
 
-inline size_t JValue::size() const { return kind == Array ? items.size() : members.size(); }
+inline size_t JValue::size() const
+{
+    return kind == Array ? items.size() : members.size();
+}
 
 inline bool JValue::has(const std::string& key) const
 {
