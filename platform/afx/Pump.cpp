@@ -6,12 +6,34 @@
 #include "afx/Wnd.h"
 #include "afx/detail/Handles_p.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // The caret's blink timer: not a reason to start idle processing again.
 constexpr UINT kWmSysTimer = 0x0118;
 
+std::vector<AFX_IDLEPROC>& IdleProcs()
+{
+    static std::vector<AFX_IDLEPROC> procs;
+    return procs;
+}
+
 } // namespace
+
+void AfxAddIdleProc(AFX_IDLEPROC pfn)
+{
+    auto& procs = IdleProcs();
+    if (pfn && std::find(procs.begin(), procs.end(), pfn) == procs.end())
+        procs.push_back(pfn);
+}
+
+void AfxRemoveIdleProc(AFX_IDLEPROC pfn)
+{
+    auto& procs = IdleProcs();
+    procs.erase(std::remove(procs.begin(), procs.end(), pfn), procs.end());
+}
 
 BOOL CWinThread::InitInstance()
 {
@@ -84,6 +106,10 @@ BOOL CWinThread::OnIdle(LONG lCount)
             AfxWndProc(pMainWnd->m_hWnd, WM_IDLEUPDATECMDUI, TRUE, 0);
             pMainWnd->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
         }
+        // A copy: a procedure may add or remove procedures.
+        const std::vector<AFX_IDLEPROC> procs = IdleProcs();
+        for (AFX_IDLEPROC pfn : procs)
+            pfn();
         return TRUE;
     }
     if (lCount == 1)

@@ -168,6 +168,12 @@ LPCSTR AfxGetAppName();
 // is destroyed and the result is -1 (ExitInstance does not run); otherwise it is Run's result.
 int AfxWinMain(int argc, char** argv);
 
+// Procedures run at every first idle pass (OnIdle(0)), for layers that must work while the program
+// is idle without knowing its classes (the messaging subsystem's pump). Adding one twice runs it once.
+using AFX_IDLEPROC = void (*)();
+void AfxAddIdleProc(AFX_IDLEPROC pfn);
+void AfxRemoveIdleProc(AFX_IDLEPROC pfn);
+
 // Shows the wait cursor for the lifetime of the object.
 class CWaitCursor {
 public:

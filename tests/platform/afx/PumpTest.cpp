@@ -208,4 +208,20 @@ TEST_F(PumpTest, RealKeyPressesPassThePreTranslationChainFirst)
     }
 }
 
+void LogIdleProc() { g_log.push_back("idle proc"); }
+
+// Idle procedures run once per first idle pass, however often they were added, and not after removal.
+TEST_F(PumpTest, IdleProceduresRunOnTheFirstIdlePassOnly)
+{
+    CWinApp app("Telvane");
+    AfxAddIdleProc(&LogIdleProc);
+    AfxAddIdleProc(&LogIdleProc);
+    app.OnIdle(0);
+    app.OnIdle(1);
+    EXPECT_EQ(g_log, std::vector<std::string> { "idle proc" });
+    AfxRemoveIdleProc(&LogIdleProc);
+    app.OnIdle(0);
+    EXPECT_EQ(g_log.size(), 1u);
+}
+
 } // namespace

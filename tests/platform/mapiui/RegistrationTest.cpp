@@ -108,8 +108,8 @@ TEST_F(Registration, NotificationsArriveWhileADialogIsUp)
     pab->Release();
 }
 
-// The application's idle pass runs the pump too: the dialogs' registration hangs a listener
-// under the main window, which the class library tells of every idle pass.
+// The application's idle pass runs the pump too: the dialogs' registration adds it to the class
+// library's idle procedures.
 TEST_F(Registration, TheApplicationsIdlePassDeliversNotifications)
 {
     LogOnWithDirectory();
