@@ -14,7 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <sstream>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace mapi {
@@ -43,6 +45,39 @@ bool ValidName(const std::string& name)
         return false;
     return name.front() != ' ' && name.back() != ' ';
 }
+
+// New names also keep out every other control character; files of earlier versions still load.
+bool ValidNewName(const std::string& name)
+{
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    return ValidName(name);
+}
+
+// An exclusive lock on profiles.ini's lock file for the life of the object (best effort: without
+// the lock the file is still written atomically).
+class CProfilesLock {
+public:
+    explicit CProfilesLock(const std::string& path)
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        m_fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd >= 0)
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
+    }
+    ~CProfilesLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CProfilesLock(const CProfilesLock&) = delete;
+    CProfilesLock& operator=(const CProfilesLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
 
 std::vector<std::string> SplitList(const std::string& s)
 {
@@ -312,9 +347,59 @@ HRESULT ProfileFile::Save()
     return S_OK;
 }
 
+std::string NewProfileId()
+{
+    std::random_device rd;
+    std::string id;
+    for (int i = 0; i < 16; ++i) {
+        char buf[4];
+        std::snprintf(buf, sizeof buf, "%02x", static_cast<unsigned>(rd() & 0xFF));
+        id += buf;
+    }
+    return id;
+}
+
+HRESULT HrEnsureProfileId(const std::string& name, std::string& id)
+{
+    id.clear();
+    ProfileFile file;
+    CProfilesLock lock(ProfilesFilePath());
+    HRESULT hr = file.Load();
+    if (FAILED(hr))
+        return hr;
+    const ProfileConfig* found = file.Find(name);
+    if (!found)
+        return MAPI_E_NOT_FOUND;
+    id = found->Get(kProfileIdSetting);
+    if (!id.empty())
+        return S_OK;
+    // Every profile is put back in its place, this one with its new identity.
+    ProfileConfig changed = *found;
+    changed.settings[kProfileIdSetting] = NewProfileId();
+    const std::string def = file.DefaultProfile();
+    std::vector<ProfileConfig> all;
+    for (const std::string& n : file.ProfileNames())
+        all.push_back(n == name ? changed : *file.Find(n));
+    for (const ProfileConfig& p : all)
+        file.Remove(p.name);
+    for (ProfileConfig& p : all)
+        if (FAILED(hr = file.Add(std::move(p))))
+            return hr;
+    if (!def.empty())
+        file.SetDefault(def);
+    if (FAILED(hr = file.Save())) {
+        Diagnostic(file.ErrorText());
+        return hr;
+    }
+    id = changed.settings[kProfileIdSetting];
+    return S_OK;
+}
+
 HRESULT HrCreateProfile(
     const std::string& name, const std::map<std::string, std::string>& settings, bool fMakeDefault)
 {
+    // Two profiles made at once must not lose one another's entry.
+    CProfilesLock lock(ProfilesFilePath());
     ProfileFile file;
     HRESULT hr = file.Load();
     if (FAILED(hr)) {
@@ -322,13 +407,15 @@ HRESULT HrCreateProfile(
         Diagnostic(file.ErrorText());
         return hr;
     }
-    if (!ValidName(name))
+    if (!ValidNewName(name))
         return MAPI_E_INVALID_PARAMETER;
     if (file.Find(name))
         return MAPI_E_COLLISION;
     ProfileConfig profile;
     profile.name = name;
     profile.settings = settings;
+    if (profile.Get(kProfileIdSetting).empty())
+        profile.settings[kProfileIdSetting] = NewProfileId();
     for (const std::string& providerName : ServiceProviderNames()) {
         const ServiceProvider* provider = FindServiceProvider(providerName);
         if (!provider || !provider->fDefaultService)
@@ -351,6 +438,7 @@ HRESULT HrCreateProfile(
         }
         profile.services.push_back(std::move(service));
     }
+    profile.settings.erase(kTakeOverSetting);
     bool makeDefault = fMakeDefault || file.ProfileNames().empty();
     if ((hr = file.Add(std::move(profile))) != S_OK)
         return hr;
