@@ -132,7 +132,7 @@ TEST(AdminErrors, HelpForEveryCommandExitsZero)
     const std::vector<std::vector<std::string>> commands { { "--help" }, { "profile", "--help" },
         { "profile", "list" }, { "profile", "create" }, { "profile", "delete" }, { "profile", "show" },
         { "profile", "set" }, { "postoffice", "create" }, { "postoffice", "add-mailbox" },
-        { "postoffice", "list" }, { "send" }, { "fetch" }, { "list" }, { "show" }, { "folders" },
+        { "postoffice", "list" }, { "send" }, { "fetch" }, { "list" }, { "show" }, { "folders" }, { "check" },
         { "seed" } };
     for (std::vector<std::string> args : commands) {
         std::string name;
