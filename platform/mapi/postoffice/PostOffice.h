@@ -74,7 +74,7 @@ struct SDelivery {
     std::vector<std::uint8_t> data;
 };
 
-// Version 2 adds the owners of mailboxes (and the queue's claims).
+// Version 2 adds the owners of mailboxes.
 inline constexpr int kPostOfficeSchemaVersion = 2;
 // "TLVP" in the database header marks a post office.
 inline constexpr int kPostOfficeApplicationId = 0x544C5650;
