@@ -39,7 +39,10 @@ std::string Printable(const std::string& text)
 
 std::string Quoted(const std::string& text)
 {
-    return "'" + Printable(text) + "'";
+    std::string out(1, '\'');
+    out += Printable(text);
+    out += '\'';
+    return out;
 }
 
 int RefuseControlChars(const std::string& what, const std::string& value)

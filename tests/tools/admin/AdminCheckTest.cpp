@@ -60,8 +60,8 @@ TEST(AdminCheck, EachKindOfFaultIsFoundInItsFileAndNothingIsChanged)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string profile = "p" + std::to_string(n), po = "po" + std::to_string(n);
-        ++n;
+        const std::string number = std::to_string(n++);
+        const std::string profile = std::string("p").append(number), po = std::string("po").append(number);
         home.Ok({ "postoffice", "create", po });
         home.Ok({ "profile", "create", profile, "--post-office", po });
         home.Ok({ "seed", "--profile", profile, "--folder", "Inbox", "--count", "40" });
