@@ -83,6 +83,35 @@ TEST_F(AdminOwnership, ASecondProfileIsRefusedUnlessItTakesTheMailboxOver)
     home.Ok({ "fetch", "--profile", "eve" });
 }
 
+TEST_F(AdminOwnership, ProfilesMadeAtOnceAreAllKeptAndAMailboxGoesToOneOfThem)
+{
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const std::string r = std::to_string(round);
+        // Four creates at once: two of their own mailboxes, two on one mailbox.
+        const std::vector<std::vector<std::string>> creates { Create("own" + r + "a", "own" + r + "a"),
+            Create("own" + r + "b", "own" + r + "b"), Create("twin" + r + "a", "shared" + r),
+            Create("twin" + r + "b", "shared" + r) };
+        std::vector<pid_t> pids;
+        for (size_t i = 0; i < creates.size(); ++i)
+            pids.push_back(home.Start(creates[i], std::to_string(i)));
+        std::vector<SRun> runs;
+        for (size_t i = 0; i < pids.size(); ++i)
+            runs.push_back(home.Wait(pids[i], std::to_string(i)));
+        EXPECT_EQ(runs[0].status, 0) << runs[0].err;
+        EXPECT_EQ(runs[1].status, 0) << runs[1].err;
+        EXPECT_EQ(runs[2].status + runs[3].status, 1) << runs[2].err << runs[3].err;
+        const std::string winner = runs[2].status == 0 ? "twin" + r + "a" : "twin" + r + "b";
+        const SRun& loser = runs[2].status == 0 ? runs[3] : runs[2];
+        EXPECT_NE(loser.err.find("belongs to profile \"" + winner + "\""), std::string::npos) << loser.err;
+
+        std::string list = home.Ok({ "profile", "list" });
+        for (const std::string& name : { "own" + r + "a", "own" + r + "b", winner })
+            EXPECT_NE(list.find(name + "\n"), std::string::npos) << name << " lost from:\n" << list;
+        home.Ok({ "fetch", "--profile", winner });
+    }
+}
+
 TEST_F(AdminOwnership, AnotherUsersClaimIsNeverTakenSilentlyButALostProfileFileIsNoClaim)
 {
     // Another user's home, sharing the post office folder.
