@@ -55,30 +55,6 @@ bool ValidNewName(const std::string& name)
     return ValidName(name);
 }
 
-// An exclusive lock on profiles.ini's lock file for the life of the object (best effort: without
-// the lock the file is still written atomically).
-class CProfilesLock {
-public:
-    explicit CProfilesLock(const std::string& path)
-    {
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-        m_fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_fd >= 0)
-            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
-    }
-    ~CProfilesLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    CProfilesLock(const CProfilesLock&) = delete;
-    CProfilesLock& operator=(const CProfilesLock&) = delete;
-
-private:
-    int m_fd = -1;
-};
-
 std::vector<std::string> SplitList(const std::string& s)
 {
     std::vector<std::string> out;
@@ -164,6 +140,22 @@ std::string ProfileDataDir(const std::string& profileName)
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     return dir;
+}
+
+ProfilesFileLock::ProfilesFileLock()
+{
+    const std::string path = ProfilesFilePath();
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    m_fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd >= 0)
+        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
+}
+
+ProfilesFileLock::~ProfilesFileLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 HRESULT ProfileFile::Load(const std::string& path)
@@ -363,7 +355,7 @@ HRESULT HrEnsureProfileId(const std::string& name, std::string& id)
 {
     id.clear();
     ProfileFile file;
-    CProfilesLock lock(ProfilesFilePath());
+    ProfilesFileLock lock;
     HRESULT hr = file.Load();
     if (FAILED(hr))
         return hr;
@@ -399,7 +391,7 @@ HRESULT HrCreateProfile(
     const std::string& name, const std::map<std::string, std::string>& settings, bool fMakeDefault)
 {
     // Two profiles made at once must not lose one another's entry.
-    CProfilesLock lock(ProfilesFilePath());
+    ProfilesFileLock lock;
     ProfileFile file;
     HRESULT hr = file.Load();
     if (FAILED(hr)) {

@@ -16,6 +16,21 @@ std::string ProfilesFilePath();
 // name>/ (default ~/.local/share/...). Created when missing.
 std::string ProfileDataDir(const std::string& profileName);
 
+// An exclusive lock on profiles.ini for the life of the object, held from Load to Save by every
+// change, so that two processes changing profiles at once do not lose one another's change. Not
+// to be taken twice in one process. Without a lock file (a read-only folder) it locks nothing;
+// the file is still written atomically.
+class ProfilesFileLock {
+public:
+    ProfilesFileLock();
+    ~ProfilesFileLock();
+    ProfilesFileLock(const ProfilesFileLock&) = delete;
+    ProfilesFileLock& operator=(const ProfilesFileLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 class ProfileFile {
 public:
     // Reads path (default ProfilesFilePath()). A missing file is an empty one (S_OK, Exists() false);

@@ -182,6 +182,7 @@ void ReleaseMailbox(const mapi::ProfileConfig& p)
 int ProfileDelete(const ParsedArgs& args)
 {
     const std::string name = args.Positional(0);
+    mapi::ProfilesFileLock lock;
     mapi::ProfileFile file;
     if (int rc = LoadProfiles(file))
         return rc;
@@ -220,6 +221,7 @@ int ProfileDelete(const ParsedArgs& args)
 int ProfileShow(const ParsedArgs& args)
 {
     const std::string name = args.Positional(0);
+    mapi::ProfilesFileLock lock;
     mapi::ProfileFile file;
     if (int rc = LoadProfiles(file))
         return rc;
@@ -304,6 +306,7 @@ int ProfileSet(const ParsedArgs& args)
     if (!args.Has("receipts") && !args.Has("display-name") && !args.Has("default") && !args.Has("take-over"))
         return UsageError(
             "profile set", "nothing to set (give --receipts, --display-name, --default or --take-over)");
+    mapi::ProfilesFileLock lock;
     mapi::ProfileFile file;
     if (int rc = LoadProfiles(file))
         return rc;
@@ -334,14 +337,10 @@ int ProfileSet(const ParsedArgs& args)
         const mapi::ServiceConfig* t = TransportService(p);
         if (!t)
             return Fail("the profile " + Quoted(name) + " has no post office mailbox to take over");
+        // A profile of an earlier version gets its identity here, saved with the change below.
         std::string id = p.Get(mapi::kProfileIdSetting);
-        if (id.empty()) {
-            if (HRESULT hr = mapi::HrEnsureProfileId(name, id); FAILED(hr))
-                return FailHr("the profile " + Quoted(name) + " cannot be given an identity", hr);
-            p.settings[mapi::kProfileIdSetting] = id;
-            if (int rc = LoadProfiles(file))
-                return rc;
-        }
+        if (id.empty())
+            p.settings[mapi::kProfileIdSetting] = id = mapi::NewProfileId();
         std::unique_ptr<po::CPostOffice> office;
         po::SMailboxOwner previous;
         po::PoStatus st = po::CPostOffice::Open(t->Get(po::kFolderSetting), office);
