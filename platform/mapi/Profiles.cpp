@@ -15,6 +15,7 @@
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <set>
 #include <sstream>
 #include <sys/file.h>
 #include <unistd.h>
@@ -104,6 +105,40 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
     }
     return true;
 }
+
+// Removes what the services' create hooks put in a new profile's folder unless the profile was
+// recorded: a creation that fails part-way leaves nothing behind.
+class CNewFilesUndo {
+public:
+    explicit CNewFilesUndo(const std::string& dir)
+        : m_dir(dir)
+    {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(m_dir, ec))
+            m_before.insert(e.path().filename().string());
+    }
+    ~CNewFilesUndo()
+    {
+        if (m_fKeep)
+            return;
+        std::error_code ec;
+        std::vector<std::filesystem::path> made;
+        for (const auto& e : std::filesystem::directory_iterator(m_dir, ec))
+            if (!m_before.count(e.path().filename().string()))
+                made.push_back(e.path());
+        for (const auto& path : made)
+            std::filesystem::remove_all(path, ec);
+        std::filesystem::remove(m_dir, ec); // only when it is left empty
+    }
+    CNewFilesUndo(const CNewFilesUndo&) = delete;
+    CNewFilesUndo& operator=(const CNewFilesUndo&) = delete;
+    void Keep() { m_fKeep = true; }
+
+private:
+    std::string m_dir;
+    std::set<std::string> m_before;
+    bool m_fKeep = false;
+};
 
 } // namespace
 
@@ -408,6 +443,7 @@ HRESULT HrCreateProfile(
     profile.settings = settings;
     if (profile.Get(kProfileIdSetting).empty())
         profile.settings[kProfileIdSetting] = NewProfileId();
+    CNewFilesUndo undo(ProfileDataDir(name));
     for (const std::string& providerName : ServiceProviderNames()) {
         const ServiceProvider* provider = FindServiceProvider(providerName);
         if (!provider || !provider->fDefaultService)
@@ -439,7 +475,9 @@ HRESULT HrCreateProfile(
     if ((hr = file.Save()) != S_OK) {
         SetLastLogonErrorText(file.ErrorText());
         Diagnostic(file.ErrorText());
+        return hr;
     }
+    undo.Keep();
     return hr;
 }
 

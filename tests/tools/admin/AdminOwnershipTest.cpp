@@ -104,6 +104,9 @@ TEST_F(AdminOwnership, ProfilesMadeAtOnceAreAllKeptAndAMailboxGoesToOneOfThem)
         const std::string winner = runs[2].status == 0 ? "twin" + r + "a" : "twin" + r + "b";
         const SRun& loser = runs[2].status == 0 ? runs[3] : runs[2];
         EXPECT_NE(loser.err.find("belongs to profile \"" + winner + "\""), std::string::npos) << loser.err;
+        // Nothing is left of the profile that was refused.
+        const std::string loserName = runs[2].status == 0 ? "twin" + r + "b" : "twin" + r + "a";
+        EXPECT_FALSE(std::filesystem::exists(home.Path(".local/share/telvane/profiles/" + loserName)));
 
         std::string list = home.Ok({ "profile", "list" });
         for (const std::string& name : { "own" + r + "a", "own" + r + "b", winner })
