@@ -5,6 +5,7 @@
 #include "app/MAINFRM.h"
 #include "app/MDITEMPL.h"
 #include "diagnostics/DEBUG.h"
+#include "diagnostics/TRACE.h"
 #include "mapisupport/MAPIERR.h"
 #include "mapisupport/OBJMGR.h"
 #include "mapiui/MapiUI.h"
@@ -32,13 +33,13 @@ CHeronApp::~CHeronApp() = default;
 
 BOOL CHeronApp::InitInstance()
 {
+    DbgInitialize();
+
     // The subsystem's dialogs (logon first of all) load their templates from the program's
     // resources, which main has registered.
     if (FAILED(MapiUIRegisterDialogs()))
         DebugTraceFn("MapiUIRegisterDialogs failed: notifications wait for the next message\n");
 
-    // FIXME: DbgInitialize (trace tags and heap checking from the profile) arrives with the trace
-    // module.
     SetDialogBkColor(RGB(192, 192, 192), RGB(0, 0, 0));
     // FIXME: Ctl3dRegister and Ctl3dAutoSubclass: the 3-D controls calls are not in the platform yet
     // (the toolkit's style already gives the 3-D look).
