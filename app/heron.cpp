@@ -16,7 +16,7 @@
 CHeronApp theApp;
 
 BEGIN_MESSAGE_MAP(CHeronApp, CWinApp)
-// FIXME: Help > About Telvane (the About box), View > Message Store and View > Address Book (the
+// FIXME: View > Message Store and View > Address Book (the
 // browsers' templates), File > New (the message template) and the help commands are bound once
 // what is behind them exists; until then the framework shows them disabled.
 ON_COMMAND(ID_OPTIONS_FONT, OnOptionsFont)
@@ -24,6 +24,7 @@ ON_COMMAND(ID_DEBUG_TRACEOPTIONS, OnDebugTraceOptions)
 ON_COMMAND(ID_DEBUG_HEAPCHECKING, OnDebugHeapChecking)
 ON_UPDATE_COMMAND_UI(ID_DEBUG_HEAPCHECKING, OnUpdateDebugHeapChecking)
 ON_COMMAND(ID_FILE_PRINT_SETUP, CWinApp::OnFilePrintSetup)
+ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 END_MESSAGE_MAP()
 
 CHeronApp::CHeronApp()
@@ -96,7 +97,10 @@ BOOL CHeronApp::InitInstance()
     pMainFrame->InitialShowWindow(nCmdShow);
     pMainFrame->UpdateWindow();
 
-    // FIXME: the splash window is shown here, unless the frame is minimized, once it exists.
+    if (!pMainFrame->IsIconic() && m_splash.Create(pMainFrame)) {
+        m_splash.ShowWindow(SW_SHOW);
+        m_splash.UpdateWindow();
+    }
 
     PrepareBitmaps();
     m_dwSplashTime = ::GetTickCount();
@@ -116,16 +120,44 @@ BOOL CHeronApp::InitInstance()
 
 BOOL CHeronApp::OnIdle(LONG lCount)
 {
-    // FIXME: removing the splash window five seconds after the strips were prepared arrives with
-    // the splash window.
-    return CWinApp::OnIdle(lCount);
+    BOOL bResult = CWinApp::OnIdle(lCount);
+    if (!m_splash.GetSafeHwnd())
+        return bResult;
+    // Unsigned difference: right across the tick count's wrap.
+    if (::GetTickCount() - m_dwSplashTime > 5000) {
+        RemoveSplash();
+        return bResult;
+    }
+    return TRUE; // called again without waiting for a message until the time is over
 }
 
 BOOL CHeronApp::PreTranslateMessage(MSG* pMsg)
 {
-    // FIXME: the first key or mouse button removing the splash window arrives with the splash
-    // window.
-    return CWinApp::PreTranslateMessage(pMsg);
+    BOOL bResult = CWinApp::PreTranslateMessage(pMsg);
+    if (m_splash.GetSafeHwnd()) {
+        switch (pMsg->message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_NCLBUTTONDOWN:
+        case WM_NCRBUTTONDOWN:
+        case WM_NCMBUTTONDOWN:
+            RemoveSplash(); // the input itself still goes where it was going
+            break;
+        default:
+            break;
+        }
+    }
+    return bResult;
+}
+
+void CHeronApp::RemoveSplash()
+{
+    m_splash.DestroyWindow();
+    if (m_pMainWnd && m_pMainWnd->GetSafeHwnd())
+        m_pMainWnd->UpdateWindow();
 }
 
 int CHeronApp::ExitInstance()
