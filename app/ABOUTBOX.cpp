@@ -129,7 +129,7 @@ BOOL CSplashWnd::OnInitDialog()
     CDialog::OnInitDialog();
     CenterWindow();
     SetUpLogo(m_bbLogo, this);
-    return TRUE;
+    return FALSE; // the splash takes no input: the focus stays where it is
 }
 
 void CHeronApp::OnAppAbout()

@@ -97,8 +97,9 @@ BOOL CHeronApp::InitInstance()
     pMainFrame->InitialShowWindow(nCmdShow);
     pMainFrame->UpdateWindow();
 
+    // Shown without taking the activation, so that a key pressed meanwhile still goes to the frame.
     if (!pMainFrame->IsIconic() && m_splash.Create(pMainFrame)) {
-        m_splash.ShowWindow(SW_SHOW);
+        m_splash.ShowWindow(SW_SHOWNOACTIVATE);
         m_splash.UpdateWindow();
     }
 

@@ -139,7 +139,7 @@ protected:
     static void ShowSplashAgain()
     {
         ASSERT_TRUE(theApp.m_splash.Create(theApp.m_pMainWnd));
-        theApp.m_splash.ShowWindow(SW_SHOW);
+        theApp.m_splash.ShowWindow(SW_SHOWNOACTIVATE);
         theApp.m_dwSplashTime = ::GetTickCount();
     }
 };
@@ -268,6 +268,11 @@ TEST_F(AboutBoxTest, StartUpShowsTheSplashOverTheFrame)
     EXPECT_TRUE(::IsWindowVisible(hwndSplash));
     EXPECT_EQ(::GetWindow(hwndSplash, GW_OWNER), theApp.m_pMainWnd->GetSafeHwnd());
     EXPECT_TRUE(HasChildText(hwndSplash, "Telvane Version 2.0 (Pre-Alpha Release)"));
+    // It takes neither the activation nor the focus, so keys pressed meanwhile reach the frame.
+    HWND hwndMain = theApp.m_pMainWnd->GetSafeHwnd();
+    EXPECT_EQ(::GetActiveWindow(), hwndMain);
+    HWND hwndFocus = ::GetFocus();
+    EXPECT_TRUE(hwndFocus == hwndMain || ::IsChild(hwndMain, hwndFocus));
     // The five seconds start once the strips are drawn, late in start-up.
     BITMAP bm {};
     EXPECT_TRUE(theApp.GetBitmapFolders()->GetObject(sizeof(bm), &bm));
