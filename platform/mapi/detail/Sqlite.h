@@ -1,6 +1,7 @@
 // A thin RAII layer over SQLite's C API shared by the providers: a connection with a cache of
 // statements prepared once, statements that take only bound parameters, and scoped transactions.
-// Errors are classified into a few kinds, with SQLite's own text kept.
+// Errors are classified into a few kinds, with SQLite's own text kept. A connection that meets a
+// damaged file refuses every later write, and files under the user's own folders are kept private.
 #pragma once
 
 #include <cstdint>
@@ -157,8 +158,26 @@ public:
     // Opens the file as SQLite does, without the checks above: fCreate makes it when missing. A
     // connection shared between threads is opened fSerialized. The busy timeout is left to the caller.
     DbStatus OpenPlain(const std::string& path, bool fCreate, bool fSerialized);
+    // Both opens make a new file under the user's own folders 0600 and tighten an existing one, its
+    // journal files and its folders there (PrivateFiles.h); files elsewhere keep their permissions.
     void Close();
     bool isOpen() const { return m_db != nullptr; }
+    // The file as it was given to Open or OpenPlain.
+    const std::string& path() const { return m_path; }
+
+    // Damage. PRAGMA quick_check over the whole file: Corrupt, with the file named, when it finds a
+    // problem (the connection is then damaged); a failure to read is reported as itself (Io, Busy,
+    // DiskFull, ...), never as damage. Reads every page: run it once, when a file is opened for writing.
+    DbStatus QuickCheck();
+    // A damaged connection (a failed quick check, or SQLITE_CORRUPT from any statement) refuses
+    // every statement that writes and every transaction, with DamageStatus(), and closes without a
+    // checkpoint, so that the file is left as it was found. Reads go on, for rescuing what is there.
+    bool damaged() const { return m_fDamaged; }
+    DbStatus DamageStatus() const;
+    // what: the first problem found, for the message.
+    void MarkDamaged(const std::string& what);
+    // Every result of the connection passes here; SQLITE_CORRUPT marks it damaged.
+    void NoteResult(int rc);
 
     // Runs SQL that carries no values (schema, pragmas with constants, transaction control).
     DbStatus Exec(const char* sql);
@@ -181,8 +200,13 @@ public:
     sqlite3* handle() const { return m_db; }
 
 private:
+    void AfterOpen();
+
     sqlite3* m_db = nullptr;
     std::unordered_map<const char*, std::unique_ptr<Statement>> m_cache;
+    std::string m_path;
+    bool m_fDamaged = false;
+    std::string m_strDamage;
 };
 
 // A write transaction: BEGIN IMMEDIATE at construction (waiting for the lock up to the connection's
