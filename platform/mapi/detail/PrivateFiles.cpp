@@ -17,14 +17,17 @@ namespace {
 constexpr mode_t kPrivateFile = 0600;
 constexpr mode_t kPrivateFolder = 0700;
 
-fs::path XdgBase(const char* variable, const char* fallbackUnderHome)
+// The base directory specification ignores relative values, but not every reader of them does:
+// a relative value gives both folders, so that whichever one a file went to is covered.
+void AddXdgBase(std::vector<fs::path>& roots, const char* variable, const char* fallbackUnderHome)
 {
-    // The base directory specification ignores relative values.
-    const char* v = std::getenv(variable);
-    if (v && v[0] == '/')
-        return fs::path(v);
     const char* home = std::getenv("HOME");
-    return fs::path(home && *home ? home : "/tmp") / fallbackUnderHome;
+    fs::path fallback = fs::path(home && *home ? home : "/tmp") / fallbackUnderHome / "telvane";
+    const char* v = std::getenv(variable);
+    if (v && *v)
+        roots.push_back(fs::path(v) / "telvane");
+    if (!v || v[0] != '/')
+        roots.push_back(fallback);
 }
 
 fs::path Normal(const fs::path& p)
@@ -77,9 +80,11 @@ void TightenOne(const fs::path& p)
 
 std::vector<fs::path> PrivateRoots()
 {
-    return { XdgBase("XDG_DATA_HOME", ".local/share") / "telvane",
-        XdgBase("XDG_CONFIG_HOME", ".config") / "telvane",
-        XdgBase("XDG_STATE_HOME", ".local/state") / "telvane" };
+    std::vector<fs::path> roots;
+    AddXdgBase(roots, "XDG_DATA_HOME", ".local/share");
+    AddXdgBase(roots, "XDG_CONFIG_HOME", ".config");
+    AddXdgBase(roots, "XDG_STATE_HOME", ".local/state");
+    return roots;
 }
 
 bool IsPrivate(const fs::path& path)
