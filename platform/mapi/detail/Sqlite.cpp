@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -309,8 +310,13 @@ DbStatus Database::QuickCheck()
 {
     // One problem is enough to refuse the file; the full list is the integrity check's business.
     auto q = Prepare("PRAGMA quick_check(1)");
-    if (!q->Prepared())
-        return q.Status();
+    if (!q->Prepared()) {
+        DbStatus s = q.Status();
+        if (m_fDamaged)
+            return DamageStatus();
+        s.text = "The file " + m_path + " cannot be checked: " + s.text;
+        return s;
+    }
     if (!q->Step()) {
         DbStatus s = q->Status();
         if (IsCorrupt(s.code) || s.ok()) {
@@ -321,11 +327,19 @@ DbStatus Database::QuickCheck()
         return s;
     }
     std::string answer = q->Text(0);
-    if (answer != "ok") {
-        MarkDamaged(answer);
-        return DamageStatus();
+    if (answer == "ok")
+        return {};
+    // A page the check could not read is reported in its answer with SQLite's code: a disk that
+    // fails to read is not a damaged file.
+    static constexpr std::string_view kCode = "error code=";
+    if (auto at = answer.find(kCode); at != std::string::npos) {
+        int rc = std::atoi(answer.c_str() + at + kCode.size());
+        DbError kind = ClassifySqliteCode(rc);
+        if (kind != DbError::None && kind != DbError::Corrupt && kind != DbError::Other)
+            return { kind, "The file " + m_path + " cannot be checked: " + answer, rc };
     }
-    return {};
+    MarkDamaged(answer);
+    return DamageStatus();
 }
 
 DbStatus Database::DamageStatus() const

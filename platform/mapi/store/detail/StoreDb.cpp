@@ -317,6 +317,8 @@ DbStatus StoreDb::Open(const std::string& path, const std::string& vfs)
     if (status)
         status = ReadIdentity();
     if (!status) {
+        if (status.text.find(path) == std::string::npos)
+            status.text = path + ": " + status.text;
         Close();
         return status;
     }
