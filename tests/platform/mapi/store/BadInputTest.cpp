@@ -147,6 +147,12 @@ TEST_F(BadInputTest, ValuesOfWrongTypeOrSizeAndComputedPropertiesAreRefused)
         EXPECT_EQ(problems->aProblem[0].scode, c.expected);
         MAPIFreeBuffer(problems);
     }
+    // The limit is told in words too.
+    LPMAPIERROR why = nullptr;
+    ASSERT_EQ(m->GetLastError(MAPI_E_TOO_BIG, 0, &why), S_OK);
+    ASSERT_NE(why, nullptr);
+    EXPECT_NE(std::string(why->lpszError).find("0x67010102"), std::string::npos) << why->lpszError;
+    MAPIFreeBuffer(why);
     ::munmap(pages, hugeSize);
     // Binary values keep embedded NUL bytes; a value at the limit is kept.
     std::string nuls("\0\0x\0", 4);
