@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace mapi::sqlite {
@@ -132,9 +134,17 @@ bool Statement::Step()
 {
     if (!m_stmt)
         return false;
-    if (m_db.damaged() && !sqlite3_stmt_readonly(m_stmt)) {
-        m_status = m_db.DamageStatus();
-        return false;
+    if (!sqlite3_stmt_readonly(m_stmt)) {
+        if (m_db.checkPending()) {
+            if (DbStatus check = m_db.AwaitCheck(); !check) {
+                m_status = check;
+                return false;
+            }
+        }
+        if (m_db.damaged()) {
+            m_status = m_db.DamageStatus();
+            return false;
+        }
     }
     int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
@@ -208,6 +218,16 @@ StatementUse::~StatementUse()
     }
 }
 
+// A check on a connection of its own; the owner waits for it (join) before its first write.
+struct Database::PendingCheck {
+    std::thread thread;
+    std::mutex mutex;
+    sqlite3* connection = nullptr; // while the check runs, so that Close can interrupt it
+    DbStatus result;
+};
+
+Database::Database() = default;
+
 Database::~Database()
 {
     Close();
@@ -254,6 +274,7 @@ DbStatus Database::Open(const std::string& path, OpenMode mode, const std::strin
     }
     m_db = db;
     m_path = path;
+    m_vfs = vfs;
     AfterOpen();
     // A second process holding the lock is waited for briefly; then the caller hears "busy".
     sqlite3_busy_timeout(m_db, 2000);
@@ -270,6 +291,7 @@ DbStatus Database::OpenPlain(const std::string& path, bool fCreate, bool fSerial
 {
     Close();
     m_path = path;
+    m_vfs.clear();
     if (fCreate && files::IsPrivate(path)) {
         // Made private before SQLite writes to it; another process may have made it meanwhile.
         std::error_code ec;
@@ -291,6 +313,15 @@ DbStatus Database::OpenPlain(const std::string& path, bool fCreate, bool fSerial
 
 void Database::Close()
 {
+    if (m_check) {
+        {
+            std::lock_guard lock(m_check->mutex);
+            if (m_check->connection)
+                sqlite3_interrupt(m_check->connection);
+        }
+        m_check->thread.join();
+        m_check.reset();
+    }
     m_cache.clear();
     if (m_db && m_fDamaged) {
         // An empty log has nothing to move into the file: the usual close then removes it.
@@ -326,7 +357,11 @@ DbStatus Database::QuickCheck()
         s.text = "The file " + m_path + " cannot be checked: " + s.text;
         return s;
     }
-    std::string answer = q->Text(0);
+    return CheckAnswer(q->Text(0));
+}
+
+DbStatus Database::CheckAnswer(const std::string& answer)
+{
     if (answer == "ok")
         return {};
     // A page the check could not read is reported in its answer with SQLite's code: a disk that
@@ -340,6 +375,69 @@ DbStatus Database::QuickCheck()
     }
     MarkDamaged(answer);
     return DamageStatus();
+}
+
+DbStatus Database::QuickCheckBeforeWriting(std::int64_t atOnceBytes)
+{
+    struct stat st { };
+    if (m_check || ::stat(m_path.c_str(), &st) != 0 || st.st_size <= atOnceBytes)
+        return m_check ? DbStatus {} : QuickCheck();
+    m_check = std::make_unique<PendingCheck>();
+    PendingCheck* check = m_check.get();
+    std::string path = m_path, vfs = m_vfs;
+    check->thread = std::thread([check, path, vfs] {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+            vfs.empty() ? nullptr : vfs.c_str());
+        DbStatus result;
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(db, 1);
+            sqlite3_busy_timeout(db, 2000);
+            {
+                std::lock_guard lock(check->mutex);
+                check->connection = db;
+            }
+            // The answer is read on the owner's thread, through the same rules as QuickCheck.
+            sqlite3_stmt* q = nullptr;
+            rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &q, nullptr);
+            if (rc == SQLITE_OK) {
+                rc = sqlite3_step(q);
+                if (rc == SQLITE_ROW) {
+                    const char* answer = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+                    result.text = answer ? answer : "";
+                    rc = SQLITE_OK;
+                }
+            }
+            if (rc != SQLITE_OK)
+                result = { ClassifySqliteCode(rc), sqlite3_errmsg(db), rc };
+            sqlite3_finalize(q);
+            std::lock_guard lock(check->mutex);
+            check->connection = nullptr;
+        } else {
+            result = { ClassifySqliteCode(rc), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), rc };
+        }
+        sqlite3_close(db);
+        check->result = std::move(result);
+    });
+    return {};
+}
+
+DbStatus Database::AwaitCheck()
+{
+    if (!m_check)
+        return {};
+    m_check->thread.join();
+    DbStatus r = std::move(m_check->result);
+    m_check.reset();
+    // The check ran: its answer is "ok" or the first problem.
+    if (r.ok())
+        return CheckAnswer(r.text);
+    if (IsCorrupt(r.code)) {
+        MarkDamaged(r.text);
+        return DamageStatus();
+    }
+    // Not checked (a disk error, a lock): checked again at once, on this connection.
+    return QuickCheck();
 }
 
 DbStatus Database::DamageStatus() const
@@ -450,6 +548,12 @@ Transaction::Transaction(Database& db)
     : m_db(db)
     , m_fSavepoint(db.handle() && !sqlite3_get_autocommit(db.handle()))
 {
+    if (m_db.checkPending()) {
+        if (DbStatus check = m_db.AwaitCheck(); !check) {
+            m_status = check;
+            return;
+        }
+    }
     if (m_db.damaged()) {
         m_status = m_db.DamageStatus();
         return;

@@ -147,7 +147,7 @@ enum class OpenMode { Existing, CreateNew };
 // One connection to one database file.
 class Database {
 public:
-    Database() = default;
+    Database();
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -169,6 +169,17 @@ public:
     // problem (the connection is then damaged); a failure to read is reported as itself (Io, Busy,
     // DiskFull, ...), never as damage. Reads every page: run it once, when a file is opened for writing.
     DbStatus QuickCheck();
+    // The same check before the first write: at once for a file of at most atOnceBytes (the answer
+    // is returned), else on a connection and thread of its own while reads go on (ok is returned);
+    // the first write (a transaction, or a statement that writes) then waits for the answer, and
+    // fails with it when the file is damaged or could not be read. A store of a million messages
+    // takes seconds to check, which a program should not spend before it shows the first folder.
+    DbStatus QuickCheckBeforeWriting(std::int64_t atOnceBytes = kQuickCheckAtOnceBytes);
+    static constexpr std::int64_t kQuickCheckAtOnceBytes = std::int64_t(256) * 1024 * 1024;
+    // True while a check started by QuickCheckBeforeWriting has not been waited for.
+    bool checkPending() const { return m_check != nullptr; }
+    // Waits for a pending check; its failure, or ok. Writes call it themselves.
+    DbStatus AwaitCheck();
     // A damaged connection (a failed quick check, or SQLITE_CORRUPT from any statement) refuses
     // every statement that writes and every transaction, with DamageStatus(), and closes without a
     // checkpoint, so that the file is left as it was found. Reads go on, for rescuing what is there.
@@ -200,13 +211,18 @@ public:
     sqlite3* handle() const { return m_db; }
 
 private:
+    struct PendingCheck;
     void AfterOpen();
+    // The first row of a quick check: ok, a read failure, or damage (which marks the connection).
+    DbStatus CheckAnswer(const std::string& answer);
 
     sqlite3* m_db = nullptr;
     std::unordered_map<const char*, std::unique_ptr<Statement>> m_cache;
     std::string m_path;
     bool m_fDamaged = false;
     std::string m_strDamage;
+    std::string m_vfs;
+    std::unique_ptr<PendingCheck> m_check;
 };
 
 // A write transaction: BEGIN IMMEDIATE at construction (waiting for the lock up to the connection's

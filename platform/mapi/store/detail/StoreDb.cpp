@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <random>
 #include <unordered_map>
 
@@ -305,8 +306,9 @@ DbStatus StoreDb::Create(const std::string& path, const std::string& displayName
     return ReadIdentity();
 }
 
-DbStatus StoreDb::Open(const std::string& path, const std::string& vfs)
+DbStatus StoreDb::Open(const std::string& path, const std::string& vfs, std::int64_t checkAtOnceBytes)
 {
+    m_checkAtOnceBytes = checkAtOnceBytes;
     DbStatus status = m_db.Open(path, OpenMode::Existing, vfs);
     if (!status)
         return status;
@@ -322,7 +324,9 @@ DbStatus StoreDb::Open(const std::string& path, const std::string& vfs)
         Close();
         return status;
     }
-    TrimChangeLog();
+    // Trimming writes; while the check runs in the background it waits for the next open.
+    if (!m_db.checkPending())
+        TrimChangeLog();
     return status;
 }
 
@@ -385,7 +389,7 @@ DbStatus StoreDb::Validate()
         return { DbError::Corrupt, m_path + " is damaged: it has no schema version." };
     // Damage anywhere (not only where the next delivery would write) refuses the store before it
     // takes anything in.
-    if (DbStatus s = m_db.QuickCheck(); !s)
+    if (DbStatus s = m_db.QuickCheckBeforeWriting(m_checkAtOnceBytes); !s)
         return s;
     // Reading the schema and the identity row touches the first pages a damaged file breaks.
     {
@@ -407,11 +411,24 @@ DbStatus StoreDb::Validate()
     return {};
 }
 
+namespace {
+
+// Bytes 18 and 19 of an SQLite file's header are 2 when it is in WAL mode.
+bool HeaderSaysWal(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char header[20] = {};
+    return in.read(header, sizeof header) && header[18] == 2 && header[19] == 2;
+}
+
+} // namespace
+
 DbStatus StoreDb::Configure()
 {
     // WAL lets readers of other processes go on while one writes; synchronous=FULL makes a returned
-    // commit survive a power loss.
-    {
+    // commit survive a power loss. Setting the mode counts as a write; a file already in WAL mode
+    // (the header's format bytes are 2) need not wait for a check running in the background.
+    if (!m_db.checkPending() || !HeaderSaysWal(m_path)) {
         auto st = m_db.Use("PRAGMA journal_mode = WAL");
         if (!st.valid())
             return st.Status();

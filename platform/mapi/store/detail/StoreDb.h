@@ -103,8 +103,11 @@ public:
     // Makes a new store file with its root folder and display name. Fails if the file exists.
     DbStatus Create(const std::string& path, const std::string& displayName, const std::string& vfs = {});
     // Opens an existing store. A missing file, a file that is not a store, a newer schema or a
-    // damaged file give their errors and leave the file as it was.
-    DbStatus Open(const std::string& path, const std::string& vfs = {});
+    // damaged file give their errors and leave the file as it was. Every page is checked before the
+    // first write: at once for a file up to checkAtOnceBytes, else in the background while reads go
+    // on (Database::QuickCheckBeforeWriting); damage then fails that first write.
+    DbStatus Open(const std::string& path, const std::string& vfs = {},
+        std::int64_t checkAtOnceBytes = Database::kQuickCheckAtOnceBytes);
     void Close() { m_db.Close(); }
 
     Database& db() { return m_db; }
@@ -203,6 +206,7 @@ private:
     StoreUid m_uid {};
     ObjectId m_root = 0;
     std::string m_path;
+    std::int64_t m_checkAtOnceBytes = Database::kQuickCheckAtOnceBytes;
 };
 
 // The readable text for an error kind, the start of GetLastError's message.

@@ -190,6 +190,49 @@ TEST_F(DamageTest, SaveChangesFailsOnceTheStoreMetDamage)
     EXPECT_EQ(m->SaveChanges(0), MAPI_E_CORRUPT_STORE);
 }
 
+// A large store is checked in the background: it opens and reads at once, and its first write waits
+// for the check, so a damaged one still takes nothing in. (Every store here counts as large.)
+TEST_F(DamageTest, LargeStoreIsCheckedBeforeItsFirstWrite)
+{
+    struct Case {
+        const char* name;
+        bool damage;
+        DbError firstWrite;
+    } cases[] = { { "healthy", false, DbError::None }, { "damaged", true, DbError::Corrupt } };
+    std::string healthy = FileBytes(path);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(path, healthy);
+        if (c.damage)
+            DamagePropertyPages();
+        std::string before = FileBytes(path);
+        StoreDb db;
+        DbStatus opened = db.Open(path, {}, 0);
+        ASSERT_TRUE(opened.ok()) << opened.text;
+        FolderRecord f;
+        EXPECT_TRUE(db.GetFolder(inbox, f).ok());
+        EXPECT_EQ(f.contentCount, 300);
+        DbStatus write;
+        {
+            Transaction tx(db.db());
+            write = tx.Status();
+            ObjectId id = 0;
+            if (write)
+                write = db.CreateFolder(db.rootFolder(), "New", 1, id);
+            if (write)
+                write = tx.Commit();
+        }
+        EXPECT_EQ(write.error, c.firstWrite) << write.text;
+        if (c.damage) {
+            EXPECT_NE(write.text.find(path), std::string::npos) << write.text;
+            ObjectId id = 0;
+            EXPECT_EQ(db.InsertMessage(inbox, 0, id).error, DbError::Corrupt) << "and every later one";
+            db.Close();
+            EXPECT_EQ(FileBytes(path), before);
+        }
+    }
+}
+
 // Every read the open makes may fail: each failure is reported as the disk error it is (the file's
 // kind, its schema version, the check), never as a damaged or foreign file, and nothing is written.
 TEST_F(DamageTest, ReadFailuresWhileOpeningAreReportedAsReadFailures)
