@@ -334,6 +334,7 @@ void Database::Close()
         m_db = nullptr;
     }
     m_fDamaged = false;
+    std::lock_guard lock(m_damageMutex);
     m_strDamage.clear();
 }
 
@@ -442,6 +443,7 @@ DbStatus Database::AwaitCheck()
 
 DbStatus Database::DamageStatus() const
 {
+    std::lock_guard lock(m_damageMutex);
     return { DbError::Corrupt,
         "The file " + m_path + " is damaged (" + m_strDamage + "); nothing is written to it.",
         SQLITE_CORRUPT };
@@ -449,10 +451,15 @@ DbStatus Database::DamageStatus() const
 
 void Database::MarkDamaged(const std::string& what)
 {
-    if (m_fDamaged || !m_db)
+    if (!m_db)
         return;
-    m_fDamaged = true;
-    m_strDamage = what.empty() ? std::string("damaged pages") : what;
+    {
+        std::lock_guard lock(m_damageMutex);
+        if (m_fDamaged)
+            return;
+        m_strDamage = what.empty() ? std::string("damaged pages") : what;
+        m_fDamaged = true;
+    }
     // Closing must not checkpoint log frames into a damaged file either.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_set_authorizer(m_db, RefuseWrites, nullptr);

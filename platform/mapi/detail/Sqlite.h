@@ -4,8 +4,10 @@
 // damaged file refuses every later write, and files under the user's own folders are kept private.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -219,8 +221,10 @@ private:
     sqlite3* m_db = nullptr;
     std::unordered_map<const char*, std::unique_ptr<Statement>> m_cache;
     std::string m_path;
-    bool m_fDamaged = false;
-    std::string m_strDamage;
+    // A serialized connection may meet damage on any of its threads.
+    std::atomic<bool> m_fDamaged { false };
+    mutable std::mutex m_damageMutex;
+    std::string m_strDamage; // guarded by m_damageMutex
     std::string m_vfs;
     std::unique_ptr<PendingCheck> m_check;
 };
