@@ -209,6 +209,7 @@ HRESULT ProfileFile::Load(const std::string& path)
 
     // A file left readable by others (an older version, a copy) is tightened before it is read.
     files::Tighten(m_strPath);
+    files::Tighten(m_strPath + ".lock");
     std::ifstream in(m_strPath, std::ios::binary);
     if (!in) {
         if (!std::filesystem::exists(m_strPath))
