@@ -17,7 +17,7 @@ namespace {
 constexpr mode_t kPrivateFile = 0600;
 constexpr mode_t kPrivateFolder = 0700;
 
-// The base directory specification ignores relative values, but not every reader of them does:
+// XDG base directories ignore relative values, but not every reader of them does:
 // a relative value gives both folders, so that whichever one a file went to is covered.
 void AddXdgBase(std::vector<fs::path>& roots, const char* variable, const char* fallbackUnderHome)
 {
