@@ -244,7 +244,7 @@ HRESULT CTableView::GetSelIndex(BOOKMARK* pbk, LONG* plOffset)
 {
     ASSERT(!(m_dwStyle & LBS_EXTENDEDSEL));
     if (!m_sel.GetSingleSelection(pbk, plOffset))
-        return MAPI_E_NOT_FOUND;
+        return hrNoRow;
     return S_OK;
 }
 
@@ -252,7 +252,7 @@ HRESULT CTableView::SetSelIndex(BOOKMARK bk, LONG lOffset, BOOL fScroll)
 {
     ASSERT(bk == m_bkView);
     if (!m_ptbl)
-        return MAPI_E_NOT_FOUND;
+        return hrNoRow;
     LONG lMoved = lOffset;
     if (FAILED(m_ptbl->SeekRow(bk, lOffset, &lMoved)))
         lOffset = lMoved;
@@ -278,7 +278,7 @@ HRESULT CTableView::GetSelEntryID(ULONG* pcb, LPENTRYID* ppEntryID, ULONG ulProp
     if (FAILED(hr))
         return hr;
     if (!m_ptbl)
-        return MAPI_E_NOT_FOUND;
+        return hrNoRow;
     LPSPropTagArray ptagaSaved = nullptr;
     hr = m_ptbl->QueryColumns(0, &ptagaSaved);
     if (FAILED(hr))
@@ -300,7 +300,7 @@ HRESULT CTableView::GetSelEntryID(ULONG* pcb, LPENTRYID* ppEntryID, ULONG ulProp
         return hr;
     if (prws->cRows == 0) {
         FreeRowSet(prws);
-        return MAPI_E_NOT_FOUND;
+        return hrNoRow;
     }
     const SPropValue& val = prws->aRow[0].lpProps[0];
     ASSERT(prws->aRow[0].cValues == 1);

@@ -8,6 +8,9 @@
 
 #include <memory>
 
+// The status the table controls give for a selection or a row that does not exist.
+constexpr HRESULT hrNoRow = static_cast<HRESULT>(0x80040002);
+
 // One run of consecutive selected rows: offsets m_lStart..m_lEnd (inclusive) counted from m_bk.
 class CSelectionRange : public CObject {
     DECLARE_DYNAMIC(CSelectionRange)
@@ -77,14 +80,14 @@ public:
     HRESULT SetTable(LPMAPITABLE ptbl);
     // The table shown, without a new reference.
     HRESULT GetTable(LPMAPITABLE* pptbl) const; // out: the table or null
-    // Single-selection views: the selected row. MAPI_E_NOT_FOUND (outputs untouched) when none.
+    // Single-selection views: the selected row. hrNoRow (outputs untouched) when none.
     HRESULT GetSelIndex(BOOKMARK* pbk, LONG* plOffset); // out: bookmark, offset
     // Makes the row (clamped to the table) the focus row and the only selected one, without
     // notifying the parent; fScroll non-zero also brings it into view.
     HRESULT SetSelIndex(BOOKMARK bk, LONG lOffset, BOOL fScroll);
     // One binary column (ulPropTag, normally PR_ENTRYID) of the selected row, in a new MAPI buffer
-    // the caller frees. MAPI_E_NOT_FOUND when there is no such row; otherwise the first failing
-    // call's status, with nothing left allocated.
+    // the caller frees. hrNoRow when there is no such row, MAPI_E_NOT_FOUND when it lacks the
+    // column; otherwise the first failing call's status, with nothing left allocated.
     HRESULT GetSelEntryID(ULONG* pcb, LPENTRYID* ppEntryID, ULONG ulPropTag); // out: count, bytes
     // The table's row count; -1 without a table or when the table cannot say.
     LONG GetCount();
