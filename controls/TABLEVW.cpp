@@ -7,6 +7,7 @@
 #include "mapisupport/UTILS.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -654,7 +655,8 @@ void CTableView::ScrollToRow(BOOKMARK bk, LONG lOffset, LONG lDelta)
     if (lDelta == 0) {
         m_lTopIndex = lOffset;
     } else {
-        m_lTopIndex += lDelta;
+        // Home and End step by up to the whole range of offsets.
+        m_lTopIndex = LONG(std::clamp<long long>((long long)m_lTopIndex + lDelta, LONG_MIN, LONG_MAX));
         if (!IsEntireRowVisible(bk, lOffset))
             m_lTopIndex = lOffset;
     }
