@@ -458,8 +458,37 @@ void CHierarchyView::CloseSubFolders(int nSlot)
             CollapseRow(i - 1);
             continue; // the item after the collapsed row is now at i
         }
+        // An expanded row whose level shows no rows has nothing below it to find it by; it is
+        // collapsed too, so that its level does not outlive the rebuild.
+        if ((ItemData(i) & hvExpanded) && !HasItemsBelow(i))
+            CollapseRow(i);
         ++i;
     }
+}
+
+bool CHierarchyView::HasItemsBelow(int nIndex) const
+{
+    const STableDescriptor* pTD = LevelOf(nIndex);
+    const STableDescriptor* pNext = LevelOf(nIndex + 1);
+    return pTD && pNext && pNext->m_nDepth > pTD->m_nDepth;
+}
+
+STableDescriptor* CHierarchyView::EmptyLevelOf(int nIndex)
+{
+    const STableDescriptor* pTD = LevelOf(nIndex);
+    ULONG cb = 0;
+    LPENTRYID lpEntryID = nullptr;
+    if (!pTD || FAILED(GetRowEntryID(nIndex, &cb, &lpEntryID, PR_ENTRYID)))
+        return nullptr;
+    STableDescriptor* pFound = nullptr;
+    for (int nSlot = 0; nSlot < m_aptdTables.GetSize() && !pFound; ++nSlot) {
+        STableDescriptor* pLevel = GetLevel(nSlot);
+        if (pLevel && pLevel->m_nDepth == pTD->m_nDepth + 1
+            && SameEntryID(pLevel->m_cbEntryID, pLevel->m_lpEntryID, cb, lpEntryID) && FirstItemOf(nSlot) < 0)
+            pFound = pLevel;
+    }
+    MAPIFreeBuffer(lpEntryID);
+    return pFound;
 }
 
 void CHierarchyView::RescanTable(int nSlot)
@@ -501,11 +530,17 @@ BOOL CHierarchyView::GetOpenFolderList(int nSlot, LPFLATENTRYLIST* lppList)
         STableDescriptor* pTD = LevelOf(i);
         if (!pTD || pTD->m_nDepth < nDepth)
             break;
-        if (pTD->m_nDepth > nDepth && !pTD->m_fTagged) {
-            pTD->m_fTagged = TRUE;
-            if (pTD->m_lpEntryID) {
+        // Levels below this one, met through their rows, or, for an expanded row whose level
+        // shows no rows, through the identifier that level records.
+        STableDescriptor* pOpen = pTD->m_nDepth > nDepth ? pTD : nullptr;
+        for (STableDescriptor* pLevel : { pOpen,
+                 (ItemData(i) & hvExpanded) && !HasItemsBelow(i) ? EmptyLevelOf(i) : nullptr }) {
+            if (!pLevel || pLevel->m_fTagged)
+                continue;
+            pLevel->m_fTagged = TRUE;
+            if (pLevel->m_lpEntryID) {
                 ++cEntries;
-                cbEntries += pTD->m_cbEntryID + 4;
+                cbEntries += pLevel->m_cbEntryID + 4;
             }
         }
     }

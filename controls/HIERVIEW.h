@@ -81,8 +81,9 @@ public:
     void CloseSubFolders(int nSlot);
     // Rebuilds a level's items from its table's row count; its sub-levels must be closed first.
     void RescanTable(int nSlot);
-    // The entry identifiers of the open levels below a level, in a MAPI buffer the caller frees.
-    // FALSE when the level shows no rows or memory ran out.
+    // The entry identifiers of the rows expanded below a level (its own expanded rows included),
+    // in slot order, in a MAPI buffer the caller frees. FALSE when the level shows no rows or
+    // memory ran out.
     BOOL GetOpenFolderList(int nSlot, LPFLATENTRYLIST* lppList); // out: the list
     // Expands again the rows a GetOpenFolderList list names, parents before their children.
     void OpenFolderList(LPFLATENTRYLIST lpList);
@@ -117,6 +118,11 @@ protected:
     // The first item of a level, or -1.
     int FirstItemOf(int nSlot) const;
     int SlotOf(const STableDescriptor* pTD) const;
+    // Whether the items after row nIndex are its children.
+    bool HasItemsBelow(int nIndex) const;
+    // The level that expanded row nIndex opened when that level shows no rows (found by the
+    // identifier it records), or null.
+    STableDescriptor* EmptyLevelOf(int nIndex);
     void FreeSelEntryID();
     void DeleteSlot(int nSlot);
 
