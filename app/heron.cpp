@@ -18,10 +18,12 @@ CHeronApp theApp;
 
 BEGIN_MESSAGE_MAP(CHeronApp, CWinApp)
 // FIXME: Help > About Telvane (the About box), View > Message Store and View > Address Book (the
-// browsers' templates), the debug menu's Trace Options and Heap Checking (trace tags), File > New
-// (the message template) and the help commands are bound once what is behind them exists; until
-// then the framework shows them disabled.
+// browsers' templates), File > New (the message template) and the help commands are bound once
+// what is behind them exists; until then the framework shows them disabled.
 ON_COMMAND(ID_OPTIONS_FONT, OnOptionsFont)
+ON_COMMAND(ID_DEBUG_TRACEOPTIONS, OnDebugTraceOptions)
+ON_COMMAND(ID_DEBUG_HEAPCHECKING, OnDebugHeapChecking)
+ON_UPDATE_COMMAND_UI(ID_DEBUG_HEAPCHECKING, OnUpdateDebugHeapChecking)
 ON_COMMAND(ID_FILE_PRINT_SETUP, CWinApp::OnFilePrintSetup)
 END_MESSAGE_MAP()
 

@@ -8,10 +8,6 @@
 
 namespace {
 
-constexpr const char szSection[] = "Debug";
-constexpr const char szTraceOpts[] = "TraceOpts";
-constexpr const char szHeapChecking[] = "HeapChecking";
-
 // The formatted message and the written line, with their terminating zero.
 constexpr int cchMessageMax = 512;
 constexpr int cchLineMax = 128;
@@ -22,6 +18,8 @@ void ApplyHeapChecking()
         afxMemDF |= checkAlwaysMemDF;
     else
         afxMemDF &= ~checkAlwaysMemDF;
+    // The class library checks the heap at once; a build without a checking heap says so here.
+    AfxCheckMemory();
 }
 
 } // namespace
@@ -55,11 +53,11 @@ void DbgInitialize()
 {
     CWinApp* pApp = AfxGetApp();
     ASSERT(pApp != nullptr);
-    const CString strOpts = pApp->GetProfileString(szSection, szTraceOpts, "");
+    const CString strOpts = pApp->GetProfileString(szDbgSection, szDbgTraceOpts, "");
     for (int i = 0; i < cTraceTags; ++i)
         s_atiTags[i].m_fOn = strOpts.GetLength() > i && strOpts[i] == '1';
 
-    fHeapChecking = pApp->GetProfileInt(szSection, szHeapChecking, 0) != 0 ? 1 : 0;
+    fHeapChecking = pApp->GetProfileInt(szDbgSection, szDbgHeapChecking, 0) != 0 ? 1 : 0;
     ApplyHeapChecking();
 }
 
@@ -86,6 +84,6 @@ void DbgTrace(int nTag, const char* pszFormat, ...)
 void DbgToggleHeapChecking()
 {
     fHeapChecking = fHeapChecking ? 0 : 1;
-    AfxGetApp()->WriteProfileInt(szSection, szHeapChecking, fHeapChecking);
+    AfxGetApp()->WriteProfileInt(szDbgSection, szDbgHeapChecking, fHeapChecking);
     ApplyHeapChecking();
 }

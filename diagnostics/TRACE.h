@@ -37,6 +37,11 @@ enum : int {
     cTraceTags = 20
 };
 
+// The profile entries of both settings.
+inline constexpr char szDbgSection[] = "Debug";
+inline constexpr char szDbgTraceOpts[] = "TraceOpts"; // character i is "1" when tag i is on
+inline constexpr char szDbgHeapChecking[] = "HeapChecking"; // 0 or 1
+
 // The live tag table, indexed by tag number; every tag is off until DbgInitialize reads the
 // profile. The Trace Options dialog edits it in place, so a change takes effect at once.
 extern STagInfo s_atiTags[cTraceTags];
