@@ -189,8 +189,9 @@ TEST_F(TableViewTest, FewerRowsThanSlotsLeaveTheBarOffAndTheRestWindowColoured)
         LPMAPITABLE ptbl = MakeTable(source);
         view.SetTable(ptbl);
         EXPECT_EQ(bool(::GetWindowLong(view.m_hWnd, GWL_STYLE) & WS_VSCROLL), c.fShown);
-        if (c.fShown)
+        if (c.fShown) {
             EXPECT_EQ(tlv::win::detail::Lookup(view.m_hWnd)->vscroll.enabled, c.fEnabled);
+        }
         EXPECT_EQ(::GetScrollPos(view.m_hWnd, SB_VERT), 0);
         const int cy = int(TV::RowHeight(view));
         QImage img = Grab(view.m_hWnd);
