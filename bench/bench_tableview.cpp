@@ -29,7 +29,8 @@ public:
             keys[i] = i + 1;
         return S_OK;
     }
-    HRESULT GetRowProps(mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override
+    HRESULT GetRowProps(
+        mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override
     {
         for (ULONG i = 0; i < cols.cValues; ++i) {
             SPropValue& v = lpProps[i];
@@ -90,7 +91,10 @@ public:
         }
         return m_cRef;
     }
-    STDMETHODIMP GetLastError(HRESULT hr, ULONG f, LPMAPIERROR* pp) override { return m_ptbl->GetLastError(hr, f, pp); }
+    STDMETHODIMP GetLastError(HRESULT hr, ULONG f, LPMAPIERROR* pp) override
+    {
+        return m_ptbl->GetLastError(hr, f, pp);
+    }
     STDMETHODIMP Advise(ULONG m, LPMAPIADVISESINK s, ULONG* c) override { return m_ptbl->Advise(m, s, c); }
     STDMETHODIMP Unadvise(ULONG c) override { return m_ptbl->Unadvise(c); }
     STDMETHODIMP GetStatus(ULONG* s, ULONG* t) override { return m_ptbl->GetStatus(s, t); }
@@ -112,7 +116,10 @@ public:
     {
         return Timed([&] { return m_ptbl->QueryPosition(r, n, d); });
     }
-    STDMETHODIMP FindRow(LPSRestriction r, BOOKMARK bk, ULONG f) override { return m_ptbl->FindRow(r, bk, f); }
+    STDMETHODIMP FindRow(LPSRestriction r, BOOKMARK bk, ULONG f) override
+    {
+        return m_ptbl->FindRow(r, bk, f);
+    }
     STDMETHODIMP Restrict(LPSRestriction r, ULONG f) override { return m_ptbl->Restrict(r, f); }
     STDMETHODIMP CreateBookmark(BOOKMARK* p) override { return m_ptbl->CreateBookmark(p); }
     STDMETHODIMP FreeBookmark(BOOKMARK bk) override { return m_ptbl->FreeBookmark(bk); }
@@ -131,7 +138,10 @@ public:
     {
         return m_ptbl->CollapseRow(cb, pb, f, c);
     }
-    STDMETHODIMP WaitForCompletion(ULONG f, ULONG t, ULONG* s) override { return m_ptbl->WaitForCompletion(f, t, s); }
+    STDMETHODIMP WaitForCompletion(ULONG f, ULONG t, ULONG* s) override
+    {
+        return m_ptbl->WaitForCompletion(f, t, s);
+    }
     STDMETHODIMP GetCollapseState(ULONG f, ULONG cb, LPBYTE pb, ULONG* pcb, LPBYTE* ppb) override
     {
         return m_ptbl->GetCollapseState(f, cb, pb, pcb, ppb);
@@ -204,7 +214,8 @@ int main(int argc, char** argv)
     auto source = std::make_shared<SyntheticSource>();
     LPMAPITABLE ptblRaw = nullptr;
     SizedSPropTagArray(1, cols) = { 1, { PR_SUBJECT } };
-    if (FAILED(mapi::HrCreateTable(source, &ptblRaw)) || FAILED(ptblRaw->SetColumns(LPSPROPTAGARRAY_OF(cols), 0))) {
+    if (FAILED(mapi::HrCreateTable(source, &ptblRaw))
+        || FAILED(ptblRaw->SetColumns(LPSPROPTAGARRAY_OF(cols), 0))) {
         std::fprintf(stderr, "bench_tableview: cannot create the table\n");
         return 1;
     }
@@ -241,14 +252,19 @@ int main(int argc, char** argv)
     const double msRawMedian = Median(raw);
     const double ratio = Median(reads) / std::max(msRawMedian, 1e-6);
     std::printf("bench_tableview: synthetic table of %u rows, %ld rows per page\n", kRows, long(cRows));
-    std::printf("  (the store's large folders join this benchmark once their tables read only what they show)\n");
+    std::printf(
+        "  (the store's large folders join this benchmark once their tables read only what they show)\n");
     std::printf("  first paint              %8.3f ms\n", msFirst);
-    std::printf("  page (100 Page Down, 100 thumb drags): median %8.3f ms, worst %8.3f ms\n", msMedian, msWorst);
-    std::printf("  the view's table calls per page:       median %8.3f ms, worst %8.3f ms\n", Median(reads), Worst(reads));
-    std::printf("  raw reads of the same pages:           median %8.3f ms, worst %8.3f ms\n", msRawMedian, Worst(raw));
+    std::printf(
+        "  page (100 Page Down, 100 thumb drags): median %8.3f ms, worst %8.3f ms\n", msMedian, msWorst);
+    std::printf("  the view's table calls per page:       median %8.3f ms, worst %8.3f ms\n", Median(reads),
+        Worst(reads));
+    std::printf("  raw reads of the same pages:           median %8.3f ms, worst %8.3f ms\n", msRawMedian,
+        Worst(raw));
     const bool fPass = ratio <= 3.0 && msWorst < 8.0;
-    std::printf("verdict: %s (the view reads a page in %.2fx the raw reads, target at most 3x; worst page %.3f ms, "
-                "target under 8 ms)\n",
+    std::printf(
+        "verdict: %s (the view reads a page in %.2fx the raw reads, target at most 3x; worst page %.3f ms, "
+        "target under 8 ms)\n",
         fPass ? "PASS" : "FAIL", ratio, msWorst);
     return fPass ? 0 : 1;
 }

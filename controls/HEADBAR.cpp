@@ -300,7 +300,8 @@ void CHeadingBar::Dump(CDumpContext& dc) const
         for (int i = 0; i < m_nCount; ++i) {
             const HEADINGPANE* pPane = Pane(i);
             dc << "\nheading " << i << ": nID = " << pPane->nID << ", nStyle = " << pPane->nStyle
-               << ", cxText = " << pPane->cxText << ", lpszText = " << (pPane->lpszText ? pPane->lpszText : "");
+               << ", cxText = " << pPane->cxText
+               << ", lpszText = " << (pPane->lpszText ? pPane->lpszText : "");
         }
     }
 }

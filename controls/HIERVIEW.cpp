@@ -332,8 +332,9 @@ BOOL CHierarchyView::ExpandRow(int nIndex)
         if (SUCCEEDED(pmdb->GetProps(LPSPROPTAGARRAY_OF(tagaSubtree), 0, &cValues, &pval))) {
             ASSERT(cValues == 1);
             if (pval && pval[0].ulPropTag == PR_IPM_SUBTREE_ENTRYID
-                && FAILED(pmdb->OpenEntry(pval[0].Value.bin.cb, reinterpret_cast<LPENTRYID>(pval[0].Value.bin.lpb),
-                    nullptr, MAPI_MODIFY, &ulType, reinterpret_cast<LPUNKNOWN*>(&pContainer)))) {
+                && FAILED(
+                    pmdb->OpenEntry(pval[0].Value.bin.cb, reinterpret_cast<LPENTRYID>(pval[0].Value.bin.lpb),
+                        nullptr, MAPI_MODIFY, &ulType, reinterpret_cast<LPUNKNOWN*>(&pContainer)))) {
                 DbgTrace(tagHierView, "ExpandRow - could not open PR_IPM_SUBTREE_ENTRYID container\n");
                 pContainer = nullptr;
             }
@@ -533,8 +534,8 @@ BOOL CHierarchyView::GetOpenFolderList(int nSlot, LPFLATENTRYLIST* lppList)
         // Levels below this one, met through their rows, or, for an expanded row whose level
         // shows no rows, through the identifier that level records.
         STableDescriptor* pOpen = pTD->m_nDepth > nDepth ? pTD : nullptr;
-        for (STableDescriptor* pLevel : { pOpen,
-                 (ItemData(i) & hvExpanded) && !HasItemsBelow(i) ? EmptyLevelOf(i) : nullptr }) {
+        for (STableDescriptor* pLevel :
+            { pOpen, (ItemData(i) & hvExpanded) && !HasItemsBelow(i) ? EmptyLevelOf(i) : nullptr }) {
             if (!pLevel || pLevel->m_fTagged)
                 continue;
             pLevel->m_fTagged = TRUE;
@@ -549,7 +550,8 @@ BOOL CHierarchyView::GetOpenFolderList(int nSlot, LPFLATENTRYLIST* lppList)
         DbgTrace(tagHierView, "Failed to allocate FLATENTRYLIST!!\n");
         return FALSE;
     }
-    DbgTrace(tagHierView, "GetOpenFolderList(%d): %ld entries taking %ld bytes\n", nSlot, cEntries, cbEntries);
+    DbgTrace(
+        tagHierView, "GetOpenFolderList(%d): %ld entries taking %ld bytes\n", nSlot, cEntries, cbEntries);
     auto* pList = static_cast<LPFLATENTRYLIST>(pv);
     pList->cEntries = cEntries;
     pList->cbEntries = cbEntries;
@@ -600,7 +602,7 @@ void CHierarchyView::OpenFolderList(LPFLATENTRYLIST lpList)
             for (int nSlot = 0; nSlot < m_aptdTables.GetSize(); ++nSlot) {
                 STableDescriptor* pTD = GetLevel(nSlot);
                 ULONG ulRow = 0;
-                if (!pTD || !FindRowIndex(pTD->m_ptbl, &restrict.res, &ulRow))
+                if (!pTD || !FindRowIndex(pTD->m_ptbl, & restrict.res, &ulRow))
                     continue;
                 const DWORD dwWanted = HvItemData(nSlot, ulRow);
                 int iItem = -1;
@@ -719,7 +721,7 @@ HRESULT CHierarchyView::FindRowEntryID(ULONG cbEntryID, LPENTRYID lpEntryID, int
     for (int nSlot = 0; nSlot < m_aptdTables.GetSize(); ++nSlot) {
         STableDescriptor* pTD = GetLevel(nSlot);
         ULONG ulRow = 0;
-        if (!pTD || !FindRowIndex(pTD->m_ptbl, &restrict.res, &ulRow))
+        if (!pTD || !FindRowIndex(pTD->m_ptbl, & restrict.res, &ulRow))
             continue;
         const DWORD dwWanted = HvItemData(nSlot, ulRow);
         for (int i = 0; i < GetCount(); ++i) {
@@ -785,9 +787,9 @@ void CHierarchyView::DrawItem(LPDRAWITEMSTRUCT lpDIS)
     if (!pTD)
         return;
     DbgTrace(tagHierView, "Draw Hierarchy row (%d,%ld) %s%s%s(%s%s)\n", nSlot, LONG(HvRow(dwData)),
-        (lpDIS->itemAction & ODA_DRAWENTIRE) ? "DRAWENTIRE " : "", (lpDIS->itemAction & ODA_FOCUS) ? "FOCUS " : "",
-        (lpDIS->itemAction & ODA_SELECT) ? "SELECT " : "", (lpDIS->itemState & ODS_FOCUS) ? "FOCUS " : "",
-        (lpDIS->itemState & ODS_SELECTED) ? "SELECTED " : "");
+        (lpDIS->itemAction & ODA_DRAWENTIRE) ? "DRAWENTIRE " : "",
+        (lpDIS->itemAction & ODA_FOCUS) ? "FOCUS " : "", (lpDIS->itemAction & ODA_SELECT) ? "SELECT " : "",
+        (lpDIS->itemState & ODS_FOCUS) ? "FOCUS " : "", (lpDIS->itemState & ODS_SELECTED) ? "SELECTED " : "");
     if (FAILED(pTD->m_ptbl->SeekRow(BOOKMARK_BEGINNING, LONG(HvRow(dwData)), nullptr))) {
         DbgTrace(tagHierView, "Table seek failed\n");
         return;
@@ -806,7 +808,8 @@ void CHierarchyView::DrawItem(LPDRAWITEMSTRUCT lpDIS)
     const char* pszName = row.cValues > 2 && PROP_TYPE(row.lpProps[2].ulPropTag) == PT_STRING8
         ? row.lpProps[2].Value.lpszA
         : "";
-    const bool fSubfolders = row.cValues > 1 && row.lpProps[1].ulPropTag == PR_SUBFOLDERS && row.lpProps[1].Value.b;
+    const bool fSubfolders
+        = row.cValues > 1 && row.lpProps[1].ulPropTag == PR_SUBFOLDERS && row.lpProps[1].Value.b;
 
     HDC hdc = lpDIS->hDC;
     HGDIOBJ hOldFont = m_hFont ? ::SelectObject(hdc, m_hFont) : nullptr;

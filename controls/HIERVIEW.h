@@ -111,7 +111,10 @@ public:
     // The level of an item, or null.
     STableDescriptor* LevelOf(int nIndex) const;
     int GetLevelCount() const { return m_aptdTables.GetSize(); }
-    STableDescriptor* GetLevel(int nSlot) const { return static_cast<STableDescriptor*>(m_aptdTables[nSlot]); }
+    STableDescriptor* GetLevel(int nSlot) const
+    {
+        return static_cast<STableDescriptor*>(m_aptdTables[nSlot]);
+    }
     DWORD ItemData(int nIndex) const { return DWORD(GetItemData(nIndex)); }
 
 protected:

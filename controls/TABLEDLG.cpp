@@ -190,7 +190,8 @@ void CTableDlg::OnClickedMovedown()
     EnableCurrent();
 }
 
-void FillColumnChoice(CTableDlg& dlg, const SColumnDesc* acdStd, int cStd, const SColumnDesc* acdCurr, int cCurr)
+void FillColumnChoice(
+    CTableDlg& dlg, const SColumnDesc* acdStd, int cStd, const SColumnDesc* acdCurr, int cCurr)
 {
     int cAvail = 0;
     for (int i = 0; i < cStd; ++i) {
@@ -207,7 +208,8 @@ void FillColumnChoice(CTableDlg& dlg, const SColumnDesc* acdStd, int cStd, const
     dlg.m_anIDCurr[i] = 0;
 }
 
-int ApplyColumnChoice(const UINT* anIDCurr, const SColumnDesc* acdStd, int cStd, SColumnDesc* acdCurr, int cCurr)
+int ApplyColumnChoice(
+    const UINT* anIDCurr, const SColumnDesc* acdStd, int cStd, SColumnDesc* acdCurr, int cCurr)
 {
     SColumnDesc acdOld[cColumnsMax];
     std::memcpy(acdOld, acdCurr, sizeof(SColumnDesc) * size_t(std::min(cCurr, cColumnsMax)));

@@ -52,7 +52,8 @@ protected:
 
 // Fills the dialog's lists for a pane: available = the names of acdStd's columns not shown,
 // current = the names of the shown columns in display order.
-void FillColumnChoice(CTableDlg& dlg, const SColumnDesc* acdStd, int cStd, const SColumnDesc* acdCurr, int cCurr);
+void FillColumnChoice(
+    CTableDlg& dlg, const SColumnDesc* acdStd, int cStd, const SColumnDesc* acdCurr, int cCurr);
 // Rebuilds a pane's columns in the order of anIDCurr (0-terminated): a column already shown keeps
 // its descriptor (and width), a new one takes acdStd's. acdCurr holds cColumnsMax entries.
 // Returns the new count.

@@ -165,7 +165,8 @@ public:
             keys[i] = i + 1;
         return S_OK;
     }
-    HRESULT GetRowProps(mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override
+    HRESULT GetRowProps(
+        mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override
     {
         ++m_cReads;
         for (ULONG i = 0; i < cols.cValues; ++i) {

@@ -148,10 +148,12 @@ TEST_F(HeadingBarTest, ADragReportsItsPhasesThenTheNewWidth)
         std::vector<SParentMsg> messages;
     } const kCases[] = {
         { "widen the first column", 79, 120, 130,
-            { { WM_USER + 1, 0, 79 }, { WM_USER + 1, 1, 120 }, { WM_USER + 1, 2, 130 }, { WM_USER + 2, 0, 130 } } },
+            { { WM_USER + 1, 0, 79 }, { WM_USER + 1, 1, 120 }, { WM_USER + 1, 2, 130 },
+                { WM_USER + 2, 0, 130 } } },
         // The first column is now 130 wide, the second spans 130..190.
         { "past the left edge gives that edge and width 0", 189, 20, 10,
-            { { WM_USER + 1, 0, 189 }, { WM_USER + 1, 1, 130 }, { WM_USER + 1, 2, 130 }, { WM_USER + 2, 1, 0 } } },
+            { { WM_USER + 1, 0, 189 }, { WM_USER + 1, 1, 130 }, { WM_USER + 1, 2, 130 },
+                { WM_USER + 2, 1, 0 } } },
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -182,12 +184,23 @@ TEST_F(HeadingBarTest, UnchangedTextsAndWidthsDoNotRepaint)
         const char* text; // column 1's caption afterwards
     } const kCases[] = {
         { "same caption", [&] { return m_bar.SetColumnText(1, "Subject"); }, false, "Subject" },
-        { "same width", [&] { m_bar.SetColumnWidth(1, 60); return TRUE; }, false, "Subject" },
+        { "same width",
+            [&] {
+                m_bar.SetColumnWidth(1, 60);
+                return TRUE;
+            },
+            false, "Subject" },
         { "new caption", [&] { return m_bar.SetColumnText(1, "Re"); }, true, "Re" },
-        { "new caption without update", [&] { return m_bar.SetColumnText(1, "Topic", FALSE); }, false, "Topic" },
+        { "new caption without update", [&] { return m_bar.SetColumnText(1, "Topic", FALSE); }, false,
+            "Topic" },
         { "empty caption", [&] { return m_bar.SetColumnText(1, ""); }, true, "" },
         { "null caption", [&] { return m_bar.SetColumnText(1, nullptr); }, true, "" },
-        { "new width", [&] { m_bar.SetColumnWidth(1, 61); return TRUE; }, true, "" },
+        { "new width",
+            [&] {
+                m_bar.SetColumnWidth(1, 61);
+                return TRUE;
+            },
+            true, "" },
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -40,7 +40,9 @@ protected:
     static std::string MakeFolder(IMAPIFolder* pParent, const char* pszName)
     {
         IMAPIFolder* pfldr = nullptr;
-        EXPECT_EQ(pParent->CreateFolder(FOLDER_GENERIC, const_cast<LPSTR>(pszName), nullptr, nullptr, 0, &pfldr), S_OK);
+        EXPECT_EQ(
+            pParent->CreateFolder(FOLDER_GENERIC, const_cast<LPSTR>(pszName), nullptr, nullptr, 0, &pfldr),
+            S_OK);
         EXPECT_EQ(pfldr->SaveChanges(KEEP_OPEN_READONLY), S_OK);
         SizedSPropTagArray(1, tags) = { 1, { PR_ENTRYID } };
         ULONG c = 0;
@@ -55,8 +57,8 @@ protected:
     {
         IMAPIFolder* pfldr = nullptr;
         ULONG ulType = 0;
-        EXPECT_EQ(theApp.m_pDefaultStore->OpenEntry(ULONG(eid.size()), (LPENTRYID)eid.data(), nullptr, MAPI_MODIFY,
-                      &ulType, reinterpret_cast<LPUNKNOWN*>(&pfldr)),
+        EXPECT_EQ(theApp.m_pDefaultStore->OpenEntry(ULONG(eid.size()), (LPENTRYID)eid.data(), nullptr,
+                      MAPI_MODIFY, &ulType, reinterpret_cast<LPUNKNOWN*>(&pfldr)),
             S_OK);
         return pfldr;
     }
@@ -176,15 +178,18 @@ TEST_F(HierarchyViewTest, ExpandingAndCollapsingBuildTheTreeWithItsItemData)
         int cLevels;
     } const kCases[] = {
         { "+ on an expanded row changes nothing", '+', 2,
-            { "Store+", "  Deleted Mail", "  Inbox+", "    Alpha+", "      Deep", "    Beta", "  Outbox", "  Sent Mail" },
+            { "Store+", "  Deleted Mail", "  Inbox+", "    Alpha+", "      Deep", "    Beta", "  Outbox",
+                "  Sent Mail" },
             4 },
         { "- on a collapsed row changes nothing", '-', 5,
-            { "Store+", "  Deleted Mail", "  Inbox+", "    Alpha+", "      Deep", "    Beta", "  Outbox", "  Sent Mail" },
+            { "Store+", "  Deleted Mail", "  Inbox+", "    Alpha+", "      Deep", "    Beta", "  Outbox",
+                "  Sent Mail" },
             4 },
         { "- collapses the whole subtree and its levels", '-', 2,
             { "Store+", "  Deleted Mail", "  Inbox", "  Outbox", "  Sent Mail" }, 2 },
         { "+ expands again, its sub-levels closed", '+', 2,
-            { "Store+", "  Deleted Mail", "  Inbox+", "    Alpha", "    Beta", "  Outbox", "  Sent Mail" }, 3 },
+            { "Store+", "  Deleted Mail", "  Inbox+", "    Alpha", "    Beta", "  Outbox", "  Sent Mail" },
+            3 },
         { "Enter toggles", '\r', 2, { "Store+", "  Deleted Mail", "  Inbox", "  Outbox", "  Sent Mail" }, 2 },
     };
     for (const auto& c : kCases) {
@@ -299,8 +304,8 @@ TEST_F(HierarchyViewTest, ANewFolderAppearsWithOpenFoldersAndTheSelectionKept)
         const std::string name = "Aardvark" + std::to_string(nCase++);
         MakeFolder(theApp.m_pfldrInBox, name.c_str());
         HrDispatchNotifications(0);
-        Lines expected { "Store+", "  Deleted Mail", "  Inbox+", "    Aardvark0", "    Alpha+", "      Deep", "    Beta",
-            "  Outbox", "  Sent Mail" };
+        Lines expected { "Store+", "  Deleted Mail", "  Inbox+", "    Aardvark0", "    Alpha+", "      Deep",
+            "    Beta", "  Outbox", "  Sent Mail" };
         if (nCase == 2)
             expected.insert(expected.begin() + 4, "    Aardvark1");
         EXPECT_EQ(Tree(), expected);
@@ -317,7 +322,9 @@ TEST_F(HierarchyViewTest, AnOpenLevelWithoutRowsIsNotRebuiltButItsParentKeepsItO
     ASSERT_TRUE(m_hv.ExpandRow(IndexOf(m_beta)));
     HrDispatchNotifications(0);
     const Lines before = Tree();
-    ASSERT_EQ(before, (Lines { "Store+", "  Deleted Mail", "  Inbox+", "    Alpha", "    Beta+", "  Outbox", "  Sent Mail" }));
+    ASSERT_EQ(before,
+        (Lines {
+            "Store+", "  Deleted Mail", "  Inbox+", "    Alpha", "    Beta+", "  Outbox", "  Sent Mail" }));
     STableDescriptor* pEmpty = m_hv.GetLevel(3);
     ASSERT_NE(pEmpty, nullptr);
 
@@ -335,7 +342,8 @@ TEST_F(HierarchyViewTest, AnOpenLevelWithoutRowsIsNotRebuiltButItsParentKeepsItO
     pBeta->Release();
     HrDispatchNotifications(0);
     EXPECT_EQ(Tree(),
-        (Lines { "Store+", "  Deleted Mail", "  Inbox+", "    Alpha", "    Beta+", "      Gamma", "  Outbox", "  Sent Mail" }));
+        (Lines { "Store+", "  Deleted Mail", "  Inbox+", "    Alpha", "    Beta+", "      Gamma", "  Outbox",
+            "  Sent Mail" }));
     EXPECT_EQ(Levels(), 4);
 }
 

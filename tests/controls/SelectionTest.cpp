@@ -49,8 +49,8 @@ const SCase kCases[] = {
     { "RemovingElsewhereChangesNothing", { { 'A', 3, 6 }, { 'R', 8, 9 } }, { { 3, 6 } } },
     { "SetReplacesEverything", { { 'A', 0, 2 }, { 'A', 10, 12 }, { 'S', 7, 7 } }, { { 7, 7 } } },
     { "NegativeOffsetsCompareSigned", { { 'A', -3, -1 }, { 'A', 0, 0 } }, { { -3, 0 } } },
-    { "SplitTailMergesWithALaterRun",
-        { { 'A', 0, 10 }, { 'A', 12, 14 }, { 'R', 5, 5 }, { 'A', 11, 11 } }, { { 0, 4 }, { 6, 14 } } },
+    { "SplitTailMergesWithALaterRun", { { 'A', 0, 10 }, { 'A', 12, 14 }, { 'R', 5, 5 }, { 'A', 11, 11 } },
+        { { 0, 4 }, { 6, 14 } } },
 };
 
 class SelectionCases : public testing::TestWithParam<SCase> { };

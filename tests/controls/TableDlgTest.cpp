@@ -1,7 +1,7 @@
 // The "Configure Table" dialog: moving and ordering columns with the buttons and double-clicks,
 // which buttons are enabled when, what OK and Cancel hand back, and a pane's columns rebuilt from it.
-#include "ControlsTestSupport.h"
 #include "controls/TABLEDLG.h"
+#include "ControlsTestSupport.h"
 
 #include <string>
 
@@ -56,12 +56,14 @@ protected:
     void Select(int nList, int i)
     {
         ::SendMessage(Item(nList), LB_SETCURSEL, WPARAM(i), 0);
-        ::SendMessage(m_hDlg, WM_COMMAND, MAKEWPARAM(nList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(Item(nList)));
+        ::SendMessage(
+            m_hDlg, WM_COMMAND, MAKEWPARAM(nList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(Item(nList)));
     }
     void DoubleClick(int nList, int i)
     {
         Select(nList, i);
-        ::SendMessage(m_hDlg, WM_COMMAND, MAKEWPARAM(nList, LBN_DBLCLK), reinterpret_cast<LPARAM>(Item(nList)));
+        ::SendMessage(
+            m_hDlg, WM_COMMAND, MAKEWPARAM(nList, LBN_DBLCLK), reinterpret_cast<LPARAM>(Item(nList)));
     }
     void Press(int nID) { ::SendMessage(Item(nID), BM_CLICK, 0, 0); }
     // Enabled state of Add, Remove, Move Up, Move Down, OK.
@@ -166,10 +168,12 @@ TEST_F(TableDlgTest, OKHandsBackBothListsAndCancelNothing)
         tlv::win::SetModalHook([nButton](HWND hDlg) {
             HWND hAvail = ::GetDlgItem(hDlg, IDC_AVAILABLE);
             ::SendMessage(hAvail, LB_SETCURSEL, 2, 0); // sorted: Date, From, Priority
-            ::SendMessage(hDlg, WM_COMMAND, MAKEWPARAM(IDC_AVAILABLE, LBN_DBLCLK), reinterpret_cast<LPARAM>(hAvail));
+            ::SendMessage(
+                hDlg, WM_COMMAND, MAKEWPARAM(IDC_AVAILABLE, LBN_DBLCLK), reinterpret_cast<LPARAM>(hAvail));
             HWND hCurr = ::GetDlgItem(hDlg, IDC_CURRENT);
             ::SendMessage(hCurr, LB_SETCURSEL, 2, 0);
-            ::SendMessage(hDlg, WM_COMMAND, MAKEWPARAM(IDC_CURRENT, LBN_SELCHANGE), reinterpret_cast<LPARAM>(hCurr));
+            ::SendMessage(
+                hDlg, WM_COMMAND, MAKEWPARAM(IDC_CURRENT, LBN_SELCHANGE), reinterpret_cast<LPARAM>(hCurr));
             ::SendMessage(::GetDlgItem(hDlg, IDC_MOVEUP), BM_CLICK, 0, 0);
             ::SendMessage(::GetDlgItem(hDlg, nButton), BM_CLICK, 0, 0);
         });
@@ -205,9 +209,12 @@ TEST(ColumnChoice, ColumnsKeepTheirWidthsAndNewOnesGetTheDefault)
         std::vector<UINT> order;
         std::vector<std::pair<UINT, int>> result; // name id, width
     } const kCases[] = {
-        { "reordered columns keep their widths", { IDS_SIZE, IDS_SUBJECT }, { { IDS_SIZE, 17 }, { IDS_SUBJECT, 250 } } },
-        { "a column removed and added back keeps its width", { IDS_SUBJECT, IDS_SIZE }, { { IDS_SUBJECT, 250 }, { IDS_SIZE, 17 } } },
-        { "a new column gets the default width", { IDS_SUBJECT, IDS_DATE }, { { IDS_SUBJECT, 250 }, { IDS_DATE, 80 } } },
+        { "reordered columns keep their widths", { IDS_SIZE, IDS_SUBJECT },
+            { { IDS_SIZE, 17 }, { IDS_SUBJECT, 250 } } },
+        { "a column removed and added back keeps its width", { IDS_SUBJECT, IDS_SIZE },
+            { { IDS_SUBJECT, 250 }, { IDS_SIZE, 17 } } },
+        { "a new column gets the default width", { IDS_SUBJECT, IDS_DATE },
+            { { IDS_SUBJECT, 250 }, { IDS_DATE, 80 } } },
         { "everything", { IDS_FROM, IDS_SUBJECT, IDS_DATE, IDS_SIZE },
             { { IDS_FROM, 100 }, { IDS_SUBJECT, 250 }, { IDS_DATE, 80 }, { IDS_SIZE, 17 } } },
     };

@@ -66,7 +66,10 @@ public:
         }
         return m_cRef;
     }
-    STDMETHODIMP GetLastError(HRESULT hr, ULONG f, LPMAPIERROR* pp) override { return m_ptbl->GetLastError(hr, f, pp); }
+    STDMETHODIMP GetLastError(HRESULT hr, ULONG f, LPMAPIERROR* pp) override
+    {
+        return m_ptbl->GetLastError(hr, f, pp);
+    }
     STDMETHODIMP Advise(ULONG m, LPMAPIADVISESINK s, ULONG* c) override { return m_ptbl->Advise(m, s, c); }
     STDMETHODIMP Unadvise(ULONG c) override { return m_ptbl->Unadvise(c); }
     STDMETHODIMP GetStatus(ULONG* s, ULONG* t) override { return m_ptbl->GetStatus(s, t); }
@@ -82,7 +85,10 @@ public:
             *pulRow = 0xFFFFFFFF;
         return hr;
     }
-    STDMETHODIMP FindRow(LPSRestriction r, BOOKMARK bk, ULONG f) override { return m_ptbl->FindRow(r, bk, f); }
+    STDMETHODIMP FindRow(LPSRestriction r, BOOKMARK bk, ULONG f) override
+    {
+        return m_ptbl->FindRow(r, bk, f);
+    }
     STDMETHODIMP Restrict(LPSRestriction r, ULONG f) override { return m_ptbl->Restrict(r, f); }
     STDMETHODIMP CreateBookmark(BOOKMARK* p) override { return m_ptbl->CreateBookmark(p); }
     STDMETHODIMP FreeBookmark(BOOKMARK bk) override
@@ -108,7 +114,10 @@ public:
     {
         return m_ptbl->CollapseRow(cb, pb, f, c);
     }
-    STDMETHODIMP WaitForCompletion(ULONG f, ULONG t, ULONG* s) override { return m_ptbl->WaitForCompletion(f, t, s); }
+    STDMETHODIMP WaitForCompletion(ULONG f, ULONG t, ULONG* s) override
+    {
+        return m_ptbl->WaitForCompletion(f, t, s);
+    }
     STDMETHODIMP GetCollapseState(ULONG f, ULONG cb, LPBYTE pb, ULONG* pcb, LPBYTE* ppb) override
     {
         return m_ptbl->GetCollapseState(f, cb, pb, pcb, ppb);
@@ -138,7 +147,8 @@ protected:
     // The control on the parent, dSlots rows high (a fraction gives a partly visible last slot).
     void MakeView(DWORD dwStyle, double dSlots)
     {
-        ASSERT_TRUE(m_view.Create(WS_CHILD | WS_VISIBLE | LBS_NOTIFY | dwStyle, CRect(0, 0, 200, 100), &m_parent, kID));
+        ASSERT_TRUE(m_view.Create(
+            WS_CHILD | WS_VISIBLE | LBS_NOTIFY | dwStyle, CRect(0, 0, 200, 100), &m_parent, kID));
         m_cy = int(TV::RowHeight(m_view));
         ASSERT_GT(m_cy, 0);
         // The width leaves room for the scroll bar; the client height is what counts.
@@ -184,7 +194,8 @@ TEST_F(TableViewTest, FewerRowsThanSlotsLeaveTheBarOffAndTheRestWindowColoured)
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         CTableView view;
-        ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE | c.dwStyle, CRect(0, 0, 220, 200), &m_parent, kID + 1));
+        ASSERT_TRUE(
+            view.Create(WS_CHILD | WS_VISIBLE | c.dwStyle, CRect(0, 0, 220, 200), &m_parent, kID + 1));
         auto source = std::make_shared<CountingRowSource>(3);
         LPMAPITABLE ptbl = MakeTable(source);
         view.SetTable(ptbl);
@@ -222,15 +233,17 @@ TEST_F(TableViewTest, APaintReadsNoMoreRowsThanItsSlots)
         bool fExact; // and exactly, where the whole rectangle is known
     } const kCases[] = {
         { "whole window", [&] { m_view.Invalidate(TRUE); }, 11, true },
-        { "one row", [&] {
-             RECT rc { 0, 3 * m_cy, 200, 4 * m_cy };
-             m_view.InvalidateRect(&rc, TRUE);
-         },
+        { "one row",
+            [&] {
+                RECT rc { 0, 3 * m_cy, 200, 4 * m_cy };
+                m_view.InvalidateRect(&rc, TRUE);
+            },
             1, true },
-        { "two half rows", [&] {
-             RECT rc { 0, 3 * m_cy + m_cy / 2, 200, 4 * m_cy + m_cy / 2 };
-             m_view.InvalidateRect(&rc, TRUE);
-         },
+        { "two half rows",
+            [&] {
+                RECT rc { 0, 3 * m_cy + m_cy / 2, 200, 4 * m_cy + m_cy / 2 };
+                m_view.InvalidateRect(&rc, TRUE);
+            },
             2, true },
         { "page down", [&] { VScroll(SB_PAGEDOWN); }, 11, false },
         { "thumb to the middle", [&] { VScroll(SB_THUMBPOSITION, 500); }, 11, true },
@@ -269,7 +282,8 @@ TEST_F(TableViewTest, ScrollingMovesTheTopAndTheThumb)
         { "line up at the top", SB_LINEUP, 0, 0, 0 },
         { "thumb track does nothing", SB_THUMBTRACK, 700, 0, 0 },
         { "thumb to the middle centres its row", SB_THUMBPOSITION, 500, 50 - 5, 45 * 1000 / 89 },
-        { "thumb to the end fills the window", SB_THUMBPOSITION, 1000, 90, 90 * 1000 / 89 > 1000 ? 1000 : 90 * 1000 / 89 },
+        { "thumb to the end fills the window", SB_THUMBPOSITION, 1000, 90,
+            90 * 1000 / 89 > 1000 ? 1000 : 90 * 1000 / 89 },
         { "line down with the last row in the bottom full slot", SB_LINEDOWN, 0, 90, 1000 },
         { "page down at the end", SB_PAGEDOWN, 0, 90, 1000 },
         { "page up from the end", SB_PAGEUP, 0, 80, 80 * 1000 / 89 },
@@ -336,7 +350,8 @@ TEST_F(TableViewTest, SingleSelectionClicks)
 
     // A click below the last row of a short table does nothing.
     CTableView view;
-    ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE | LBS_NOTIFY, CRect(0, 0, 220, 10 * m_cy), &m_parent, kID + 1));
+    ASSERT_TRUE(
+        view.Create(WS_CHILD | WS_VISIBLE | LBS_NOTIFY, CRect(0, 0, 220, 10 * m_cy), &m_parent, kID + 1));
     auto source = std::make_shared<CountingRowSource>(3);
     LPMAPITABLE ptbl = MakeTable(source);
     view.SetTable(ptbl);
@@ -578,8 +593,8 @@ TEST_F(TableViewTest, ControlFromADialogTemplateDeletesItsOwnObject)
     text("TableView");
     text("");
     words.push_back(0);
-    HWND hDlg = ::CreateDialogIndirectParam(AfxGetInstanceHandle(), reinterpret_cast<LPCDLGTEMPLATE>(words.data()),
-        m_parent.m_hWnd, nullptr, 0);
+    HWND hDlg = ::CreateDialogIndirectParam(
+        AfxGetInstanceHandle(), reinterpret_cast<LPCDLGTEMPLATE>(words.data()), m_parent.m_hWnd, nullptr, 0);
     ASSERT_NE(hDlg, nullptr);
     HWND hCtl = ::GetDlgItem(hDlg, 200);
     ASSERT_NE(hCtl, nullptr);
