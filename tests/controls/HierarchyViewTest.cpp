@@ -106,7 +106,8 @@ protected:
             c += m_hv.GetLevel(i) != nullptr;
         return c;
     }
-    QPoint At(int nIndex, int x) const { return QPoint(x, nIndex * 16 + 8); }
+    int RowHeight() const { return m_hv.GetItemHeight(0); }
+    QPoint At(int nIndex, int x) const { return QPoint(x, nIndex * RowHeight() + RowHeight() / 2); }
     // Expands store, Inbox and Alpha.
     void OpenInboxAndAlpha()
     {
@@ -345,6 +346,29 @@ TEST_F(HierarchyViewTest, AnOpenLevelWithoutRowsIsNotRebuiltButItsParentKeepsItO
         (Lines { "Store+", "  Deleted Mail", "  Inbox+", "    Alpha", "    Beta+", "      Gamma", "  Outbox",
             "  Sent Mail" }));
     EXPECT_EQ(Levels(), 4);
+}
+
+TEST_F(HierarchyViewTest, RowsDrawTheirNamesIndentedInTheSelectionColours)
+{
+    OpenInboxAndAlpha();
+    const int iAlpha = IndexOf(m_alpha);
+    Click(m_hv.m_hWnd, At(iAlpha, 150));
+    QImage img = Grab(m_hv.m_hWnd);
+    const QRgb window = Rgb(::GetSysColor(COLOR_WINDOW));
+    const QRgb highlight = Rgb(::GetSysColor(COLOR_HIGHLIGHT));
+    // The text rectangle starts at depth x 16 + 40; the selected row fills it with the highlight.
+    const int cy = RowHeight();
+    EXPECT_EQ(img.pixel(200, iAlpha * cy + cy / 2), highlight);
+    EXPECT_EQ(img.pixel(200, (iAlpha + 1) * cy + cy / 2), window);
+    // Left of the indent is the window colour even on the selected row.
+    EXPECT_EQ(img.pixel(2, iAlpha * cy + cy / 2), window);
+    // The name is drawn: some pixel of the row's text area is neither background.
+    bool fText = false;
+    const int xText = 2 * 16 + 4 + 40;
+    for (int x = xText; x < xText + 40 && !fText; ++x)
+        for (int y = iAlpha * cy + 2; y < iAlpha * cy + cy - 2 && !fText; ++y)
+            fText = img.pixel(x, y) != highlight;
+    EXPECT_TRUE(fText);
 }
 
 TEST_F(HierarchyViewTest, TabGoesToTheParent)
