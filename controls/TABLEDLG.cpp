@@ -33,9 +33,9 @@ CTableDlg::CTableDlg(CWnd* pParent)
     std::memset(m_anIDTotal, 0, sizeof m_anIDTotal);
 }
 
-CListBox* CTableDlg::ListBox(int nID) const
+CListBox* CTableDlg::ListBox(int nID)
 {
-    return static_cast<CListBox*>(GetDlgItem(nID));
+    return nID == IDC_AVAILABLE ? &m_lbAvail : &m_lbCurr;
 }
 
 UINT CTableDlg::IDOfText(const CString& strText) const
@@ -53,6 +53,8 @@ UINT CTableDlg::IDOfText(const CString& strText) const
 void CTableDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_AVAILABLE, m_lbAvail);
+    DDX_Control(pDX, IDC_CURRENT, m_lbCurr);
     CListBox* pAvail = ListBox(IDC_AVAILABLE);
     CListBox* pCurr = ListBox(IDC_CURRENT);
     ASSERT(pAvail && pCurr);

@@ -36,9 +36,12 @@ protected:
     void EnableCurrent();
     // Enables or disables a control, first moving the focus off a control about to be disabled.
     void EnableControl(int nID, BOOL bEnable);
-    CListBox* ListBox(int nID) const;
+    CListBox* ListBox(int nID);
     // The id in m_anIDTotal whose string is strText.
     UINT IDOfText(const CString& strText) const;
+
+    CListBox m_lbAvail; // list 1003, attached at the first data exchange
+    CListBox m_lbCurr; // list 1006
 
     afx_msg void OnSelchangeAvailable();
     afx_msg void OnSelchangeCurrent();
