@@ -231,7 +231,7 @@ TEST(MessageCodec, RefusesMalformedInput)
         { "magic prefix only", Raw().str("TLV").b, DecodeError::Truncated },
         { "other magic", Raw().str("XLVM").u16(1).u16(0).u32(0).b, DecodeError::BadMagic },
         { "header without body count", Raw().str("TLVM").u16(1).u16(0).b, DecodeError::Truncated },
-        { "newer version", EmptyBody().framed(2), DecodeError::NewerVersion },
+        { "newer version", EmptyBody().framed(kMessageCodecVersion + 1), DecodeError::NewerVersion },
         { "version zero", EmptyBody().framed(0), DecodeError::BadHeader },
         { "reserved word set", EmptyBody().framed(1, 7), DecodeError::BadHeader },
         { "body count beyond input", EmptyBody().framed(1, 0, 1), DecodeError::Truncated },
