@@ -1,7 +1,9 @@
 // Sends one large attachment (300 MiB unless told otherwise) between two profiles of one post office
 // through the real subsystem, the sending and the collecting session each in a process of its own,
-// and measures how far each process's peak resident memory rises above its level at start. Checks
-// that the bytes arrive identical and prints a verdict against 64 MiB per process.
+// and measures how far each process's peak resident memory rises above its level at start. It sends
+// twice: keeping the sent message in Sent Mail (the program's default) and deleting it after
+// submission (telvane-admin's default). Checks that the bytes arrive identical and prints a verdict
+// against 64 MiB per process.
 //
 // Usage: bench_large_message [MiB] [--dir folder]   (the folder is made afresh and removed after)
 #include "mapi/Mapi.h"
@@ -166,7 +168,8 @@ void Report(long startKb, const char* extra)
     std::fflush(stdout);
 }
 
-int ChildSend(const std::string& file)
+// keep: the sent message moves to Sent Mail; otherwise it is deleted after submission.
+int ChildSend(const std::string& file, bool keep)
 {
     if (!Check(MAPIInitialize(nullptr), "MAPIInitialize"))
         return 1;
@@ -183,7 +186,7 @@ int ChildSend(const std::string& file)
         Ptr<IMessage> m(lpMessage);
         std::vector<BYTE> sentId = EntryId(s.sent.get());
         std::string to = "bob@localhost";
-        SPropValue v[4] {};
+        SPropValue v[5] {};
         v[0].ulPropTag = PR_MESSAGE_CLASS;
         v[0].Value.lpszA = const_cast<char*>("IPM.Note");
         v[1].ulPropTag = PR_SUBJECT;
@@ -191,8 +194,10 @@ int ChildSend(const std::string& file)
         v[2].ulPropTag = PR_BODY;
         v[2].Value.lpszA = const_cast<char*>("The file is attached.");
         v[3].ulPropTag = PR_SENTMAIL_ENTRYID;
-        v[3].Value.bin = { static_cast<ULONG>(sentId.size()), sentId.data() };
-        if (m->SetProps(4, v, nullptr) != S_OK)
+        v[3].Value.bin = { keep ? static_cast<ULONG>(sentId.size()) : 0, sentId.data() };
+        v[4].ulPropTag = PR_DELETE_AFTER_SUBMIT;
+        v[4].Value.b = !keep;
+        if (m->SetProps(5, v, nullptr) != S_OK)
             return Check(MAPI_E_CALL_FAILED, "the message's properties"), 1;
         LPADRLIST list = nullptr;
         MAPIAllocateBuffer(static_cast<ULONG>(CbNewADRLIST(1)), reinterpret_cast<LPVOID*>(&list));
@@ -261,7 +266,8 @@ int ChildSend(const std::string& file)
     return rc;
 }
 
-int ChildCollect(const std::string& file)
+// Collects until the inbox holds count messages; compares the attachment of each with file.
+int ChildCollect(const std::string& file, ULONG count)
 {
     if (!Check(MAPIInitialize(nullptr), "MAPIInitialize"))
         return 1;
@@ -273,7 +279,7 @@ int ChildCollect(const std::string& file)
             return 1;
         long start = StatusKb("VmRSS:");
         IMAPIFolder* inbox = s.inbox.get();
-        if (!PumpUntil([&] { return s.Count(inbox) > 0; }, std::chrono::seconds(600)))
+        if (!PumpUntil([&] { return s.Count(inbox) >= count; }, std::chrono::seconds(600)))
             return Check(MAPI_E_CALL_FAILED, "collecting"), 1;
         long peak = StatusKb("VmHWM:");
 
@@ -286,42 +292,46 @@ int ChildCollect(const std::string& file)
                 "the inbox rows"))
             return 1;
         lpTable->Release();
-        ULONG type = 0;
-        IMessage* lpMessage = nullptr;
-        HRESULT hr = s.store->OpenEntry(lpRows->aRow[0].lpProps[0].Value.bin.cb,
-            reinterpret_cast<LPENTRYID>(lpRows->aRow[0].lpProps[0].Value.bin.lpb), nullptr, 0, &type,
-            reinterpret_cast<LPUNKNOWN*>(&lpMessage));
-        FreeProws(lpRows);
-        if (!Check(hr, "the received message"))
-            return 1;
-        Ptr<IMessage> m(lpMessage);
-        LPATTACH lpAttach = nullptr;
-        IStream* lpStream = nullptr;
-        if (!Check(m->OpenAttach(0, nullptr, 0, &lpAttach), "the received attachment"))
-            return 1;
-        Ptr<IAttach> attach(lpAttach);
-        if (!Check(attach->OpenProperty(
-                       PR_ATTACH_DATA_BIN, &IID_IStream, 0, 0, reinterpret_cast<LPUNKNOWN*>(&lpStream)),
-                "the received attachment's stream"))
-            return 1;
-        Ptr<IStream> stream(lpStream);
-        std::ifstream in(file, std::ios::binary);
-        std::vector<char> want(kChunk), got(kChunk);
+        std::unique_ptr<SRowSet, void (*)(LPSRowSet)> rows(lpRows, FreeProws);
+        bool same = rows->cRows == count;
         unsigned long long total = 0;
-        bool same = true;
-        for (;;) {
-            ULONG cb = 0;
-            if (!Check(stream->Read(got.data(), static_cast<ULONG>(kChunk), &cb), "reading the attachment"))
+        for (ULONG i = 0; i < rows->cRows && same; ++i) {
+            ULONG type = 0;
+            IMessage* lpMessage = nullptr;
+            const SBinary& eid = rows->aRow[i].lpProps[0].Value.bin;
+            if (!Check(s.store->OpenEntry(eid.cb, reinterpret_cast<LPENTRYID>(eid.lpb), nullptr, 0, &type,
+                           reinterpret_cast<LPUNKNOWN*>(&lpMessage)),
+                    "the received message"))
                 return 1;
-            in.read(want.data(), static_cast<std::streamsize>(kChunk));
-            if (static_cast<std::streamsize>(cb) != in.gcount()
-                || std::memcmp(want.data(), got.data(), cb) != 0) {
-                same = false;
-                break;
+            Ptr<IMessage> m(lpMessage);
+            LPATTACH lpAttach = nullptr;
+            IStream* lpStream = nullptr;
+            if (!Check(m->OpenAttach(0, nullptr, 0, &lpAttach), "the received attachment"))
+                return 1;
+            Ptr<IAttach> attach(lpAttach);
+            if (!Check(attach->OpenProperty(
+                           PR_ATTACH_DATA_BIN, &IID_IStream, 0, 0, reinterpret_cast<LPUNKNOWN*>(&lpStream)),
+                    "the received attachment's stream"))
+                return 1;
+            Ptr<IStream> stream(lpStream);
+            std::ifstream in(file, std::ios::binary);
+            std::vector<char> want(kChunk), got(kChunk);
+            total = 0;
+            for (;;) {
+                ULONG cb = 0;
+                if (!Check(
+                        stream->Read(got.data(), static_cast<ULONG>(kChunk), &cb), "reading the attachment"))
+                    return 1;
+                in.read(want.data(), static_cast<std::streamsize>(kChunk));
+                if (static_cast<std::streamsize>(cb) != in.gcount()
+                    || std::memcmp(want.data(), got.data(), cb) != 0) {
+                    same = false;
+                    break;
+                }
+                if (cb == 0)
+                    break;
+                total += cb;
             }
-            if (cb == 0)
-                break;
-            total += cb;
         }
         std::printf("%ld %ld %s %llu\n", start, peak, same ? "identical" : "different", total);
         std::fflush(stdout);
@@ -339,7 +349,7 @@ struct SChild {
 };
 
 // Runs this program again as one child and reads the line it reports.
-SChild RunChild(const char* mode, const std::string& file)
+SChild RunChild(const char* mode, const std::string& file, const std::string& extra)
 {
     SChild c;
     int fds[2];
@@ -351,7 +361,7 @@ SChild RunChild(const char* mode, const std::string& file)
         ::dup2(fds[1], 1);
         ::close(fds[0]);
         ::close(fds[1]);
-        const char* argv[] = { "/proc/self/exe", "--child", mode, file.c_str(), nullptr };
+        const char* argv[] = { "/proc/self/exe", "--child", mode, file.c_str(), extra.c_str(), nullptr };
         ::execv("/proc/self/exe", const_cast<char* const*>(argv));
         ::_exit(127);
     }
@@ -377,8 +387,9 @@ SChild RunChild(const char* mode, const std::string& file)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "--child")
-        return std::string(argv[2]) == "send" ? ChildSend(argv[3]) : ChildCollect(argv[3]);
+    if (argc == 5 && std::string(argv[1]) == "--child")
+        return std::string(argv[2]) == "send" ? ChildSend(argv[3], std::string(argv[4]) == "keep")
+                                              : ChildCollect(argv[3], static_cast<ULONG>(std::atol(argv[4])));
 
     unsigned long long mib = 300;
     fs::path base = fs::temp_directory_path();
@@ -424,26 +435,26 @@ int main(int argc, char** argv)
     std::printf(
         "bench_large_message: a %llu MiB attachment from one profile to another through one post office\n",
         mib);
-    SChild send = RunChild("send", file);
-    if (send.status != 0) {
-        std::printf("verdict: FAIL (the sending process failed)\n");
-        fs::remove_all(dir);
-        return 1;
+    bool pass = true;
+    ULONG count = 0;
+    for (const char* keep : { "keep", "delete" }) {
+        SChild send = RunChild("send", file, keep);
+        SChild collect = send.status == 0 ? RunChild("collect", file, std::to_string(++count)) : SChild {};
+        if (send.status != 0 || collect.status != 0) {
+            std::printf(
+                "verdict: FAIL (the %s process failed)\n", send.status != 0 ? "sending" : "collecting");
+            fs::remove_all(dir);
+            return 1;
+        }
+        const char* how = std::string(keep) == "keep" ? "kept in Sent Mail" : "deleted after submission";
+        std::printf("send (%s): %.1f s, peak %.1f MiB above start (%.1f MiB at start)\n", how, send.seconds,
+            (send.peakKb - send.startKb) / 1024.0, send.startKb / 1024.0);
+        std::printf("collect: %.1f s, peak %.1f MiB above start (%.1f MiB at start); bytes %s\n",
+            collect.seconds, (collect.peakKb - collect.startKb) / 1024.0, collect.startKb / 1024.0,
+            collect.rest.c_str());
+        pass = pass && collect.rest == "identical " + std::to_string(mib * kChunk)
+            && send.peakKb - send.startKb < kLimitKb && collect.peakKb - collect.startKb < kLimitKb;
     }
-    std::printf("send:    %.1f s, peak %.1f MiB above start (%.1f MiB at start)\n", send.seconds,
-        (send.peakKb - send.startKb) / 1024.0, send.startKb / 1024.0);
-    SChild collect = RunChild("collect", file);
-    if (collect.status != 0) {
-        std::printf("verdict: FAIL (the collecting process failed)\n");
-        fs::remove_all(dir);
-        return 1;
-    }
-    std::printf("collect: %.1f s, peak %.1f MiB above start (%.1f MiB at start)\n", collect.seconds,
-        (collect.peakKb - collect.startKb) / 1024.0, collect.startKb / 1024.0);
-    bool identical = collect.rest == "identical " + std::to_string(mib * kChunk);
-    std::printf("bytes:   %s\n", collect.rest.c_str());
-    bool pass
-        = identical && send.peakKb - send.startKb < kLimitKb && collect.peakKb - collect.startKb < kLimitKb;
     std::printf("verdict: %s (each process under %ld MiB above start, bytes identical)\n",
         pass ? "PASS" : "FAIL", kLimitKb / 1024);
     fs::remove_all(dir);
