@@ -623,8 +623,10 @@ bool CSpooler::SubmitOne()
     SMessageImage image;
     ULONG flags = 0;
     CContentBatch content(*m_po);
-    if (FAILED(HrReadMessageImage(message.get(), image, &flags, AttachmentData::Spooled, &content))
-        || !(flags & MSGFLAG_SUBMIT))
+    HRESULT hrRead = HrReadMessageImage(message.get(), image, &flags, AttachmentData::Spooled, &content);
+    if (FAILED(hrRead))
+        Diagnostic("Post office: a submitted message cannot be read whole; it stays in the outbox");
+    if (FAILED(hrRead) || !(flags & MSGFLAG_SUBMIT))
         return false;
     if (FAILED(Stamp(message.get(), flags, image, p))) {
         Diagnostic("Post office: a submitted message could not be stamped; it stays in the outbox");
