@@ -79,9 +79,8 @@ public:
     void Added(const SContentRef& ref);
     // The queued form of one copy of the message: every content reference of image is renamed to a
     // link of its own first (image changes). Empty when a link cannot be made or the message is too
-    // large for the queue; Result says why.
+    // large for the queue, and for every copy after such a failure.
     std::vector<BYTE> Encode(SMessageImage& image);
-    HRESULT Result() const { return m_hr; }
     // The copies are queued: their links stay.
     void Commit();
 

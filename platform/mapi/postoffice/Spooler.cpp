@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string_view>
 
@@ -135,6 +136,12 @@ void CSpooler::MailQueued(const PoUid& uid, std::int64_t mailboxId)
 
 PoStatus CSpooler::Enqueue(const std::vector<SDelivery>& deliveries)
 {
+    // A copy that could not be put in the post office's form (its spool files not made, or too
+    // large) has no bytes; nothing is queued without it.
+    for (const SDelivery& d : deliveries)
+        if (d.data.empty())
+            return { PoError::Io,
+                "a message cannot be made ready for the post office (" + m_po->Folder() + ")" };
     PoStatus st = m_po->Enqueue(deliveries);
     if (st && QueuedHookRef()) {
         std::vector<std::int64_t> mailboxes;
@@ -702,10 +709,7 @@ bool CSpooler::SubmitOne()
         deliveries.push_back({ m_self.id, rid, content.Encode(report) });
     }
 
-    PoStatus st = SUCCEEDED(content.Result())
-        ? Enqueue(deliveries)
-        : PoStatus { PoError::Io, "a message's attachments cannot be spooled" };
-    if (!st) {
+    if (PoStatus st = Enqueue(deliveries); !st) {
         // Tried again at the next poll; the message keeps its submission id.
         Diagnostic("Post office: " + st.text);
         m_submissions.push_back(p);
