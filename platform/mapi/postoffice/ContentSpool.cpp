@@ -24,8 +24,9 @@ namespace {
 constexpr const char* kTempPrefix = ".tmp-";
 constexpr size_t kChunk = 64 * 1024;
 // The most a queued message may hold inside the queue's row: its properties, recipients and small
-// attachments, well below the database's own limit on one value.
-constexpr size_t kMaxQueuedBytes = 256u * 1024 * 1024;
+// attachments. Room for the largest value a store keeps (512 MiB), below the database's own limit
+// on one value (a billion bytes).
+constexpr size_t kMaxQueuedBytes = 640u * 1024 * 1024;
 // How often one process sweeps a post office's spool.
 constexpr std::chrono::minutes kSweepInterval { 10 };
 
@@ -256,7 +257,7 @@ HRESULT CContentSpool::AddFile(const std::string& path, SContentRef& ref, std::s
         return MAPI_E_INVALID_PARAMETER;
     }
     if (static_cast<ULONGLONG>(st.st_size) > kMaxContentBytes) {
-        why = "it is larger than the post office accepts (2 GB)";
+        why = "it is larger than the post office accepts (1 TB)";
         return MAPI_E_TOO_BIG;
     }
     HRESULT hr = EnsureFolder();
@@ -279,7 +280,7 @@ HRESULT CContentSpool::AddFile(const std::string& path, SContentRef& ref, std::s
     if (SUCCEEDED(hr))
         hr = writer.Finish(ref);
     if (hr == MAPI_E_TOO_BIG)
-        why = "it is larger than the post office accepts (2 GB)";
+        why = "it is larger than the post office accepts (1 TB)";
     else if (FAILED(hr))
         why = "the post office has no room for it";
     return hr;

@@ -19,9 +19,9 @@ class CPostOffice;
 inline constexpr const char* kSpoolFolderName = "spool";
 // Attachment data up to this size travels inside the queued message; larger data by the spool.
 inline constexpr ULONGLONG kInlineAttachmentBytes = 64 * 1024;
-// The most data one attachment carries through the post office: what the store keeps in one
-// attachment. Must match the store's own limit on attachment data.
-inline constexpr ULONGLONG kMaxContentBytes = 2ULL * 1024 * 1024 * 1024;
+// The most data one attachment carries through the post office (1 TiB): what the store keeps in
+// one attachment. Must match the store's own limit on attachment data.
+inline constexpr ULONGLONG kMaxContentBytes = 1ULL << 40;
 // A spool file that no queued message names is removed once it is this old (a submission or a
 // collection cut short left it); a younger one may belong to a submission about to queue.
 inline constexpr std::chrono::seconds kSpoolGrace { 3600 };
