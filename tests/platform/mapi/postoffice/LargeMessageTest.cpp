@@ -384,6 +384,29 @@ TEST_F(LargeMessages, ContentMissingOrChangedInTheSpoolIsNeverDeliveredShort)
     EXPECT_EQ(fs::file_size(outside), 200000u);
 }
 
+TEST_F(LargeMessages, AValueTheStoreRefusesKeepsTheMessageQueued)
+{
+    std::unique_ptr<CPostOffice> office;
+    ASSERT_TRUE(CPostOffice::Open(po, office));
+    SMailboxInfo bob;
+    ASSERT_TRUE(office->FindMailbox("bob", bob));
+    // The store keeps the subject as text only: a message that cannot keep it must not arrive
+    // without it.
+    SMessageImage m;
+    BagSetString(m.props, PR_MESSAGE_CLASS, "IPM.Note");
+    BagSetString(m.props, PR_BODY, "Refused");
+    BagSetBinary(m.props, CHANGE_PROP_TYPE(PR_SUBJECT, PT_BINARY), { 'x' });
+    ASSERT_TRUE(office->Enqueue({ { bob.id, { 7 }, EncodeMessage(m) } }));
+    CProfileSession b("B");
+    ASSERT_TRUE(b.Ok());
+    PumpUntilIdle();
+    EXPECT_TRUE(b.Contents(b.Inbox()).empty());
+    std::vector<SQueuedMessage> queue;
+    ASSERT_TRUE(office->PeekQueue(bob.id, 10, queue));
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_GT(queue[0].attempts, 0);
+}
+
 TEST_F(LargeMessages, SweepRemovesOnlyOldFilesNoQueuedMessageNames)
 {
     std::unique_ptr<CPostOffice> office;
