@@ -113,11 +113,20 @@ HRESULT ReadLargeValue(IMAPIProp* lpObj, ULONG ulPropTag, ::mapi::PropBag& bag)
     std::u16string wide;
     switch (PROP_TYPE(ulPropTag)) {
     case PT_STRING8:
+        // A stream may end with the terminator; a NUL inside would cut the text short.
+        if (!bytes.empty() && bytes.back() == '\0')
+            bytes.pop_back();
+        if (bytes.find('\0') != std::string::npos)
+            return MAPI_E_CORRUPT_DATA;
         v.Value.lpszA = bytes.data();
         break;
     case PT_UNICODE:
         wide.assign(bytes.size() / 2, u'\0');
         std::memcpy(wide.data(), bytes.data(), wide.size() * 2);
+        if (!wide.empty() && wide.back() == u'\0')
+            wide.pop_back();
+        if (wide.find(u'\0') != std::u16string::npos)
+            return MAPI_E_CORRUPT_DATA;
         v.Value.lpszW = wide.data();
         break;
     default:
