@@ -22,6 +22,8 @@ namespace tlv::postoffice {
 namespace {
 
 constexpr const char* kTempPrefix = ".tmp-";
+// Its modification time tells when a process last swept the spool.
+constexpr const char* kSweepMark = ".swept";
 constexpr size_t kChunk = 64 * 1024;
 // The most a queued message may hold inside the queue's row: its properties, recipients and small
 // attachments. Room for the largest value a store keeps (512 MiB), below the database's own limit
@@ -377,7 +379,17 @@ void SweepContentIfDue(CPostOffice& po)
         return;
     if (!g_lastSweep.compare_exchange_strong(last, now))
         return;
-    CContentSpool(po.Folder()).Sweep(po);
+    // One sweep per interval for all processes: short-lived commands do not each read the queue.
+    CContentSpool spool(po.Folder());
+    std::string mark = spool.Folder() + "/" + kSweepMark;
+    struct stat st { };
+    if (::stat(mark.c_str(), &st) == 0
+        && std::time(nullptr) - st.st_mtime < duration_cast<seconds>(kSweepInterval).count())
+        return;
+    Fd touched(::open(mark.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, FileMode(spool)));
+    if (touched.get() < 0 || ::futimens(touched.get(), nullptr) != 0)
+        return; // no spool folder yet, or none to write: nothing to sweep either
+    spool.Sweep(po);
 }
 
 CContentBatch::CContentBatch(CPostOffice& po)

@@ -162,7 +162,8 @@ std::vector<std::string> SpoolFiles(const std::string& po)
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(fs::path(po) / kSpoolFolderName, ec))
-        names.push_back(e.path().filename().string());
+        if (e.path().filename() != ".swept") // the sweep's own mark
+            names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
