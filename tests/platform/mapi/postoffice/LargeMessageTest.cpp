@@ -232,30 +232,26 @@ TEST_F(LargeMessages, AttachmentBeyondTheStoresValueLimitArrivesByteForByte)
     ExpectAttachments(sent.get(), files);
 }
 
-TEST_F(LargeMessages, LargeBodyArrivesWholeOrIsRefusedBeforeSending)
+TEST_F(LargeMessages, LargeBodyArrivesWhole)
 {
     std::string body;
     body.reserve(20u * 1024 * 1024);
     for (size_t line = 0; body.size() < 20u * 1024 * 1024; ++line)
         body += "Line " + std::to_string(line) + " of a long text.\r\n";
-    HRESULT hr = SendLarge(*a, "Long", body, { "bob@localhost" }, {});
+    ASSERT_EQ(SendLarge(*a, "Long", body, { "bob@localhost" }, {}), S_OK);
     PumpUntilIdle();
     CProfileSession b("B");
     ASSERT_TRUE(b.Ok());
     PumpUntilIdle();
     detail::Ref<IMessage> got = FindMessage(b, b.Inbox(), "Long");
-    if (hr == MAPI_E_TOO_BIG) {
-        // A store that keeps no value this large says so when the message is composed, and
-        // nothing leaves: neither a cut body nor an empty one.
-        EXPECT_FALSE(got);
-        EXPECT_EQ(Queued("bob"), 0);
-        return;
-    }
-    ASSERT_EQ(hr, S_OK);
     ASSERT_TRUE(got);
     SMessageImage image;
     ASSERT_EQ(HrReadMessageImage(got.get(), image), S_OK);
     EXPECT_TRUE(BagString(image.props, PR_BODY) == body) << BagString(image.props, PR_BODY).size();
+    detail::Ref<IMessage> sent = FindMessage(*a, a->Sent(), "Long");
+    ASSERT_TRUE(sent);
+    ASSERT_EQ(HrReadMessageImage(sent.get(), image), S_OK);
+    EXPECT_TRUE(BagString(image.props, PR_BODY) == body);
 }
 
 TEST_F(LargeMessages, EachQueuedCopyHoldsItsOwnSpoolFileUntilCollected)
