@@ -283,6 +283,13 @@ TEST_F(AboutBoxTest, StartUpShowsTheSplashOverTheFrame)
     ::GetWindowRect(::GetDlgItem(hwndSplash, IDC_LOGO), &rc);
     EXPECT_EQ(rc.Width(), 176);
     EXPECT_EQ(rc.Height(), 208);
+
+    // The frame takes its splash with it (as when the standard resources fail to open), leaving
+    // no window behind the object.
+    theApp.m_pMainWnd->DestroyWindow();
+    theApp.m_pMainWnd = nullptr;
+    EXPECT_EQ(theApp.m_splash.GetSafeHwnd(), nullptr);
+    EXPECT_FALSE(::IsWindow(hwndSplash));
 }
 
 TEST_F(AboutBoxTest, StartingMinimizedShowsNoSplash)
