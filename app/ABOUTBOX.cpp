@@ -93,8 +93,13 @@ void CAboutDlg::SetUserIdentity()
             SetDlgItemText(IDC_NAME, pvals[0].Value.lpszA);
         if (pvals[1].ulPropTag == PR_ADDRTYPE && pvals[2].ulPropTag == PR_EMAIL_ADDRESS) {
             std::string strEmail = std::string(pvals[1].Value.lpszA) + ":" + pvals[2].Value.lpszA;
-            if (strEmail.size() > cchMaxEmail)
-                strEmail.resize(cchMaxEmail);
+            if (strEmail.size() > cchMaxEmail) {
+                // Cut at a character's start, never inside one character's UTF-8 bytes.
+                size_t cch = cchMaxEmail;
+                while (cch > 0 && (static_cast<unsigned char>(strEmail[cch]) & 0xC0) == 0x80)
+                    --cch;
+                strEmail.resize(cch);
+            }
             SetDlgItemText(IDC_EMAIL, strEmail.c_str());
         }
     }
