@@ -9,9 +9,6 @@
 
 IMPLEMENT_DYNCREATE(CMessageDoc, COleDocument)
 
-BEGIN_MESSAGE_MAP(CMessageDoc, COleDocument)
-END_MESSAGE_MAP()
-
 namespace {
 
 // The readers' one-entry tag array; its tag is replaced on every call (hence not re-entrant).

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/HeronFixture.h"
+#include "diagnostics/DEBUG.h"
 #include "message/MSGDOC.h"
 
 #include <map>
@@ -73,6 +74,101 @@ protected:
         v.Value.b = f ? 1 : 0;
         return v;
     }
+
+    // Message boxes from now on are answered with these buttons in turn (then OK) and recorded
+    // in m_boxes.
+    void AnswerBoxes(std::vector<int> answers)
+    {
+        m_answers = std::move(answers);
+        tlv::win::SetModalHook([this](HWND hwnd) {
+            std::string text = tlv::win::GetMessageBoxText(hwnd);
+            int id = IDOK;
+            if (!m_answers.empty()) {
+                id = m_answers.front();
+                m_answers.erase(m_answers.begin());
+            }
+            if (tlv::win::PressMessageBoxButton(hwnd, id)) {
+                m_boxes.push_back(text);
+                return;
+            }
+            ++m_cDialogsCancelled;
+            ::PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+    }
+
+    // The number of messages in the inbox.
+    static ULONG InboxCount()
+    {
+        LPMAPITABLE ptbl = nullptr;
+        EXPECT_EQ(theApp.m_pfldrInBox->GetContentsTable(0, &ptbl), S_OK);
+        ULONG c = 0;
+        EXPECT_EQ(ptbl->GetRowCount(0, &c), S_OK);
+        ptbl->Release();
+        return c;
+    }
+
+    static ULONG MessageFlags(IMessage* pMsg)
+    {
+        SizedSPropTagArray(1, tags) = { 1, { PR_MESSAGE_FLAGS } };
+        ULONG c = 0;
+        LPSPropValue pval = nullptr;
+        ULONG ul = 0;
+        if (SUCCEEDED(pMsg->GetProps(LPSPROPTAGARRAY_OF(tags), 0, &c, &pval))
+            && pval[0].ulPropTag == PR_MESSAGE_FLAGS)
+            ul = ULONG(pval[0].Value.l);
+        MAPIFreeBuffer(pval);
+        return ul;
+    }
+
+    // A one-off address-book identifier for a name and an address.
+    static Bytes OneOff(const char* pszName, const char* pszAddress)
+    {
+        ULONG cb = 0;
+        LPENTRYID peid = nullptr;
+        EXPECT_EQ(theApp.m_pAdrBook->CreateOneOff(pszName, "SMTP", pszAddress, 0, &cb, &peid), S_OK);
+        Bytes eid(reinterpret_cast<BYTE*>(peid), reinterpret_cast<BYTE*>(peid) + cb);
+        MAPIFreeBuffer(peid);
+        return eid;
+    }
+    static Bytes SelfId()
+    {
+        const BYTE* pb = reinterpret_cast<const BYTE*>(theApp.m_pEntryIDSelf);
+        return Bytes(pb, pb + theApp.m_cbEntryIDSelf);
+    }
+
+    // Adds recipients of these types and names (with an entry identifier when one is given).
+    struct SNewRecip {
+        LONG lType;
+        const char* pszName;
+        Bytes eid;
+    };
+    static void AddRecips(IMessage* pMsg, const std::vector<SNewRecip>& recips)
+    {
+        for (const SNewRecip& r : recips) {
+            SPropValue vals[3] {};
+            vals[0].ulPropTag = PR_RECIPIENT_TYPE;
+            vals[0].Value.l = r.lType;
+            vals[1].ulPropTag = PR_DISPLAY_NAME;
+            vals[1].Value.lpszA = const_cast<char*>(r.pszName);
+            vals[2].ulPropTag = PR_ENTRYID;
+            vals[2].Value.bin = { ULONG(r.eid.size()), const_cast<BYTE*>(r.eid.data()) };
+            ADRLIST al {};
+            al.cEntries = 1;
+            al.aEntries[0].cValues = r.eid.empty() ? 2 : 3;
+            al.aEntries[0].rgPropVals = vals;
+            EXPECT_EQ(pMsg->ModifyRecipients(MODRECIP_ADD, &al), S_OK);
+        }
+    }
+
+    // The failure trace line of a call that gave hr.
+    static std::string FailureLine(const char* pszCall, HRESULT hr)
+    {
+        CString str;
+        str.Format("%s returns 0x%08lX %s", pszCall, ULONG(MAPI_SCODE(hr)), SzDecodeScodeFn(MAPI_SCODE(hr)));
+        return std::string(str);
+    }
+
+    std::vector<int> m_answers;
 
     // The entry identifier of a saved message.
     static Bytes EntryIdOf(IMessage* pMsg) { return BinaryProp(pMsg, PR_ENTRYID); }
