@@ -66,6 +66,8 @@ public:
     void Serialize(CArchive& ar) override;
     // The window's name from the subject.
     void UpdateSubject();
+    // Save (Ctrl+S): saves the message; the form calls it after storing its fields.
+    afx_msg void OnFileSave();
 
     // ---- Recipients, reply and forward ----
     // out *ppal: the whole recipient table (the caller frees it with FreeRowSet), or null when it
@@ -91,7 +93,6 @@ protected:
     void FillReplyAll(CMessageDoc* pDoc);
     void FillForward(CMessageDoc* pDoc);
 
-    afx_msg void OnFileSave();
     afx_msg void OnUpdateFileSave(CCmdUI* pCmdUI);
     afx_msg void OnHelpObjProps();
     afx_msg void OnMessageReply();

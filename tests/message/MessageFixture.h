@@ -30,9 +30,18 @@ protected:
     void SetUp() override
     {
         HeronTest::SetUp();
+        DropPendingMessages();
         LogonForApp();
         ASSERT_TRUE(HeronTestAccess::OpenStdMAPIResources(theApp));
         ClearTrace();
+    }
+
+    // An earlier test's main window posted WM_QUIT when it went; it would end this test's modal
+    // loops at once.
+    static void DropPendingMessages()
+    {
+        MSG msg;
+        while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) { }
     }
 
     // A new message in the inbox with the given values (none: no property set), saved when
