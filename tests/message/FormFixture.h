@@ -40,14 +40,19 @@ protected:
         return dynamic_cast<CMessageView*>(pFrame->GetActiveView());
     }
 
-    // The message windows open now.
+    // The message windows open now. Every start in this process registered a template of its
+    // own, and File > New uses the first one: all of them are counted.
     int FormCount() const
     {
         int c = 0;
-        POSITION pos = theApp.m_ptplMessage->GetFirstDocPosition();
-        while (pos) {
-            theApp.m_ptplMessage->GetNextDoc(pos);
-            ++c;
+        POSITION posTemplate = theApp.GetFirstDocTemplatePosition();
+        while (posTemplate) {
+            CDocTemplate* pTemplate = theApp.GetNextDocTemplate(posTemplate);
+            POSITION pos = pTemplate->GetFirstDocPosition();
+            while (pos) {
+                pTemplate->GetNextDoc(pos);
+                ++c;
+            }
         }
         return c;
     }
