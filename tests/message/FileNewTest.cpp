@@ -91,4 +91,23 @@ TEST_F(FileNewTest, TheBodyFillsTheViewBelowTheTabsWhenTheWindowIsResized)
     EXPECT_GE(rcBody.top, rcTab.bottom);
 }
 
+TEST_F(FileNewTest, TheBodyTakesANewFontAndTabMovesThroughTheFields)
+{
+    CMessageView* pView = NewForm();
+    ASSERT_NE(pView, nullptr);
+    LOGFONT lf {};
+    theApp.GetFont()->GetLogFont(&lf);
+    lf.lfHeight = lf.lfHeight < 0 ? lf.lfHeight - 6 : lf.lfHeight + 6;
+    HeronTestAccess::ApplyFontChoice(theApp, lf);
+    EXPECT_EQ(pView->m_edtBody.GetFont()->GetSafeHandle(), theApp.GetFont()->GetSafeHandle());
+
+    // Tab goes from field to field of the page as in a dialog.
+    CWnd* pTo = pView->GetDlgItem(IDC_TO);
+    pTo->SetFocus();
+    ASSERT_EQ(CWnd::GetFocus(), pTo);
+    MSG msg { pTo->m_hWnd, WM_KEYDOWN, VK_TAB, 0, 0, { 0, 0 } };
+    EXPECT_TRUE(theApp.PreTranslateMessage(&msg));
+    EXPECT_EQ(CWnd::GetFocus(), pView->GetDlgItem(IDC_CC));
+}
+
 } // namespace
