@@ -338,6 +338,23 @@ TEST_F(SendTest, ReplyReplyAllAndForwardOfAReceivedMessage)
         (std::vector<SRecip> { { MAPI_TO, "Bob Baker", true }, { MAPI_TO, "Ann Archer", true },
             { MAPI_CC, "Carol Jones", true } }));
     ASSERT_EQ(received.size(), 3u);
+    // The received message gets an attachment, which no reply or forward takes along.
+    {
+        IMessage* pMsg = pSource->GetDocument()->m_pMsg;
+        ULONG ulAttachNum = 0;
+        LPATTACH pAttach = nullptr;
+        ASSERT_EQ(pMsg->CreateAttach(nullptr, 0, &ulAttachNum, &pAttach), S_OK);
+        BYTE abData[] = { 'f', 'i', 'g', 's' };
+        SPropValue vals[2] {};
+        vals[0].ulPropTag = PR_ATTACH_METHOD;
+        vals[0].Value.l = ATTACH_BY_VALUE;
+        vals[1].ulPropTag = PR_ATTACH_DATA_BIN;
+        vals[1].Value.bin = { ULONG(sizeof abData), abData };
+        ASSERT_EQ(pAttach->SetProps(2, vals, nullptr), S_OK);
+        ASSERT_EQ(pAttach->SaveChanges(0), S_OK);
+        pAttach->Release();
+        ASSERT_EQ(pMsg->SaveChanges(KEEP_OPEN_READWRITE), S_OK);
+    }
     const std::string strSender = Field(pSource, IDC_FROM);
     EXPECT_EQ(strSender, "Ann Archer");
 
