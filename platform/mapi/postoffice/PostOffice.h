@@ -5,6 +5,7 @@
 #pragma once
 
 #include "mapi/detail/Sqlite.h"
+#include "mapi/postoffice/Claimer.h"
 
 #include <array>
 #include <cstdint>
@@ -52,7 +53,10 @@ struct SQueuedMessage {
     std::int64_t mailboxId = 0;
     std::vector<std::uint8_t> submissionId;
     std::int64_t queued = 0; // seconds since 1970 (UTC)
-    int attempts = 0; // collections that began with this message and did not finish
+    int attempts = 0; // collections that began with this message before this one
+    // The collecting store's change sequence before the first collection began (0: unknown): a
+    // copy saved by a collection that ended before the queue learnt of it is newer than that.
+    std::int64_t storeSeq = 0;
     std::vector<std::uint8_t> data; // the message in MessageCodec form
 };
 
@@ -63,13 +67,20 @@ struct SDelivery {
     std::vector<std::uint8_t> data;
 };
 
-inline constexpr int kPostOfficeSchemaVersion = 1;
+inline constexpr int kPostOfficeSchemaVersion = 2;
 inline constexpr const char* kPostOfficeFileName = "postoffice.db";
 
 using PoUid = std::array<std::uint8_t, 16>;
 
 struct SOpenOptions {
     int busyTimeoutMs = 10000; // how long a call waits for another process's lock
+};
+
+// What a claim attempt found.
+enum class ClaimResult {
+    Claimed, // the message is this post office object's to collect
+    Empty, // nothing queued for the mailbox
+    AllClaimed, // every queued message is being collected by a live claimer
 };
 
 // Name rules. Mailbox names: 1 to 64 letters, digits, '.', '-' and '_', starting with a letter or
@@ -124,24 +135,36 @@ public:
     // out messages: up to cMax of the mailbox's queued messages, oldest first among those tried
     // least often (so one message that cannot be collected does not hold up the others).
     PoStatus PeekQueue(std::int64_t mailboxId, size_t cMax, std::vector<SQueuedMessage>& messages);
-    // Records that a collection of the message begins (so a later one knows to look for a copy
-    // saved before a crash).
-    PoStatus MarkCollecting(std::int64_t queueId);
-    // Removes a queued message and remembers its submission id as collected; removing one already
-    // gone is not an error.
+    // Claims the first of the mailbox's queued messages (in PeekQueue's order) that nobody alive
+    // is collecting, for this object, in one transaction: a claim left by a dead claimer is void.
+    // The claim counts as an attempt; storeSeq (the collecting store's change sequence now) is
+    // kept from the first attempt on. Queue ids are never reused. out message: the claimed one
+    // (attempts and storeSeq as they were before this claim), out result: what was found.
+    PoStatus ClaimNext(
+        std::int64_t mailboxId, std::int64_t storeSeq, SQueuedMessage& message, ClaimResult& result);
+    // Gives up this object's claim on a message (its collection failed before the store kept it).
+    PoStatus ReleaseClaim(std::int64_t queueId);
+    // Removes a message this object has claimed and remembers its submission id as collected;
+    // one already gone, or claimed by another, is left alone and is not an error.
     PoStatus Dequeue(std::int64_t queueId);
+    // How long later calls wait for another process's lock (0: they fail with Locked at once).
+    void SetBusyTimeout(int ms);
+    // The claimer this object's claims name.
+    SClaimer Claimer() const { return m_token.Claimer(); }
     PoStatus QueueLength(std::int64_t mailboxId, std::int64_t& count);
 
 private:
     CPostOffice() = default;
     PoStatus OpenDb(const std::string& folder, bool fCreate, const SOpenOptions& options);
     PoStatus Failure(int rc, const std::string& what) const;
+    PoStatus Upgrade(int fromVersion);
 
     std::string m_strFolder;
     std::string m_strName;
     std::string m_strDomain;
     PoUid m_uid {};
     ::mapi::sqlite::Database m_db;
+    CClaimToken m_token;
 };
 
 } // namespace tlv::postoffice

@@ -241,13 +241,22 @@ TEST_F(Mailboxes, QueueIsPerMailboxOrderedAndIdempotent)
     EXPECT_EQ(q[0].attempts, 0);
 
     // A message whose collection began and did not end goes behind the others.
-    ASSERT_TRUE(po->MarkCollecting(q[0].id));
+    SQueuedMessage claimed;
+    ClaimResult result {};
+    ASSERT_TRUE(po->ClaimNext(ann.id, 0, claimed, result));
+    ASSERT_EQ(result, ClaimResult::Claimed);
+    EXPECT_EQ(claimed.data, (std::vector<std::uint8_t> { 'a', '1' }));
+    ASSERT_TRUE(po->ReleaseClaim(claimed.id));
     ASSERT_TRUE(po->PeekQueue(ann.id, 10, q));
     ASSERT_EQ(q.size(), 2u);
     EXPECT_EQ(q[0].data, (std::vector<std::uint8_t> { 'a', '2' }));
     EXPECT_EQ(q[1].attempts, 1);
-    ASSERT_TRUE(po->Dequeue(q[1].id));
-    ASSERT_TRUE(po->Dequeue(q[1].id));
+    ASSERT_TRUE(po->ClaimNext(ann.id, 0, claimed, result));
+    ASSERT_TRUE(po->ClaimNext(ann.id, 0, claimed, result));
+    EXPECT_EQ(claimed.data, (std::vector<std::uint8_t> { 'a', '1' }));
+    EXPECT_EQ(claimed.attempts, 1);
+    ASSERT_TRUE(po->Dequeue(claimed.id));
+    ASSERT_TRUE(po->Dequeue(claimed.id));
 
     std::int64_t n = 0;
     ASSERT_TRUE(po->QueueLength(ann.id, n));

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 namespace tlv::postoffice {
 namespace {
@@ -462,10 +463,13 @@ TEST_F(TwoProfiles, CollectionDropsTheCopyAnEarlierCollectionSaved)
     ASSERT_EQ(sqlite3_exec(raw, "DELETE FROM collected", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(raw);
     ASSERT_TRUE(office->Enqueue({ { bob.id, id, EncodeMessage(got) } }));
-    std::vector<SQueuedMessage> q;
-    ASSERT_TRUE(office->PeekQueue(bob.id, 10, q));
-    ASSERT_EQ(q.size(), 1u);
-    ASSERT_TRUE(office->MarkCollecting(q[0].id));
+    // Claimed by a collector that is gone by now.
+    SQueuedMessage q;
+    ClaimResult result {};
+    ASSERT_TRUE(office->ClaimNext(bob.id, 0, q, result));
+    ASSERT_EQ(result, ClaimResult::Claimed);
+    office.reset();
+    ASSERT_TRUE(CPostOffice::Open(po, office));
     PumpUntilIdle();
 
     int copies = 0;
@@ -801,6 +805,8 @@ TEST_F(TwoProfiles, LockedPostOfficeDelaysTheSubmission)
     EXPECT_EQ(a->Contents(a->Outbox()).size(), 1u);
     sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(holder);
+    // The spooler did not wait for the lock; it tries again after a short delay.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     PumpUntilIdle();
     EXPECT_TRUE(a->Contents(a->Outbox()).empty());
     SMessageImage got;
