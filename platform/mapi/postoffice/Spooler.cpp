@@ -429,7 +429,8 @@ void CSpooler::DeletedUnread(IMessage* lpMessage)
 bool CSpooler::Busy() const
 {
     bool submitting = !m_submissions.empty() && std::chrono::steady_clock::now() >= m_retryAt;
-    return submitting || !m_receiptQueue.empty() || m_fCollectPending || !m_fScanned;
+    bool receipts = !m_receiptQueue.empty() && std::chrono::steady_clock::now() >= m_receiptRetryAt;
+    return submitting || receipts || m_fCollectPending || !m_fScanned;
 }
 
 void CSpooler::Flush()
@@ -460,7 +461,7 @@ void CSpooler::Pump()
         SubmitOne();
         return;
     }
-    if (!m_receiptQueue.empty()) {
+    if (!m_receiptQueue.empty() && now >= m_receiptRetryAt) {
         ReceiptOne();
         return;
     }
@@ -1200,8 +1201,9 @@ bool CSpooler::ReceiptOne()
     SMailboxInfo sender;
     if (!SenderMailbox(r.original.props, sender))
         return false; // nobody to send it to
-    if (r.kind == ReportKind::Receipt) {
+    if (r.kind == ReportKind::Receipt && !r.asked) {
         bool consent = ConsentToReceipt(r);
+        r.asked = true;
         // Asked once: the receipt is no longer owed, whatever the answer.
         if (!r.entryId.empty()) {
             ULONG ulType = 0;
@@ -1231,7 +1233,13 @@ bool CSpooler::ReceiptOne()
     BagSetBinary(report.props, PR_MESSAGE_SUBMISSION_ID, rid);
     BagSetTime(report.props, PR_CLIENT_SUBMIT_TIME, r.when);
     if (PoStatus st = Enqueue({ { sender.id, rid, EncodeMessage(report) } }); !st) {
+        // Tried again later, a few times; its id keeps it from arriving twice.
         Diagnostic("Post office: " + st.text);
+        bool busy = st.error == PoError::Locked;
+        if (++r.failures < kMaxSubmitFailures || busy) {
+            m_receiptRetryAt = std::chrono::steady_clock::now() + RetryDelay(r.failures, busy);
+            m_receiptQueue.push_front(std::move(r));
+        }
         return false;
     }
     return true;

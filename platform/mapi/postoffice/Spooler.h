@@ -81,6 +81,8 @@ private:
         std::vector<BYTE> entryId; // the received message (receipts: its pending flag is cleared)
         SMessageImage original;
         FILETIME when {};
+        bool asked = false; // the user's consent was asked (and given) on an earlier try
+        int failures = 0; // tries the post office refused or was busy for
     };
     // What happened to one recipient of a submission.
     struct Route {
@@ -137,6 +139,7 @@ private:
     std::chrono::steady_clock::time_point m_nextPoll {};
     std::chrono::steady_clock::time_point m_nextScan {};
     std::chrono::steady_clock::time_point m_retryAt {}; // a submission the post office refused waits
+    std::chrono::steady_clock::time_point m_receiptRetryAt {};
     int m_cCollectFailures = 0; // collections in a row that failed
     std::deque<PendingSubmission> m_submissions;
     std::deque<PendingReceipt> m_receiptQueue;
