@@ -661,6 +661,16 @@ PoStatus CPostOffice::ClaimNext(
         std::int64_t storeSeq = 0;
     };
     std::optional<Candidate> chosen;
+    {
+        // An empty queue, the common case of a look at the mailbox, needs no write lock.
+        auto any = m_db.Prepare("SELECT 1 FROM queue WHERE mailbox_id = ?1 LIMIT 1");
+        any->Bind(1, mailboxId);
+        if (!any->Step()) {
+            if (!any->Status().ok())
+                return Failure(any->Status().code, "The queue cannot be read");
+            return {};
+        }
+    }
     Transaction tx(m_db);
     if (!tx.Status().ok())
         return Failure(tx.Status().code, "The queue cannot be changed");
