@@ -695,7 +695,8 @@ PoStatus CPostOffice::ClaimNext(
         while (q->Step()) {
             result = ClaimResult::AllClaimed;
             SClaimer c { q->Text(3), q->Text(4), q->Int(5), q->Int(6), q->BlobCopy(7) };
-            if (!ClaimerAlive(c, q->Int(8), now)) {
+            // This object's own claim is one whose removal failed: it is taken again.
+            if (c.token == m_token.Token() || !ClaimerAlive(c, q->Int(8), now)) {
                 chosen = read(*q);
                 break;
             }

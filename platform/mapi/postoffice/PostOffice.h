@@ -136,7 +136,8 @@ public:
     // least often (so one message that cannot be collected does not hold up the others).
     PoStatus PeekQueue(std::int64_t mailboxId, size_t cMax, std::vector<SQueuedMessage>& messages);
     // Claims the first of the mailbox's queued messages (in PeekQueue's order) that nobody alive
-    // is collecting, for this object, in one transaction: a claim left by a dead claimer is void.
+    // is collecting, for this object, in one transaction: a claim left by a dead claimer is void,
+    // and one of this object's own (a removal that failed) is taken again.
     // The claim counts as an attempt; storeSeq (the collecting store's change sequence now) is
     // kept from the first attempt on. Queue ids are never reused. out message: the claimed one
     // (attempts and storeSeq as they were before this claim), out result: what was found.

@@ -894,8 +894,8 @@ void CSpooler::GiveUp(IMessage* lpMessage, const SMessageImage& image, const Pen
         rq.reporter = PostmasterParty();
         rq.to = SelfParty();
         rq.when = now;
-        rq.ndrReason = MAPI_REASON_TRANSFER_FAILED;
-        rq.ndrDiag = MAPI_DIAG_NO_DIAGNOSTIC;
+        rq.ndrReason = r.mailboxId ? MAPI_REASON_TRANSFER_FAILED : r.ndrReason;
+        rq.ndrDiag = r.mailboxId ? MAPI_DIAG_NO_DIAGNOSTIC : r.ndrDiag;
         rq.why = r.mailboxId ? "The post office " + m_po->Name() + " did not take the message after "
                 + std::to_string(kMaxSubmitFailures) + " tries: " + p.why
                              : r.why;

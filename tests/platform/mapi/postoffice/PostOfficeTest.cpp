@@ -357,6 +357,7 @@ TEST_F(Mailboxes, ClaimsOfLiveCollectorsHoldAndThoseOfTheGoneAreVoid)
             60, false },
         { "a process that has ended", test::DeadProcessClaimer, 0, true },
         { "a dropped object of this process", [] { return CClaimToken().Claimer(); }, 0, true },
+        { "the claiming object's own, its removal failed", [this] { return po->Claimer(); }, 0, true },
         { "a reused process id",
             [] {
                 SClaimer c = test::LiveProcessClaimer();
