@@ -26,6 +26,7 @@ using ::mapi::Diagnostic;
 namespace {
 
 std::atomic<long long> g_idleIntervalMs { 2000 };
+std::atomic<long long> g_lockWaitMs { 0 };
 std::atomic<long long> g_retryFirstMs { 1000 };
 std::atomic<long long> g_retryCapMs { 300000 };
 // A post office busy with another process is tried again soon: these delays double from the
@@ -157,6 +158,16 @@ void SetPartyProps(::mapi::PropBag& bag, ULONG name, ULONG entryId, ULONG addrTy
 void CSpooler::SetIdleInterval(std::chrono::milliseconds interval)
 {
     g_idleIntervalMs = interval.count();
+}
+
+void CSpooler::SetLockWait(std::chrono::milliseconds wait)
+{
+    g_lockWaitMs = wait.count();
+}
+
+std::chrono::milliseconds CSpooler::LockWait()
+{
+    return std::chrono::milliseconds(g_lockWaitMs.load());
 }
 
 void CSpooler::SetRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds cap)
@@ -450,6 +461,17 @@ void CSpooler::Pump()
 {
     if (m_fLoggedOff || FAILED(EnsureStore()))
         return;
+    // The store is shared with other processes too: the pump's calls on it wait no longer than
+    // those on the post office.
+    struct StoreWait {
+        IMsgStore* store;
+        explicit StoreWait(IMsgStore* s)
+            : store(s)
+        {
+            tlv::mapi::store::HrSetStoreLockWait(store, static_cast<int>(g_lockWaitMs.load()));
+        }
+        ~StoreWait() { tlv::mapi::store::HrSetStoreLockWait(store, -1); }
+    } wait(m_pStore);
     auto now = std::chrono::steady_clock::now();
     // Looked at again now and then: a submission whose sender has died since is taken over.
     if (!m_fScanned || (m_submissions.empty() && now >= m_nextScan)) {

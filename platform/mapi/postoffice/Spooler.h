@@ -56,6 +56,10 @@ public:
 
     // How long an idle spooler waits between looks at its mailbox (2 s unless changed).
     static void SetIdleInterval(std::chrono::milliseconds interval);
+    // How long post office and store calls of spoolers wait for another process's lock (0 unless
+    // changed: the window's thread must not wait).
+    static void SetLockWait(std::chrono::milliseconds wait);
+    static std::chrono::milliseconds LockWait();
     // The first delay after a failure and the most it doubles to (1 s and 5 min unless changed).
     static void SetRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds cap);
     // A submission the post office refused this many times ends as a non-delivery report.

@@ -8,7 +8,6 @@
 #include "mapi/store/StoreProvider.h"
 
 #include <algorithm>
-#include <atomic>
 #include <vector>
 
 namespace tlv::postoffice {
@@ -16,8 +15,6 @@ namespace tlv::postoffice {
 using ::mapi::Diagnostic;
 
 namespace {
-
-std::atomic<long long> g_lockWaitMs { 0 };
 
 std::vector<CSpooler*>& LiveSpoolers()
 {
@@ -130,7 +127,7 @@ HRESULT Logon(const ::mapi::LogonContext& context, std::shared_ptr<::mapi::Provi
         Diagnostic("Post office: profile '" + context.profile.name + "': " + st.text);
         return HrFromPo(st);
     }
-    po->SetBusyTimeout(static_cast<int>(g_lockWaitMs.load()));
+    po->SetBusyTimeout(static_cast<int>(CSpooler::LockWait().count()));
     SMailboxInfo self;
     std::string mailbox = context.service.Get(kMailboxSetting, context.profile.Get("Mailbox"));
     if (PoStatus found = po->FindMailbox(mailbox, self); !found) {
@@ -239,7 +236,7 @@ bool SpoolersBusy()
 
 void SetSpoolerLockWait(std::chrono::milliseconds wait)
 {
-    g_lockWaitMs = wait.count();
+    CSpooler::SetLockWait(wait);
 }
 
 HRESULT HrWithdrawSubmission(IMsgStore* lpMDB, ULONG cbEntryID, LPENTRYID lpEntryID)

@@ -34,9 +34,9 @@ void SetSpoolerIdleInterval(std::chrono::milliseconds interval);
 // Whether a spooler of any session in this process has work for the next pump at once.
 bool SpoolersBusy();
 
-// How long the spoolers of sessions logged on from now wait for another process's lock on the
-// post office: 0 unless changed, as they run on the window's thread, which must not wait; a busy
-// post office is tried again later. A command-line tool may wait.
+// How long spoolers wait for another process's lock on the post office or the store: 0 unless
+// changed, as they run on the window's thread, which must not wait; what was busy is tried again a
+// little later. A command-line tool may wait.
 void SetSpoolerLockWait(std::chrono::milliseconds wait);
 
 // Takes a submitted message of lpMDB back from its session's spooler before it reaches the post

@@ -5,6 +5,8 @@
 #include "mapi/store/detail/MessageObject.h"
 #include "mapi/store/detail/MsgStoreObject.h"
 
+#include <sqlite3.h>
+
 #include <cstring>
 #include <filesystem>
 
@@ -204,6 +206,17 @@ HRESULT HrFinishSubmission(
             return MAPI_E_INVALID_ENTRYID;
     }
     return m->FinishSubmission(static_cast<LONG>(ulClear), folder, end == SubmissionEnd::Delete);
+}
+
+HRESULT HrSetStoreLockWait(IMsgStore* lpMDB, int ms)
+{
+    auto* store = dynamic_cast<MsgStoreObject*>(lpMDB);
+    if (!store)
+        return MAPI_E_NO_SUPPORT;
+    // Must match the wait the shared database layer sets when it opens a store.
+    constexpr int kUsualWaitMs = 2000;
+    sqlite3_busy_timeout(store->context()->db().db().handle(), ms < 0 ? kUsualWaitMs : ms);
+    return S_OK;
 }
 
 HRESULT HrGetStoreChangeSeq(IMsgStore* lpMDB, std::int64_t* lpSeq)

@@ -60,6 +60,11 @@ HRESULT HrGetStoreChangeSeq(IMsgStore* lpMDB, std::int64_t* lpSeq);
 HRESULT HrFindDeliveredMessage(
     IMsgStore* lpMDB, std::int64_t seq, ULONG ulPropTag, const SBinary& value, bool* lpfFound);
 
+// For the post office transport, whose spooler runs on the window's thread: how long the calls on
+// this store wait for another process's lock from now on, in milliseconds (negative: the store's
+// usual wait). MAPI_E_NO_SUPPORT for another provider's store.
+HRESULT HrSetStoreLockWait(IMsgStore* lpMDB, int ms);
+
 // Makes a new store file with a root folder only. MAPI_E_COLLISION when the file exists; out
 // *error (optional): a readable text on failure.
 HRESULT HrCreateStoreFile(

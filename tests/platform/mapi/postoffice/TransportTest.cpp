@@ -1001,6 +1001,36 @@ TEST_F(TwoProfiles, CollectionCutShortAfterTheSaveDoesNotSaveTwice)
     }
 }
 
+// A collection that finds the store locked by another process does not wait for it: the message
+// stays queued and is collected a little later.
+TEST_F(TwoProfiles, LockedStoreDelaysTheCollection)
+{
+    SOutgoing o;
+    o.subject = "Held";
+    o.to = { { MAPI_TO, "bob@localhost" } };
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(StorePath("B").c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(a->Send(o), S_OK);
+    PumpUntilIdle();
+    std::unique_ptr<CPostOffice> office;
+    ASSERT_TRUE(CPostOffice::Open(po, office));
+    SMailboxInfo bob;
+    ASSERT_TRUE(office->FindMailbox("bob", bob));
+    std::int64_t left = -1;
+    ASSERT_TRUE(office->QueueLength(bob.id, left));
+    EXPECT_EQ(left, 1);
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+
+    std::this_thread::sleep_for(100ms);
+    PumpUntilIdle();
+    SMessageImage got;
+    EXPECT_TRUE(Received("Held", got));
+    ASSERT_TRUE(office->QueueLength(bob.id, left));
+    EXPECT_EQ(left, 0);
+}
+
 // A send the post office did not take can be withdrawn: nothing is left and nothing arrives later.
 TEST_F(TwoProfiles, WithdrawnSubmissionIsNeverDelivered)
 {
