@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -36,14 +37,16 @@ constexpr auto kRunFor = 35s;
 // A command that runs longer than this is wedged (the tool waits at most a few seconds per lock).
 constexpr auto kWedged = 30s;
 
-// Starts telvane-admin with args, its output thrown away. out: the process id.
-pid_t Spawn(const std::vector<std::string>& args)
+// Starts telvane-admin with args, its output thrown away but for its errors, which go to
+// errorFile when one is named. out: the process id.
+pid_t Spawn(const std::vector<std::string>& args, const std::string& errorFile = {})
 {
     pid_t pid = ::fork();
     if (pid == 0) {
         int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, 1);
-        ::dup2(null, 2);
+        int err = errorFile.empty() ? null : ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(err, 2);
         std::vector<char*> argv { const_cast<char*>(TELVANE_ADMIN_PATH) };
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -189,7 +192,9 @@ TEST(PoStress, EightProcessesOnFourProfilesDeliverEveryAcknowledgedMessageOnce)
     auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(rng) < percent; };
     std::vector<Command> slots(kSlots);
     std::vector<Acknowledged> acked;
-    std::set<std::string> attempted;
+    std::set<std::string> attempted, refused;
+    std::vector<std::string> otherFailures;
+    auto errors = [&](int slot) { return dir.path("errors-" + std::to_string(slot)); };
     int sends = 0, fetches = 0, kills = 0, serial = 0;
     std::vector<std::string> wedged;
     const auto end = Clock::now() + kRunFor;
@@ -218,6 +223,15 @@ TEST(PoStress, EightProcessesOnFourProfilesDeliverEveryAcknowledgedMessageOnce)
                 }
                 if (c.send && WIFEXITED(status) && WEXITSTATUS(status) == 0)
                     acked.push_back({ c.subject, c.to });
+                // A send that said it did not send must never arrive.
+                if (c.send && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+                    std::ifstream in(errors(s));
+                    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                    if (text.find("was not sent") != std::string::npos)
+                        refused.insert(c.subject);
+                    else
+                        otherFailures.push_back(text);
+                }
                 c = {};
             }
             if (Clock::now() >= end)
@@ -249,7 +263,7 @@ TEST(PoStress, EightProcessesOnFourProfilesDeliverEveryAcknowledgedMessageOnce)
             if (chance(25))
                 c.killAt
                     = c.started + std::chrono::milliseconds(std::uniform_int_distribution<int>(1, 120)(rng));
-            c.pid = Spawn(args);
+            c.pid = Spawn(args, errors(s));
             running = true;
         }
         if (!running && Clock::now() >= end)
@@ -298,7 +312,11 @@ TEST(PoStress, EightProcessesOnFourProfilesDeliverEveryAcknowledgedMessageOnce)
     for (const auto& [key, n] : copies) {
         EXPECT_EQ(n, 1) << key.second << " in " << Profile(key.first);
         EXPECT_TRUE(attempted.count(key.second)) << key.second;
+        EXPECT_FALSE(refused.count(key.second))
+            << key.second << " arrived after its send said it was not sent";
     }
+    EXPECT_TRUE(otherFailures.empty())
+        << otherFailures.size() << " sends failed, the first with: " << otherFailures.front();
 
     int databases = 0;
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path(""))) {
@@ -308,8 +326,8 @@ TEST(PoStress, EightProcessesOnFourProfilesDeliverEveryAcknowledgedMessageOnce)
         EXPECT_EQ(IntegrityCheck(e.path().string()), "ok") << e.path();
     }
     EXPECT_GE(databases, 1 + 2 * kProfiles);
-    std::cout << sends << " sends (" << acked.size() << " acknowledged), " << fetches << " fetches, " << kills
-              << " killed\n";
+    std::cout << sends << " sends (" << acked.size() << " acknowledged, " << refused.size() << " not sent), "
+              << fetches << " fetches, " << kills << " killed\n";
 }
 
 } // namespace
