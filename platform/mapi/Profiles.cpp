@@ -14,7 +14,10 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <random>
+#include <set>
 #include <sstream>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace mapi {
@@ -42,6 +45,15 @@ bool ValidName(const std::string& name)
     if (name.empty() || name.find_first_of("]\r\n") != std::string::npos)
         return false;
     return name.front() != ' ' && name.back() != ' ';
+}
+
+// New names also keep out every other control character; files of earlier versions still load.
+bool ValidNewName(const std::string& name)
+{
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    return ValidName(name);
 }
 
 std::vector<std::string> SplitList(const std::string& s)
@@ -94,6 +106,40 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
     return true;
 }
 
+// Removes what the services' create hooks put in a new profile's folder unless the profile was
+// recorded: a creation that fails part-way leaves nothing behind.
+class CNewFilesUndo {
+public:
+    explicit CNewFilesUndo(const std::string& dir)
+        : m_dir(dir)
+    {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(m_dir, ec))
+            m_before.insert(e.path().filename().string());
+    }
+    ~CNewFilesUndo()
+    {
+        if (m_fKeep)
+            return;
+        std::error_code ec;
+        std::vector<std::filesystem::path> made;
+        for (const auto& e : std::filesystem::directory_iterator(m_dir, ec))
+            if (!m_before.count(e.path().filename().string()))
+                made.push_back(e.path());
+        for (const auto& path : made)
+            std::filesystem::remove_all(path, ec);
+        std::filesystem::remove(m_dir, ec); // only when it is left empty
+    }
+    CNewFilesUndo(const CNewFilesUndo&) = delete;
+    CNewFilesUndo& operator=(const CNewFilesUndo&) = delete;
+    void Keep() { m_fKeep = true; }
+
+private:
+    std::string m_dir;
+    std::set<std::string> m_before;
+    bool m_fKeep = false;
+};
+
 } // namespace
 
 void SetLastLogonErrorText(std::string text)
@@ -129,6 +175,22 @@ std::string ProfileDataDir(const std::string& profileName)
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     return dir;
+}
+
+ProfilesFileLock::ProfilesFileLock()
+{
+    const std::string path = ProfilesFilePath();
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    m_fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd >= 0)
+        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
+}
+
+ProfilesFileLock::~ProfilesFileLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 HRESULT ProfileFile::Load(const std::string& path)
@@ -312,9 +374,59 @@ HRESULT ProfileFile::Save()
     return S_OK;
 }
 
+std::string NewProfileId()
+{
+    std::random_device rd;
+    std::string id;
+    for (int i = 0; i < 16; ++i) {
+        char buf[4];
+        std::snprintf(buf, sizeof buf, "%02x", static_cast<unsigned>(rd() & 0xFF));
+        id += buf;
+    }
+    return id;
+}
+
+HRESULT HrEnsureProfileId(const std::string& name, std::string& id)
+{
+    id.clear();
+    ProfileFile file;
+    ProfilesFileLock lock;
+    HRESULT hr = file.Load();
+    if (FAILED(hr))
+        return hr;
+    const ProfileConfig* found = file.Find(name);
+    if (!found)
+        return MAPI_E_NOT_FOUND;
+    id = found->Get(kProfileIdSetting);
+    if (!id.empty())
+        return S_OK;
+    // Every profile is put back in its place, this one with its new identity.
+    ProfileConfig changed = *found;
+    changed.settings[kProfileIdSetting] = NewProfileId();
+    const std::string def = file.DefaultProfile();
+    std::vector<ProfileConfig> all;
+    for (const std::string& n : file.ProfileNames())
+        all.push_back(n == name ? changed : *file.Find(n));
+    for (const ProfileConfig& p : all)
+        file.Remove(p.name);
+    for (ProfileConfig& p : all)
+        if (FAILED(hr = file.Add(std::move(p))))
+            return hr;
+    if (!def.empty())
+        file.SetDefault(def);
+    if (FAILED(hr = file.Save())) {
+        Diagnostic(file.ErrorText());
+        return hr;
+    }
+    id = changed.settings[kProfileIdSetting];
+    return S_OK;
+}
+
 HRESULT HrCreateProfile(
     const std::string& name, const std::map<std::string, std::string>& settings, bool fMakeDefault)
 {
+    // Two profiles made at once must not lose one another's entry.
+    ProfilesFileLock lock;
     ProfileFile file;
     HRESULT hr = file.Load();
     if (FAILED(hr)) {
@@ -322,13 +434,16 @@ HRESULT HrCreateProfile(
         Diagnostic(file.ErrorText());
         return hr;
     }
-    if (!ValidName(name))
+    if (!ValidNewName(name))
         return MAPI_E_INVALID_PARAMETER;
     if (file.Find(name))
         return MAPI_E_COLLISION;
     ProfileConfig profile;
     profile.name = name;
     profile.settings = settings;
+    if (profile.Get(kProfileIdSetting).empty())
+        profile.settings[kProfileIdSetting] = NewProfileId();
+    CNewFilesUndo undo(ProfileDataDir(name));
     for (const std::string& providerName : ServiceProviderNames()) {
         const ServiceProvider* provider = FindServiceProvider(providerName);
         if (!provider || !provider->fDefaultService)
@@ -351,6 +466,7 @@ HRESULT HrCreateProfile(
         }
         profile.services.push_back(std::move(service));
     }
+    profile.settings.erase(kTakeOverSetting);
     bool makeDefault = fMakeDefault || file.ProfileNames().empty();
     if ((hr = file.Add(std::move(profile))) != S_OK)
         return hr;
@@ -359,7 +475,9 @@ HRESULT HrCreateProfile(
     if ((hr = file.Save()) != S_OK) {
         SetLastLogonErrorText(file.ErrorText());
         Diagnostic(file.ErrorText());
+        return hr;
     }
+    undo.Keep();
     return hr;
 }
 

@@ -138,6 +138,16 @@ HRESULT HrOpenStoreFile(const std::string& path, ULONG ulFlags, LPMDB* lppMDB, s
     return S_OK;
 }
 
+std::int32_t StoreFileApplicationId()
+{
+    return kStoreApplicationId;
+}
+
+int StoreFileSchemaVersion()
+{
+    return kSchemaVersion;
+}
+
 void RegisterStoreProvider()
 {
     ::mapi::ServiceProvider p;

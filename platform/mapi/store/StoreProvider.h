@@ -76,6 +76,11 @@ HRESULT HrCreateStoreFile(
 // out *error (optional): a readable text on failure.
 HRESULT HrOpenStoreFile(const std::string& path, ULONG ulFlags, LPMDB* lppMDB, std::string* error = nullptr);
 
+// What marks a store file (its SQLite application id) and the newest schema this build reads, for
+// integrity checks that look at a file without opening it as a store.
+std::int32_t StoreFileApplicationId();
+int StoreFileSchemaVersion();
+
 // Registers the provider "telvane.store" with the registry (a default service of new profiles).
 void RegisterStoreProvider();
 
