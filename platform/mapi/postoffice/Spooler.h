@@ -108,7 +108,6 @@ private:
     std::chrono::steady_clock::duration RetryDelay(int failures, bool busy) const;
     bool ReceiptOne();
     bool CollectOne();
-    HRESULT Stamp(IMessage* lpMessage, ULONG ulFlags, SMessageImage& image, const PendingSubmission& p);
     void RouteRecipients(const SMessageImage& image, std::vector<Route>& routes);
     void RouteOne(const ::mapi::PropBag& recipient, int depth, std::vector<std::vector<BYTE>>& seen,
         std::vector<Route>& routes);
