@@ -5,6 +5,7 @@
 #include "app/MAINFRM.h"
 #include "app/MDITEMPL.h"
 #include "diagnostics/DEBUG.h"
+#include "diagnostics/TRACE.h"
 #include "mapisupport/MAPIERR.h"
 #include "mapisupport/OBJMGR.h"
 #include "mapiui/MapiUI.h"
@@ -16,10 +17,12 @@ CHeronApp theApp;
 
 BEGIN_MESSAGE_MAP(CHeronApp, CWinApp)
 // FIXME: Help > About Telvane (the About box), View > Message Store and View > Address Book (the
-// browsers' templates), the debug menu's Trace Options and Heap Checking (trace tags), File > New
-// (the message template) and the help commands are bound once what is behind them exists; until
-// then the framework shows them disabled.
+// browsers' templates), File > New (the message template) and the help commands are bound once
+// what is behind them exists; until then the framework shows them disabled.
 ON_COMMAND(ID_OPTIONS_FONT, OnOptionsFont)
+ON_COMMAND(ID_DEBUG_TRACEOPTIONS, OnDebugTraceOptions)
+ON_COMMAND(ID_DEBUG_HEAPCHECKING, OnDebugHeapChecking)
+ON_UPDATE_COMMAND_UI(ID_DEBUG_HEAPCHECKING, OnUpdateDebugHeapChecking)
 ON_COMMAND(ID_FILE_PRINT_SETUP, CWinApp::OnFilePrintSetup)
 END_MESSAGE_MAP()
 
@@ -32,13 +35,13 @@ CHeronApp::~CHeronApp() = default;
 
 BOOL CHeronApp::InitInstance()
 {
+    DbgInitialize();
+
     // The subsystem's dialogs (logon first of all) load their templates from the program's
     // resources, which main has registered.
     if (FAILED(MapiUIRegisterDialogs()))
         DebugTraceFn("MapiUIRegisterDialogs failed: notifications wait for the next message\n");
 
-    // FIXME: DbgInitialize (trace tags and heap checking from the profile) arrives with the trace
-    // module.
     SetDialogBkColor(RGB(192, 192, 192), RGB(0, 0, 0));
     // FIXME: Ctl3dRegister and Ctl3dAutoSubclass: the 3-D controls calls are not in the platform yet
     // (the toolkit's style already gives the 3-D look).
