@@ -4,6 +4,7 @@
 
 #include "app/MAINFRM.h"
 #include "app/MDITEMPL.h"
+#include "controls/TABLEVW.h"
 #include "diagnostics/DEBUG.h"
 #include "diagnostics/TRACE.h"
 #include "mapisupport/MAPIERR.h"
@@ -45,9 +46,10 @@ BOOL CHeronApp::InitInstance()
     SetDialogBkColor(RGB(192, 192, 192), RGB(0, 0, 0));
     // FIXME: Ctl3dRegister and Ctl3dAutoSubclass: the 3-D controls calls are not in the platform yet
     // (the toolkit's style already gives the 3-D look).
-    // FIXME: the "Tab" and "TableView" window classes are registered once the tab control and the
-    // table view exist, and the browsers' remembered show commands (CStoreFrame::Initialize,
-    // CABookFrame::Initialize) are read once the browsers exist.
+    CTableView::RegisterControlClass();
+    // FIXME: the "Tab" window class is registered once the tab control exists, and the browsers'
+    // remembered show commands (CStoreFrame::Initialize, CABookFrame::Initialize) are read once the
+    // browsers exist.
 
     LPCSTR pszProfile = m_lpCmdLine ? m_lpCmdLine : "";
     ULONG ulFlags = MAPI_LOGON_UI | MAPI_EXTENDED;

@@ -849,8 +849,10 @@ PoStatus CPostOffice::ReleaseClaim(std::int64_t queueId)
     return {};
 }
 
-PoStatus CPostOffice::Dequeue(std::int64_t queueId)
+PoStatus CPostOffice::Dequeue(std::int64_t queueId, bool* pfRemoved)
 {
+    if (pfRemoved)
+        *pfRemoved = false;
     Transaction tx(m_db);
     if (!tx.Status().ok())
         return Failure(tx.Status().code, "The message cannot be removed from the queue");
@@ -864,8 +866,11 @@ PoStatus CPostOffice::Dequeue(std::int64_t queueId)
     del->Bind(1, queueId).BindBlob(2, m_token.Token());
     if (!del->Run().ok())
         return Failure(del->Status().code, "The message cannot be removed from the queue");
+    bool removed = m_db.Changes() > 0;
     if (int rc = tx.Commit().code; rc != SQLITE_OK)
         return Failure(rc, "The message cannot be removed from the queue");
+    if (pfRemoved)
+        *pfRemoved = removed;
     return {};
 }
 

@@ -171,8 +171,9 @@ public:
     // Gives up this object's claim on a message (its collection failed before the store kept it).
     PoStatus ReleaseClaim(std::int64_t queueId);
     // Removes a message this object has claimed and remembers its submission id as collected;
-    // one already gone, or claimed by another, is left alone and is not an error.
-    PoStatus Dequeue(std::int64_t queueId);
+    // one already gone, or claimed by another, is left alone and is not an error. out *pfRemoved
+    // (optional): whether this call removed it.
+    PoStatus Dequeue(std::int64_t queueId, bool* pfRemoved = nullptr);
     // How long later calls wait for another process's lock (0: they fail with Locked at once).
     void SetBusyTimeout(int ms);
     // The claimer this object's claims name.

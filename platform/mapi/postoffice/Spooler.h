@@ -22,6 +22,8 @@
 
 namespace tlv::postoffice {
 
+class CContentBatch;
+
 class CSpooler {
 public:
     // lpSession: the session (no reference held; valid until Logoff). self: this profile's mailbox.
@@ -115,7 +117,7 @@ private:
         std::vector<Route>& routes);
     void RouteAddress(const ::mapi::PropBag& recipient, const std::string& addrType,
         const std::string& address, std::vector<Route>& routes);
-    bool ResolveByRef(SMessageImage& image, std::string& why);
+    bool ResolveByRef(SMessageImage& image, std::string& why, CContentBatch& content);
     HRESULT AfterSubmission(IMessage* lpMessage, ULONG ulFlags, const SMessageImage& image);
     HRESULT OpenFolder(const std::vector<BYTE>& entryId, IMAPIFolder** lppFolder);
     HRESULT OpenReceiveFolder(const std::string& messageClass, IMAPIFolder** lppFolder);
