@@ -741,9 +741,10 @@ PoStatus CPostOffice::PeekQueue(std::int64_t mailboxId, size_t cMax, std::vector
     return {};
 }
 
-PoStatus CPostOffice::ClaimNext(
-    std::int64_t mailboxId, std::int64_t storeSeq, SQueuedMessage& message, ClaimResult& result)
+PoStatus CPostOffice::ClaimNext(std::int64_t mailboxId, std::int64_t storeSeq, SQueuedMessage& message,
+    ClaimResult& result, const std::vector<std::int64_t>& skip)
 {
+    auto skipped = [&skip](std::int64_t id) { return std::find(skip.begin(), skip.end(), id) != skip.end(); };
     result = ClaimResult::Empty;
     message = {};
     const SClaimer me = m_token.Claimer();
@@ -772,11 +773,12 @@ PoStatus CPostOffice::ClaimNext(
     };
     {
         auto q = m_db.Prepare("SELECT id, attempts, store_seq FROM queue WHERE mailbox_id = ?1 "
-                              "AND claim_token IS NULL ORDER BY attempts, id LIMIT 1");
-        q->Bind(1, mailboxId);
-        if (q->Step())
-            chosen = read(*q);
-        else if (!q->Status().ok())
+                              "AND claim_token IS NULL ORDER BY attempts, id LIMIT ?2");
+        q->Bind(1, mailboxId).Bind(2, static_cast<std::int64_t>(skip.size() + 1));
+        while (!chosen && q->Step())
+            if (!skipped(q->Int(0)))
+                chosen = read(*q);
+        if (!q->Status().ok())
             return Failure(q->Status().code, "The queue cannot be read");
     }
     if (!chosen) {
@@ -789,6 +791,8 @@ PoStatus CPostOffice::ClaimNext(
             result = ClaimResult::AllClaimed;
             SClaimer c { q->Text(3), q->Text(4), q->Int(5), q->Int(6), q->BlobCopy(7) };
             // This object's own claim is one whose removal failed: it is taken again.
+            if (skipped(q->Int(0)))
+                continue;
             if (c.token == m_token.Token() || !ClaimerAlive(c, q->Int(8), now)) {
                 chosen = read(*q);
                 break;

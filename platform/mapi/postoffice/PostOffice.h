@@ -164,10 +164,11 @@ public:
     // is collecting, for this object, in one transaction: a claim left by a dead claimer is void,
     // and one of this object's own (a removal that failed) is taken again.
     // The claim counts as an attempt; storeSeq (the collecting store's change sequence now) is
-    // kept from the first attempt on. Queue ids are never reused. out message: the claimed one
-    // (attempts and storeSeq as they were before this claim), out result: what was found.
-    PoStatus ClaimNext(
-        std::int64_t mailboxId, std::int64_t storeSeq, SQueuedMessage& message, ClaimResult& result);
+    // kept from the first attempt on. Queue ids are never reused; the ids in skip are passed over.
+    // out message: the claimed one (attempts and storeSeq as they were before this claim), out
+    // result: what was found.
+    PoStatus ClaimNext(std::int64_t mailboxId, std::int64_t storeSeq, SQueuedMessage& message,
+        ClaimResult& result, const std::vector<std::int64_t>& skip = {});
     // Gives up this object's claim on a message (its collection failed before the store kept it).
     PoStatus ReleaseClaim(std::int64_t queueId);
     // Removes a message this object has claimed and remembers its submission id as collected;

@@ -1038,9 +1038,13 @@ bool CSpooler::CollectOne()
     std::int64_t storeSeq = 0;
     if (FAILED(tlv::mapi::store::HrGetStoreChangeSeq(m_pStore, &storeSeq)))
         return failed(false);
+    std::vector<std::int64_t> waiting;
+    for (const auto& [id, retry] : m_messageRetries)
+        if (std::chrono::steady_clock::now() < retry.notBefore)
+            waiting.push_back(id);
     SQueuedMessage q;
     ClaimResult claim = ClaimResult::Empty;
-    if (PoStatus st = m_po->ClaimNext(m_self.id, storeSeq, q, claim); !st) {
+    if (PoStatus st = m_po->ClaimNext(m_self.id, storeSeq, q, claim, waiting); !st) {
         if (st.error != PoError::Locked)
             Diagnostic("Post office: " + st.text);
         return failed(st.error == PoError::Locked);
@@ -1142,8 +1146,17 @@ bool CSpooler::CollectOne()
         hr = message->SaveChanges(KEEP_OPEN_READWRITE);
     if (FAILED(hr)) {
         Diagnostic("Post office: a message could not be saved in the store; it stays queued");
-        return failed(hr == MAPI_E_BUSY);
+        if (hr == MAPI_E_BUSY)
+            return failed(true);
+        // This message waits; the others are collected meanwhile.
+        if (m_messageRetries.size() > 1000)
+            m_messageRetries.clear();
+        SRetry& retry = m_messageRetries[q.id];
+        ++retry.failures;
+        retry.notBefore = std::chrono::steady_clock::now() + RetryDelay(retry.failures, false);
+        return true;
     }
+    m_messageRetries.erase(q.id);
     // Only now that the store holds it may the queue let it go; if that fails, the next
     // collection finds the copy and does not save it again.
     kept = true;

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,7 +146,14 @@ private:
     std::chrono::steady_clock::time_point m_nextScan {};
     std::chrono::steady_clock::time_point m_retryAt {}; // a submission the post office refused waits
     std::chrono::steady_clock::time_point m_receiptRetryAt {};
-    int m_cCollectFailures = 0; // collections in a row that failed
+    int m_cCollectFailures = 0; // collections in a row that failed for the whole mailbox
+    // Queued messages whose own collection failed (the store refused them, their content is
+    // missing): each waits before it is tried again while the others are collected.
+    struct SRetry {
+        int failures = 0;
+        std::chrono::steady_clock::time_point notBefore {};
+    };
+    std::map<std::int64_t, SRetry> m_messageRetries;
     std::deque<PendingSubmission> m_submissions;
     std::deque<PendingReceipt> m_receiptQueue;
 };

@@ -1031,6 +1031,40 @@ TEST_F(TwoProfiles, LockedStoreDelaysTheCollection)
     EXPECT_EQ(left, 0);
 }
 
+// A queued message the store refuses waits longer after each try, while the mail behind it is
+// collected at once.
+TEST_F(TwoProfiles, MessageTheStoreRefusesWaitsWithoutHoldingUpTheOthers)
+{
+    std::unique_ptr<CPostOffice> office;
+    ASSERT_TRUE(CPostOffice::Open(po, office));
+    SMailboxInfo bob;
+    ASSERT_TRUE(office->FindMailbox("bob", bob));
+    SMessageImage refused; // the store keeps the subject as text only
+    BagSetString(refused.props, PR_MESSAGE_CLASS, "IPM.Note");
+    BagSetBinary(refused.props, CHANGE_PROP_TYPE(PR_SUBJECT, PT_BINARY), { 'x' });
+    ASSERT_TRUE(office->Enqueue({ { bob.id, { 7 }, EncodeMessage(refused) } }));
+    auto attempts = [&] {
+        std::vector<SQueuedMessage> q;
+        EXPECT_TRUE(office->PeekQueue(bob.id, 10, q));
+        return q.size() == 1 ? q[0].attempts : -1;
+    };
+    PumpUntilIdle();
+    EXPECT_EQ(attempts(), 1);
+    SOutgoing o;
+    o.subject = "Behind it";
+    o.to = { { MAPI_TO, "bob@localhost" } };
+    ASSERT_EQ(a->Send(o), S_OK);
+    PumpUntilIdle();
+    SMessageImage got;
+    EXPECT_TRUE(Received("Behind it", got));
+    EXPECT_EQ(attempts(), 1);
+
+    // Tried again once its first delay (a second) is over.
+    std::this_thread::sleep_for(1100ms);
+    PumpUntilIdle();
+    EXPECT_EQ(attempts(), 2);
+}
+
 // A send the post office did not take can be withdrawn: nothing is left and nothing arrives later.
 TEST_F(TwoProfiles, WithdrawnSubmissionIsNeverDelivered)
 {
