@@ -71,9 +71,12 @@ for dir in "$PREFIX"/share/icons/hicolor/*x*/apps; do
 done
 [ $SIZES -ge 4 ] || fail "only $SIZES icon sizes installed"
 
-# The guide: the index page is there and every local link of every page resolves.
+# The guide: its pages are there and every local link of every page resolves.
 GUIDE=$PREFIX/share/telvane/guide
-[ -f "$GUIDE/index.html" ] || fail "the guide's index page is not installed"
+# The help window opens these two pages by name (Help > Index and F1, Help > Using Help).
+for page in index.html using-help.html; do
+  [ -f "$GUIDE/$page" ] || fail "the guide's page $page is not installed"
+done
 for page in "$GUIDE"/*.html; do
   for link in $(grep -oE '(href|src)="[^"]*"' "$page" | sed -E 's/^[a-z]+="//; s/"$//'); do
     case $link in *:*) fail "$(basename "$page") links outside the guide: $link" ;; esac
