@@ -11,6 +11,8 @@
 #include "resource.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 CHeronApp theApp;
 
@@ -30,6 +32,30 @@ CHeronApp::CHeronApp()
 
 CHeronApp::~CHeronApp() = default;
 
+std::string CHeronApp::ProfileFromCommandLine(LPCSTR pszCmdLine, bool& fNewSession)
+{
+    fNewSession = false;
+    std::string strProfile;
+    std::string_view rest(pszCmdLine ? pszCmdLine : "");
+    while (!rest.empty()) {
+        std::size_t start = rest.find_first_not_of(" \t");
+        if (start == std::string_view::npos)
+            break;
+        std::size_t end = rest.find_first_of(" \t", start);
+        std::string_view word = rest.substr(start, end == std::string_view::npos ? rest.npos : end - start);
+        if (word == "-n") {
+            fNewSession = true;
+        } else {
+            // The words of the name keep the spacing between them.
+            if (!strProfile.empty())
+                strProfile += rest.substr(0, start);
+            strProfile += word;
+        }
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+    }
+    return strProfile;
+}
+
 BOOL CHeronApp::InitInstance()
 {
     // The subsystem's dialogs (logon first of all) load their templates from the program's
@@ -46,9 +72,13 @@ BOOL CHeronApp::InitInstance()
     // table view exist, and the browsers' remembered show commands (CStoreFrame::Initialize,
     // CABookFrame::Initialize) are read once the browsers exist.
 
-    LPCSTR pszProfile = m_lpCmdLine ? m_lpCmdLine : "";
+    // "-n" is a word of the command line of its own: it asks for a new session and is no part of
+    // the profile name, so "bob -n" logs on to bob.
+    bool fNewSession = false;
+    std::string strProfile = ProfileFromCommandLine(m_lpCmdLine ? m_lpCmdLine : "", fNewSession);
+    LPCSTR pszProfile = strProfile.c_str();
     ULONG ulFlags = MAPI_LOGON_UI | MAPI_EXTENDED;
-    if (*pszProfile && std::strstr(pszProfile, "-n"))
+    if (fNewSession)
         ulFlags |= MAPI_NEW_SESSION;
 
     HRESULT hr = MAPIInitialize(nullptr);
