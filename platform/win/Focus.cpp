@@ -83,6 +83,24 @@ void OnToolkitActivation(Window& w, bool active)
     }
 }
 
+void RestoreFocus(HWND h)
+{
+    Window* w = Lookup(h);
+    if (!w)
+        return;
+    if (HWND top = TopLevelOf(h)) {
+        Window* t = Lookup(top);
+        if (S().active != top)
+            SetActiveWindow(top);
+        else if (t && t->widget && t->widget->isVisible() && QApplication::activeWindow() != t->widget)
+            t->widget->activateWindow(); // the layer never saw the toolkit's dialog take it
+    }
+    if (S().focus != h)
+        SetFocus(h);
+    else if ((w = Lookup(h)))
+        MirrorFocus(*w);
+}
+
 void ForgetFocusState(Window& w)
 {
     State& s = S();

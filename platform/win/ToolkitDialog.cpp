@@ -3,11 +3,13 @@
 #include "win/ToolkitDialog.h"
 
 #include "win/Dialog.h"
+#include "win/Input.h"
 #include "win/Messages.h"
 #include "win/Styles.h"
 #include "win/Window.h"
 #include "win/WindowClass.h"
 #include "win/WindowTree.h"
+#include "win/detail/Focus_p.h"
 #include "win/detail/FontChoice_p.h"
 #include "win/detail/ModalHook_p.h"
 #include "win/detail/ToolkitDialog_p.h"
@@ -74,6 +76,9 @@ void RegisterStandIn()
 bool RunToolkitDialog(QDialog& dialog, HWND hwndOwner, ToolkitChoice* choice)
 {
     RegisterStandIn();
+    // The toolkit's dialog takes the toolkit's focus; the window that had the layer's focus gets
+    // it back when the dialog closes, as it does after one of the layer's own dialogs.
+    const HWND hwndFocus = GetFocus();
     HWND top = hwndOwner;
     while (top && (GetWindowLongPtr(top, GWL_STYLE) & WS_CHILD))
         top = GetParent(top);
@@ -96,6 +101,8 @@ bool RunToolkitDialog(QDialog& dialog, HWND hwndOwner, ToolkitChoice* choice)
         DestroyWindow(standIn);
     }
     dialog.setParent(nullptr);
+    if (hwndFocus && IsWindow(hwndFocus))
+        RestoreFocus(hwndFocus);
     return accepted;
 }
 
