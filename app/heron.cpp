@@ -19,10 +19,14 @@ CHeronApp theApp;
 BEGIN_MESSAGE_MAP(CHeronApp, CWinApp)
 // FIXME: Help > About Telvane (the About box), View > Message Store and View > Address Book (the
 // browsers' templates), the debug menu's Trace Options and Heap Checking (trace tags), File > New
-// (the message template) and the help commands are bound once what is behind them exists; until
-// then the framework shows them disabled.
+// (the message template) and context help are bound once what is behind them exists; until then
+// the framework shows them disabled.
 ON_COMMAND(ID_OPTIONS_FONT, OnOptionsFont)
 ON_COMMAND(ID_FILE_PRINT_SETUP, CWinApp::OnFilePrintSetup)
+ON_COMMAND(ID_HELP_INDEX, CWinApp::OnHelpIndex)
+ON_COMMAND(ID_HELP_USING, CWinApp::OnHelpUsing)
+ON_COMMAND(ID_HELP, CWinApp::OnHelp)
+ON_COMMAND(ID_DEFAULT_HELP, CWinApp::OnHelpIndex)
 END_MESSAGE_MAP()
 
 CHeronApp::CHeronApp()

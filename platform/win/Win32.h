@@ -28,6 +28,7 @@
 #include "win/Format.h"
 #include "win/GdiObjects.h"
 #include "win/GlobalMemory.h"
+#include "win/HelpCommands.h"
 #include "win/Input.h"
 #include "win/LastError.h"
 #include "win/Lines.h"
