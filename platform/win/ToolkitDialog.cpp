@@ -106,6 +106,12 @@ bool RunToolkitDialog(QDialog& dialog, HWND hwndOwner, ToolkitChoice* choice)
     return accepted;
 }
 
+QDialog* ToolkitDialogOf(HWND hwndStandIn)
+{
+    Run* run = RunOf(hwndStandIn);
+    return run ? run->dialog.data() : nullptr;
+}
+
 } // namespace tlv::win::detail
 
 namespace tlv::win {
