@@ -44,6 +44,9 @@ void MirrorFocus(Window& w)
         return;
     S().mirroring = true;
     target->setFocus(Qt::OtherFocusReason);
+    // The desktop styles draw focus frames only after keyboard navigation; the program moves
+    // the focus itself as the keyboard asks, so its controls always show where the focus is.
+    target->window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
     S().mirroring = false;
 }
 
