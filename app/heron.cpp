@@ -70,8 +70,8 @@ BOOL CHeronApp::InitInstance()
     // FIXME: DbgInitialize (trace tags and heap checking from the profile) arrives with the trace
     // module.
     SetDialogBkColor(RGB(192, 192, 192), RGB(0, 0, 0));
-    // FIXME: Ctl3dRegister and Ctl3dAutoSubclass: the 3-D controls calls are not in the platform yet
-    // (the toolkit's style already gives the 3-D look).
+    Ctl3dRegister(AfxGetInstanceHandle());
+    Ctl3dAutoSubclass(AfxGetInstanceHandle());
     // FIXME: the "Tab" and "TableView" window classes are registered once the tab control and the
     // table view exist, and the browsers' remembered show commands (CStoreFrame::Initialize,
     // CABookFrame::Initialize) are read once the browsers exist.
@@ -207,7 +207,7 @@ int CHeronApp::ExitInstance()
         ::DestroyCursor(m_hcurSizeColumn);
         m_hcurSizeColumn = nullptr;
     }
-    // FIXME: Ctl3dUnregister once the 3-D controls calls are in the platform.
+    Ctl3dUnregister(AfxGetInstanceHandle());
 
     int nResult = CWinApp::ExitInstance();
     CheckForZombies();

@@ -13,6 +13,7 @@
 #include "win/CommDlgError.h"
 #include "win/Coordinates.h"
 #include "win/CreateHook.h"
+#include "win/Ctl3d.h"
 #include "win/Cursor.h"
 #include "win/DcAttributes.h"
 #include "win/DebugOutput.h"
