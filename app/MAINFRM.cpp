@@ -116,7 +116,11 @@ void CMainFrame::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
         if (::GetSubMenu(hMenuBar, i) == pPopupMenu->m_hMenu) {
             char szTitle[64] = {};
             ::GetMenuString(hMenuBar, UINT(i), szTitle, int(sizeof(szTitle)), MF_BYPOSITION);
-            TRACE("Menu opened: %s\n", szTitle);
+            // Written in every build (not through TRACE, which release builds drop): scripts that
+            // drive the program read what was opened from the debug output.
+            CString strLine;
+            strLine.Format("Menu opened: %s\n", szTitle);
+            ::OutputDebugString(strLine);
             return;
         }
     }

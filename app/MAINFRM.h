@@ -24,8 +24,8 @@ public:
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnClose();
-    // Runs the framework's item updates, then traces the title of a menu-bar popup that opens
-    // ("Menu opened: <title>"), so the debug log records what the user opened.
+    // Runs the framework's item updates, then writes the title of a menu-bar popup that opens to
+    // the debug output ("Menu opened: <title>") in every build, so the log records what was opened.
     afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
     afx_msg void OnOptionsCustomizeToolbar();
 

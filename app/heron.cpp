@@ -4,7 +4,9 @@
 
 #include "app/MAINFRM.h"
 #include "app/MDITEMPL.h"
+#include "controls/TABLEVW.h"
 #include "diagnostics/DEBUG.h"
+#include "diagnostics/TRACE.h"
 #include "mapisupport/MAPIERR.h"
 #include "mapisupport/OBJMGR.h"
 #include "mapiui/MapiUI.h"
@@ -18,10 +20,12 @@ CHeronApp theApp;
 
 BEGIN_MESSAGE_MAP(CHeronApp, CWinApp)
 // FIXME: Help > About Telvane (the About box), View > Message Store and View > Address Book (the
-// browsers' templates), the debug menu's Trace Options and Heap Checking (trace tags), File > New
-// (the message template) and context help are bound once what is behind them exists; until then
-// the framework shows them disabled.
+// browsers' templates), File > New (the message template) and context help are bound once what
+// is behind them exists; until then the framework shows them disabled.
 ON_COMMAND(ID_OPTIONS_FONT, OnOptionsFont)
+ON_COMMAND(ID_DEBUG_TRACEOPTIONS, OnDebugTraceOptions)
+ON_COMMAND(ID_DEBUG_HEAPCHECKING, OnDebugHeapChecking)
+ON_UPDATE_COMMAND_UI(ID_DEBUG_HEAPCHECKING, OnUpdateDebugHeapChecking)
 ON_COMMAND(ID_FILE_PRINT_SETUP, CWinApp::OnFilePrintSetup)
 ON_COMMAND(ID_HELP_INDEX, CWinApp::OnHelpIndex)
 ON_COMMAND(ID_HELP_USING, CWinApp::OnHelpUsing)
@@ -62,19 +66,20 @@ std::string CHeronApp::ProfileFromCommandLine(LPCSTR pszCmdLine, bool& fNewSessi
 
 BOOL CHeronApp::InitInstance()
 {
+    DbgInitialize();
+
     // The subsystem's dialogs (logon first of all) load their templates from the program's
     // resources, which main has registered.
     if (FAILED(MapiUIRegisterDialogs()))
         DebugTraceFn("MapiUIRegisterDialogs failed: notifications wait for the next message\n");
 
-    // FIXME: DbgInitialize (trace tags and heap checking from the profile) arrives with the trace
-    // module.
     SetDialogBkColor(RGB(192, 192, 192), RGB(0, 0, 0));
     Ctl3dRegister(AfxGetInstanceHandle());
     Ctl3dAutoSubclass(AfxGetInstanceHandle());
-    // FIXME: the "Tab" and "TableView" window classes are registered once the tab control and the
-    // table view exist, and the browsers' remembered show commands (CStoreFrame::Initialize,
-    // CABookFrame::Initialize) are read once the browsers exist.
+    CTableView::RegisterControlClass();
+    // FIXME: the "Tab" window class is registered once the tab control exists, and the browsers'
+    // remembered show commands (CStoreFrame::Initialize, CABookFrame::Initialize) are read once the
+    // browsers exist.
 
     // "-n" is a word of the command line of its own: it asks for a new session and is no part of
     // the profile name, so "bob -n" logs on to bob.

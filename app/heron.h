@@ -102,6 +102,10 @@ protected:
     void PrepareBitmaps();
 
     afx_msg void OnOptionsFont();
+    // The debug menu: the Trace Options dialog, and the heap-checking switch with its check mark.
+    afx_msg void OnDebugTraceOptions();
+    afx_msg void OnDebugHeapChecking();
+    afx_msg void OnUpdateDebugHeapChecking(CCmdUI* pCmdUI);
 
     friend struct HeronTestAccess;
     DECLARE_MESSAGE_MAP()

@@ -3,6 +3,7 @@
 // folder's identifier, the address book and the user's identity.
 #include "app/heron.h"
 
+#include "diagnostics/TRACE.h"
 #include "mapisupport/MAPIERR.h"
 #include "mapisupport/UTILS.h"
 #include "resource.h"
@@ -224,7 +225,7 @@ HRESULT CHeronApp::OpenMsgStore(ULONG cbEntryID, LPENTRYID pEntryID, ULONG ulFla
         MAPIFreeBuffer(pval);
     } else {
         TraceGetProps(hr);
-        // FIXME: "Creating standard IPM_SUBTREE\n" goes to trace tag 3 once the trace tags exist.
+        DbgTrace(tagHeron, "Creating standard IPM_SUBTREE\n");
         FreeIfSucceeded(hr, pval);
 
         IMAPIFolder* pfldrRoot = nullptr;
@@ -271,7 +272,7 @@ void CHeronApp::VerifyFolderExistence(LPMDB pmdb, ULONG ulPropTag, UINT idName)
         return;
     }
     TraceGetProps(hr);
-    // FIXME: "Creating missing folder '%s'\n" goes to trace tag 3 once the trace tags exist.
+    DbgTrace(tagHeron, "Creating missing folder '%s'\n", static_cast<LPCSTR>(strName));
     FreeIfSucceeded(hr, pval);
 
     hr = GetOneProp(pmdb, PR_IPM_SUBTREE_ENTRYID, &pval);

@@ -4,6 +4,7 @@
 
 #include "mapi/Diagnostics.h"
 #include "mapi/detail/IniFile.h"
+#include "mapi/detail/PrivateFiles.h"
 
 #include <cctype>
 #include <cerrno>
@@ -14,7 +15,11 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <random>
+#include <set>
 #include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mapi {
@@ -44,6 +49,15 @@ bool ValidName(const std::string& name)
     return name.front() != ' ' && name.back() != ' ';
 }
 
+// New names also keep out every other control character; files of earlier versions still load.
+bool ValidNewName(const std::string& name)
+{
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    return ValidName(name);
+}
+
 std::vector<std::string> SplitList(const std::string& s)
 {
     std::vector<std::string> out;
@@ -61,13 +75,15 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
 {
     std::filesystem::path p(path);
     std::error_code ec;
-    std::filesystem::create_directories(p.parent_path(), ec);
+    files::MakeDirs(p.parent_path(), ec);
     std::string tmp = path + ".tmp" + std::to_string(::getpid());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = "cannot create " + tmp + ": " + std::strerror(errno);
         return false;
     }
+    // Private whatever the umask, and also when a stale temporary file of another mode was reused.
+    ::fchmod(fd, 0600);
     size_t done = 0;
     while (done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -93,6 +109,40 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
     }
     return true;
 }
+
+// Removes what the services' create hooks put in a new profile's folder unless the profile was
+// recorded: a creation that fails part-way leaves nothing behind.
+class CNewFilesUndo {
+public:
+    explicit CNewFilesUndo(const std::string& dir)
+        : m_dir(dir)
+    {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(m_dir, ec))
+            m_before.insert(e.path().filename().string());
+    }
+    ~CNewFilesUndo()
+    {
+        if (m_fKeep)
+            return;
+        std::error_code ec;
+        std::vector<std::filesystem::path> made;
+        for (const auto& e : std::filesystem::directory_iterator(m_dir, ec))
+            if (!m_before.count(e.path().filename().string()))
+                made.push_back(e.path());
+        for (const auto& path : made)
+            std::filesystem::remove_all(path, ec);
+        std::filesystem::remove(m_dir, ec); // only when it is left empty
+    }
+    CNewFilesUndo(const CNewFilesUndo&) = delete;
+    CNewFilesUndo& operator=(const CNewFilesUndo&) = delete;
+    void Keep() { m_fKeep = true; }
+
+private:
+    std::string m_dir;
+    std::set<std::string> m_before;
+    bool m_fKeep = false;
+};
 
 } // namespace
 
@@ -127,8 +177,25 @@ std::string ProfileDataDir(const std::string& profileName)
     }
     std::string dir = EnvOr("XDG_DATA_HOME", Home() + "/.local/share") + "/telvane/profiles/" + safe;
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    files::MakeDirs(dir, ec);
     return dir;
+}
+
+ProfilesFileLock::ProfilesFileLock()
+{
+    const std::string path = ProfilesFilePath();
+    std::error_code ec;
+    files::MakeDirs(std::filesystem::path(path).parent_path(), ec);
+    m_fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    files::Tighten(path + ".lock");
+    if (m_fd >= 0)
+        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
+}
+
+ProfilesFileLock::~ProfilesFileLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 HRESULT ProfileFile::Load(const std::string& path)
@@ -140,6 +207,9 @@ HRESULT ProfileFile::Load(const std::string& path)
     m_strDefault.clear();
     m_profiles.clear();
 
+    // A file left readable by others (an older version, a copy) is tightened before it is read.
+    files::Tighten(m_strPath);
+    files::Tighten(m_strPath + ".lock");
     std::ifstream in(m_strPath, std::ios::binary);
     if (!in) {
         if (!std::filesystem::exists(m_strPath))
@@ -312,9 +382,59 @@ HRESULT ProfileFile::Save()
     return S_OK;
 }
 
+std::string NewProfileId()
+{
+    std::random_device rd;
+    std::string id;
+    for (int i = 0; i < 16; ++i) {
+        char buf[4];
+        std::snprintf(buf, sizeof buf, "%02x", static_cast<unsigned>(rd() & 0xFF));
+        id += buf;
+    }
+    return id;
+}
+
+HRESULT HrEnsureProfileId(const std::string& name, std::string& id)
+{
+    id.clear();
+    ProfileFile file;
+    ProfilesFileLock lock;
+    HRESULT hr = file.Load();
+    if (FAILED(hr))
+        return hr;
+    const ProfileConfig* found = file.Find(name);
+    if (!found)
+        return MAPI_E_NOT_FOUND;
+    id = found->Get(kProfileIdSetting);
+    if (!id.empty())
+        return S_OK;
+    // Every profile is put back in its place, this one with its new identity.
+    ProfileConfig changed = *found;
+    changed.settings[kProfileIdSetting] = NewProfileId();
+    const std::string def = file.DefaultProfile();
+    std::vector<ProfileConfig> all;
+    for (const std::string& n : file.ProfileNames())
+        all.push_back(n == name ? changed : *file.Find(n));
+    for (const ProfileConfig& p : all)
+        file.Remove(p.name);
+    for (ProfileConfig& p : all)
+        if (FAILED(hr = file.Add(std::move(p))))
+            return hr;
+    if (!def.empty())
+        file.SetDefault(def);
+    if (FAILED(hr = file.Save())) {
+        Diagnostic(file.ErrorText());
+        return hr;
+    }
+    id = changed.settings[kProfileIdSetting];
+    return S_OK;
+}
+
 HRESULT HrCreateProfile(
     const std::string& name, const std::map<std::string, std::string>& settings, bool fMakeDefault)
 {
+    // Two profiles made at once must not lose one another's entry.
+    ProfilesFileLock lock;
     ProfileFile file;
     HRESULT hr = file.Load();
     if (FAILED(hr)) {
@@ -322,13 +442,16 @@ HRESULT HrCreateProfile(
         Diagnostic(file.ErrorText());
         return hr;
     }
-    if (!ValidName(name))
+    if (!ValidNewName(name))
         return MAPI_E_INVALID_PARAMETER;
     if (file.Find(name))
         return MAPI_E_COLLISION;
     ProfileConfig profile;
     profile.name = name;
     profile.settings = settings;
+    if (profile.Get(kProfileIdSetting).empty())
+        profile.settings[kProfileIdSetting] = NewProfileId();
+    CNewFilesUndo undo(ProfileDataDir(name));
     for (const std::string& providerName : ServiceProviderNames()) {
         const ServiceProvider* provider = FindServiceProvider(providerName);
         if (!provider || !provider->fDefaultService)
@@ -351,6 +474,7 @@ HRESULT HrCreateProfile(
         }
         profile.services.push_back(std::move(service));
     }
+    profile.settings.erase(kTakeOverSetting);
     bool makeDefault = fMakeDefault || file.ProfileNames().empty();
     if ((hr = file.Add(std::move(profile))) != S_OK)
         return hr;
@@ -359,7 +483,9 @@ HRESULT HrCreateProfile(
     if ((hr = file.Save()) != S_OK) {
         SetLastLogonErrorText(file.ErrorText());
         Diagnostic(file.ErrorText());
+        return hr;
     }
+    undo.Keep();
     return hr;
 }
 

@@ -16,6 +16,21 @@ std::string ProfilesFilePath();
 // name>/ (default ~/.local/share/...). Created when missing.
 std::string ProfileDataDir(const std::string& profileName);
 
+// An exclusive lock on profiles.ini for the life of the object, held from Load to Save by every
+// change, so that two processes changing profiles at once do not lose one another's change. Not
+// to be taken twice in one process. Without a lock file (a read-only folder) it locks nothing;
+// the file is still written atomically.
+class ProfilesFileLock {
+public:
+    ProfilesFileLock();
+    ~ProfilesFileLock();
+    ProfilesFileLock(const ProfilesFileLock&) = delete;
+    ProfilesFileLock& operator=(const ProfilesFileLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 class ProfileFile {
 public:
     // Reads path (default ProfilesFilePath()). A missing file is an empty one (S_OK, Exists() false);
@@ -46,9 +61,23 @@ private:
     std::vector<ProfileConfig> m_profiles;
 };
 
+// The setting holding a profile's identity: 32 random hex digits made with the profile and never
+// reused. The post office records the owner of each mailbox by it.
+inline constexpr const char* kProfileIdSetting = "ProfileId";
+// A setting HrCreateProfile hands to the services' create hooks but never writes to the file:
+// "1" lets the new profile take over a mailbox that another profile owns.
+inline constexpr const char* kTakeOverSetting = "TakeOver";
+
+// A new random profile identity.
+std::string NewProfileId();
+// The identity of the named profile. A profile without one (made by an earlier version) gets one,
+// saved at once under a lock on the file, so processes starting together agree on it.
+HRESULT HrEnsureProfileId(const std::string& name, std::string& id);
+
 // Creates a profile with a service for every default provider (their create hooks, in registration
 // order), records it in profiles.ini and makes it the default when fMakeDefault or when it is the
-// only one. Nothing is written when a hook fails or the file is malformed.
+// only one. Nothing is written when a hook fails or the file is malformed. The profile gets a new
+// identity (kProfileIdSetting) unless settings give one.
 HRESULT HrCreateProfile(
     const std::string& name, const std::map<std::string, std::string>& settings, bool fMakeDefault);
 

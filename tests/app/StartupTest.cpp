@@ -171,10 +171,13 @@ TEST_F(StartupTest, ShutDownReportsTheManagedObjectsStillRegistered)
     MakeIndependentObject(&folder, &store, "FOLDERVW.cpp", 42);
     ClearTrace();
     theApp.ExitInstance();
+#ifdef _DEBUG
+    // The report goes through the class library's trace, which only debug builds keep.
     std::vector<std::string> lines = TraceLines();
     ASSERT_EQ(lines.size(), 2u); // the warning, then the object with its origin and the line end
     EXPECT_EQ(lines[0], "WARNING: Managed objects remaining in pool:");
     EXPECT_NE(lines[1].find("allocated at file FOLDERVW.cpp(42)"), std::string::npos);
+#endif
     EXPECT_EQ(store.cRef, 2u); // reported, not released
     EXPECT_EQ(g_mpObjects.GetCount(), 0);
 }

@@ -1,6 +1,7 @@
 // The logon of telvane-admin to a profile and the default store it works on, reached only through
 // MAPILogon, the session's stores table and the store's interfaces.
 #include "AdminSession.h"
+#include "Names.h"
 
 #include "Report.h"
 
@@ -45,15 +46,17 @@ AdminSession::~AdminSession()
 int AdminSession::Logon(const std::string& profile)
 {
     m_strProfile = profile;
+    if (int rc = RefuseControlChars("profile name", profile))
+        return rc;
     mapi::ProfileFile file;
     if (FAILED(file.Load()))
         return Fail("the profiles file cannot be read: " + file.ErrorText());
     if (!file.Find(profile))
-        return Fail("no profile named '" + profile + "' (see 'telvane-admin profile list')");
+        return Fail("no profile named " + Quoted(profile) + " (see 'telvane-admin profile list')");
     HRESULT hr = MAPILogon(0, profile.c_str(), nullptr, MAPI_NEW_SESSION | MAPI_EXTENDED, 0, m_session.put());
     if (FAILED(hr)) {
         std::string why = mapi::GetLastLogonErrorText();
-        return FailHr("cannot log on to profile '" + profile + "'" + (why.empty() ? "" : ": " + why), hr);
+        return FailHr("cannot log on to profile " + Quoted(profile) + (why.empty() ? "" : ": " + why), hr);
     }
 
     ComPtr<IMAPITable> stores;
@@ -62,9 +65,9 @@ int AdminSession::Logon(const std::string& profile)
     if (FAILED(hr = m_session->GetMsgStoresTable(0, stores.put()))
         || FAILED(
             hr = HrQueryAllRows(stores.get(), LPSPROPTAGARRAY_OF(cols), nullptr, nullptr, 0, rows.put())))
-        return FailHr("profile '" + profile + "': its message stores cannot be listed", hr);
+        return FailHr("profile " + Quoted(profile) + ": its message stores cannot be listed", hr);
     if (rows.size() == 0)
-        return Fail("profile '" + profile + "' has no message store");
+        return Fail("profile " + Quoted(profile) + " has no message store");
     ULONG pick = 0;
     for (ULONG i = 0; i < rows.size(); ++i) {
         const SPropValue* p = rows[i].lpProps;
@@ -75,14 +78,14 @@ int AdminSession::Logon(const std::string& profile)
     }
     const SPropValue& eid = rows[pick].lpProps[0];
     if (eid.ulPropTag != PR_ENTRYID)
-        return Fail("profile '" + profile + "': its default store has no identifier");
+        return Fail("profile " + Quoted(profile) + ": its default store has no identifier");
     hr = m_session->OpenMsgStore(0, eid.Value.bin.cb, reinterpret_cast<LPENTRYID>(eid.Value.bin.lpb), nullptr,
         MDB_WRITE, m_store.put());
     if (FAILED(hr))
-        return FailHr("profile '" + profile + "': its message store cannot be opened", hr);
+        return FailHr("profile " + Quoted(profile) + ": its message store cannot be opened", hr);
     std::string error;
     if (FAILED(hr = HrEnsureStandardFolders(m_store.get(), m_folders, error)))
-        return FailHr("profile '" + profile + "': " + error, hr);
+        return FailHr("profile " + Quoted(profile) + ": " + error, hr);
     return kExitOk;
 }
 
@@ -91,7 +94,7 @@ IAddrBook* AdminSession::AddressBook()
     if (!m_adrBook) {
         HRESULT hr = m_session->OpenAddressBook(0, nullptr, 0, m_adrBook.put());
         if (FAILED(hr)) {
-            FailHr("profile '" + m_strProfile + "': the address book cannot be opened", hr);
+            FailHr("profile " + Quoted(m_strProfile) + ": the address book cannot be opened", hr);
             return nullptr;
         }
     }

@@ -15,6 +15,7 @@ std::vector<CommandInfo> FetchCommands(); // fetch
 std::vector<CommandInfo> ListShowCommands(); // list, show
 std::vector<CommandInfo> FolderCommands(); // folders
 std::vector<CommandInfo> SeedCommands(); // seed
+std::vector<CommandInfo> CheckCommands(); // check
 
 // --format text|json, shared by the commands that print data.
 OptionInfo FormatOption();

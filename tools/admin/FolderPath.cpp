@@ -1,5 +1,6 @@
 // Walks a folder path down the IPM subtree through the folders' hierarchy tables.
 #include "FolderPath.h"
+#include "Names.h"
 
 namespace admin {
 namespace {
@@ -45,9 +46,13 @@ bool SplitFolderPath(const std::string& path, std::vector<std::string>& names, s
     for (;;) {
         size_t slash = path.find('/', start);
         std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (HasControlChars(name)) {
+            error = "the folder name " + Quoted(name) + " is not allowed: it holds a control character";
+            return false;
+        }
         if (name.empty()) {
             error = path.empty() ? "the folder path is empty"
-                                 : "the folder path '" + path + "' has an empty name";
+                                 : "the folder path " + Quoted(path) + " has an empty name";
             return false;
         }
         names.push_back(name);
@@ -73,12 +78,12 @@ HRESULT HrOpenFolderPath(const AdminSession& session, const std::string& path, F
         walked += (walked.empty() ? "" : "/") + name;
         std::vector<BYTE> eid;
         if (FAILED(hr = FindChild(folder.get(), name, eid))) {
-            error = "the folder '" + walked + "' cannot be read";
+            error = "the folder " + Quoted(walked) + " cannot be read";
             return hr;
         }
         if (eid.empty()) {
             if (mode == FolderOpen::Existing) {
-                error = "no folder '" + walked + "' in profile '" + session.ProfileName() + "'";
+                error = "no folder " + Quoted(walked) + " in profile " + Quoted(session.ProfileName());
                 return MAPI_E_NOT_FOUND;
             }
             ComPtr<IMAPIFolder> child;
@@ -87,7 +92,7 @@ HRESULT HrOpenFolderPath(const AdminSession& session, const std::string& path, F
             if (SUCCEEDED(hr))
                 hr = child->SaveChanges(KEEP_OPEN_READWRITE);
             if (FAILED(hr)) {
-                error = "the folder '" + walked + "' cannot be made";
+                error = "the folder " + Quoted(walked) + " cannot be made";
                 return hr;
             }
             folder = std::move(child);
@@ -95,7 +100,7 @@ HRESULT HrOpenFolderPath(const AdminSession& session, const std::string& path, F
         }
         ComPtr<IMAPIFolder> child;
         if (FAILED(hr = session.OpenFolder(eid, child))) {
-            error = "the folder '" + walked + "' cannot be opened";
+            error = "the folder " + Quoted(walked) + " cannot be opened";
             return hr;
         }
         folder = std::move(child);

@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "FolderPath.h"
 #include "MessageView.h"
+#include "Names.h"
 #include "Report.h"
 
 namespace admin {
@@ -113,8 +114,8 @@ int Show(const ParsedArgs& args)
     if (HRESULT hr = OpenListing(folder.get(), table, count); FAILED(hr))
         return FailHr("the folder's messages cannot be listed", hr);
     if (index > count)
-        return Fail("no message " + std::to_string(index) + " in '" + args.Get("folder") + "': it holds "
-            + std::to_string(count) + " message" + (count == 1 ? "" : "s"));
+        return Fail("no message " + std::to_string(index) + " in " + Quoted(args.Get("folder"))
+            + ": it holds " + std::to_string(count) + " message" + (count == 1 ? "" : "s"));
     RowSet rows;
     LONG sought = 0;
     HRESULT hr = table->SeekRow(BOOKMARK_BEGINNING, static_cast<LONG>(index - 1), &sought);

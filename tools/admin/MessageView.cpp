@@ -3,6 +3,7 @@
 #include "MessageView.h"
 
 #include "ComPtr.h"
+#include "PropCheck.h"
 
 #include <cstdio>
 #include <ctime>
@@ -170,6 +171,10 @@ HRESULT HrReadMessageView(IMessage* lpMessage, std::int64_t index, SMessageView&
     if (FAILED(hr)) {
         error = "the message's properties cannot be read";
         return hr;
+    }
+    if (std::string bad = UnreadableProps(props.get(), c); !bad.empty()) {
+        error = "some of the message's properties cannot be read: " + bad;
+        return MAPI_E_CALL_FAILED;
     }
     const SPropValue* p = props.get();
     view.row = RowFromProps(p, c, index);

@@ -2,6 +2,7 @@
 // through the post office's own functions.
 #include "Commands.h"
 #include "Json.h"
+#include "Names.h"
 #include "Report.h"
 
 #include "mapi/postoffice/PostOffice.h"
@@ -26,7 +27,7 @@ int OpenOffice(const std::string& dir, std::unique_ptr<po::CPostOffice>& office)
 {
     po::PoStatus st = po::CPostOffice::Open(Absolute(dir), office);
     if (!st)
-        return Fail("the post office in '" + dir + "' cannot be opened: " + st.text);
+        return Fail("the post office in " + Quoted(dir) + " cannot be opened: " + st.text);
     return kExitOk;
 }
 
@@ -46,16 +47,16 @@ int PostOfficeCreate(const ParsedArgs& args)
     const std::string domain = args.Get("domain", "localhost");
     const std::string name = args.Get("name", "Post Office");
     if (!po::IsValidDomain(domain))
-        return Fail("the domain '" + domain
-            + "' is not allowed (dot-separated labels of letters, digits and inner hyphens)");
+        return Fail("the domain " + Quoted(domain)
+            + " is not allowed (dot-separated labels of letters, digits and inner hyphens)");
     if (!po::IsValidDisplayName(name))
-        return Fail(
-            "the post office name '" + name + "' is not allowed (1 to 256 bytes, no control characters)");
+        return Fail("the post office name " + Quoted(name)
+            + " is not allowed (1 to 256 bytes, no control characters)");
     std::unique_ptr<po::CPostOffice> office;
     po::PoStatus st = po::CPostOffice::Create(Absolute(dir), name, domain, office);
     if (!st)
-        return Fail("the post office in '" + dir + "' cannot be created: " + st.text);
-    Print("Created post office '" + office->Name() + "' for domain " + office->Domain() + " in "
+        return Fail("the post office in " + Quoted(dir) + " cannot be created: " + st.text);
+    Print("Created post office " + Quoted(office->Name()) + " for domain " + office->Domain() + " in "
         + office->Folder() + "\n");
     return kExitOk;
 }
@@ -65,18 +66,18 @@ int PostOfficeAddMailbox(const ParsedArgs& args)
     const std::string name = args.Positional(1);
     const std::string display = args.Get("display-name");
     if (!po::IsValidMailboxName(name))
-        return Fail("the mailbox name '" + name
-            + "' is not allowed (letters, digits, '.', '-' and '_', starting with a letter or digit)");
+        return Fail("the mailbox name " + Quoted(name)
+            + " is not allowed (letters, digits, '.', '-' and '_', starting with a letter or digit)");
     if (!po::IsValidDisplayName(display))
-        return Fail(
-            "the display name '" + display + "' is not allowed (1 to 256 bytes, no control characters)");
+        return Fail("the display name " + Quoted(display)
+            + " is not allowed (1 to 256 bytes, no control characters)");
     std::unique_ptr<po::CPostOffice> office;
     if (int rc = OpenOffice(args.Positional(0), office))
         return rc;
     po::SMailboxInfo box;
     po::PoStatus st = office->AddMailbox(name, display, &box);
     if (!st)
-        return Fail("the mailbox '" + name + "' cannot be added: " + st.text);
+        return Fail("the mailbox " + Quoted(name) + " cannot be added: " + st.text);
     Print("Added mailbox " + box.address + " (" + box.displayName + ")\n");
     return kExitOk;
 }

@@ -3,8 +3,10 @@
 #include "AdminSession.h"
 #include "Commands.h"
 #include "Json.h"
+#include "Names.h"
 #include "Report.h"
 
+#include "mapi/postoffice/MailboxOwnership.h"
 #include "mapi/postoffice/PostOffice.h"
 #include "mapi/postoffice/ReceiptDialog.h"
 #include "mapi/postoffice/Transport.h"
@@ -61,9 +63,41 @@ int ProfileList(const ParsedArgs& args)
     return kExitOk;
 }
 
+// The post office folder a new profile joins: --post-office, else the user's own.
+std::string PostOfficeFolderOf(const std::map<std::string, std::string>& settings)
+{
+    auto it = settings.find("PostOffice");
+    return it != settings.end() ? it->second : po::CPostOffice::DefaultFolder();
+}
+
+// Refuses a new profile on a mailbox another profile owns (unless --take-over), before anything
+// is written; the claim the post office service makes is what settles two creates at once.
+int CheckMailboxFree(
+    const std::string& folder, const std::string& mailbox, bool fTakeOver, po::SMailboxOwner& owner)
+{
+    owner = {};
+    std::unique_ptr<po::CPostOffice> office;
+    if (!po::CPostOffice::Open(folder, office))
+        return kExitOk; // a post office to be made, or one the service will report on
+    po::SMailboxOwner found;
+    if (!office->FindMailboxOwner(mailbox, found) || po::IsStaleMailboxOwner(found))
+        return kExitOk;
+    owner = found;
+    if (fTakeOver)
+        return kExitOk;
+    po::SMailboxInfo box;
+    office->FindMailbox(mailbox, box);
+    return Fail("the mailbox " + (box.address.empty() ? Quoted(mailbox) : box.address) + " belongs to "
+        + po::DescribeMailboxOwner(found)
+        + "; give --take-over to move it to the new profile (the other profile then can no longer "
+          "collect or send its mail)");
+}
+
 int ProfileCreate(const ParsedArgs& args)
 {
     const std::string name = args.Positional(0);
+    if (int rc = RefuseControlChars("profile name", name))
+        return rc;
     MapiRuntime runtime;
     if (FAILED(runtime.Result()))
         return FailHr("the messaging subsystem cannot start", runtime.Result());
@@ -71,21 +105,21 @@ int ProfileCreate(const ParsedArgs& args)
     if (int rc = LoadProfiles(file))
         return rc;
     if (file.Find(name))
-        return Fail("a profile named '" + name + "' exists already");
+        return Fail("a profile named " + Quoted(name) + " exists already");
     if (name.empty() || name.find_first_of("[]\r\n") != std::string::npos)
-        return Fail("'" + name + "' cannot name a profile (no brackets or line breaks, not empty)");
+        return Fail(Quoted(name) + " cannot name a profile (no brackets or line breaks, not empty)");
 
     std::map<std::string, std::string> settings;
     if (args.Has("display-name")) {
         if (!po::IsValidDisplayName(args.Get("display-name")))
-            return Fail("the display name '" + args.Get("display-name")
-                + "' is not allowed (1 to 256 bytes, no control characters)");
+            return Fail("the display name " + Quoted(args.Get("display-name"))
+                + " is not allowed (1 to 256 bytes, no control characters)");
         settings["DisplayName"] = args.Get("display-name");
     }
     if (args.Has("mailbox")) {
         if (!po::IsValidMailboxName(args.Get("mailbox")))
-            return Fail("the mailbox name '" + args.Get("mailbox")
-                + "' is not allowed (letters, digits, '.', '-' and '_', starting with a letter or digit)");
+            return Fail("the mailbox name " + Quoted(args.Get("mailbox"))
+                + " is not allowed (letters, digits, '.', '-' and '_', starting with a letter or digit)");
         settings["Mailbox"] = args.Get("mailbox");
     } else {
         // Named explicitly, so that every service (the directory's identity among them) knows it.
@@ -97,17 +131,26 @@ int ProfileCreate(const ParsedArgs& args)
         std::unique_ptr<po::CPostOffice> office;
         po::PoStatus st = po::CPostOffice::Open(dir.string(), office);
         if (!st)
-            return Fail("the post office in '" + args.Get("post-office") + "' cannot be used: " + st.text
+            return Fail("the post office in " + Quoted(args.Get("post-office"))
+                + " cannot be used: " + st.text
                 + (st.error == po::PoError::Missing ? " (make one with 'telvane-admin postoffice create')"
                                                     : ""));
         settings["PostOffice"] = dir.lexically_normal().string();
     }
+    const bool takeOver = args.Has("take-over");
+    po::SMailboxOwner previous;
+    if (int rc = CheckMailboxFree(
+            PostOfficeFolderOf(settings), po::MailboxNameFor(settings["Mailbox"]), takeOver, previous))
+        return rc;
+    if (takeOver)
+        settings[mapi::kTakeOverSetting] = "1";
     HRESULT hr = mapi::HrCreateProfile(name, settings, args.Has("default"));
     if (FAILED(hr)) {
         std::string why = mapi::GetLastLogonErrorText();
-        return FailHr("the profile '" + name + "' cannot be created" + (why.empty() ? "" : ": " + why), hr);
+        return FailHr(
+            "the profile " + Quoted(name) + " cannot be created" + (why.empty() ? "" : ": " + why), hr);
     }
-    std::string out = "Created profile '" + name + "'";
+    std::string out = "Created profile " + Quoted(name);
     mapi::ProfileFile again;
     if (SUCCEEDED(again.Load()))
         if (const mapi::ProfileConfig* p = again.Find(name))
@@ -119,29 +162,45 @@ int ProfileCreate(const ParsedArgs& args)
                     out += " with mailbox " + box.address + " (" + box.displayName + ") in "
                         + t->Get(po::kFolderSetting);
             }
-    Print(out + "\n");
+    out += "\n";
+    if (!previous.ownerId.empty())
+        out += "Took the mailbox over from " + po::DescribeMailboxOwner(previous) + "\n";
+    Print(out);
     return kExitOk;
+}
+
+// Gives up the mailbox the profile owns, so another profile can be made on it.
+void ReleaseMailbox(const mapi::ProfileConfig& p)
+{
+    const mapi::ServiceConfig* t = TransportService(p);
+    const std::string id = p.Get(mapi::kProfileIdSetting);
+    std::unique_ptr<po::CPostOffice> office;
+    if (t && !id.empty() && po::CPostOffice::Open(t->Get(po::kFolderSetting), office))
+        office->ReleaseMailbox(t->Get(po::kMailboxSetting), id);
 }
 
 int ProfileDelete(const ParsedArgs& args)
 {
     const std::string name = args.Positional(0);
+    mapi::ProfilesFileLock lock;
     mapi::ProfileFile file;
     if (int rc = LoadProfiles(file))
         return rc;
     const mapi::ProfileConfig* p = file.Find(name);
     if (!p)
-        return Fail("no profile named '" + name + "'");
+        return Fail("no profile named " + Quoted(name));
     std::vector<fs::path> files;
     for (const mapi::ServiceConfig& s : p->services)
         for (const char* key : kFileSettings)
             if (!s.Get(key).empty())
                 files.emplace_back(s.Get(key));
+    const mapi::ProfileConfig removed = *p;
     if (HRESULT hr = file.Remove(name); FAILED(hr))
-        return FailHr("the profile '" + name + "' cannot be removed", hr);
+        return FailHr("the profile " + Quoted(name) + " cannot be removed", hr);
     if (HRESULT hr = file.Save(); FAILED(hr))
         return FailHr("the profiles file cannot be written: " + file.ErrorText(), hr);
-    std::string out = "Deleted profile '" + name + "'\n";
+    ReleaseMailbox(removed);
+    std::string out = "Deleted profile " + Quoted(name) + "\n";
     if (!args.Has("keep-files")) {
         for (const fs::path& f : files) {
             std::error_code ec;
@@ -162,12 +221,13 @@ int ProfileDelete(const ParsedArgs& args)
 int ProfileShow(const ParsedArgs& args)
 {
     const std::string name = args.Positional(0);
+    mapi::ProfilesFileLock lock;
     mapi::ProfileFile file;
     if (int rc = LoadProfiles(file))
         return rc;
     const mapi::ProfileConfig* p = file.Find(name);
     if (!p)
-        return Fail("no profile named '" + name + "'");
+        return Fail("no profile named " + Quoted(name));
     struct SFile {
         std::string service, path;
         bool exists = false;
@@ -243,22 +303,24 @@ int ProfileShow(const ParsedArgs& args)
 int ProfileSet(const ParsedArgs& args)
 {
     const std::string name = args.Positional(0);
-    if (!args.Has("receipts") && !args.Has("display-name") && !args.Has("default"))
-        return UsageError("profile set", "nothing to set (give --receipts, --display-name or --default)");
+    if (!args.Has("receipts") && !args.Has("display-name") && !args.Has("default") && !args.Has("take-over"))
+        return UsageError(
+            "profile set", "nothing to set (give --receipts, --display-name, --default or --take-over)");
+    mapi::ProfilesFileLock lock;
     mapi::ProfileFile file;
     if (int rc = LoadProfiles(file))
         return rc;
     const mapi::ProfileConfig* found = file.Find(name);
     if (!found)
-        return Fail("no profile named '" + name + "'");
+        return Fail("no profile named " + Quoted(name));
     mapi::ProfileConfig p = *found;
     if (args.Has("receipts"))
         p.settings[po::kReceiptsSetting] = args.Get("receipts");
     if (args.Has("display-name")) {
         const std::string display = args.Get("display-name");
         if (!po::IsValidDisplayName(display))
-            return Fail(
-                "the display name '" + display + "' is not allowed (1 to 256 bytes, no control characters)");
+            return Fail("the display name " + Quoted(display)
+                + " is not allowed (1 to 256 bytes, no control characters)");
         p.settings["DisplayName"] = display;
         // Others see the name the post office keeps for the mailbox.
         if (const mapi::ServiceConfig* t = TransportService(p)) {
@@ -270,6 +332,25 @@ int ProfileSet(const ParsedArgs& args)
                 return Fail("the mailbox's display name cannot be changed: " + st.text);
         }
     }
+    std::string tookOver;
+    if (args.Has("take-over")) {
+        const mapi::ServiceConfig* t = TransportService(p);
+        if (!t)
+            return Fail("the profile " + Quoted(name) + " has no post office mailbox to take over");
+        // A profile of an earlier version gets its identity here, saved with the change below.
+        std::string id = p.Get(mapi::kProfileIdSetting);
+        if (id.empty())
+            p.settings[mapi::kProfileIdSetting] = id = mapi::NewProfileId();
+        std::unique_ptr<po::CPostOffice> office;
+        po::SMailboxOwner previous;
+        po::PoStatus st = po::CPostOffice::Open(t->Get(po::kFolderSetting), office);
+        if (st)
+            st = po::ClaimMailboxFor(*office, t->Get(po::kMailboxSetting), name, id, true, &previous);
+        if (!st)
+            return Fail("the mailbox cannot be taken over: " + st.text);
+        if (!previous.ownerId.empty() && previous.ownerId != id)
+            tookOver = "Took the mailbox over from " + po::DescribeMailboxOwner(previous) + "\n";
+    }
     // The file keeps its order: every profile is put back in place, this one changed.
     const std::string def = file.DefaultProfile();
     std::vector<mapi::ProfileConfig> all;
@@ -279,11 +360,11 @@ int ProfileSet(const ParsedArgs& args)
         file.Remove(c.name);
     for (mapi::ProfileConfig& c : all)
         if (HRESULT hr = file.Add(std::move(c)); FAILED(hr))
-            return FailHr("the profile '" + name + "' cannot be updated", hr);
+            return FailHr("the profile " + Quoted(name) + " cannot be updated", hr);
     file.SetDefault(args.Has("default") ? name : def);
     if (HRESULT hr = file.Save(); FAILED(hr))
         return FailHr("the profiles file cannot be written: " + file.ErrorText(), hr);
-    Print("Updated profile '" + name + "'\n");
+    Print("Updated profile " + Quoted(name) + "\n" + tookOver);
     return kExitOk;
 }
 
@@ -302,13 +383,16 @@ std::vector<CommandInfo> ProfileCommands()
                 { "post-office", OptKind::Value, "DIR",
                     "an existing post office to join (default: the user's own, made when missing)" },
                 { "default", OptKind::Flag, "", "make it the default profile" },
+                { "take-over", OptKind::Flag, "", "take the mailbox over when another profile owns it" },
             },
-            ProfileCreate },
+            ProfileCreate,
+            "A mailbox belongs to one profile at a time: a mailbox another profile owns is refused "
+            "unless --take-over is given, which moves it to the new profile." },
         { "profile delete", "Delete a profile and its store and address book files.", { "NAME" },
             { { "keep-files", OptKind::Flag, "", "leave the store and address book files on disk" } },
             ProfileDelete,
-            "The profile's mailbox stays in the post office; the profile's own files are removed unless "
-            "--keep-files is given." },
+            "The profile's mailbox stays in the post office, free for another profile; the profile's "
+            "own files are removed unless --keep-files is given." },
         { "profile show", "Show a profile's settings, services and files.", { "NAME" }, { FormatOption() },
             ProfileShow },
         { "profile set", "Change a profile's settings.", { "NAME" },
@@ -319,6 +403,7 @@ std::vector<CommandInfo> ProfileCommands()
                 { "display-name", OptKind::Value, "TEXT",
                     "the user's name, in the profile and in the post office's directory" },
                 { "default", OptKind::Flag, "", "make it the default profile" },
+                { "take-over", OptKind::Flag, "", "make the profile's mailbox its own again" },
             },
             ProfileSet },
     };

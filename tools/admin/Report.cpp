@@ -1,6 +1,8 @@
 // Error lines, usage errors, status names and the capture of the subsystem's diagnostic lines.
 #include "Report.h"
 
+#include "Names.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -122,7 +124,9 @@ int FailHr(const std::string& message, HRESULT hr)
 int UsageError(const std::string& command, const std::string& message)
 {
     const std::string name = command.empty() ? "telvane-admin" : "telvane-admin " + command;
-    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", name.c_str(), message.c_str(), name.c_str());
+    // The message quotes what was typed, which is printed escaped.
+    std::fprintf(
+        stderr, "%s: %s\nTry '%s --help'.\n", name.c_str(), Printable(message).c_str(), name.c_str());
     return kExitUsage;
 }
 

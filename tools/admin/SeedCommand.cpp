@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "FolderPath.h"
 #include "Progress.h"
+#include "PropCheck.h"
 #include "Report.h"
 #include "SeedGenerator.h"
 
@@ -120,8 +121,10 @@ HRESULT SaveOne(IMAPIFolder* folder, const SSeedMessage& m, const SOwner& owner,
     set(PR_RECEIVED_BY_NAME).Value.lpszA = const_cast<char*>(owner.name.c_str());
     set(PR_RECEIVED_BY_EMAIL_ADDRESS).Value.lpszA = const_cast<char*>(owner.address.c_str());
     set(PR_MESSAGE_TO_ME).Value.b = TRUE;
-    if (FAILED(hr = msg->SetProps(c, v, nullptr))) {
-        error = "the message's properties cannot be set";
+    std::string problem;
+    if (FAILED(hr = HrSetPropsChecked(msg.get(), c, v, problem))) {
+        error
+            = "the message's properties cannot be set" + (problem.empty() ? "" : ": not stored: " + problem);
         return hr;
     }
 
@@ -135,9 +138,9 @@ HRESULT SaveOne(IMAPIFolder* folder, const SSeedMessage& m, const SOwner& owner,
         FillRecipient(values[i + 1], MAPI_CC, m.cc[i].first, m.cc[i].second);
     for (ULONG i = 0; i < cRecips; ++i)
         list->aEntries[i] = { 0, 4, values[i].v };
-    if (FAILED(hr = msg->ModifyRecipients(0, list))) {
+    if ((hr = msg->ModifyRecipients(0, list)) != S_OK) {
         error = "the message's recipients cannot be set";
-        return hr;
+        return FAILED(hr) ? hr : MAPI_E_CALL_FAILED;
     }
 
     for (const SSeedAttachment& a : m.attachments) {
@@ -159,8 +162,9 @@ HRESULT SaveOne(IMAPIFolder* folder, const SSeedMessage& m, const SOwner& owner,
         av[4].ulPropTag = PR_ATTACH_DATA_BIN;
         av[4].Value.bin = { static_cast<ULONG>(a.data.size()),
             reinterpret_cast<LPBYTE>(const_cast<char*>(a.data.data())) };
-        if (FAILED(hr = attach->SetProps(5, av, nullptr)) || FAILED(hr = attach->SaveChanges(0))) {
-            error = "an attachment cannot be saved";
+        if (FAILED(hr = HrSetPropsChecked(attach.get(), 5, av, problem))
+            || FAILED(hr = attach->SaveChanges(0))) {
+            error = "an attachment cannot be saved" + (problem.empty() ? "" : ": not stored: " + problem);
             return hr;
         }
     }

@@ -3,13 +3,14 @@
 // spooler until the message has left the Outbox.
 #include "AdminSession.h"
 #include "Commands.h"
+#include "InputFile.h"
+#include "Names.h"
+#include "PropCheck.h"
 #include "Report.h"
 #include "Resolve.h"
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace admin {
 namespace {
@@ -26,22 +27,26 @@ LONG SensitivityIndex(const std::string& s)
     return s == "personal" ? 1 : s == "private" ? 2 : s == "confidential" ? 3 : 0;
 }
 
-bool ReadFile(const std::string& path, std::string& data)
+// The message text of --body-file: a regular file without NUL bytes (the store keeps text up to
+// its first NUL, so one would cut the message short without a word).
+int ReadBodyFile(const std::string& path, std::string& body)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    data = ss.str();
-    return !in.bad();
+    CInputFile file;
+    std::string why;
+    if (!file.Open(path, why) || !file.ReadAll(body, why))
+        return Fail("the body file " + Quoted(path) + " cannot be read: " + why);
+    if (size_t nul = body.find('\0'); nul != std::string::npos)
+        return Fail("the body file " + Quoted(path) + " holds a NUL byte (at byte " + std::to_string(nul)
+            + "); a message text cannot contain one");
+    return kExitOk;
 }
 
 HRESULT AddAttachment(IMessage* lpMessage, const std::string& path, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "the file '" + path + "' cannot be read";
+    CInputFile in;
+    std::string why;
+    if (!in.Open(path, why)) {
+        error = "the attachment " + Quoted(path) + " is not a readable file: " + why;
         return MAPI_E_NOT_FOUND;
     }
     ULONG num = 0;
@@ -63,29 +68,34 @@ HRESULT AddAttachment(IMessage* lpMessage, const std::string& path, std::string&
     v[3].Value.lpszA = const_cast<char*>(name.c_str());
     v[4].ulPropTag = PR_RENDERING_POSITION;
     v[4].Value.l = -1;
-    if (FAILED(hr = attach->SetProps(5, v, nullptr))) {
-        error = "the attachment '" + name + "' cannot be described";
+    std::string problem;
+    if (FAILED(hr = HrSetPropsChecked(attach.get(), 5, v, problem))) {
+        error = "the attachment " + Quoted(name) + " cannot be described"
+            + (problem.empty() ? "" : ": not stored: " + problem);
         return hr;
     }
     ComPtr<IStream> stream;
     hr = attach->OpenProperty(
         PR_ATTACH_DATA_BIN, &IID_IStream, STGM_WRITE, MAPI_CREATE | MAPI_MODIFY, stream.putUnknown());
     std::vector<char> buf(64 * 1024);
-    while (SUCCEEDED(hr) && in) {
-        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-        ULONG cb = static_cast<ULONG>(in.gcount()), written = 0;
-        if (cb)
-            hr = stream->Write(buf.data(), cb, &written);
+    while (SUCCEEDED(hr)) {
+        long n = in.Read(buf.data(), buf.size());
+        if (n < 0)
+            hr = MAPI_E_DISK_ERROR;
+        if (n <= 0)
+            break;
+        ULONG written = 0;
+        hr = stream->Write(buf.data(), static_cast<ULONG>(n), &written);
+        if (SUCCEEDED(hr) && written != static_cast<ULONG>(n))
+            hr = MAPI_E_DISK_ERROR;
     }
-    if (SUCCEEDED(hr) && in.bad())
-        hr = MAPI_E_DISK_ERROR;
     if (SUCCEEDED(hr))
         hr = stream->Commit(0);
     stream.reset();
     if (SUCCEEDED(hr))
         hr = attach->SaveChanges(0);
     if (FAILED(hr))
-        error = "the file '" + path + "' cannot be attached";
+        error = "the file " + Quoted(path) + " cannot be attached";
     return hr;
 }
 
@@ -143,12 +153,14 @@ int Send(const ParsedArgs& args)
     if (typed.empty())
         return UsageError("send", "no recipient: --to names none");
     std::string body = args.Get("body");
-    if (args.Has("body-file") && !ReadFile(args.Get("body-file"), body))
-        return Fail("the body file '" + args.Get("body-file") + "' cannot be read");
+    if (args.Has("body-file"))
+        if (int rc = ReadBodyFile(args.Get("body-file"), body))
+            return rc;
     for (const std::string& path : args.All("attach")) {
-        std::error_code ec;
-        if (!fs::is_regular_file(path, ec))
-            return Fail("the attachment '" + path + "' is not a readable file");
+        CInputFile file;
+        std::string why;
+        if (!file.Open(path, why))
+            return Fail("the attachment " + Quoted(path) + " is not a readable file: " + why);
     }
 
     MapiRuntime runtime;
@@ -169,7 +181,8 @@ int Send(const ParsedArgs& args)
             return FailHr("the recipients cannot be checked", hr);
         std::string msg = "the recipients cannot all be resolved:";
         for (const SUnresolved& u : unresolved) {
-            msg += "\n  '" + u.text + "' is " + (u.candidates.empty() ? "unknown" : "ambiguous; it matches:");
+            msg += "\n  " + Quoted(u.text) + " is "
+                + (u.candidates.empty() ? "unknown" : "ambiguous; it matches:");
             for (const std::string& c : u.candidates)
                 msg += "\n    " + c;
         }
@@ -206,10 +219,13 @@ int Send(const ParsedArgs& args)
     add(PR_SENTMAIL_ENTRYID).Value.bin = { static_cast<ULONG>(sent.size()), sent.data() };
     if (!saveCopy)
         add(PR_DELETE_AFTER_SUBMIT).Value.b = TRUE;
-    if (FAILED(hr = message->SetProps(static_cast<ULONG>(v.size()), v.data(), nullptr)))
-        return FailHr("the message's properties cannot be set", hr);
-    if (FAILED(hr = message->ModifyRecipients(0, list.get())))
-        return FailHr("the message's recipients cannot be set", hr);
+    std::string problem;
+    if (FAILED(hr = HrSetPropsChecked(message.get(), static_cast<ULONG>(v.size()), v.data(), problem)))
+        return FailHr("the message's properties cannot be set"
+                + (problem.empty() ? std::string() : ": not stored: " + problem),
+            hr);
+    if ((hr = message->ModifyRecipients(0, list.get())) != S_OK)
+        return FailHr("the message's recipients cannot be set", FAILED(hr) ? hr : MAPI_E_CALL_FAILED);
     for (const std::string& path : args.All("attach")) {
         std::string error;
         if (FAILED(hr = AddAttachment(message.get(), path, error)))
@@ -225,8 +241,9 @@ int Send(const ParsedArgs& args)
     // The spooler hands the message to the post office from the session pump.
     bool left = session.PumpUntil([&] { return !InOutbox(session, eid); }, std::chrono::seconds(10));
     if (!left)
-        return Fail("the message '" + subject + "' is still in the Outbox: the spooler could not send it");
-    std::string out = "Sent '" + subject + "'\n";
+        return Fail(
+            "the message " + Quoted(subject) + " is still in the Outbox: the spooler could not send it");
+    std::string out = "Sent " + Quoted(subject) + "\n";
     for (ULONG i = 0; i < list->cEntries; ++i)
         out += RecipientLine(list->aEntries[i]);
     Print(out);

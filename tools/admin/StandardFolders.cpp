@@ -3,6 +3,7 @@
 #include "StandardFolders.h"
 
 #include "ComPtr.h"
+#include "PropCheck.h"
 
 namespace admin {
 
@@ -54,12 +55,20 @@ HRESULT VerifyFolder(IMsgStore* lpMDB, ULONG ulPropTag, const std::vector<BYTE>&
     HRESULT hr = MakeFolder(lpMDB, subtree, name, eid, error);
     if (FAILED(hr))
         return hr;
+    // Another process making the same folder at once opened the same one (OPEN_IF_EXISTS), so
+    // both write the same identifier; what the store then holds is what is used.
     SPropValue v {};
     v.ulPropTag = ulPropTag;
     v.Value.bin = { static_cast<ULONG>(eid.size()), eid.data() };
-    if (FAILED(hr = lpMDB->SetProps(1, &v, nullptr)))
-        error = std::string("the store did not record the folder '") + name + "'";
-    return hr;
+    std::string problem;
+    if (FAILED(hr = HrSetPropsChecked(lpMDB, 1, &v, problem))) {
+        error = std::string("the store did not record the folder '") + name + "'"
+            + (problem.empty() ? "" : ": " + problem);
+        return hr;
+    }
+    if (std::vector<BYTE> recorded = BinaryProp(lpMDB, ulPropTag); !recorded.empty())
+        eid = std::move(recorded);
+    return S_OK;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // data, all through the messaging subsystem. This file finds the command a command line names and
 // runs it: exit status 0 on success, 1 on a reported error, 2 on bad usage.
 #include "Commands.h"
+#include "Names.h"
 #include "Report.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@ std::vector<CommandInfo> AllCommands()
 {
     std::vector<CommandInfo> all;
     for (auto family : { ProfileCommands, PostOfficeCommands, SendCommands, FetchCommands, ListShowCommands,
-             FolderCommands, SeedCommands })
+             FolderCommands, SeedCommands, CheckCommands })
         for (CommandInfo& c : family())
             all.push_back(std::move(c));
     return all;
@@ -69,7 +70,7 @@ int Run(const std::vector<std::string>& words)
         for (const CommandInfo& c : all)
             family = family || std::string(c.name).rfind(words[0] + " ", 0) == 0;
         if (family && words.size() == 1) {
-            std::fprintf(stderr, "telvane-admin %s: no command given\n\n%s", words[0].c_str(),
+            std::fprintf(stderr, "telvane-admin %s: no command given\n\n%s", Printable(words[0]).c_str(),
                 Overview(all, words[0]).c_str());
             return kExitUsage;
         }
@@ -79,8 +80,8 @@ int Run(const std::vector<std::string>& words)
         }
         if (family)
             return UsageError(words[0], "unknown command '" + words[0] + " " + words[1] + "'");
-        std::fprintf(
-            stderr, "telvane-admin: unknown command '%s'\nTry 'telvane-admin --help'.\n", words[0].c_str());
+        std::fprintf(stderr, "telvane-admin: unknown command %s\nTry 'telvane-admin --help'.\n",
+            Quoted(words[0]).c_str());
         return kExitUsage;
     }
     std::vector<std::string> rest(words.begin() + static_cast<long>(used), words.end());

@@ -41,15 +41,18 @@ const char* PoErrorName(PoError e)
         return "not found";
     case PoError::Collision:
         return "collision";
+    case PoError::Owned:
+        return "owned";
     }
     return "unknown";
 }
 
 namespace {
 
-// "TLVP" in the database header marks a post office.
-constexpr int kApplicationId = 0x544C5650;
+constexpr int kApplicationId = kPostOfficeApplicationId;
 
+// The schema of version 1; the migration steps below take it to the current version, in new files
+// as in old ones.
 const char* const kSchema = R"sql(
 CREATE TABLE post_office(
     id INTEGER PRIMARY KEY CHECK (id = 1),
@@ -79,6 +82,44 @@ CREATE TABLE collected(
     PRIMARY KEY (mailbox_id, submission_id));
 CREATE INDEX collected_by_time ON collected(collected);
 )sql";
+
+// Version 2: the profile each mailbox belongs to.
+int MigrateMailboxOwners(::mapi::sqlite::Database& db)
+{
+    return db
+        .Exec(R"sql(
+CREATE TABLE mailbox_owner(
+    mailbox_id INTEGER PRIMARY KEY REFERENCES mailbox(id),
+    owner_id TEXT NOT NULL,
+    profile_name TEXT NOT NULL,
+    user_name TEXT NOT NULL,
+    host TEXT NOT NULL,
+    profiles_file TEXT NOT NULL,
+    since INTEGER NOT NULL);
+)sql")
+        .code;
+}
+
+// The steps from one schema to the next, in order: a file of version v runs every step whose
+// toVersion is above v, all in one transaction with the new user_version.
+struct SMigration {
+    int toVersion;
+    int (*step)(::mapi::sqlite::Database& db);
+};
+const SMigration s_aMigrations[] = {
+    { 2, MigrateMailboxOwners },
+};
+
+// Runs the steps a file of fromVersion needs and records the current version; inside the
+// caller's transaction.
+int RunMigrations(::mapi::sqlite::Database& db, int fromVersion)
+{
+    for (const SMigration& m : s_aMigrations)
+        if (m.toVersion > fromVersion)
+            if (int rc = m.step(db); rc != SQLITE_OK)
+                return rc;
+    return db.Exec(("PRAGMA user_version=" + std::to_string(kPostOfficeSchemaVersion)).c_str()).code;
+}
 
 // How long a collected submission id is remembered, so that a submission repeated after a crash
 // is not delivered again.
@@ -271,8 +312,7 @@ PoStatus CPostOffice::Create(const std::string& folder, const std::string& name,
         if (rc == SQLITE_OK)
             rc = p->m_db.Exec(("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str()).code;
         if (rc == SQLITE_OK)
-            rc = p->m_db.Exec(("PRAGMA user_version=" + std::to_string(kPostOfficeSchemaVersion)).c_str())
-                     .code;
+            rc = RunMigrations(p->m_db, 1);
         if (rc != SQLITE_OK)
             return p->Failure(rc, "The post office cannot be made");
         PoUid uid = NewUid();
@@ -332,13 +372,11 @@ PoStatus CPostOffice::Open(
                 + std::to_string(version) + ")." };
     if (version < 1)
         return { PoError::Corrupt, "The post office in " + folder + " has no schema version." };
-    {
-        auto q = p->m_db.Prepare("PRAGMA quick_check");
-        if (!q->Prepared() || !q->Step())
-            return p->Failure(
-                q->Status().ok() ? SQLITE_CORRUPT : q->Status().code, "The post office cannot be checked");
-        if (q->Text(0) != "ok")
-            return { PoError::Corrupt, "The post office in " + folder + " is damaged: " + q->Text(0) };
+    // The shared check: damage refuses the file (and the connection), a failure to read is itself.
+    if (::mapi::sqlite::DbStatus check = p->m_db.QuickCheck(); !check) {
+        PoError kind = Classify(check.code);
+        return { kind == PoError::None ? PoError::Io : kind,
+            "The post office in " + folder + ": " + check.text };
     }
     {
         auto q = p->m_db.Prepare("SELECT uid, name, domain FROM post_office WHERE id = 1");
@@ -362,7 +400,32 @@ PoStatus CPostOffice::Open(
         rc = p->m_db.Exec("PRAGMA foreign_keys=ON").code;
     if (rc != SQLITE_OK)
         return p->Failure(rc, "The post office cannot be opened");
+    if (version < kPostOfficeSchemaVersion)
+        if (PoStatus st = p->Upgrade(); !st)
+            return st;
     po = std::move(p);
+    return {};
+}
+
+PoStatus CPostOffice::Upgrade()
+{
+    Transaction tx(m_db);
+    if (!tx.Status().ok())
+        return Failure(tx.Status().code, "The post office cannot be upgraded");
+    // Another process may have upgraded it since the version was read.
+    int version = 0;
+    {
+        auto q = m_db.Prepare("PRAGMA user_version");
+        if (!q->Step())
+            return Failure(q->Status().code, "The post office cannot be upgraded");
+        version = static_cast<int>(q->Int(0));
+    }
+    if (version >= kPostOfficeSchemaVersion)
+        return {};
+    if (int rc = RunMigrations(m_db, version); rc != SQLITE_OK)
+        return Failure(rc, "The post office cannot be upgraded");
+    if (int rc = tx.Commit().code; rc != SQLITE_OK)
+        return Failure(rc, "The post office cannot be upgraded");
     return {};
 }
 
@@ -504,6 +567,87 @@ PoStatus CPostOffice::FindMailboxById(std::int64_t id, SMailboxInfo& out)
     if (!q->Status().ok())
         return Failure(q->Status().code, "The mailboxes cannot be read");
     return { PoError::NotFound, "There is no mailbox number " + std::to_string(id) + "." };
+}
+
+namespace {
+
+void ReadOwner(const Statement& q, SMailboxOwner& out)
+{
+    out.ownerId = q.Text(0);
+    out.profileName = q.Text(1);
+    out.userName = q.Text(2);
+    out.host = q.Text(3);
+    out.profilesFile = q.Text(4);
+    out.since = q.Int(5);
+}
+
+constexpr const char* kOwnerColumns
+    = "SELECT o.owner_id, o.profile_name, o.user_name, o.host, o.profiles_file, o.since "
+      "FROM mailbox_owner o JOIN mailbox m ON m.id = o.mailbox_id "
+      "WHERE m.name = ?1";
+
+} // namespace
+
+PoStatus CPostOffice::FindMailboxOwner(const std::string& mailbox, SMailboxOwner& out)
+{
+    auto q = m_db.Prepare(kOwnerColumns);
+    q->BindText(1, mailbox);
+    if (q->Step()) {
+        ReadOwner(*q, out);
+        return {};
+    }
+    if (!q->Status().ok())
+        return Failure(q->Status().code, "The owner of the mailbox cannot be read");
+    return { PoError::NotFound, "No profile owns the mailbox \"" + mailbox + "\"." };
+}
+
+PoStatus CPostOffice::ClaimMailbox(
+    const std::string& mailbox, const SMailboxOwner& owner, bool fTakeOver, SMailboxOwner* previous)
+{
+    if (owner.ownerId.empty())
+        return { PoError::InvalidName, "A mailbox cannot be claimed without an owner." };
+    Transaction tx(m_db);
+    if (!tx.Status().ok())
+        return Failure(tx.Status().code, "The mailbox cannot be claimed");
+    SMailboxInfo box;
+    if (PoStatus st = FindMailbox(mailbox, box); !st)
+        return st;
+    SMailboxOwner current;
+    PoStatus found = FindMailboxOwner(mailbox, current);
+    if (!found && found.error != PoError::NotFound)
+        return found;
+    if (found && current.ownerId != owner.ownerId) {
+        if (previous)
+            *previous = current;
+        if (!fTakeOver)
+            return { PoError::Owned,
+                "The mailbox " + box.address + " belongs to profile \"" + current.profileName + "\" of "
+                    + current.userName + "@" + current.host + "." };
+    }
+    auto put = m_db.Prepare("INSERT OR REPLACE INTO mailbox_owner(mailbox_id, owner_id, profile_name, "
+                            "user_name, host, profiles_file, since) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    put->Bind(1, box.id)
+        .BindText(2, owner.ownerId)
+        .BindText(3, owner.profileName)
+        .BindText(4, owner.userName)
+        .BindText(5, owner.host)
+        .BindText(6, owner.profilesFile)
+        .Bind(7, found && current.ownerId == owner.ownerId ? current.since : Now());
+    if (!put->Run().ok())
+        return Failure(put->Status().code, "The mailbox cannot be claimed");
+    if (int rc = tx.Commit().code; rc != SQLITE_OK)
+        return Failure(rc, "The mailbox cannot be claimed");
+    return {};
+}
+
+PoStatus CPostOffice::ReleaseMailbox(const std::string& mailbox, const std::string& ownerId)
+{
+    auto del = m_db.Prepare("DELETE FROM mailbox_owner WHERE owner_id = ?2 AND mailbox_id = "
+                            "(SELECT id FROM mailbox WHERE name = ?1)");
+    del->BindText(1, mailbox).BindText(2, ownerId);
+    if (!del->Run().ok())
+        return Failure(del->Status().code, "The mailbox cannot be released");
+    return {};
 }
 
 PoStatus CPostOffice::Enqueue(const std::vector<SDelivery>& deliveries)

@@ -27,6 +27,7 @@ enum class PoError {
     InvalidName, // a mailbox, display, post office or domain name that is not allowed
     NotFound, // no mailbox of that name
     Collision, // a mailbox of that name exists already
+    Owned, // the mailbox belongs to another profile
 };
 const char* PoErrorName(PoError e);
 
@@ -47,6 +48,16 @@ struct SMailboxInfo {
     bool enabled = true;
 };
 
+// The profile a mailbox belongs to: only that profile collects and sends for it.
+struct SMailboxOwner {
+    std::string ownerId; // the profile's identity (its ProfileId), random and never reused
+    std::string profileName; // for messages only
+    std::string userName; // the login name that made the claim
+    std::string host; // the machine it was made on
+    std::string profilesFile; // the profiles.ini that holds the profile
+    std::int64_t since = 0; // seconds since 1970 (UTC)
+};
+
 struct SQueuedMessage {
     std::int64_t id = 0;
     std::int64_t mailboxId = 0;
@@ -63,7 +74,10 @@ struct SDelivery {
     std::vector<std::uint8_t> data;
 };
 
-inline constexpr int kPostOfficeSchemaVersion = 1;
+// Version 2 adds the owners of mailboxes.
+inline constexpr int kPostOfficeSchemaVersion = 2;
+// "TLVP" in the database header marks a post office.
+inline constexpr int kPostOfficeApplicationId = 0x544C5650;
 inline constexpr const char* kPostOfficeFileName = "postoffice.db";
 
 using PoUid = std::array<std::uint8_t, 16>;
@@ -117,6 +131,17 @@ public:
     PoStatus FindMailbox(const std::string& name, SMailboxInfo& out);
     PoStatus FindMailboxById(std::int64_t id, SMailboxInfo& out);
 
+    // Ownership. ClaimMailbox gives the mailbox to owner when no profile owns it (or owner owns it
+    // already); when another does, Owned with *previous filled in, unless fTakeOver, which moves
+    // the mailbox to owner (and still fills in *previous). One transaction, so two claims at once
+    // cannot both win.
+    PoStatus ClaimMailbox(
+        const std::string& mailbox, const SMailboxOwner& owner, bool fTakeOver, SMailboxOwner* previous);
+    // Gives the mailbox up when ownerId owns it; nothing happens when another profile does.
+    PoStatus ReleaseMailbox(const std::string& mailbox, const std::string& ownerId);
+    // NotFound when no profile owns the mailbox (or there is no such mailbox).
+    PoStatus FindMailboxOwner(const std::string& mailbox, SMailboxOwner& out);
+
     // Queues every copy in one durable transaction: all or none. A copy whose mailbox already holds
     // or has collected (within two months) the same submission id is not queued again: a submission
     // repeated after a crash is delivered once.
@@ -135,6 +160,8 @@ public:
 private:
     CPostOffice() = default;
     PoStatus OpenDb(const std::string& folder, bool fCreate, const SOpenOptions& options);
+    // Runs the migration steps an older file needs, in one transaction.
+    PoStatus Upgrade();
     PoStatus Failure(int rc, const std::string& what) const;
 
     std::string m_strFolder;

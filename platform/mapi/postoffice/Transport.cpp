@@ -2,7 +2,9 @@
 // spoolers, the store hooks and the directory's mailbox source.
 #include "mapi/postoffice/Transport.h"
 
+#include "mapi/Profiles.h"
 #include "mapi/abook/AbServices.h"
+#include "mapi/postoffice/MailboxOwnership.h"
 #include "mapi/postoffice/PostOfficeMailboxSource.h"
 #include "mapi/postoffice/Spooler.h"
 #include "mapi/store/StoreProvider.h"
@@ -52,6 +54,8 @@ HRESULT HrFromPo(const PoStatus& st)
     case PoError::Collision:
     case PoError::Exists:
         return MAPI_E_COLLISION;
+    case PoError::Owned:
+        return MAPI_E_NO_ACCESS;
     case PoError::Io:
         return MAPI_E_DISK_ERROR;
     }
@@ -111,8 +115,38 @@ HRESULT CreateService(const ::mapi::ProfileConfig& profile, ::mapi::ServiceConfi
             return HrFromPo(st);
         }
     }
+    // The new profile owns its mailbox from the start; another profile's is refused.
+    st = ClaimMailboxFor(*po, mailbox, profile.name, profile.Get(::mapi::kProfileIdSetting),
+        profile.Get(::mapi::kTakeOverSetting) == "1");
+    if (!st) {
+        Diagnostic("Post office: " + st.text);
+        return HrFromPo(st);
+    }
     service.settings[kFolderSetting] = folder;
     service.settings[kMailboxSetting] = mailbox;
+    return S_OK;
+}
+
+HRESULT HrClaimAtLogon(CPostOffice& po, const ::mapi::ProfileConfig& profile, const std::string& mailbox)
+{
+    std::string id = profile.Get(::mapi::kProfileIdSetting);
+    if (id.empty()) {
+        if (HRESULT hr = ::mapi::HrEnsureProfileId(profile.name, id); FAILED(hr)) {
+            Diagnostic("Post office: profile '" + profile.name + "' has no identity to own its mailbox with");
+            return hr;
+        }
+    }
+    PoStatus st = ClaimMailboxFor(po, mailbox, profile.name, id, false);
+    if (st.error == PoError::Owned) {
+        Diagnostic("Post office: profile '" + profile.name + "': " + st.text
+            + " Mail is neither collected nor sent for it here; 'telvane-admin profile set " + profile.name
+            + " --take-over' moves it to this profile.");
+        return MAPI_E_NO_ACCESS;
+    }
+    if (!st) {
+        Diagnostic("Post office: profile '" + profile.name + "': " + st.text);
+        return HrFromPo(st);
+    }
     return S_OK;
 }
 
@@ -133,6 +167,9 @@ HRESULT Logon(const ::mapi::LogonContext& context, std::shared_ptr<::mapi::Provi
         Diagnostic("Post office: profile '" + context.profile.name + "': " + found.text);
         return MAPI_E_LOGON_FAILED;
     }
+    // Only the profile that owns the mailbox collects and sends for it; a free one is claimed.
+    if (HRESULT hr = HrClaimAtLogon(*po, context.profile, mailbox); FAILED(hr))
+        return hr;
     ReceiptPolicy receipts = ParseReceiptPolicy(context.profile.Get(kReceiptsSetting, "ask"));
     auto spooler = std::make_unique<CSpooler>(
         context.lpSession, context.profile.name, receipts, std::move(po), std::move(self));

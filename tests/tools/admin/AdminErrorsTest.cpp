@@ -105,7 +105,7 @@ TEST(AdminErrors, BadUsageAndReportedErrorsGiveTheirStatusAndName)
         { "bad profile mailbox", { "profile", "create", "carl", "--mailbox", "-carl" }, 1,
             { "the mailbox name '-carl' is not allowed" } },
         { "bad display name", { "profile", "set", "ann", "--display-name", "two\nlines" }, 1,
-            { "the display name 'two\nlines' is not allowed" } },
+            { "the display name 'two\\nlines' is not allowed" } }, // printed escaped
         { "delete unknown profile", { "profile", "delete", "nobody" }, 1, { "no profile named 'nobody'" } },
         { "show unknown profile", { "profile", "show", "nobody" }, 1, { "no profile named 'nobody'" } },
     };
@@ -132,7 +132,7 @@ TEST(AdminErrors, HelpForEveryCommandExitsZero)
     const std::vector<std::vector<std::string>> commands { { "--help" }, { "profile", "--help" },
         { "profile", "list" }, { "profile", "create" }, { "profile", "delete" }, { "profile", "show" },
         { "profile", "set" }, { "postoffice", "create" }, { "postoffice", "add-mailbox" },
-        { "postoffice", "list" }, { "send" }, { "fetch" }, { "list" }, { "show" }, { "folders" },
+        { "postoffice", "list" }, { "send" }, { "fetch" }, { "list" }, { "show" }, { "folders" }, { "check" },
         { "seed" } };
     for (std::vector<std::string> args : commands) {
         std::string name;

@@ -32,11 +32,14 @@ inline std::string ReadAll(const std::string& path)
 
 class ScratchHome {
 public:
-    // A fresh folder named after the running test.
-    ScratchHome()
+    // A fresh folder named after the running test; a suffix gives a test a second home (another
+    // user's, say).
+    explicit ScratchHome(const std::string& suffix = {})
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        if (!suffix.empty())
+            name += "." + suffix;
         for (char& c : name)
             if (c == '/')
                 c = '_';
@@ -49,10 +52,13 @@ public:
     std::string Path(const std::string& rel = {}) const { return (m_dir / rel).string(); }
 
     // Runs telvane-admin with args in this home.
-    SRun Run(const std::vector<std::string>& args) const
+    SRun Run(const std::vector<std::string>& args) const { return Wait(Start(args)); }
+
+    // Starts telvane-admin with args in this home without waiting; tag names its output files, so
+    // that several can run at once.
+    pid_t Start(const std::vector<std::string>& args, const std::string& tag = {}) const
     {
-        SRun r;
-        const std::string outPath = Path("stdout.txt"), errPath = Path("stderr.txt");
+        const std::string outPath = Path("stdout" + tag + ".txt"), errPath = Path("stderr" + tag + ".txt");
         pid_t pid = fork();
         if (pid == 0) {
             std::string dir = m_dir.string();
@@ -73,11 +79,18 @@ public:
             execv(TELVANE_ADMIN_PATH, argv.data());
             _exit(127);
         }
+        return pid;
+    }
+
+    // Waits for a process Start made with the same tag.
+    SRun Wait(pid_t pid, const std::string& tag = {}) const
+    {
+        SRun r;
         int wstatus = 0;
         if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus))
             r.status = WEXITSTATUS(wstatus);
-        r.out = ReadAll(outPath);
-        r.err = ReadAll(errPath);
+        r.out = ReadAll(Path("stdout" + tag + ".txt"));
+        r.err = ReadAll(Path("stderr" + tag + ".txt"));
         return r;
     }
 

@@ -392,11 +392,22 @@ STDMETHODIMP FolderObject::CreateFolder(ULONG ulFolderType, LPCSTR lpszFolderNam
     } else if (found.error != DbError::NotFound) {
         return ResultFor(found);
     } else {
+        // Another process may have made the folder since the look above: under the write lock the
+        // name is looked up again, so OPEN_IF_EXISTS opens the folder that won the race.
         Transaction tx(m_ctx->db().db());
         DbStatus status = tx.Status();
-        if (status)
-            status = m_ctx->db().CreateFolder(m_id, name, static_cast<std::int32_t>(ulFolderType), id);
-        if (status && lpszFolderComment && *lpszFolderComment)
+        bool made = false;
+        if (status) {
+            status = m_ctx->db().FindFolder(m_id, name, id);
+            if (status.ok() && !(ulFlags & OPEN_IF_EXISTS))
+                return SetLastError(MAPI_E_COLLISION, "A folder of that name already exists here."),
+                       MAPI_E_COLLISION;
+            if (status.error == DbError::NotFound) {
+                made = true;
+                status = m_ctx->db().CreateFolder(m_id, name, static_cast<std::int32_t>(ulFolderType), id);
+            }
+        }
+        if (status && made && lpszFolderComment && *lpszFolderComment)
             status = m_ctx->db().WriteFolderProp(id, { PR_COMMENT, DbValue::String(lpszFolderComment) });
         HRESULT hr = Finish(status, tx, "The folder could not be created");
         if (FAILED(hr))
