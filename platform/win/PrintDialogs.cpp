@@ -205,8 +205,13 @@ BOOL PrintDlg(LPPRINTDLG lppd)
         const bool setup = lppd->Flags & PD_PRINTSETUP;
         if (setup) {
             PrintSetupDialog dialog(printer);
-            if (!RunToolkitDialog(dialog, lppd->hwndOwner, nullptr))
+            ToolkitChoice choice;
+            if (!RunToolkitDialog(dialog, lppd->hwndOwner, &choice))
                 return FALSE;
+            if (choice.printFile) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(QString::fromStdString(*choice.printFile));
+            }
             StoreChoice(printer, lppd->hDevMode, lppd->hDevNames);
             return FinishPrintDlg(lppd, printer);
         }

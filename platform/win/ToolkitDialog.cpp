@@ -12,6 +12,7 @@
 #include "win/detail/Focus_p.h"
 #include "win/detail/FontChoice_p.h"
 #include "win/detail/ModalHook_p.h"
+#include "win/detail/PrintSetupDialog_p.h"
 #include "win/detail/ToolkitDialog_p.h"
 #include "win/detail/WindowWidget_p.h"
 #include "win/detail/Window_p.h"
@@ -129,7 +130,10 @@ BOOL SetToolkitDialogFont(HWND hwndDialog, const LOGFONT* lplf)
 BOOL SetToolkitDialogPrintFile(HWND hwndDialog, LPCSTR lpszPath)
 {
     detail::Run* run = detail::RunOf(hwndDialog);
-    if (!run || !qobject_cast<QPrintDialog*>(run->dialog.data()) || !run->choice || !lpszPath)
+    if (!run
+        || !(qobject_cast<QPrintDialog*>(run->dialog.data())
+            || dynamic_cast<detail::PrintSetupDialog*>(run->dialog.data()))
+        || !run->choice || !lpszPath)
         return FALSE;
     run->choice->printFile = lpszPath;
     return TRUE;
