@@ -4,12 +4,15 @@
 
 #include "app/MAINFRM.h"
 #include "app/MDITEMPL.h"
+#include "controls/TAB.h"
 #include "controls/TABLEVW.h"
 #include "diagnostics/DEBUG.h"
 #include "diagnostics/TRACE.h"
 #include "mapisupport/MAPIERR.h"
 #include "mapisupport/OBJMGR.h"
 #include "mapiui/MapiUI.h"
+#include "message/MSGDOC.h"
+#include "message/MSGVW.h"
 #include "resource.h"
 
 #include <cstring>
@@ -19,14 +22,15 @@
 CHeronApp theApp;
 
 BEGIN_MESSAGE_MAP(CHeronApp, CWinApp)
-// FIXME: Help > About Telvane (the About box), View > Message Store and View > Address Book (the
-// browsers' templates), File > New (the message template) and context help are bound once what
-// is behind them exists; until then the framework shows them disabled.
+// FIXME: View > Message Store and View > Address Book (the browsers' templates) and context help
+// are bound once what is behind them exists; until then the framework shows them disabled.
+ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
 ON_COMMAND(ID_OPTIONS_FONT, OnOptionsFont)
 ON_COMMAND(ID_DEBUG_TRACEOPTIONS, OnDebugTraceOptions)
 ON_COMMAND(ID_DEBUG_HEAPCHECKING, OnDebugHeapChecking)
 ON_UPDATE_COMMAND_UI(ID_DEBUG_HEAPCHECKING, OnUpdateDebugHeapChecking)
 ON_COMMAND(ID_FILE_PRINT_SETUP, CWinApp::OnFilePrintSetup)
+ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 ON_COMMAND(ID_HELP_INDEX, CWinApp::OnHelpIndex)
 ON_COMMAND(ID_HELP_USING, CWinApp::OnHelpUsing)
 ON_COMMAND(ID_HELP, CWinApp::OnHelp)
@@ -76,10 +80,10 @@ BOOL CHeronApp::InitInstance()
     SetDialogBkColor(RGB(192, 192, 192), RGB(0, 0, 0));
     Ctl3dRegister(AfxGetInstanceHandle());
     Ctl3dAutoSubclass(AfxGetInstanceHandle());
+    VERIFY(CTab::RegisterControlClass());
     CTableView::RegisterControlClass();
-    // FIXME: the "Tab" window class is registered once the tab control exists, and the browsers'
-    // remembered show commands (CStoreFrame::Initialize, CABookFrame::Initialize) are read once the
-    // browsers exist.
+    // FIXME: the browsers' remembered show commands (CStoreFrame::Initialize,
+    // CABookFrame::Initialize) are read once the browsers exist.
 
     // "-n" is a word of the command line of its own: it asks for a new session and is no part of
     // the profile name, so "bob -n" logs on to bob.
@@ -117,10 +121,14 @@ BOOL CHeronApp::InitInstance()
     m_tbmOutline.SetResourceID(IDB_OUTLINE);
     m_tbmCorners.SetResourceID(IDB_CORNERS);
 
-    // FIXME: the message template (CMDITemplate(4, 2, CMessageDoc, CMDIChildWnd, CMessageView),
-    // registered with AddDocTemplate), the store template (3, CStoreDoc, CStoreFrame, CStoreView)
-    // and the address-book template (5, CABookDoc, CABookFrame, CABookView) are made once their
-    // document, frame and view classes exist.
+    // Only the message template is registered, so File > New makes a message with no choice of
+    // type.
+    m_ptplMessage = new CMDITemplate(IDR_MESSAGETYPE, IDR_MAINFRAME, RUNTIME_CLASS(CMessageDoc),
+        RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CMessageView));
+    AddDocTemplate(m_ptplMessage);
+    // FIXME: the store template (3, CStoreDoc, CStoreFrame, CStoreView) and the address-book
+    // template (5, CABookDoc, CABookFrame, CABookView) are made once their document, frame and view
+    // classes exist.
 
     auto* pMainFrame = new CMainFrame;
     if (!pMainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE))
@@ -132,7 +140,11 @@ BOOL CHeronApp::InitInstance()
     pMainFrame->InitialShowWindow(nCmdShow);
     pMainFrame->UpdateWindow();
 
-    // FIXME: the splash window is shown here, unless the frame is minimized, once it exists.
+    // Shown without taking the activation, so that a key pressed meanwhile still goes to the frame.
+    if (!pMainFrame->IsIconic() && m_splash.Create(pMainFrame)) {
+        m_splash.ShowWindow(SW_SHOWNOACTIVATE);
+        m_splash.UpdateWindow();
+    }
 
     PrepareBitmaps();
     m_dwSplashTime = ::GetTickCount();
@@ -152,16 +164,44 @@ BOOL CHeronApp::InitInstance()
 
 BOOL CHeronApp::OnIdle(LONG lCount)
 {
-    // FIXME: removing the splash window five seconds after the strips were prepared arrives with
-    // the splash window.
-    return CWinApp::OnIdle(lCount);
+    BOOL bResult = CWinApp::OnIdle(lCount);
+    if (!m_splash.GetSafeHwnd())
+        return bResult;
+    // Unsigned difference: right across the tick count's wrap.
+    if (::GetTickCount() - m_dwSplashTime > 5000) {
+        RemoveSplash();
+        return bResult;
+    }
+    return TRUE; // called again without waiting for a message until the time is over
 }
 
 BOOL CHeronApp::PreTranslateMessage(MSG* pMsg)
 {
-    // FIXME: the first key or mouse button removing the splash window arrives with the splash
-    // window.
-    return CWinApp::PreTranslateMessage(pMsg);
+    BOOL bResult = CWinApp::PreTranslateMessage(pMsg);
+    if (m_splash.GetSafeHwnd()) {
+        switch (pMsg->message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_NCLBUTTONDOWN:
+        case WM_NCRBUTTONDOWN:
+        case WM_NCMBUTTONDOWN:
+            RemoveSplash(); // the input itself still goes where it was going
+            break;
+        default:
+            break;
+        }
+    }
+    return bResult;
+}
+
+void CHeronApp::RemoveSplash()
+{
+    m_splash.DestroyWindow();
+    if (m_pMainWnd && m_pMainWnd->GetSafeHwnd())
+        m_pMainWnd->UpdateWindow();
 }
 
 int CHeronApp::ExitInstance()
@@ -215,6 +255,7 @@ int CHeronApp::ExitInstance()
     Ctl3dUnregister(AfxGetInstanceHandle());
 
     int nResult = CWinApp::ExitInstance();
+    m_ptplMessage = nullptr; // deleted by the framework's exit
     CheckForZombies();
     return nResult;
 }
