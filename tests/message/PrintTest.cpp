@@ -242,6 +242,19 @@ TEST_F(PrintMessageTest, AShortMessagePrintsOnOnePageWithHeaderHeadingBodyAndFoo
     EXPECT_EQ(TempFiles(), QStringList {});
 }
 
+TEST_F(PrintMessageTest, ARenderingThatCannotBeMadeIsReportedAndLeavesHeaderAndFooter)
+{
+    CMessageView* pView = OpenMessage("Subject", "Body");
+    ASSERT_NE(pView, nullptr);
+    // No folder for the temporary file.
+    ::setenv("TMPDIR", m_dirTemp.filePath("missing").toUtf8().constData(), 1);
+    const QString path = OutPath("failed.pdf");
+    Print(pView, path);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].rfind(StringOf(IDS_PRINTFAILED), 0), 0u) << m_boxes[0];
+    EXPECT_EQ(PageLines(path), (std::vector<Strings> { { "Telvane", Today() + " 1" } }));
+}
+
 TEST_F(PrintMessageTest, TheHeadingLabelsPrintBold)
 {
     // The same word at the same size, bold in the heading and plain in the body.
@@ -312,8 +325,9 @@ TEST_F(PrintMessageTest, ALongBodyTakesTheLinesItNeedsEachWordOnceAndInsideTheRu
             yLowest = std::max(yLowest, w.yMax);
         }
         // A page ends only when another line of 10 points would not fit above the rule.
-        if (i + 1 < pages.size())
+        if (i + 1 < pages.size()) {
             EXPECT_LT(yRule - yLowest, 14.0);
+        }
     }
     EXPECT_EQ(astrPrinted, astrWords);
     EXPECT_EQ(cchX, 300u);
