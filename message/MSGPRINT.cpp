@@ -226,8 +226,11 @@ int CMessageView::PrintLine(CDC* pDC, CRect* prc, BOOL fForcePrint)
     SRichTextState stStart;
     rtf.GetState(&stStart);
     if (!fForcePrint && prc->top - m_cyLine < prc->bottom) {
-        // No room for another line: the page ends, unless no text is left at all.
-        const WORD wToken = rtf.GetNext();
+        // No room for another line: the page ends, unless nothing but empty lines is left.
+        WORD wToken = 0;
+        while ((wToken = rtf.GetNext()) != 0)
+            if (rtf.m_nType == rtfChar ? rtf.m_ch != '\n' : rtf.m_sp == spPageBreak)
+                break;
         rtf.SetState(&stStart);
         return wToken == 0 ? plTextEnd : plPageEnd;
     }

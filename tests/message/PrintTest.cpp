@@ -336,6 +336,34 @@ TEST_F(PrintMessageTest, ALongBodyTakesTheLinesItNeedsEachWordOnceAndInsideTheRu
     EXPECT_EQ(TempFiles(), QStringList {});
 }
 
+TEST_F(PrintMessageTest, EmptyLinesAfterAFullPageMakeNoPageOfTheirOwn)
+{
+    // How many body lines the first page takes, then a body of just that many and empty lines.
+    std::string strBody;
+    for (int i = 1; i <= 200; ++i)
+        strBody += "line" + std::to_string(i) + "\r\n";
+    CMessageView* pView = OpenMessage("Full", strBody);
+    ASSERT_NE(pView, nullptr);
+    Print(pView, OutPath("count.pdf"));
+    const std::vector<Strings> counted = PageLines(OutPath("count.pdf"));
+    ASSERT_GE(counted.size(), 2u);
+    const std::string strLast = counted[0][counted[0].size() - 2];
+    ASSERT_EQ(strLast.rfind("line", 0), 0u) << strLast;
+    const int cLines = std::stoi(strLast.substr(4));
+
+    strBody.clear();
+    for (int i = 1; i <= cLines; ++i)
+        strBody += "line" + std::to_string(i) + "\r\n";
+    pView->GetParentFrame()->SendMessage(WM_CLOSE);
+    pView = OpenMessage("Full", strBody + "\r\n\r\n\r\n");
+    ASSERT_NE(pView, nullptr);
+    Print(pView, OutPath("full.pdf"));
+    const std::vector<Strings> pages = PageLines(OutPath("full.pdf"));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0][pages[0].size() - 2], strLast);
+    EXPECT_EQ(pages[0].back(), Today() + " 1");
+}
+
 TEST_F(PrintMessageTest, PreviewForwardToTheLastPageAndBackShowsThePrintedPages)
 {
     Strings astrWords;
