@@ -116,7 +116,13 @@ void CMessageView::OnBeginPrinting(CDC* pDC, CPrintInfo* /*pInfo*/)
         m_pfntBold = new CFont;
         if (!MakeFont(m_pfntNormal, twPrintTextSize, FW_NORMAL, FF_SWISS)
             || !MakeFont(m_pfntBold, twPrintTextSize, FW_BOLD, FF_SWISS)) {
-            hr = E_FAIL;
+            // Without its fonts no page gets text.
+            delete m_pfntNormal;
+            m_pfntNormal = nullptr;
+            delete m_pfntBold;
+            m_pfntBold = nullptr;
+            if (SUCCEEDED(hr))
+                hr = E_FAIL;
         } else {
             CFont* pfntPrev = pDC->SelectObject(m_pfntNormal);
             TEXTMETRIC tm {};
