@@ -387,7 +387,13 @@ BOOL PlayPreviewPage(HDC hdcPreview, int nPage, HDC hdcTarget, const RECT* lprcS
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawPicture(0, 0, *job->pages[nPage]);
+    // Playing a picture scales it by the target's resolution over the picture's own (the
+    // screen's); the page is scaled to the sheet already, so that step is undone. It is 1 on the
+    // screen and matters on a printer.
+    const QPicture& page = *job->pages[nPage];
+    painter->scale(double(page.logicalDpiX()) / painter->device()->logicalDpiX(),
+        double(page.logicalDpiY()) / painter->device()->logicalDpiY());
+    painter->drawPicture(0, 0, page);
     return TRUE;
 }
 
