@@ -73,9 +73,11 @@ done
 
 # The guide: its pages are there and every local link of every page resolves.
 GUIDE=$PREFIX/share/telvane/guide
-# The help window opens these two pages by name (Help > Index and F1, Help > Using Help).
+# The help window opens these two pages by name (Help > Index and F1, Help > Using Help), at the
+# same place relative to the program installed and in the build tree.
 for page in index.html using-help.html; do
   [ -f "$GUIDE/$page" ] || fail "the guide's page $page is not installed"
+  [ -f "$BUILD/share/telvane/guide/$page" ] || fail "the guide's page $page is not in the build tree"
 done
 for page in "$GUIDE"/*.html; do
   for link in $(grep -oE '(href|src)="[^"]*"' "$page" | sed -E 's/^[a-z]+="//; s/"$//'); do
