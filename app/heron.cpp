@@ -4,12 +4,15 @@
 
 #include "app/MAINFRM.h"
 #include "app/MDITEMPL.h"
+#include "controls/TAB.h"
 #include "controls/TABLEVW.h"
 #include "diagnostics/DEBUG.h"
 #include "diagnostics/TRACE.h"
 #include "mapisupport/MAPIERR.h"
 #include "mapisupport/OBJMGR.h"
 #include "mapiui/MapiUI.h"
+#include "message/MSGDOC.h"
+#include "message/MSGVW.h"
 #include "resource.h"
 
 #include <cstring>
@@ -18,8 +21,9 @@ CHeronApp theApp;
 
 BEGIN_MESSAGE_MAP(CHeronApp, CWinApp)
 // FIXME: Help > About Telvane (the About box), View > Message Store and View > Address Book (the
-// browsers' templates), File > New (the message template) and the help commands are bound once
-// what is behind them exists; until then the framework shows them disabled.
+// browsers' templates) and the help commands are bound once what is behind them exists; until then
+// the framework shows them disabled.
+ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
 ON_COMMAND(ID_OPTIONS_FONT, OnOptionsFont)
 ON_COMMAND(ID_DEBUG_TRACEOPTIONS, OnDebugTraceOptions)
 ON_COMMAND(ID_DEBUG_HEAPCHECKING, OnDebugHeapChecking)
@@ -47,9 +51,9 @@ BOOL CHeronApp::InitInstance()
     // FIXME: Ctl3dRegister and Ctl3dAutoSubclass: the 3-D controls calls are not in the platform yet
     // (the toolkit's style already gives the 3-D look).
     CTableView::RegisterControlClass();
-    // FIXME: the "Tab" window class is registered once the tab control exists, and the browsers'
-    // remembered show commands (CStoreFrame::Initialize, CABookFrame::Initialize) are read once the
-    // browsers exist.
+    VERIFY(CTab::RegisterControlClass());
+    // FIXME: the browsers' remembered show commands (CStoreFrame::Initialize,
+    // CABookFrame::Initialize) are read once the browsers exist.
 
     LPCSTR pszProfile = m_lpCmdLine ? m_lpCmdLine : "";
     ULONG ulFlags = MAPI_LOGON_UI | MAPI_EXTENDED;
@@ -83,10 +87,14 @@ BOOL CHeronApp::InitInstance()
     m_tbmOutline.SetResourceID(IDB_OUTLINE);
     m_tbmCorners.SetResourceID(IDB_CORNERS);
 
-    // FIXME: the message template (CMDITemplate(4, 2, CMessageDoc, CMDIChildWnd, CMessageView),
-    // registered with AddDocTemplate), the store template (3, CStoreDoc, CStoreFrame, CStoreView)
-    // and the address-book template (5, CABookDoc, CABookFrame, CABookView) are made once their
-    // document, frame and view classes exist.
+    // Only the message template is registered, so File > New makes a message with no choice of
+    // type.
+    m_ptplMessage = new CMDITemplate(IDR_MESSAGETYPE, IDR_MAINFRAME, RUNTIME_CLASS(CMessageDoc),
+        RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CMessageView));
+    AddDocTemplate(m_ptplMessage);
+    // FIXME: the store template (3, CStoreDoc, CStoreFrame, CStoreView) and the address-book
+    // template (5, CABookDoc, CABookFrame, CABookView) are made once their document, frame and view
+    // classes exist.
 
     auto* pMainFrame = new CMainFrame;
     if (!pMainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE))
@@ -181,6 +189,7 @@ int CHeronApp::ExitInstance()
     // FIXME: Ctl3dUnregister once the 3-D controls calls are in the platform.
 
     int nResult = CWinApp::ExitInstance();
+    m_ptplMessage = nullptr; // deleted by the framework's exit
     CheckForZombies();
     return nResult;
 }
