@@ -24,7 +24,7 @@ struct CTabTestAccess {
 };
 
 // A top-level window that records the WM_COMMAND messages it gets.
-class CRecordingParent : public CWnd {
+class CTabRecordingParent : public CWnd {
 public:
     struct SCommand {
         WPARAM wParam;
@@ -165,7 +165,7 @@ protected:
         return c;
     }
 
-    CRecordingParent m_parent;
+    CTabRecordingParent m_parent;
 };
 
 // Registers dialog templates as resources of the ids given, for the page hosts to load. The bytes
