@@ -96,6 +96,8 @@ protected:
     void ApplyFontChoice(LOGFONT& lf);
     void PrepareBitmaps();
 
+    // View > Message Store: a further store browser window.
+    afx_msg void OnViewMessageStore();
     afx_msg void OnOptionsFont();
     // The debug menu: the Trace Options dialog, and the heap-checking switch with its check mark.
     afx_msg void OnDebugTraceOptions();
