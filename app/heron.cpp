@@ -96,8 +96,8 @@ BOOL CHeronApp::InitInstance()
     m_ptplMessage = new CMDITemplate(IDR_MESSAGETYPE, IDR_MAINFRAME, RUNTIME_CLASS(CMessageDoc),
         RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CMessageView));
     AddDocTemplate(m_ptplMessage);
-    m_ptplStore = new CMDITemplate(
-        IDR_STORETYPE, IDR_MAINFRAME, RUNTIME_CLASS(CStoreDoc), RUNTIME_CLASS(CStoreFrame), RUNTIME_CLASS(CStoreView));
+    m_ptplStore = new CMDITemplate(IDR_STORETYPE, IDR_MAINFRAME, RUNTIME_CLASS(CStoreDoc),
+        RUNTIME_CLASS(CStoreFrame), RUNTIME_CLASS(CStoreView));
     // FIXME: the address-book template (5, CABookDoc, CABookFrame, CABookView) is made once its
     // document, frame and view classes exist.
 

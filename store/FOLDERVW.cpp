@@ -2,8 +2,8 @@
 // deleting of messages and the dragging of column boundaries.
 #include "store/FOLDERVW.h"
 
-#include "app/heron.h"
 #include "app/MDITEMPL.h"
+#include "app/heron.h"
 #include "diagnostics/DEBUG.h"
 #include "diagnostics/PROPDLG.h"
 #include "resource.h"
@@ -97,13 +97,9 @@ void CFolderView::Dump(CDumpContext& dc) const
     CView::Dump(dc);
 }
 
-void CFolderView::OnDraw(CDC*)
-{
-}
+void CFolderView::OnDraw(CDC*) { }
 
-void CFolderView::OnInitialUpdate()
-{
-}
+void CFolderView::OnInitialUpdate() { }
 
 int CFolderView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
@@ -111,7 +107,8 @@ int CFolderView::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     if (!m_hb.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP, 0))
         return -1;
-    if (!m_tv.Create(WS_CHILD | WS_VISIBLE | LBS_DISABLENOSCROLL | LBS_NOTIFY, CRect(10, 10, 200, 150), this, kListID))
+    if (!m_tv.Create(
+            WS_CHILD | WS_VISIBLE | LBS_DISABLENOSCROLL | LBS_NOTIFY, CRect(10, 10, 200, 150), this, kListID))
         return -1;
     m_tv.SetFont(theApp.GetFont(), TRUE);
     UpdateHeadingBar();
@@ -263,9 +260,9 @@ void CFolderView::OnFileOpen()
     IMAPIFolder* pfldr = GetDocument()->GetSelectedFolder();
     LPMESSAGE pMsg = nullptr;
     ULONG ulType = 0;
-    HRESULT hr = pfldr
-        ? pfldr->OpenEntry(cbEntryID, pEntryID, nullptr, MAPI_MODIFY, &ulType, reinterpret_cast<LPUNKNOWN*>(&pMsg))
-        : MAPI_E_NOT_FOUND;
+    HRESULT hr = pfldr ? pfldr->OpenEntry(
+                     cbEntryID, pEntryID, nullptr, MAPI_MODIFY, &ulType, reinterpret_cast<LPUNKNOWN*>(&pMsg))
+                       : MAPI_E_NOT_FOUND;
     MAPIFreeBuffer(pEntryID);
     if (FAILED(hr)) {
         DebugTraceFn("OnFileOpen - could not open message\n");
@@ -284,7 +281,8 @@ void CFolderView::OnFileDelete()
     SBinary bin { cbEntryID, reinterpret_cast<LPBYTE>(pEntryID) };
     ENTRYLIST el { 1, &bin };
     HWND hwndMain = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr;
-    HRESULT hr = pfldr ? pfldr->DeleteMessages(&el, ULONG_PTR(hwndMain), nullptr, MESSAGE_DIALOG) : MAPI_E_NOT_FOUND;
+    HRESULT hr
+        = pfldr ? pfldr->DeleteMessages(&el, ULONG_PTR(hwndMain), nullptr, MESSAGE_DIALOG) : MAPI_E_NOT_FOUND;
     MAPIFreeBuffer(pEntryID);
     if (FAILED(hr))
         DebugTraceFn("OnFileDelete - could not delete message\n");

@@ -81,8 +81,8 @@ void CMessageTableView::DrawItem(LPDRAWITEMSTRUCT lpDIS)
     HDC hdcMem = nullptr;
     HGDIOBJ hOldBm = nullptr;
 
-    auto drawText = [&](const RECT& rc, int x, const char* psz) {
-        ::ExtTextOut(hdc, x + 4, rc.top, ETO_OPAQUE | ETO_CLIPPED, &rc, psz, UINT(std::strlen(psz)), nullptr);
+    auto drawText = [&](const RECT& rc, int x, const CString& str) {
+        ::ExtTextOut(hdc, x + 4, rc.top, ETO_OPAQUE | ETO_CLIPPED, &rc, str, UINT(str.GetLength()), nullptr);
     };
 
     int x = rcItem.left;
@@ -94,7 +94,9 @@ void CMessageTableView::DrawItem(LPDRAWITEMSTRUCT lpDIS)
         const SPropValue& val = pv[iValue];
         switch (dwKind) {
         case ckText:
-            drawText(rc, x, PROP_TYPE(val.ulPropTag) == PT_STRING8 && val.Value.lpszA ? val.Value.lpszA : "");
+        case ckDateTime:
+        case ckNumber:
+            drawText(rc, x, CellText(dwKind, val));
             break;
         case ckMessageIcon: {
             ::ExtTextOut(hdc, x, rc.top, ETO_OPAQUE, &rc, "", 0, nullptr);
@@ -104,26 +106,13 @@ void CMessageTableView::DrawItem(LPDRAWITEMSTRUCT lpDIS)
                 HGDIOBJ h = ::SelectObject(hdcMem, m_pbmIcons->m_hObject);
                 if (!hOldBm)
                     hOldBm = h;
-                const int xSrc = ((ulFlags & MSGFLAG_READ) ? kImage : 0) + ((ulFlags & MSGFLAG_HASATTACH) ? 32 : 0);
-                ::BitBlt(hdc, x + 4, rc.top + (cyRow - kImage) / 2, kImage, kImage, hdcMem, xSrc, ySrc, SRCCOPY);
+                const int xSrc = ((ulFlags & MSGFLAG_READ) ? kImage : 0)
+                    + ((ulFlags & MSGFLAG_HASATTACH) ? 2 * kImage : 0);
+                ::BitBlt(
+                    hdc, x + 4, rc.top + (cyRow - kImage) / 2, kImage, kImage, hdcMem, xSrc, ySrc, SRCCOPY);
             }
             break;
         }
-        case ckDateTime: {
-            char szDate[64] = "";
-            SYSTEMTIME st {};
-            if (PROP_TYPE(val.ulPropTag) == PT_SYSTIME && ::FileTimeToSystemTime(&val.Value.ft, &st))
-                std::snprintf(szDate, sizeof szDate, "%2d/%02d/%02d %02d:%02d:%02d", st.wDay, st.wMonth, st.wYear,
-                    st.wHour, st.wMinute, st.wSecond);
-            drawText(rc, x, szDate);
-            break;
-        }
-        case ckNumber:
-            sz[0] = '\0';
-            if (PROP_TYPE(val.ulPropTag) == PT_LONG)
-                std::snprintf(sz, sizeof sz, "%ld", long(val.Value.l));
-            drawText(rc, x, sz);
-            break;
         default:
             DbgTrace(tagTableView, "Cannot draw unsupported column type\n");
             ::ExtTextOut(hdc, x, rc.top, ETO_OPAQUE, &rc, "", 0, nullptr);
@@ -140,6 +129,42 @@ void CMessageTableView::DrawItem(LPDRAWITEMSTRUCT lpDIS)
     }
     if (hOldFont)
         ::SelectObject(hdc, hOldFont);
+}
+
+CString CMessageTableView::CellText(DWORD dwKind, const SPropValue& val)
+{
+    switch (dwKind) {
+    case ckText:
+        return PROP_TYPE(val.ulPropTag) == PT_STRING8 && val.Value.lpszA ? CString(val.Value.lpszA)
+                                                                         : CString();
+    case ckDateTime: {
+        char szDate[64] = "";
+        SYSTEMTIME st {};
+        if (PROP_TYPE(val.ulPropTag) == PT_SYSTIME && ::FileTimeToSystemTime(&val.Value.ft, &st))
+            std::snprintf(szDate, sizeof szDate, "%2d/%02d/%02d %02d:%02d:%02d", st.wDay, st.wMonth, st.wYear,
+                st.wHour, st.wMinute, st.wSecond);
+        return CString(szDate);
+    }
+    case ckNumber:
+        sz[0] = '\0';
+        if (PROP_TYPE(val.ulPropTag) == PT_LONG)
+            std::snprintf(sz, sizeof sz, "%ld", long(val.Value.l));
+        return CString(sz);
+    default:
+        return CString();
+    }
+}
+
+LRESULT CMessageTableView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT lResult = CTableView::WindowProc(message, wParam, lParam);
+    if (message == WM_GETDLGCODE) {
+        const auto* pMsg = reinterpret_cast<const MSG*>(lParam);
+        if (pMsg && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_CHAR)
+            && (pMsg->wParam == VK_RETURN || pMsg->wParam == '\r'))
+            lResult |= DLGC_WANTMESSAGE;
+    }
+    return lResult;
 }
 
 void CMessageTableView::OnLButtonDown(UINT nFlags, CPoint point)

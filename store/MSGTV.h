@@ -41,6 +41,15 @@ public:
     void AssertValid() const override;
 
     ULONG GetRowHeight() const { return m_cyRow; }
+    // The text a cell of kind dwKind shows for val: the string of a text column, the stored time
+    // as " d/mm/yyyy hh:mm:ss" (day padded to two characters, no conversion to local time), the
+    // number; empty for any other type or kind.
+    static CString CellText(DWORD dwKind, const SPropValue& val);
+
+    // Enter in the store frame, which treats keys as a dialog does, reaches the list (which opens
+    // the message) instead of pressing a default button.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 protected:
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
 

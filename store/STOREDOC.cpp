@@ -55,9 +55,7 @@ BOOL CStoreDoc::OnOpenDocument(LPCSTR)
     return FALSE;
 }
 
-void CStoreDoc::Serialize(CArchive&)
-{
-}
+void CStoreDoc::Serialize(CArchive&) { }
 
 void CStoreDoc::AssertValid() const
 {

@@ -1,9 +1,9 @@
 // CStoreFrame: the store browser's panes, its keyboard navigation and its remembered show state.
 #include "store/STOREFRM.h"
 
+#include "resource.h"
 #include "store/FOLDERVW.h"
 #include "store/STOREVW.h"
-#include "resource.h"
 
 IMPLEMENT_DYNCREATE(CStoreFrame, CMDIChildWnd)
 

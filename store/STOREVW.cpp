@@ -49,9 +49,7 @@ void CStoreView::Dump(CDumpContext& dc) const
     CView::Dump(dc);
 }
 
-void CStoreView::OnDraw(CDC*)
-{
-}
+void CStoreView::OnDraw(CDC*) { }
 
 int CStoreView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
@@ -145,8 +143,9 @@ void CStoreView::OnSelChange()
         hr = pmdb->GetProps(LPSPROPTAGARRAY_OF(tagaSubtree), 0, &cValues, &pval);
         if (SUCCEEDED(hr)) {
             if (pval && cValues >= 1 && pval[0].ulPropTag == PR_IPM_SUBTREE_ENTRYID) {
-                if (FAILED(pmdb->OpenEntry(pval[0].Value.bin.cb, reinterpret_cast<LPENTRYID>(pval[0].Value.bin.lpb),
-                        nullptr, MAPI_MODIFY, &ulType, reinterpret_cast<LPUNKNOWN*>(&pfldr)))) {
+                if (FAILED(pmdb->OpenEntry(pval[0].Value.bin.cb,
+                        reinterpret_cast<LPENTRYID>(pval[0].Value.bin.lpb), nullptr, MAPI_MODIFY, &ulType,
+                        reinterpret_cast<LPUNKNOWN*>(&pfldr)))) {
                     pfldr = nullptr;
                     DebugTraceFn("ExpandRow - could not open PR_IPM_SUBTREE_ENTRYID container\n");
                 }
@@ -154,7 +153,8 @@ void CStoreView::OnSelChange()
             MAPIFreeBuffer(pval);
         }
         if (!pfldr
-            && FAILED(pmdb->OpenEntry(0, nullptr, nullptr, MAPI_MODIFY, &ulType, reinterpret_cast<LPUNKNOWN*>(&pfldr)))) {
+            && FAILED(pmdb->OpenEntry(
+                0, nullptr, nullptr, MAPI_MODIFY, &ulType, reinterpret_cast<LPUNKNOWN*>(&pfldr)))) {
             DebugTraceFn("ExpandRow - could not open root container\n");
             pmdb->Release();
             ClearSelection();
@@ -163,7 +163,8 @@ void CStoreView::OnSelChange()
         MakeIndependentObject(pfldr, pmdb, __FILE__, __LINE__);
         pmdb->Release();
     } else {
-        hr = pSession->OpenEntry(cbEntryID, pEntryID, nullptr, MAPI_MODIFY, &ulType, reinterpret_cast<LPUNKNOWN*>(&pfldr));
+        hr = pSession->OpenEntry(
+            cbEntryID, pEntryID, nullptr, MAPI_MODIFY, &ulType, reinterpret_cast<LPUNKNOWN*>(&pfldr));
         MAPIFreeBuffer(pEntryID);
         if (FAILED(hr)) {
             TraceMapiResult("OpenEntry", hr);
