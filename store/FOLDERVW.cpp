@@ -75,6 +75,40 @@ DWORD KindOf(ULONG ulPropTag)
 
 } // namespace
 
+// The column-boundary bar: a thin child window of the pane, above the pane's other children,
+// painted in the window-text colour. Its going uncovers what it hid, so it leaves no trace.
+class CTrackBar : public CWnd {
+public:
+    BOOL Show(CWnd* pParent, int x, int cy)
+    {
+        if (!m_hWnd) {
+            LPCSTR pszClass = AfxRegisterWndClass(0, nullptr, nullptr);
+            if (!CreateEx(
+                    0, pszClass, "", WS_CHILD | WS_DISABLED, x, 0, cxTrackBar, cy, pParent->m_hWnd, nullptr))
+                return FALSE;
+        }
+        SetWindowPos(nullptr, x, 0, cxTrackBar, cy, SWP_SHOWWINDOW);
+        UpdateWindow();
+        return TRUE;
+    }
+
+protected:
+    afx_msg void OnPaint()
+    {
+        CPaintDC dc(this);
+        CRect rc;
+        GetClientRect(&rc);
+        dc.FillSolidRect(&rc, ::GetSysColor(COLOR_WINDOWTEXT));
+    }
+    afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTrackBar, CWnd)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
 CFolderView::CFolderView()
     : m_cColumns(5)
 {
@@ -137,8 +171,13 @@ void CFolderView::OnFontChange()
     m_tv.SetFont(theApp.GetFont(), TRUE);
 }
 
+CFolderView::~CFolderView() = default;
+
 void CFolderView::OnDestroy()
 {
+    if (m_pTrack && m_pTrack->m_hWnd)
+        m_pTrack->DestroyWindow();
+    m_pTrack.reset();
     CView::OnDestroy();
     m_tv.SetTable(nullptr);
 }
@@ -214,27 +253,14 @@ LRESULT CFolderView::OnTrackSize(WPARAM wParam, LPARAM lParam)
     CRect rcClient;
     GetClientRect(&rcClient);
     const int x = std::min<int>(int(lParam), rcClient.right);
-    switch (wParam) {
-    case 0:
-        ixPrev = x;
-        if (!m_wndTrack.m_hWnd) {
-            LPCSTR pszClass = AfxRegisterWndClass(0, nullptr, ::GetSysColorBrush(COLOR_WINDOWTEXT));
-            m_wndTrack.CreateEx(0, pszClass, "", WS_CHILD | WS_DISABLED, ixPrev, 0, cxTrackBar,
-                rcClient.Height(), m_hWnd, nullptr);
-        }
-        if (m_wndTrack.m_hWnd)
-            m_wndTrack.SetWindowPos(nullptr, ixPrev, 0, cxTrackBar, rcClient.Height(), SWP_SHOWWINDOW);
-        break;
-    case 1:
-        ixPrev = x;
-        if (m_wndTrack.m_hWnd)
-            m_wndTrack.SetWindowPos(nullptr, ixPrev, 0, cxTrackBar, rcClient.Height(), SWP_SHOWWINDOW);
-        break;
-    default:
-        ixPrev = x;
-        if (m_wndTrack.m_hWnd)
-            m_wndTrack.DestroyWindow();
-        break;
+    ixPrev = x;
+    if (wParam == 0 || wParam == 1) {
+        if (!m_pTrack)
+            m_pTrack = std::make_unique<CTrackBar>();
+        m_pTrack->Show(this, ixPrev, rcClient.Height());
+    } else if (m_pTrack) {
+        m_pTrack->DestroyWindow();
+        m_pTrack.reset();
     }
     return 0;
 }

@@ -8,7 +8,10 @@
 #include "controls/TABLEDLG.h"
 #include "store/MSGTV.h"
 
+#include <memory>
+
 class CStoreDoc;
+class CTrackBar;
 
 // Every column the pane can show, in the order the chooser gets the available ones; the five a
 // new pane shows; the properties every row carries ahead of the shown columns.
@@ -20,7 +23,7 @@ class CFolderView : public CView {
     DECLARE_DYNCREATE(CFolderView)
 public:
     CFolderView();
-    ~CFolderView() override = default;
+    ~CFolderView() override;
 
     CStoreDoc* GetDocument() const;
     CMessageTableView& GetList() { return m_tv; }
@@ -51,7 +54,7 @@ protected:
     CMessageTableView m_tv; // control id 2
     int m_cColumns;
     SColumnDesc m_acd[cColumnsMax];
-    CWnd m_wndTrack; // the column-boundary bar while the user drags a heading edge
+    std::unique_ptr<CTrackBar> m_pTrack; // the column-boundary bar while a heading edge is dragged
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnSize(UINT nType, int cx, int cy);

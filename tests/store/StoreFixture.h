@@ -139,9 +139,7 @@ protected:
                 pAttach->Release();
             }
             EXPECT_EQ(pMsg->SaveChanges(KEEP_OPEN_READWRITE), S_OK);
-            if (m.fRead) {
-                EXPECT_EQ(pMsg->SetReadFlag(0), S_OK);
-            }
+            EXPECT_EQ(pMsg->SetReadFlag(m.fRead ? 0 : CLEAR_READ_FLAG), S_OK);
             eids.push_back(BinaryProp(pMsg, PR_ENTRYID));
             pMsg->Release();
         }
@@ -378,6 +376,13 @@ protected:
         return tlv::win::detail::ImageFromBitmap(static_cast<HBITMAP>(pbm->m_hObject))
             .copy(x, y, 16, 16)
             .convertToFormat(QImage::Format_RGB32);
+    }
+    // Whether the picture is drawn at (x, y) of the image. Its top and bottom lines are left out:
+    // a focused row's focus rectangle runs along them.
+    static bool HasCellAt(const QImage& img, int x, int y, const QImage& cell)
+    {
+        const int cy = cell.height() - 2;
+        return img.copy(x, y + 1, cell.width(), cy) == cell.copy(0, 1, cell.width(), cy);
     }
     // How many pixels of a rectangle have the colour.
     static int CountColour(const QImage& img, QRect rc, QRgb rgb)
