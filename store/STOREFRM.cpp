@@ -41,6 +41,7 @@ void CStoreFrame::ActivateFrame(int nCmdShow)
     if (nCmdShow == -1)
         nCmdShow = m_nDefCmdShow;
     CMDIChildWnd::ActivateFrame(nCmdShow);
+    m_fActivated = TRUE;
 }
 
 BOOL CStoreFrame::PreTranslateMessage(MSG* pMsg)
@@ -67,7 +68,9 @@ BOOL CStoreFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
 void CStoreFrame::OnSize(UINT nType, int cx, int cy)
 {
     CMDIChildWnd::OnSize(nType, cx, cy);
-    if (!IsWindowVisible())
+    // Sizes before the frame is first activated belong to its creation (the client places a new
+    // child before it takes its show command), not to the user.
+    if (!m_fActivated || !IsWindowVisible())
         return;
     if (nType == SIZE_RESTORED)
         m_nDefCmdShow = SW_SHOWNORMAL;

@@ -31,6 +31,8 @@ public:
 protected:
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
 
+    BOOL m_fActivated = FALSE; // ActivateFrame has shown the frame once
+
     // Remembers maximized or restored while the frame is visible; minimizing changes nothing.
     afx_msg void OnSize(UINT nType, int cx, int cy);
     // View > Columns... is always the contents pane's, whichever pane has the focus.
