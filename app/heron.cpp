@@ -53,8 +53,8 @@ BOOL CHeronApp::InitInstance()
     SetDialogBkColor(RGB(192, 192, 192), RGB(0, 0, 0));
     // FIXME: Ctl3dRegister and Ctl3dAutoSubclass: the 3-D controls calls are not in the platform yet
     // (the toolkit's style already gives the 3-D look).
-    CTableView::RegisterControlClass();
     VERIFY(CTab::RegisterControlClass());
+    CTableView::RegisterControlClass();
     CStoreFrame::Initialize();
     // FIXME: the address-book browser's remembered show command (CABookFrame::Initialize) is read
     // once that browser exists.
