@@ -1,0 +1,192 @@
+// CFolderTableView: what the folder tree adds to the hierarchy view: its columns and order, the
+// painting of folder and store rows, and the completing left click and refreshing right click.
+#include "store/FOLDERHV.h"
+
+#include "app/heron.h"
+#include "diagnostics/TRACE.h"
+#include "mapisupport/MAPIERR.h"
+#include "mapisupport/UTILS.h"
+
+#include <cstring>
+
+IMPLEMENT_DYNAMIC(CFolderTableView, CHierarchyView)
+
+BEGIN_MESSAGE_MAP(CFolderTableView, CHierarchyView)
+ON_WM_LBUTTONDOWN()
+ON_WM_CREATE()
+ON_WM_RBUTTONDOWN()
+END_MESSAGE_MAP()
+
+namespace {
+
+constexpr int kImage = 16; // every picture is 16 x 16; one level indents by as much
+
+// Must match the row values DrawItem reads.
+SizedSPropTagArray(4, pta) = { 4, { PR_ENTRYID, PR_SUBFOLDERS, PR_DISPLAY_NAME, PR_CONTENT_UNREAD } };
+SizedSSortOrderSet(1, sos) = { 1, 0, 0, { { PR_DISPLAY_NAME, TABLE_SORT_ASCEND } } };
+
+} // namespace
+
+CFolderTableView::CFolderTableView()
+{
+    m_pbmIcons = theApp.GetBitmapFolders();
+}
+
+void CFolderTableView::AssertValid() const
+{
+    CWnd::AssertValid();
+}
+
+int CFolderTableView::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CHierarchyView::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    return 0;
+}
+
+HRESULT CFolderTableView::SetTableColumns(LPMAPITABLE ptbl)
+{
+    HRESULT hr = ptbl->SetColumns(LPSPROPTAGARRAY_OF(pta), 0);
+    if (FAILED(hr)) {
+        DbgTrace(tagFolderHV, "SetTableColumns - ");
+        if (MAPI_SCODE(hr) != 0)
+            TraceMapiResult("SetColumns", hr);
+        return hr;
+    }
+    hr = ptbl->SortTable(LPSSORTORDERSET_OF(sos), 0);
+    if (FAILED(hr)) {
+        DbgTrace(tagFolderHV, "SetTableColumns - ");
+        TraceMapiResult("SortTable", hr);
+        return hr;
+    }
+    return hr;
+}
+
+void CFolderTableView::DrawItem(LPDRAWITEMSTRUCT lpDIS)
+{
+    if (lpDIS->itemID == UINT(-1))
+        return;
+    const DWORD dwData = DWORD(lpDIS->itemData);
+    const int nSlot = HvSlot(dwData);
+    ASSERT(nSlot < m_aptdTables.GetSize() && GetLevel(nSlot));
+    const STableDescriptor* pTD = nSlot < m_aptdTables.GetSize() ? GetLevel(nSlot) : nullptr;
+    if (!pTD)
+        return;
+    LPMAPITABLE ptbl = pTD->m_ptbl;
+    const int cxIndent = pTD->m_nDepth * kImage + 4;
+
+    if (FAILED(ptbl->SeekRow(BOOKMARK_BEGINNING, LONG(HvRow(dwData)), nullptr))) {
+        DbgTrace(tagFolderHV, "Table seek failed\n");
+        return;
+    }
+    LPSRowSet prws = nullptr;
+    if (FAILED(ptbl->QueryRows(1, TBL_NOADVANCE, &prws))) {
+        DbgTrace(tagFolderHV, "Table QueryRows failed\n");
+        return;
+    }
+    if (prws->cRows == 0 || prws->aRow[0].cValues == 0) {
+        DbgTrace(tagFolderHV, "CTableView::DrawItem: Warning - no data in item\n");
+        FreeRowSet(prws);
+        return;
+    }
+    const SRow& row = prws->aRow[0];
+    const SPropValue* pv = row.lpProps;
+    const char* pszName = row.cValues > 2 && PROP_TYPE(pv[2].ulPropTag) == PT_STRING8 && pv[2].Value.lpszA
+        ? pv[2].Value.lpszA
+        : "";
+    const bool fUnread = row.cValues > 3 && PROP_TYPE(pv[3].ulPropTag) == PT_LONG && pv[3].Value.l > 0;
+    // Read as a 16-bit boolean whatever its type: an error value (the stores table has no
+    // PR_SUBFOLDERS) has non-zero low bits, so store rows always show the glyph.
+    const bool fSubfolders = row.cValues > 1 && (pv[1].Value.err & 0xFFFF) != 0;
+
+    HDC hdc = lpDIS->hDC;
+    CFont* pFont = fUnread ? theApp.GetBoldFont() : theApp.GetFont();
+    HGDIOBJ hOldFont = pFont->m_hObject ? ::SelectObject(hdc, pFont->m_hObject) : nullptr;
+    const RECT& rc = lpDIS->rcItem;
+
+    ::SetBkColor(hdc, ::GetSysColor(COLOR_WINDOW));
+    RECT rcIndent { 0, rc.top, cxIndent, rc.bottom };
+    ::ExtTextOut(hdc, 0, rc.top, ETO_OPAQUE, &rcIndent, "", 0, nullptr);
+    RECT rcGlyph { cxIndent, rc.top, cxIndent + kImage, rc.bottom };
+    ::ExtTextOut(hdc, cxIndent, rc.top, ETO_OPAQUE, &rcGlyph, "", 0, nullptr);
+
+    const int dy = (m_cyRow - kImage) / 2;
+    HDC hdcMem = ::CreateCompatibleDC(hdc);
+    HGDIOBJ hOldBm = nullptr;
+    auto blit = [&](CBitmap* pbm, int xSrc, int x) {
+        if (!pbm || !pbm->m_hObject)
+            return;
+        HGDIOBJ h = ::SelectObject(hdcMem, pbm->m_hObject);
+        if (!hOldBm)
+            hOldBm = h;
+        ::BitBlt(hdc, x, rc.top + dy, kImage, kImage, hdcMem, xSrc, 0, SRCCOPY);
+    };
+    const bool fExpanded = (dwData & hvExpanded) != 0;
+    if (fSubfolders)
+        blit(m_pbmOutline, fExpanded ? kImage : 0, cxIndent);
+
+    const bool fSelected = (lpDIS->itemState & ODS_SELECTED) != 0;
+    ::SetBkColor(hdc, ::GetSysColor(fSelected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    ::SetTextColor(hdc, ::GetSysColor(fSelected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    const int xIcon = pTD->m_ulObjType == MAPI_STORE ? 2 * kImage : (fSelected ? kImage : 0);
+    blit(m_pbmIcons, xIcon, cxIndent + kImage);
+
+    RECT rcText { cxIndent + 36, rc.top, rc.right, rc.bottom };
+    ::ExtTextOut(hdc, cxIndent + 40, rc.top, ETO_OPAQUE | ETO_CLIPPED, &rcText, pszName,
+        UINT(std::strlen(pszName)), nullptr);
+    if (lpDIS->itemState & ODS_FOCUS)
+        ::DrawFocusRect(hdc, &rcText);
+
+    if (hOldBm)
+        ::SelectObject(hdcMem, hOldBm);
+    ::DeleteDC(hdcMem);
+    if (hOldFont)
+        ::SelectObject(hdc, hOldFont);
+    FreeRowSet(prws);
+}
+
+void CFolderTableView::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    CHierarchyView::OnLButtonDown(nFlags, point);
+    // Completing the click at once releases the list box's capture and reports the selection, so
+    // moving with the button held does not drag the selection along.
+    SendMessage(WM_LBUTTONUP, nFlags, MAKELPARAM(point.x, point.y));
+}
+
+void CFolderTableView::Refresh()
+{
+    if (GetLevelCount() == 0 || !GetLevel(0))
+        return;
+    LPFLATENTRYLIST pList = nullptr;
+    if (!GetOpenFolderList(0, &pList))
+        return;
+    ULONG cbSel = 0;
+    LPENTRYID pEntryIDSel = nullptr;
+    if (FAILED(GetSelEntryID(&cbSel, &pEntryIDSel, nullptr)))
+        pEntryIDSel = nullptr;
+
+    LPMAPITABLE ptbl = GetLevel(0)->m_ptbl;
+    ptbl->AddRef();
+    ResetContent();
+    HRESULT hr = SetRoot(MAPI_STORE, ptbl);
+    if (FAILED(hr))
+        TraceMapiResult("SetRoot", hr);
+    OpenFolderList(pList);
+    MAPIFreeBuffer(pList);
+
+    if (pEntryIDSel) {
+        int nIndex = -1;
+        hr = FindRowEntryID(cbSel, pEntryIDSel, &nIndex);
+        if (!FAILED(MAPI_SCODE(hr))) {
+            SetCurSel(nIndex);
+            SelectRow(nIndex);
+        }
+        MAPIFreeBuffer(pEntryIDSel);
+    }
+}
+
+void CFolderTableView::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    Refresh();
+    CWnd::OnRButtonDown(nFlags, point);
+}
