@@ -45,7 +45,6 @@ const ULONG aulFixed[2] = { PR_ENTRYID, PR_MESSAGE_FLAGS };
 namespace {
 
 constexpr UINT kListID = 2;
-constexpr int cxTrackBar = 4;
 constexpr int cxColumnMin = 2;
 
 // Scratch of one call at a time, all on the window's thread.
@@ -74,35 +73,6 @@ DWORD KindOf(ULONG ulPropTag)
 }
 
 } // namespace
-
-// The column-boundary bar: a thin child window of the pane, above the pane's other children,
-// painted in the window-text colour. Its going uncovers what it hid, so it leaves no trace.
-class CTrackBar : public CWnd {
-public:
-    BOOL Show(CWnd* pParent, int x, int cy)
-    {
-        if (!m_hWnd) {
-            LPCSTR pszClass = AfxRegisterWndClass(0, nullptr, nullptr);
-            if (!CreateEx(
-                    0, pszClass, "", WS_CHILD | WS_DISABLED, x, 0, cxTrackBar, cy, pParent->m_hWnd, nullptr))
-                return FALSE;
-        }
-        SetWindowPos(nullptr, x, 0, cxTrackBar, cy, SWP_SHOWWINDOW);
-        UpdateWindow();
-        return TRUE;
-    }
-
-protected:
-    afx_msg void OnPaint()
-    {
-        CPaintDC dc(this);
-        CRect rc;
-        GetClientRect(&rc);
-        dc.FillSolidRect(&rc, ::GetSysColor(COLOR_WINDOWTEXT));
-    }
-    afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
-    DECLARE_MESSAGE_MAP()
-};
 
 BEGIN_MESSAGE_MAP(CTrackBar, CWnd)
 ON_WM_PAINT()
@@ -202,14 +172,19 @@ void CFolderView::OnUpdate(CView*, LPARAM, CObject*)
 
 void CFolderView::UpdateHeadingBar()
 {
-    for (int i = 0; i < m_cColumns; ++i)
-        ai[i] = m_acd[i].m_nIDHeading;
-    if (!m_hb.SetHeadings(ai, m_cColumns)) {
+    SetColumnHeadings(m_hb, m_acd, m_cColumns);
+}
+
+void SetColumnHeadings(CHeadingBar& hb, const SColumnDesc* pacd, int cColumns)
+{
+    for (int i = 0; i < cColumns; ++i)
+        ai[i] = pacd[i].m_nIDHeading;
+    if (!hb.SetHeadings(ai, cColumns)) {
         DebugTraceFn("WARNING: SetHeadings failed\n");
         return;
     }
-    for (int i = 0; i < m_cColumns; ++i)
-        m_hb.SetColumnWidth(i, m_acd[i].m_cxWidth);
+    for (int i = 0; i < cColumns; ++i)
+        hb.SetColumnWidth(i, pacd[i].m_cxWidth);
 }
 
 void CFolderView::UpdateTableView()
@@ -248,21 +223,26 @@ void CFolderView::OnViewColumns()
 
 LRESULT CFolderView::OnTrackSize(WPARAM wParam, LPARAM lParam)
 {
+    TrackColumnEdge(*this, m_pTrack, wParam, lParam);
+    return 0;
+}
+
+void TrackColumnEdge(CWnd& pane, std::unique_ptr<CTrackBar>& pTrack, WPARAM wParam, LPARAM lParam)
+{
     // Each window has its own surface here, so inverting on the pane's DC would not show over the
     // list: the bar is a thin child window above the pane's children, gone when the drag ends.
     CRect rcClient;
-    GetClientRect(&rcClient);
+    pane.GetClientRect(&rcClient);
     const int x = std::min<int>(int(lParam), rcClient.right);
     ixPrev = x;
     if (wParam == 0 || wParam == 1) {
-        if (!m_pTrack)
-            m_pTrack = std::make_unique<CTrackBar>();
-        m_pTrack->Show(this, ixPrev, rcClient.Height());
-    } else if (m_pTrack) {
-        m_pTrack->DestroyWindow();
-        m_pTrack.reset();
+        if (!pTrack)
+            pTrack = std::make_unique<CTrackBar>();
+        pTrack->Show(&pane, ixPrev, rcClient.Height());
+    } else if (pTrack) {
+        pTrack->DestroyWindow();
+        pTrack.reset();
     }
-    return 0;
 }
 
 LRESULT CFolderView::OnSizeColumn(WPARAM wParam, LPARAM lParam)

@@ -11,7 +11,43 @@
 #include <memory>
 
 class CStoreDoc;
-class CTrackBar;
+
+constexpr int cxTrackBar = 4;
+
+// The column-boundary bar: a thin child window of the pane, above the pane's other children,
+// painted in the window-text colour. Its going uncovers what it hid, so it leaves no trace.
+class CTrackBar : public CWnd {
+public:
+    BOOL Show(CWnd* pParent, int x, int cy)
+    {
+        if (!m_hWnd) {
+            LPCSTR pszClass = AfxRegisterWndClass(0, nullptr, nullptr);
+            if (!CreateEx(
+                    0, pszClass, "", WS_CHILD | WS_DISABLED, x, 0, cxTrackBar, cy, pParent->m_hWnd, nullptr))
+                return FALSE;
+        }
+        SetWindowPos(nullptr, x, 0, cxTrackBar, cy, SWP_SHOWWINDOW);
+        UpdateWindow();
+        return TRUE;
+    }
+
+protected:
+    afx_msg void OnPaint()
+    {
+        CPaintDC dc(this);
+        CRect rc;
+        GetClientRect(&rc);
+        dc.FillSolidRect(&rc, ::GetSysColor(COLOR_WINDOWTEXT));
+    }
+    afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    DECLARE_MESSAGE_MAP()
+};
+
+// The heading bar shows the headings of the first cColumns of pacd at their widths.
+void SetColumnHeadings(CHeadingBar& hb, const SColumnDesc* pacd, int cColumns);
+// A column-edge drag in a list pane's heading bar (wParam: 0 begin, 1 move, 2 end; lParam: the x
+// in the pane): the bar follows it, limited to the pane's right edge, and goes at the end.
+void TrackColumnEdge(CWnd& pane, std::unique_ptr<CTrackBar>& pTrack, WPARAM wParam, LPARAM lParam);
 
 // Every column the pane can show, in the order the chooser gets the available ones; the five a
 // new pane shows; the properties every row carries ahead of the shown columns.

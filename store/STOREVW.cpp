@@ -203,44 +203,5 @@ void CStoreView::OnFileRename()
         AfxMessageBox(IDS_NOSELECTION, MB_ICONSTOP);
         return;
     }
-    LPSPropValue pval = nullptr;
-    TRY
-    {
-        SizedSPropTagArray(1, tagaName) = { 1, { PR_DISPLAY_NAME } };
-        ULONG cValues = 0;
-        HRESULT hr = pfldrSel->GetProps(LPSPROPTAGARRAY_OF(tagaName), 0, &cValues, &pval);
-        if (FAILED(hr)) {
-            pval = nullptr;
-            AfxThrowMapiException(hr, pfldrSel, MAPI_FOLDER);
-        }
-        if (!pval || cValues < 1 || pval[0].ulPropTag != PR_DISPLAY_NAME) {
-            MAPIFreeBuffer(pval);
-            pval = nullptr;
-            AfxMessageBox(IDS_RENAMEFAILED, MB_ICONSTOP);
-            return;
-        }
-        CRenameDlg dlg(nullptr);
-        dlg.m_strName = pval[0].Value.lpszA ? pval[0].Value.lpszA : "";
-        if (dlg.DoModal() == IDOK) {
-            pval[0].Value.lpszA = const_cast<LPSTR>(static_cast<LPCSTR>(dlg.m_strName));
-            hr = pfldrSel->SetProps(1, pval, nullptr);
-            if (FAILED(hr))
-                AfxThrowMapiException(hr, pfldrSel, MAPI_FOLDER);
-        }
-        MAPIFreeBuffer(pval);
-        pval = nullptr;
-    }
-    CATCH(CMapiException, e)
-    {
-        MAPIFreeBuffer(pval);
-        e->ReportError(IDS_RENAMEFAILED);
-        e->Delete();
-    }
-    AND_CATCH_ALL(e)
-    {
-        MAPIFreeBuffer(pval);
-        AfxMessageBox(IDS_RENAMEFAILED, MB_ICONSTOP);
-        e->Delete();
-    }
-    END_CATCH_ALL
+    RenameObject(pfldrSel);
 }
