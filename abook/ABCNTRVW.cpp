@@ -102,7 +102,7 @@ int CABListView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (!m_hb.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP, 0))
         return -1;
     if (!m_tv.Create(
-            WS_CHILD | WS_VISIBLE | LBS_DISABLENOSCROLL | LBS_NOTIFY, CRect(10, 10, 200, 150), this, kListID))
+            WS_CHILD | WS_VISIBLE | WS_TABSTOP | LBS_DISABLENOSCROLL | LBS_NOTIFY, CRect(10, 10, 200, 150), this, kListID))
         return -1;
     m_tv.SetFont(theApp.GetFont(), TRUE);
     UpdateHeadingBar();

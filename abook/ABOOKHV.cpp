@@ -89,6 +89,17 @@ void CABookTableView::Refresh()
     RefreshTree(*this, MAPI_ABCONT);
 }
 
+LRESULT CABookTableView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT lResult = CHierarchyView::WindowProc(message, wParam, lParam);
+    if (message == WM_GETDLGCODE) {
+        const auto* pMsg = reinterpret_cast<const MSG*>(lParam);
+        if (pMsg && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_TAB)
+            lResult &= ~LRESULT(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+    }
+    return lResult;
+}
+
 void CABookTableView::OnRButtonDown(UINT nFlags, CPoint point)
 {
     Refresh();

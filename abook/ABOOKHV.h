@@ -22,6 +22,10 @@ public:
     // keeping the expanded rows and the selected row. What a right click does.
     void Refresh();
 
+    // The tree takes every key but Tab, which moves on to the next pane's control in the
+    // address-book frame, as in a dialog.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 protected:
     CBitmap* m_pbmIcons; // the application's address-books bitmap, not owned
 

@@ -35,11 +35,12 @@ TEST_F(ABookBrowserTest, TreeRowsShowTheirGlyphAndOpenOrClosedBookAndAreNeverBol
     Settle();
     ClickABookRow(ABookRowNamed("Friends"));
     Pump();
+    ASSERT_EQ(SelectedName(), "Friends");
     const QImage img = Grab(tv.m_hWnd);
     CBitmap* pbmBooks = theApp.GetBitmapABooks();
     CBitmap* pbmOutline = theApp.GetBitmapOutline();
     const QRgb rgbWindow = Rgb(::GetSysColor(COLOR_WINDOW));
-    const std::string strDirectory = ABookRowName(iPab == 0 ? 1 : 0);
+    const std::string strDirectory = DirectoryName();
     struct Case {
         std::string row;
         int cxIndent;
@@ -225,7 +226,10 @@ TEST_F(ABookBrowserTest, RenameChangesTheSubcontainerAndTheDirectoryRefusesWithI
                 ::SendMessage(hEdit, EM_SETSEL, 0, -1);
                 QTest::keyClicks(ControlWidget(hEdit), pszNew);
             },
-            [&](HWND hDlg) { ::SendMessage(::GetDlgItem(hDlg, IDOK), BM_CLICK, 0, 0); },
+            [&](HWND hDlg) {
+                AnswerBoxes({}); // what follows the dialog is recorded
+                ::SendMessage(::GetDlgItem(hDlg, IDOK), BM_CLICK, 0, 0);
+            },
         });
         m_boxes.clear();
         m_abook.pFrame->SendMessage(WM_COMMAND, ID_FILE_RENAME, 0);
@@ -239,8 +243,7 @@ TEST_F(ABookBrowserTest, RenameChangesTheSubcontainerAndTheDirectoryRefusesWithI
     pabc->Release();
     EXPECT_GE(ABookRowNamed("Pals"), 0) << "the tree follows the hierarchy's notification";
 
-    const int iPab = ABookRowNamed("Personal Address Book");
-    const std::string strDirectory = ABookRowName(iPab == 0 ? 1 : 0);
+    const std::string strDirectory = DirectoryName();
     rename(strDirectory, "Elsewhere");
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].rfind(StringOf(IDS_RENAMEFAILED), 0), 0u) << m_boxes[0];

@@ -199,6 +199,16 @@ protected:
                 return i;
         return -1;
     }
+    // The post office's directory: the top-level row that is not the personal address book.
+    std::string DirectoryName() const
+    {
+        for (int i = 0; i < m_abook.Tree().GetCount(); ++i) {
+            const STableDescriptor* pTD = m_abook.Tree().LevelOf(i);
+            if (pTD && pTD->m_nDepth == 0 && ABookRowName(i) != "Personal Address Book")
+                return ABookRowName(i);
+        }
+        return {};
+    }
     void ClickABookRow(int nIndex)
     {
         CRect rc;

@@ -248,7 +248,7 @@ TEST_F(MailUserPaneTest, AFrameWhoseRootCannotBeOpenedSaysWhyAndCloses)
     CString strText;
     b.pFrame->GetFailureText()->GetWindowText(strText);
     EXPECT_NE(std::string(strText).find(StringOf(IDS_ABOOKROOTFAILED)), std::string::npos) << strText;
-    EXPECT_NE(std::string(strText).find("MAPI_E_NO_ACCESS"), std::string::npos) << strText;
+    EXPECT_NE(std::string(strText).find(SzDecodeScodeFn(MAPI_E_NO_ACCESS)), std::string::npos) << strText;
     EXPECT_FALSE(b.pFrame->m_wndSplitter.IsWindowVisible());
     const std::vector<std::string> lines = TraceLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), FailureLine("OpenEntry", MAPI_E_NO_ACCESS)), lines.end());
