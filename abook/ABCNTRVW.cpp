@@ -101,8 +101,8 @@ int CABListView::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     if (!m_hb.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP, 0))
         return -1;
-    if (!m_tv.Create(
-            WS_CHILD | WS_VISIBLE | WS_TABSTOP | LBS_DISABLENOSCROLL | LBS_NOTIFY, CRect(10, 10, 200, 150), this, kListID))
+    if (!m_tv.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LBS_DISABLENOSCROLL | LBS_NOTIFY,
+            CRect(10, 10, 200, 150), this, kListID))
         return -1;
     m_tv.SetFont(theApp.GetFont(), TRUE);
     UpdateHeadingBar();

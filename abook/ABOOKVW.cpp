@@ -68,8 +68,8 @@ int CABookView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_hb.SetColumnWidth(0, cxHeading);
     CRect rc;
     GetClientRect(&rc);
-    if (!m_tv.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT
-                | LBS_DISABLENOSCROLL,
+    if (!m_tv.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LBS_NOTIFY | LBS_OWNERDRAWFIXED
+                | LBS_NOINTEGRALHEIGHT | LBS_DISABLENOSCROLL,
             rc, this, kTreeID))
         return -1;
     m_tv.SetFont(theApp.GetFont(), TRUE);

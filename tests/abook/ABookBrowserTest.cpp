@@ -169,13 +169,15 @@ TEST_F(ABookBrowserTest, NewRecipientFromEitherPaneGoesToTheContainerSelectedInT
                 tlv::win::SetModalHook({});
                 RunWhenVisible(
                     [&](HWND hD) {
-                        for (auto [nID, psz] : { std::pair<int, const char*> { IDC_MAPI_DISPLAYNAME, c.pszNew },
-                                 { IDC_MAPI_EMAIL, "new@example.org" } }) {
+                        for (auto [nID, psz] :
+                            { std::pair<int, const char*> { IDC_MAPI_DISPLAYNAME, c.pszNew },
+                                { IDC_MAPI_EMAIL, "new@example.org" } }) {
                             HWND hEdit = ::GetDlgItem(hD, nID);
                             ::SetFocus(hEdit);
                             QTest::keyClicks(ControlWidget(hEdit), psz);
                         }
-                        QTimer::singleShot(20, [hD] { ::SendMessage(::GetDlgItem(hD, IDOK), BM_CLICK, 0, 0); });
+                        QTimer::singleShot(
+                            20, [hD] { ::SendMessage(::GetDlgItem(hD, IDOK), BM_CLICK, 0, 0); });
                     },
                     hDetails, 0);
             });
@@ -267,18 +269,9 @@ TEST_F(ABookBrowserTest, TheShowStateIsKeptApartFromTheStoreBrowsers)
     Settle();
     EXPECT_EQ(CABookFrame::m_nDefCmdShow, SW_SHOWMAXIMIZED);
     EXPECT_EQ(CStoreFrame::m_nDefCmdShow, SW_SHOWNORMAL);
-    m_abook.pFrame->SendMessage(WM_CLOSE);
-    Settle();
-    MainFrame()->SendMessage(WM_COMMAND, ID_VIEW_MESSAGESTORE, 0);
-    Settle();
-    SBrowser store = ActiveBrowser();
-    ASSERT_NE(store.pFrame, nullptr);
-    EXPECT_FALSE(store.pFrame->IsZoomed()) << "store windows still open normal";
-    SABook b = OpenABook();
-    ASSERT_NE(b.pFrame, nullptr);
-    EXPECT_TRUE(b.pFrame->IsZoomed());
 
-    // Only the address book's setting is written at exit.
+    // Only the address book's setting is written at exit, and after a restart only address-book
+    // windows open maximized.
     MainFrame()->DestroyWindow();
     theApp.m_pMainWnd = nullptr;
     theApp.ExitInstance();
@@ -289,7 +282,12 @@ TEST_F(ABookBrowserTest, TheShowStateIsKeptApartFromTheStoreBrowsers)
     ASSERT_TRUE(theApp.InitInstance());
     Settle();
     EXPECT_EQ(CABookFrame::m_nDefCmdShow, SW_SHOWMAXIMIZED) << "read again at start";
-    CABookFrame::m_nDefCmdShow = CABookFrame::m_nDefCmdShowOld = SW_SHOWNORMAL;
+    SBrowser store = ActiveBrowser();
+    ASSERT_NE(store.pFrame, nullptr);
+    EXPECT_FALSE(store.pFrame->IsZoomed()) << "the store window of the start opens normal";
+    SABook b = OpenABook();
+    ASSERT_NE(b.pFrame, nullptr);
+    EXPECT_TRUE(b.pFrame->IsZoomed());
 }
 
 } // namespace

@@ -111,7 +111,8 @@ protected:
         return found;
     }
     // A mail user (with the address) or a list in the container, saved.
-    static void MakeEntry(const Bytes& container, ULONG ulTemplateTag, const char* pszName, const char* pszEmail)
+    static void MakeEntry(
+        const Bytes& container, ULONG ulTemplateTag, const char* pszName, const char* pszEmail)
     {
         IABContainer* pabc = OpenContainer(container);
         ASSERT_NE(pabc, nullptr);
@@ -156,7 +157,8 @@ protected:
         ULONG c = 0;
         LPSPropValue pv = nullptr;
         std::string name;
-        if (SUCCEEDED(pobj->GetProps(LPSPROPTAGARRAY_OF(tags), 0, &c, &pv)) && pv[0].ulPropTag == PR_DISPLAY_NAME)
+        if (SUCCEEDED(pobj->GetProps(LPSPROPTAGARRAY_OF(tags), 0, &c, &pv))
+            && pv[0].ulPropTag == PR_DISPLAY_NAME)
             name = pv[0].Value.lpszA;
         MAPIFreeBuffer(pv);
         return name;

@@ -146,7 +146,10 @@ public:
         : m_pInner(pInner)
     {
     }
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return m_pInner->QueryInterface(riid, ppv); }
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        return m_pInner->QueryInterface(riid, ppv);
+    }
     STDMETHODIMP_(ULONG) AddRef() override { return ++m_cRef; }
     STDMETHODIMP_(ULONG) Release() override
     {
@@ -157,7 +160,10 @@ public:
         }
         return c;
     }
-    STDMETHODIMP GetLastError(HRESULT hr, ULONG f, LPMAPIERROR* pp) override { return m_pInner->GetLastError(hr, f, pp); }
+    STDMETHODIMP GetLastError(HRESULT hr, ULONG f, LPMAPIERROR* pp) override
+    {
+        return m_pInner->GetLastError(hr, f, pp);
+    }
     STDMETHODIMP SaveChanges(ULONG f) override { return m_pInner->SaveChanges(f); }
     STDMETHODIMP GetProps(LPSPropTagArray t, ULONG f, ULONG* c, LPSPropValue* pp) override
     {
@@ -168,10 +174,16 @@ public:
     {
         return m_pInner->OpenProperty(t, i, o, f, pp);
     }
-    STDMETHODIMP SetProps(ULONG c, LPSPropValue v, LPSPropProblemArray* pp) override { return m_pInner->SetProps(c, v, pp); }
-    STDMETHODIMP DeleteProps(LPSPropTagArray t, LPSPropProblemArray* pp) override { return m_pInner->DeleteProps(t, pp); }
-    STDMETHODIMP CopyTo(ULONG a, LPCIID b, LPSPropTagArray c, ULONG_PTR d, LPMAPIPROGRESS e, LPCIID f, LPVOID g, ULONG h,
-        LPSPropProblemArray* i) override
+    STDMETHODIMP SetProps(ULONG c, LPSPropValue v, LPSPropProblemArray* pp) override
+    {
+        return m_pInner->SetProps(c, v, pp);
+    }
+    STDMETHODIMP DeleteProps(LPSPropTagArray t, LPSPropProblemArray* pp) override
+    {
+        return m_pInner->DeleteProps(t, pp);
+    }
+    STDMETHODIMP CopyTo(ULONG a, LPCIID b, LPSPropTagArray c, ULONG_PTR d, LPMAPIPROGRESS e, LPCIID f,
+        LPVOID g, ULONG h, LPSPropProblemArray* i) override
     {
         return m_pInner->CopyTo(a, b, c, d, e, f, g, h, i);
     }
@@ -209,18 +221,28 @@ public:
     {
         return m_pInner->CreateOneOff(a, b, c, d, e, f);
     }
-    STDMETHODIMP NewEntry(ULONG_PTR a, ULONG b, ULONG c, LPENTRYID d, ULONG e, LPENTRYID f, ULONG* g, LPENTRYID* h) override
+    STDMETHODIMP NewEntry(
+        ULONG_PTR a, ULONG b, ULONG c, LPENTRYID d, ULONG e, LPENTRYID f, ULONG* g, LPENTRYID* h) override
     {
         return m_pInner->NewEntry(a, b, c, d, e, f, g, h);
     }
-    STDMETHODIMP ResolveName(ULONG_PTR a, ULONG b, LPCSTR c, LPADRLIST d) override { return m_pInner->ResolveName(a, b, c, d); }
-    STDMETHODIMP Address(ULONG_PTR* a, LPADRPARM b, LPADRLIST* c) override { return m_pInner->Address(a, b, c); }
-    STDMETHODIMP Details(ULONG_PTR* a, LPFNDISMISS b, LPVOID c, ULONG d, LPENTRYID e, LPFNBUTTON f, LPVOID g, LPCSTR h,
-        ULONG i) override
+    STDMETHODIMP ResolveName(ULONG_PTR a, ULONG b, LPCSTR c, LPADRLIST d) override
+    {
+        return m_pInner->ResolveName(a, b, c, d);
+    }
+    STDMETHODIMP Address(ULONG_PTR* a, LPADRPARM b, LPADRLIST* c) override
+    {
+        return m_pInner->Address(a, b, c);
+    }
+    STDMETHODIMP Details(ULONG_PTR* a, LPFNDISMISS b, LPVOID c, ULONG d, LPENTRYID e, LPFNBUTTON f, LPVOID g,
+        LPCSTR h, ULONG i) override
     {
         return m_pInner->Details(a, b, c, d, e, f, g, h, i);
     }
-    STDMETHODIMP RecipOptions(ULONG_PTR a, ULONG b, LPADRENTRY c) override { return m_pInner->RecipOptions(a, b, c); }
+    STDMETHODIMP RecipOptions(ULONG_PTR a, ULONG b, LPADRENTRY c) override
+    {
+        return m_pInner->RecipOptions(a, b, c);
+    }
     STDMETHODIMP QueryDefaultRecipOpt(LPCSTR a, ULONG b, ULONG* c, LPSPropValue* d) override
     {
         return m_pInner->QueryDefaultRecipOpt(a, b, c, d);
@@ -231,7 +253,10 @@ public:
     STDMETHODIMP SetDefaultDir(ULONG a, LPENTRYID b) override { return m_pInner->SetDefaultDir(a, b); }
     STDMETHODIMP GetSearchPath(ULONG a, LPSRowSet* b) override { return m_pInner->GetSearchPath(a, b); }
     STDMETHODIMP SetSearchPath(ULONG a, LPSRowSet b) override { return m_pInner->SetSearchPath(a, b); }
-    STDMETHODIMP PrepareRecips(ULONG a, LPSPropTagArray b, LPADRLIST c) override { return m_pInner->PrepareRecips(a, b, c); }
+    STDMETHODIMP PrepareRecips(ULONG a, LPSPropTagArray b, LPADRLIST c) override
+    {
+        return m_pInner->PrepareRecips(a, b, c);
+    }
 
 private:
     ~CRootlessAddrBook() = default;
