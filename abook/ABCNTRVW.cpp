@@ -40,11 +40,6 @@ const ULONG CABListView::aulFixed[1] = { PR_ENTRYID };
 namespace {
 
 constexpr UINT kListID = 2;
-constexpr int cxColumnMin = 2;
-
-// Scratch of one call at a time, all on the window's thread.
-DWORD acs[cColumnsMax]; // column specification words
-SizedSPropTagArray(cColumnsMax + 1, ptaColumns); // the table's columns
 
 DWORD KindOf(ULONG ulPropTag)
 {
@@ -165,33 +160,14 @@ void CABListView::UpdateHeadingBar()
 
 void CABListView::UpdateTableView()
 {
-    for (int i = 0; i < m_cColumns; ++i) {
-        const DWORD dwKind = KindOf(m_acd[i].m_ulPropTag);
-        if (dwKind == ckUnsupported)
-            DebugTraceFn("WARNING: Unsupported property in table\n");
-        acs[i] = MakeColumnSpec(dwKind, m_acd[i].m_cxWidth);
-    }
-    m_tv.SetColumnFlags(UINT(m_cColumns), acs);
-
-    LPMAPITABLE ptbl = nullptr;
-    if (SUCCEEDED(m_tv.GetTable(&ptbl)) && ptbl) {
-        auto* pta = LPSPROPTAGARRAY_OF(ptaColumns);
-        pta->cValues = ULONG(m_cColumns) + 1;
-        pta->aulPropTag[0] = aulFixed[0];
-        for (int i = 0; i < m_cColumns; ++i)
-            pta->aulPropTag[i + 1] = m_acd[i].m_ulPropTag;
-        VERIFY(SUCCEEDED(ptbl->SetColumns(pta, 0)));
-        m_tv.Invalidate(TRUE);
-    }
+    m_tv.SetColumnFlags(UINT(m_cColumns), ColumnSpecs(m_acd, m_cColumns, KindOf));
+    SetListColumns(m_tv, aulFixed, int(std::size(aulFixed)), m_acd, m_cColumns);
 }
 
 void CABListView::OnViewColumns()
 {
-    CTableDlg dlg(nullptr);
-    FillColumnChoice(dlg, acdStd, int(std::size(acdStd)), m_acd, m_cColumns);
-    if (dlg.DoModal() != IDOK)
+    if (!ChooseColumns(acdStd, int(std::size(acdStd)), m_acd, m_cColumns))
         return;
-    m_cColumns = ApplyColumnChoice(dlg.m_anIDCurr, acdStd, int(std::size(acdStd)), m_acd, m_cColumns);
     UpdateHeadingBar();
     UpdateTableView();
 }
@@ -204,11 +180,8 @@ LRESULT CABListView::OnTrackSize(WPARAM wParam, LPARAM lParam)
 
 LRESULT CABListView::OnSizeColumn(WPARAM wParam, LPARAM lParam)
 {
-    const int iColumn = int(wParam);
-    ASSERT(iColumn < m_cColumns);
-    if (iColumn < 0 || iColumn >= m_cColumns)
+    if (!ResizeColumn(m_acd, m_cColumns, wParam, lParam))
         return 0;
-    m_acd[iColumn].m_cxWidth = std::max<int>(int(lParam), cxColumnMin);
     UpdateHeadingBar();
     UpdateTableView();
     return 0;

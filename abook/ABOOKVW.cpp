@@ -10,6 +10,7 @@
 #include "mapisupport/MAPIERR.h"
 #include "resource.h"
 #include "store/RENAMDLG.h"
+#include "store/STOREVW.h"
 
 IMPLEMENT_DYNCREATE(CABookView, CView)
 
@@ -61,19 +62,8 @@ int CABookView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CView::OnCreate(lpCreateStruct) == -1)
         return -1;
-    if (!m_hb.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP, 0))
-        return -1;
-    if (!m_hb.SetHeadings(ai, 1))
-        return -1;
-    m_hb.SetColumnWidth(0, cxHeading);
-    CRect rc;
-    GetClientRect(&rc);
-    if (!m_tv.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LBS_NOTIFY | LBS_OWNERDRAWFIXED
-                | LBS_NOINTEGRALHEIGHT | LBS_DISABLENOSCROLL,
-            rc, this, kTreeID))
-        return -1;
-    m_tv.SetFont(theApp.GetFont(), TRUE);
-    return 0;
+    // A tab stop, so that Tab reaches the tree from the mail-user pane.
+    return CreateTreePane(*this, m_hb, m_tv, ai, cxHeading, kTreeID, WS_TABSTOP) ? 0 : -1;
 }
 
 void CABookView::OnSize(UINT nType, int cx, int cy)

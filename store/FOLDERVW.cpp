@@ -50,7 +50,7 @@ constexpr int cxColumnMin = 2;
 // Scratch of one call at a time, all on the window's thread.
 UINT ai[40]; // heading string ids
 DWORD acs[cColumnsMax]; // column specification words
-SizedSPropTagArray(cColumnsMax + 2, ptaColumns); // the table's columns
+SizedSPropTagArray(cColumnsMax + 2, ptaColumns); // the fixed ones, then the shown ones // the table's columns
 int ixPrev = 0; // where the tracking bar stands
 
 DWORD KindOf(ULONG ulPropTag)
@@ -189,36 +189,51 @@ void SetColumnHeadings(CHeadingBar& hb, const SColumnDesc* pacd, int cColumns)
 
 void CFolderView::UpdateTableView()
 {
-    for (int i = 0; i < m_cColumns; ++i) {
-        const DWORD dwKind = KindOf(m_acd[i].m_ulPropTag);
+    m_tv.SetColumnFlags(UINT(m_cColumns), ColumnSpecs(m_acd, m_cColumns, KindOf));
+    SetListColumns(m_tv, aulFixed, int(std::size(aulFixed)), m_acd, m_cColumns);
+}
+
+const DWORD* ColumnSpecs(const SColumnDesc* pacd, int cColumns, DWORD (*pfnKind)(ULONG ulPropTag))
+{
+    for (int i = 0; i < cColumns; ++i) {
+        const DWORD dwKind = pfnKind(pacd[i].m_ulPropTag);
         if (dwKind == ckUnsupported)
             DebugTraceFn("WARNING: Unsupported property in table\n");
-        acs[i] = MakeColumnSpec(dwKind, m_acd[i].m_cxWidth);
+        acs[i] = MakeColumnSpec(dwKind, pacd[i].m_cxWidth);
     }
-    m_tv.SetColumnFlags(UINT(m_cColumns), acs);
+    return acs;
+}
 
+void SetListColumns(CTableView& tv, const ULONG* paulFixed, int cFixed, const SColumnDesc* pacd, int cColumns)
+{
     LPMAPITABLE ptbl = nullptr;
-    if (SUCCEEDED(m_tv.GetTable(&ptbl)) && ptbl) {
-        auto* pta = LPSPROPTAGARRAY_OF(ptaColumns);
-        pta->cValues = ULONG(m_cColumns) + 2;
-        pta->aulPropTag[0] = aulFixed[0];
-        pta->aulPropTag[1] = aulFixed[1];
-        for (int i = 0; i < m_cColumns; ++i)
-            pta->aulPropTag[i + 2] = m_acd[i].m_ulPropTag;
-        VERIFY(SUCCEEDED(ptbl->SetColumns(pta, 0)));
-        m_tv.Invalidate(TRUE);
-    }
+    if (FAILED(tv.GetTable(&ptbl)) || !ptbl)
+        return;
+    auto* pta = LPSPROPTAGARRAY_OF(ptaColumns);
+    pta->cValues = ULONG(cFixed + cColumns);
+    std::copy(paulFixed, paulFixed + cFixed, pta->aulPropTag);
+    for (int i = 0; i < cColumns; ++i)
+        pta->aulPropTag[cFixed + i] = pacd[i].m_ulPropTag;
+    VERIFY(SUCCEEDED(ptbl->SetColumns(pta, 0)));
+    tv.Invalidate(TRUE);
 }
 
 void CFolderView::OnViewColumns()
 {
-    CTableDlg dlg(nullptr);
-    FillColumnChoice(dlg, acdStd, int(std::size(acdStd)), m_acd, m_cColumns);
-    if (dlg.DoModal() != IDOK)
+    if (!ChooseColumns(acdStd, int(std::size(acdStd)), m_acd, m_cColumns))
         return;
-    m_cColumns = ApplyColumnChoice(dlg.m_anIDCurr, acdStd, int(std::size(acdStd)), m_acd, m_cColumns);
     UpdateHeadingBar();
     UpdateTableView();
+}
+
+BOOL ChooseColumns(const SColumnDesc* pacdStd, int cStd, SColumnDesc* pacd, int& cColumns)
+{
+    CTableDlg dlg(nullptr);
+    FillColumnChoice(dlg, pacdStd, cStd, pacd, cColumns);
+    if (dlg.DoModal() != IDOK)
+        return FALSE;
+    cColumns = ApplyColumnChoice(dlg.m_anIDCurr, pacdStd, cStd, pacd, cColumns);
+    return TRUE;
 }
 
 LRESULT CFolderView::OnTrackSize(WPARAM wParam, LPARAM lParam)
@@ -247,14 +262,21 @@ void TrackColumnEdge(CWnd& pane, std::unique_ptr<CTrackBar>& pTrack, WPARAM wPar
 
 LRESULT CFolderView::OnSizeColumn(WPARAM wParam, LPARAM lParam)
 {
-    const int iColumn = int(wParam);
-    ASSERT(iColumn < m_cColumns);
-    if (iColumn < 0 || iColumn >= m_cColumns)
+    if (!ResizeColumn(m_acd, m_cColumns, wParam, lParam))
         return 0;
-    m_acd[iColumn].m_cxWidth = std::max<int>(int(lParam), cxColumnMin);
     UpdateHeadingBar();
     UpdateTableView();
     return 0;
+}
+
+BOOL ResizeColumn(SColumnDesc* pacd, int cColumns, WPARAM wParam, LPARAM lParam)
+{
+    const int iColumn = int(wParam);
+    ASSERT(iColumn < cColumns);
+    if (iColumn < 0 || iColumn >= cColumns)
+        return FALSE;
+    pacd[iColumn].m_cxWidth = std::max<int>(int(lParam), cxColumnMin);
+    return TRUE;
 }
 
 void CFolderView::OnFileOpen()

@@ -49,6 +49,20 @@ void SetColumnHeadings(CHeadingBar& hb, const SColumnDesc* pacd, int cColumns);
 // in the pane): the bar follows it, limited to the pane's right edge, and goes at the end.
 void TrackColumnEdge(CWnd& pane, std::unique_ptr<CTrackBar>& pTrack, WPARAM wParam, LPARAM lParam);
 
+// The specification words of the first cColumns of pacd, kinds by pfnKind (an unsupported tag
+// is traced), in a scratch array that holds until the next call.
+const DWORD* ColumnSpecs(const SColumnDesc* pacd, int cColumns, DWORD (*pfnKind)(ULONG ulPropTag));
+// With a table in tv: its columns become the cFixed fixed properties, then the shown ones (at
+// most two fixed ones), and the list repaints.
+void SetListColumns(
+    CTableView& tv, const ULONG* paulFixed, int cFixed, const SColumnDesc* pacd, int cColumns);
+// View > Columns... over the cStd columns of pacdStd: on OK pacd and cColumns follow the chooser
+// and the result is TRUE.
+BOOL ChooseColumns(const SColumnDesc* pacdStd, int cStd, SColumnDesc* pacd, int& cColumns);
+// The heading bar's size-column message: column wParam (below cColumns) becomes lParam wide, at
+// least 2 pixels. FALSE for a column that is not shown.
+BOOL ResizeColumn(SColumnDesc* pacd, int cColumns, WPARAM wParam, LPARAM lParam);
+
 // Every column the pane can show, in the order the chooser gets the available ones; the five a
 // new pane shows; the properties every row carries ahead of the shown columns.
 extern const SColumnDesc acdStd[9];

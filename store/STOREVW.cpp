@@ -55,19 +55,25 @@ int CStoreView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CView::OnCreate(lpCreateStruct) == -1)
         return -1;
-    if (!m_hb.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP, 0))
-        return -1;
-    if (!m_hb.SetHeadings(ai, 1))
-        return -1;
-    m_hb.SetColumnWidth(0, cxFolderHeading);
+    return CreateTreePane(*this, m_hb, m_tv, ai, cxFolderHeading, kTreeID, 0) ? 0 : -1;
+}
+
+BOOL CreateTreePane(CWnd& pane, CHeadingBar& hb, CHierarchyView& tv, const UINT* paiHeading, int cxHeading,
+    UINT nTreeID, DWORD dwExtraStyle)
+{
+    if (!hb.Create(&pane, WS_CHILD | WS_VISIBLE | CBRS_TOP, 0))
+        return FALSE;
+    if (!hb.SetHeadings(paiHeading, 1))
+        return FALSE;
+    hb.SetColumnWidth(0, cxHeading);
     CRect rc;
-    GetClientRect(&rc);
-    if (!m_tv.Create(WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT
-                | LBS_DISABLENOSCROLL,
-            rc, this, kTreeID))
-        return -1;
-    m_tv.SetFont(theApp.GetFont(), TRUE);
-    return 0;
+    pane.GetClientRect(&rc);
+    if (!tv.Create(WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT
+                | LBS_DISABLENOSCROLL | dwExtraStyle,
+            rc, &pane, nTreeID))
+        return FALSE;
+    tv.SetFont(theApp.GetFont(), TRUE);
+    return TRUE;
 }
 
 void CStoreView::OnSize(UINT nType, int cx, int cy)
