@@ -140,7 +140,9 @@ int main(int argc, char** argv)
     std::vector<double> firsts;
     bool fAllOpened = true;
     for (long c : sizes) {
-        const int iRow = RowNamed(tv, "M" + std::to_string(c));
+        std::string strName = "M";
+        strName += std::to_string(c);
+        const int iRow = RowNamed(tv, strName);
         if (iRow < 0) {
             std::fprintf(stderr, "bench_open_folder: no folder for %ld messages\n", c);
             fAllOpened = false;
