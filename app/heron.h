@@ -4,8 +4,11 @@
 #pragma once
 
 #include "afx/Afx.h"
+#include "app/ABOUTBOX.h"
 #include "app/TRANSBMP.h"
 #include "mapi/Mapi.h"
+
+#include <string>
 
 class CMDITemplate;
 
@@ -37,6 +40,9 @@ public:
     // status code (its eight hexadecimal digits when it has no name).
     void ReportMAPIFailure(UINT nIDPrompt, HRESULT hr);
 
+    // The profile name of a command line: its words without "-n", which sets fNewSession.
+    static std::string ProfileFromCommandLine(LPCSTR pszCmdLine, bool& fNewSession);
+
     BOOL InitInstance() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL OnIdle(LONG lCount) override;
@@ -62,9 +68,8 @@ public:
     LPENTRYID m_pEntryIDSentMail = nullptr;
     IMsgStore* m_pDefaultStore = nullptr;
     BOOL m_fMAPIInitialized = FALSE;
-    DWORD m_dwSplashTime = 0;
-    // FIXME: the splash window (CSplashWnd) and its timing in OnIdle and PreTranslateMessage arrive
-    // with the About box and splash module.
+    DWORD m_dwSplashTime = 0; // when the splash's five seconds began (the strips were prepared)
+    CSplashWnd m_splash; // shown from start-up until the first input or idle pass after 5 seconds
     CMDITemplate* m_ptplABook = nullptr; // owned
     CMDITemplate* m_ptplStore = nullptr; // owned
     CMDITemplate* m_ptplMessage = nullptr; // registered with the framework, which deletes it
@@ -95,7 +100,11 @@ protected:
     // frame (WM_FONTCHANGE). What OnOptionsFont does once the user has chosen.
     void ApplyFontChoice(LOGFONT& lf);
     void PrepareBitmaps();
+    // Destroys the splash window and repaints the main frame where it was.
+    void RemoveSplash();
 
+    // Help > About Telvane...: the About box, run modally without a parent.
+    afx_msg void OnAppAbout();
     afx_msg void OnOptionsFont();
     // The debug menu: the Trace Options dialog, and the heap-checking switch with its check mark.
     afx_msg void OnDebugTraceOptions();
