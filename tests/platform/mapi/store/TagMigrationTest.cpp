@@ -23,8 +23,10 @@ std::string Tags(const DbPropList& props)
         char buf[32];
         std::snprintf(buf, sizeof buf, "%s%08X", s.empty() ? "" : " ", p.tag);
         s += buf;
-        if (p.value.kind == DbValue::Kind::Int)
-            s += "=" + std::to_string(p.value.i);
+        if (p.value.kind == DbValue::Kind::Int) {
+            s += '=';
+            s += std::to_string(p.value.i);
+        }
     }
     return s;
 }
