@@ -3,10 +3,13 @@
 #include "store/FOLDERHV.h"
 
 #include "app/heron.h"
+#include "controls/TABLEVW.h"
 #include "diagnostics/TRACE.h"
 #include "mapisupport/MAPIERR.h"
+#include "mapisupport/OBJMGR.h"
 #include "mapisupport/UTILS.h"
 
+#include <cstdlib>
 #include <cstring>
 
 IMPLEMENT_DYNAMIC(CFolderTableView, CHierarchyView)
@@ -15,6 +18,9 @@ BEGIN_MESSAGE_MAP(CFolderTableView, CHierarchyView)
 ON_WM_LBUTTONDOWN()
 ON_WM_CREATE()
 ON_WM_RBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
+ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
 namespace {
@@ -64,7 +70,9 @@ HRESULT CFolderTableView::SetTableColumns(LPMAPITABLE ptbl)
 
 void CFolderTableView::DrawItem(LPDRAWITEMSTRUCT lpDIS)
 {
-    DrawTreeItem(*this, lpDIS, tagFolderHV, int(m_cyRow), m_pbmOutline, m_pbmIcons,
+    // The target of a drag under way is shown as selected.
+    DrawTreeItem(
+        *this, lpDIS, tagFolderHV, int(m_cyRow), m_pbmOutline, m_pbmIcons,
         [](const SRow& row, const STableDescriptor& td, bool fSelected) {
             const SPropValue* pv = row.lpProps;
             STreeRowLook look;
@@ -79,11 +87,12 @@ void CFolderTableView::DrawItem(LPDRAWITEMSTRUCT lpDIS)
             look.fGlyph = row.cValues > 1 && (pv[1].Value.err & 0xFFFF) != 0;
             look.xIcon = td.m_ulObjType == MAPI_STORE ? 2 * kImage : (fSelected ? kImage : 0);
             return look;
-        });
+        },
+        m_iDropTarget);
 }
 
 void DrawTreeItem(CHierarchyView& tv, LPDRAWITEMSTRUCT lpDIS, int nTag, int cyRow, CBitmap* pbmOutline,
-    CBitmap* pbmIcons, const TreeRowLookFn& fnLook)
+    CBitmap* pbmIcons, const TreeRowLookFn& fnLook, int iAlsoSelected)
 {
     if (lpDIS->itemID == UINT(-1))
         return;
@@ -110,7 +119,7 @@ void DrawTreeItem(CHierarchyView& tv, LPDRAWITEMSTRUCT lpDIS, int nTag, int cyRo
         FreeRowSet(prws);
         return;
     }
-    const bool fSelected = (lpDIS->itemState & ODS_SELECTED) != 0;
+    const bool fSelected = (lpDIS->itemState & ODS_SELECTED) != 0 || int(lpDIS->itemID) == iAlsoSelected;
     const STreeRowLook look = fnLook(prws->aRow[0], *pTD, fSelected);
     const char* pszName = look.pszName ? look.pszName : "";
 
@@ -160,10 +169,193 @@ void DrawTreeItem(CHierarchyView& tv, LPDRAWITEMSTRUCT lpDIS, int nTag, int cyRo
 
 void CFolderTableView::OnLButtonDown(UINT nFlags, CPoint point)
 {
+    const int nIndex = IndexFromPoint(point);
+    const STableDescriptor* pTD = nIndex >= 0 ? LevelOf(nIndex) : nullptr;
+    m_iDragSource = pTD && pTD->m_ulObjType != MAPI_STORE ? nIndex : -1;
+    m_ptPress = point;
     CHierarchyView::OnLButtonDown(nFlags, point);
     // Completing the click at once releases the list box's capture and reports the selection, so
     // moving with the button held does not drag the selection along.
     SendMessage(WM_LBUTTONUP, nFlags, MAKELPARAM(point.x, point.y));
+}
+
+void CFolderTableView::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (m_iDragSource >= 0 && (nFlags & MK_LBUTTON) && !m_fDragging
+        && (std::abs(point.x - m_ptPress.x) > 4 || std::abs(point.y - m_ptPress.y) > 4)) {
+        m_fDragging = TRUE;
+        SetCapture();
+    }
+    if (m_fDragging) {
+        CRect rc;
+        GetClientRect(&rc);
+        SetDropTarget(rc.PtInRect(point) ? IndexFromPoint(point) : -1);
+        return;
+    }
+    Default();
+}
+
+void CFolderTableView::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    if (!m_fDragging) {
+        Default();
+        return;
+    }
+    const int iSource = m_iDragSource;
+    CRect rc;
+    GetClientRect(&rc);
+    const int iTarget = rc.PtInRect(point) ? IndexFromPoint(point) : -1;
+    m_fDragging = FALSE;
+    m_iDragSource = -1;
+    SetDropTarget(-1);
+    if (CWnd::GetCapture() == this)
+        CWnd::ReleaseCapture();
+    if (iTarget >= 0)
+        MoveFolderRow(iSource, iTarget);
+    (void)nFlags;
+}
+
+void CFolderTableView::OnCaptureChanged(CWnd* pWnd)
+{
+    if (pWnd != this && m_fDragging) {
+        m_fDragging = FALSE;
+        m_iDragSource = -1;
+        SetDropTarget(-1);
+    }
+    Default();
+}
+
+void CFolderTableView::InvalidateRow(int nIndex)
+{
+    CRect rc;
+    if (nIndex >= 0 && GetItemRect(nIndex, &rc) != LB_ERR)
+        InvalidateRect(&rc, FALSE);
+}
+
+void CFolderTableView::SetDropTarget(int nIndex)
+{
+    if (nIndex == m_iDropTarget)
+        return;
+    InvalidateRow(m_iDropTarget);
+    m_iDropTarget = nIndex;
+    InvalidateRow(m_iDropTarget);
+}
+
+int CFolderTableView::StoreRowOf(int nIndex) const
+{
+    while (nIndex > 0) {
+        const STableDescriptor* pTD = LevelOf(nIndex);
+        if (pTD && pTD->m_nDepth == 0)
+            break;
+        --nIndex;
+    }
+    return nIndex;
+}
+
+HRESULT CFolderTableView::OpenRowFolder(int nIndex, LPMAPIFOLDER* ppfldr)
+{
+    *ppfldr = nullptr;
+    const STableDescriptor* pTD = LevelOf(nIndex);
+    if (!pTD)
+        return hrNoRow;
+    ULONG cb = 0;
+    LPENTRYID pEntryID = nullptr;
+    HRESULT hr = GetRowEntryID(nIndex, &cb, &pEntryID, PR_ENTRYID);
+    if (FAILED(hr))
+        return hr;
+    IMAPISession* pSession = theApp.GetMAPISession();
+    ULONG ulType = 0;
+    if (pTD->m_ulObjType != MAPI_STORE) {
+        hr = pSession->OpenEntry(
+            cb, pEntryID, nullptr, MAPI_MODIFY, &ulType, reinterpret_cast<LPUNKNOWN*>(ppfldr));
+        MAPIFreeBuffer(pEntryID);
+        return hr;
+    }
+    LPMDB pmdb = nullptr;
+    hr = pSession->OpenMsgStore(0, cb, pEntryID, nullptr, MDB_WRITE, &pmdb);
+    MAPIFreeBuffer(pEntryID);
+    if (FAILED(hr))
+        return hr;
+    SizedSPropTagArray(1, tagaSubtree) = { 1, { PR_IPM_SUBTREE_ENTRYID } };
+    ULONG cValues = 0;
+    LPSPropValue pval = nullptr;
+    if (SUCCEEDED(pmdb->GetProps(LPSPROPTAGARRAY_OF(tagaSubtree), 0, &cValues, &pval))) {
+        if (pval[0].ulPropTag == PR_IPM_SUBTREE_ENTRYID)
+            hr = pmdb->OpenEntry(pval[0].Value.bin.cb, reinterpret_cast<LPENTRYID>(pval[0].Value.bin.lpb),
+                nullptr, MAPI_MODIFY, &ulType, reinterpret_cast<LPUNKNOWN*>(ppfldr));
+        MAPIFreeBuffer(pval);
+    }
+    if (!*ppfldr)
+        hr = pmdb->OpenEntry(0, nullptr, nullptr, MAPI_MODIFY, &ulType, reinterpret_cast<LPUNKNOWN*>(ppfldr));
+    if (SUCCEEDED(hr))
+        MakeIndependentObject(*ppfldr, pmdb, __FILE__, __LINE__);
+    pmdb->Release();
+    return hr;
+}
+
+BOOL CFolderTableView::MoveFolderRow(int iSource, int iTarget)
+{
+    const STableDescriptor* pSource = LevelOf(iSource);
+    bool fRefused = !pSource || pSource->m_ulObjType == MAPI_STORE || !LevelOf(iTarget) || iTarget == iSource
+        || StoreRowOf(iTarget) != StoreRowOf(iSource);
+    // The rows after the source that are deeper than it are its subtree.
+    for (int i = iSource + 1; !fRefused && i < GetCount(); ++i) {
+        const STableDescriptor* pTD = LevelOf(i);
+        if (!pTD || pTD->m_nDepth <= pSource->m_nDepth)
+            break;
+        fRefused = i == iTarget;
+    }
+    if (fRefused) {
+        ::MessageBeep(MB_ICONHAND);
+        return FALSE;
+    }
+    ULONG cbSource = 0;
+    LPENTRYID pEntryIDSource = nullptr;
+    HRESULT hr = GetRowEntryID(iSource, &cbSource, &pEntryIDSource, PR_ENTRYID);
+    if (FAILED(hr)) {
+        TraceMapiResult("GetRowEntryID", hr);
+        return FALSE;
+    }
+    IMAPISession* pSession = theApp.GetMAPISession();
+    LPMAPIFOLDER pfldrSource = nullptr, pfldrParent = nullptr, pfldrTarget = nullptr;
+    ULONG ulType = 0;
+    hr = pSession->OpenEntry(
+        cbSource, pEntryIDSource, nullptr, MAPI_MODIFY, &ulType, reinterpret_cast<LPUNKNOWN*>(&pfldrSource));
+    if (SUCCEEDED(hr)) {
+        SizedSPropTagArray(1, tagaParent) = { 1, { PR_PARENT_ENTRYID } };
+        ULONG cValues = 0;
+        LPSPropValue pval = nullptr;
+        hr = pfldrSource->GetProps(LPSPROPTAGARRAY_OF(tagaParent), 0, &cValues, &pval);
+        if (SUCCEEDED(hr)) {
+            hr = pval[0].ulPropTag == PR_PARENT_ENTRYID ? pSession->OpenEntry(pval[0].Value.bin.cb,
+                     reinterpret_cast<LPENTRYID>(pval[0].Value.bin.lpb), nullptr, MAPI_MODIFY, &ulType,
+                     reinterpret_cast<LPUNKNOWN*>(&pfldrParent))
+                                                        : MAPI_E_NOT_FOUND;
+            MAPIFreeBuffer(pval);
+        }
+        pfldrSource->Release();
+    }
+    if (SUCCEEDED(hr))
+        hr = OpenRowFolder(iTarget, &pfldrTarget);
+    if (SUCCEEDED(hr)) {
+        HWND hwndMain = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr;
+        hr = pfldrParent->CopyFolder(cbSource, pEntryIDSource, nullptr, pfldrTarget, nullptr,
+            ULONG_PTR(hwndMain), nullptr, FOLDER_MOVE);
+        if (FAILED(hr))
+            TraceMapiResult("CopyFolder", hr);
+    } else {
+        TraceMapiResult("OpenEntry", hr);
+    }
+    if (pfldrTarget)
+        SafeReleaseObject(pfldrTarget);
+    if (pfldrParent)
+        pfldrParent->Release();
+    MAPIFreeBuffer(pEntryIDSource);
+    if (FAILED(hr)) {
+        ::MessageBeep(MB_ICONHAND);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 void CFolderTableView::Refresh()

@@ -21,8 +21,9 @@ using TreeRowLookFn
 // Paints an item of a folder or container tree: reads the row from its level's table at every
 // paint (the diagnostics go out under trace tag nTag), asks fnLook what it shows, and lays out the
 // indent, the glyph from pbmOutline, the picture from pbmIcons, the text and the focus rectangle.
+// Item iAlsoSelected (-1: none) is drawn as selected too.
 void DrawTreeItem(CHierarchyView& tv, LPDRAWITEMSTRUCT lpDIS, int nTag, int cyRow, CBitmap* pbmOutline,
-    CBitmap* pbmIcons, const TreeRowLookFn& fnLook);
+    CBitmap* pbmIcons, const TreeRowLookFn& fnLook, int iAlsoSelected = -1);
 // Rereads every level from level 0's table, set again as root with ulRootType, expanding again
 // the rows that were expanded and selecting the row that was selected, without notifying.
 void RefreshTree(CHierarchyView& tv, ULONG ulRootType);
@@ -43,10 +44,34 @@ public:
     // expanded and selecting the row that was selected, without notifying. What a right click does.
     void Refresh();
 
+    // ---- Dragging onto folders ----
+    // Shows row nIndex (-1: none) as the target of a drag under way.
+    void SetDropTarget(int nIndex);
+    int GetDropTarget() const { return m_iDropTarget; }
+    // Opens the folder row nIndex names for writing (a store row: its IPM subtree, else its root
+    // folder). The caller releases it.
+    HRESULT OpenRowFolder(int nIndex, LPMAPIFOLDER* ppfldr); // out: the folder
+    // The row of the store that row nIndex belongs to.
+    int StoreRowOf(int nIndex) const;
+    // Moves the folder of row iSource into the folder of row iTarget. Refused (FALSE, with a beep)
+    // for a store row, the row itself, a row below it or a row of another store.
+    BOOL MoveFolderRow(int iSource, int iTarget);
+
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    // A folder row pressed and moved past the drag distance is dragged; released on a row it is
+    // moved there.
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnCaptureChanged(CWnd* pWnd);
+    void InvalidateRow(int nIndex);
+
+    int m_iDropTarget = -1;
+    int m_iDragSource = -1; // the pressed folder row while a drag may start
+    BOOL m_fDragging = FALSE;
+    CPoint m_ptPress;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -6,10 +6,14 @@
 #include "app/heron.h"
 #include "diagnostics/DEBUG.h"
 #include "diagnostics/PROPDLG.h"
+#include "mapisupport/MAPIERR.h"
+#include "mapisupport/OBJMGR.h"
 #include "resource.h"
 #include "store/STOREDOC.h"
+#include "store/STOREVW.h"
 
 #include <algorithm>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CFolderView, CView)
 
@@ -26,6 +30,7 @@ ON_WM_FONTCHANGE()
 ON_LBN_DBLCLK(2, OnFileOpen)
 ON_MESSAGE(WM_HEADBAR_SIZECOLUMN, OnSizeColumn)
 ON_MESSAGE(WM_HEADBAR_TRACKSIZE, OnTrackSize)
+ON_MESSAGE(WM_MSGTV_DROP, OnDropMessages)
 END_MESSAGE_MAP()
 
 const SColumnDesc acdStd[9] = {
@@ -52,6 +57,21 @@ UINT ai[40]; // heading string ids
 DWORD acs[cColumnsMax]; // column specification words
 SizedSPropTagArray(cColumnsMax + 2, ptaColumns); // the fixed ones, then the shown ones // the table's columns
 int ixPrev = 0; // where the tracking bar stands
+
+// PR_ENTRYID of an object, empty when it cannot be read.
+std::vector<BYTE> GetEntryIdOf(IMAPIProp* pobj)
+{
+    SizedSPropTagArray(1, tags) = { 1, { PR_ENTRYID } };
+    ULONG cValues = 0;
+    LPSPropValue pval = nullptr;
+    std::vector<BYTE> eid;
+    if (SUCCEEDED(pobj->GetProps(LPSPROPTAGARRAY_OF(tags), 0, &cValues, &pval))) {
+        if (pval[0].ulPropTag == PR_ENTRYID)
+            eid.assign(pval[0].Value.bin.lpb, pval[0].Value.bin.lpb + pval[0].Value.bin.cb);
+        MAPIFreeBuffer(pval);
+    }
+    return eid;
+}
 
 DWORD KindOf(ULONG ulPropTag)
 {
@@ -111,10 +131,14 @@ int CFolderView::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     if (!m_hb.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP, 0))
         return -1;
-    if (!m_tv.Create(
-            WS_CHILD | WS_VISIBLE | LBS_DISABLENOSCROLL | LBS_NOTIFY, CRect(10, 10, 200, 150), this, kListID))
+    if (!m_tv.Create(WS_CHILD | WS_VISIBLE | LBS_DISABLENOSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL,
+            CRect(10, 10, 200, 150), this, kListID))
         return -1;
     m_tv.SetFont(theApp.GetFont(), TRUE);
+    // The messages can be dragged onto the tree of the folder pane, made before this one.
+    if (CSplitterWnd* pSplitter = GetParentSplitter())
+        if (auto* pFolders = dynamic_cast<CStoreView*>(pSplitter->GetPane(0, 0)))
+            m_tv.SetDropTree(&pFolders->GetTree());
     UpdateHeadingBar();
     UpdateTableView();
     CString strNoTable;
@@ -281,17 +305,18 @@ BOOL ResizeColumn(SColumnDesc* pacd, int cColumns, WPARAM wParam, LPARAM lParam)
 
 void CFolderView::OnFileOpen()
 {
-    ULONG cbEntryID = 0;
-    LPENTRYID pEntryID = nullptr;
-    if (FAILED(m_tv.GetSelEntryID(&cbEntryID, &pEntryID, PR_ENTRYID)))
+    // The list selects several rows for dragging; Open takes the first of them.
+    LPENTRYLIST pList = nullptr;
+    if (FAILED(m_tv.GetSelEntryList(&pList)))
         return;
     IMAPIFolder* pfldr = GetDocument()->GetSelectedFolder();
     LPMESSAGE pMsg = nullptr;
     ULONG ulType = 0;
-    HRESULT hr = pfldr ? pfldr->OpenEntry(
-                     cbEntryID, pEntryID, nullptr, MAPI_MODIFY, &ulType, reinterpret_cast<LPUNKNOWN*>(&pMsg))
-                       : MAPI_E_NOT_FOUND;
-    MAPIFreeBuffer(pEntryID);
+    HRESULT hr = pfldr
+        ? pfldr->OpenEntry(pList->lpbin[0].cb, reinterpret_cast<LPENTRYID>(pList->lpbin[0].lpb), nullptr,
+            MAPI_MODIFY, &ulType, reinterpret_cast<LPUNKNOWN*>(&pMsg))
+        : MAPI_E_NOT_FOUND;
+    MAPIFreeBuffer(pList);
     if (FAILED(hr)) {
         DebugTraceFn("OnFileOpen - could not open message\n");
         return;
@@ -301,19 +326,72 @@ void CFolderView::OnFileOpen()
 
 void CFolderView::OnFileDelete()
 {
-    ULONG cbEntryID = 0;
-    LPENTRYID pEntryID = nullptr;
-    if (FAILED(m_tv.GetSelEntryID(&cbEntryID, &pEntryID, PR_ENTRYID)))
+    // Every selected message goes, in one call.
+    LPENTRYLIST pList = nullptr;
+    if (FAILED(m_tv.GetSelEntryList(&pList)))
         return;
     IMAPIFolder* pfldr = GetDocument()->GetSelectedFolder();
-    SBinary bin { cbEntryID, reinterpret_cast<LPBYTE>(pEntryID) };
-    ENTRYLIST el { 1, &bin };
     HWND hwndMain = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr;
-    HRESULT hr
-        = pfldr ? pfldr->DeleteMessages(&el, ULONG_PTR(hwndMain), nullptr, MESSAGE_DIALOG) : MAPI_E_NOT_FOUND;
-    MAPIFreeBuffer(pEntryID);
+    HRESULT hr = pfldr ? pfldr->DeleteMessages(pList, ULONG_PTR(hwndMain), nullptr, MESSAGE_DIALOG)
+                       : MAPI_E_NOT_FOUND;
+    MAPIFreeBuffer(pList);
     if (FAILED(hr))
         DebugTraceFn("OnFileDelete - could not delete message\n");
+}
+
+namespace {
+
+// PR_STORE_RECORD_KEY of an object, empty when it cannot be read.
+std::vector<BYTE> StoreKeyOf(IMAPIProp* pobj)
+{
+    SizedSPropTagArray(1, tags) = { 1, { PR_STORE_RECORD_KEY } };
+    ULONG cValues = 0;
+    LPSPropValue pval = nullptr;
+    std::vector<BYTE> key;
+    if (SUCCEEDED(pobj->GetProps(LPSPROPTAGARRAY_OF(tags), 0, &cValues, &pval))) {
+        if (pval[0].ulPropTag == PR_STORE_RECORD_KEY)
+            key.assign(pval[0].Value.bin.lpb, pval[0].Value.bin.lpb + pval[0].Value.bin.cb);
+        MAPIFreeBuffer(pval);
+    }
+    return key;
+}
+
+} // namespace
+
+LRESULT CFolderView::OnDropMessages(WPARAM wParam, LPARAM lParam)
+{
+    IMAPIFolder* pfldrSource = GetDocument()->GetSelectedFolder();
+    CStoreView* pFolders = nullptr;
+    if (CSplitterWnd* pSplitter = GetParentSplitter())
+        pFolders = dynamic_cast<CStoreView*>(pSplitter->GetPane(0, 0));
+    if (!pfldrSource || !pFolders)
+        return 0;
+    LPENTRYLIST pList = nullptr;
+    if (FAILED(m_tv.GetSelEntryList(&pList)))
+        return 0;
+    LPMAPIFOLDER pfldrTarget = nullptr;
+    HRESULT hr = pFolders->GetTree().OpenRowFolder(int(wParam), &pfldrTarget);
+    if (SUCCEEDED(hr)) {
+        // Ctrl copies; so does a drop on a folder of another store. Dropping on the folder shown
+        // changes nothing.
+        const bool fSameFolder = SUCCEEDED(hr) && StoreKeyOf(pfldrTarget) == StoreKeyOf(pfldrSource)
+            && GetEntryIdOf(pfldrTarget) == GetEntryIdOf(pfldrSource);
+        const bool fMove = !lParam && StoreKeyOf(pfldrTarget) == StoreKeyOf(pfldrSource);
+        if (fSameFolder) {
+            ::MessageBeep(MB_ICONHAND);
+        } else {
+            HWND hwndMain = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr;
+            hr = pfldrSource->CopyMessages(
+                pList, nullptr, pfldrTarget, ULONG_PTR(hwndMain), nullptr, fMove ? MESSAGE_MOVE : 0);
+            if (FAILED(hr))
+                TraceMapiResult("CopyMessages", hr);
+        }
+        SafeReleaseObject(pfldrTarget);
+    } else {
+        TraceMapiResult("OpenEntry", hr);
+    }
+    MAPIFreeBuffer(pList);
+    return 0;
 }
 
 void CFolderView::OnHelpObjProps()

@@ -116,6 +116,9 @@ protected:
     afx_msg void OnFontChange();
     afx_msg LRESULT OnSizeColumn(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnTrackSize(WPARAM wParam, LPARAM lParam);
+    // Selected messages dropped on row wParam of the tree: moved there, or copied with Ctrl
+    // (lParam) and onto a folder of another store.
+    afx_msg LRESULT OnDropMessages(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -4,20 +4,28 @@
 
 #include "app/heron.h"
 #include "diagnostics/TRACE.h"
+#include "mapisupport/UTILS.h"
+#include "store/FOLDERHV.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CMessageTableView, CTableView)
 
 BEGIN_MESSAGE_MAP(CMessageTableView, CTableView)
 ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
+ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
 namespace {
 
 constexpr int kImage = 16;
+constexpr int cxDragStart = 4; // how far the mouse moves with the button down before a drag starts
 char sz[20]; // the number cell's text; painting runs on the window's thread only
 
 } // namespace
@@ -165,5 +173,142 @@ LRESULT CMessageTableView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
 
 void CMessageTableView::OnLButtonDown(UINT nFlags, CPoint point)
 {
+    m_fPressed = FALSE;
+    m_fDeferred = FALSE;
+    const LONG lRow = m_ptbl ? IndexFromPoint(point) : -1;
+    if (lRow >= 0 && m_pDropTree) {
+        m_fPressed = TRUE;
+        m_ptPress = point;
+        const bool fModifiers = (nFlags & (MK_CONTROL | MK_SHIFT)) != 0;
+        if (!fModifiers && m_sel.IsSelected(m_bkView, lRow)) {
+            m_fDeferred = TRUE;
+            if (::GetFocus() != m_hWnd)
+                SetFocus();
+            SetCapture();
+            return;
+        }
+    }
     CTableView::OnLButtonDown(nFlags, point);
+}
+
+int CMessageTableView::DropRowAt(CPoint point) const
+{
+    if (!m_pDropTree || !m_pDropTree->m_hWnd)
+        return -1;
+    CPoint pt = point;
+    ClientToScreen(&pt);
+    m_pDropTree->ScreenToClient(&pt);
+    CRect rc;
+    m_pDropTree->GetClientRect(&rc);
+    return rc.PtInRect(pt) ? m_pDropTree->IndexFromPoint(pt) : -1;
+}
+
+void CMessageTableView::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (m_fPressed && (nFlags & MK_LBUTTON) && !m_fDragging
+        && (std::abs(point.x - m_ptPress.x) > cxDragStart || std::abs(point.y - m_ptPress.y) > cxDragStart)) {
+        m_fDragging = TRUE;
+        m_fDeferred = FALSE;
+        if (CWnd::GetCapture() != this)
+            SetCapture();
+    }
+    if (m_fDragging) {
+        m_pDropTree->SetDropTarget(DropRowAt(point));
+        return;
+    }
+    Default();
+}
+
+void CMessageTableView::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    if (m_fDragging) {
+        const int iRow = DropRowAt(point);
+        const BOOL fCopy = (nFlags & MK_CONTROL) || ::GetKeyState(VK_CONTROL) < 0;
+        EndDrag();
+        if (iRow >= 0) {
+            if (CWnd* pParent = GetParent())
+                pParent->SendMessage(WM_MSGTV_DROP, WPARAM(iRow), fCopy);
+        }
+        return;
+    }
+    const BOOL fDeferred = m_fDeferred;
+    EndDrag();
+    if (fDeferred)
+        CTableView::OnLButtonDown(nFlags, point);
+    Default();
+}
+
+void CMessageTableView::OnCaptureChanged(CWnd* pWnd)
+{
+    if (pWnd != this && (m_fDragging || m_fDeferred)) {
+        m_fDragging = FALSE;
+        m_fDeferred = FALSE;
+        m_fPressed = FALSE;
+        if (m_pDropTree)
+            m_pDropTree->SetDropTarget(-1);
+    }
+    Default();
+}
+
+void CMessageTableView::EndDrag()
+{
+    const BOOL fHeld = m_fDragging || m_fDeferred;
+    m_fDragging = FALSE;
+    m_fDeferred = FALSE;
+    m_fPressed = FALSE;
+    if (m_pDropTree)
+        m_pDropTree->SetDropTarget(-1);
+    if (fHeld && CWnd::GetCapture() == this)
+        CWnd::ReleaseCapture();
+}
+
+HRESULT CMessageTableView::GetSelEntryList(LPENTRYLIST* ppList)
+{
+    *ppList = nullptr;
+    if (!m_ptbl || m_sel.GetSize() == 0)
+        return hrNoRow;
+    // The rows of every run, read from the table in one pass per run, then sorted by position.
+    std::vector<std::pair<LONG, std::vector<BYTE>>> rows;
+    for (int i = 0; i < m_sel.GetSize(); ++i) {
+        const CSelectionRange* pRange = m_sel.RangeAt(i);
+        LONG lMoved = 0;
+        HRESULT hr = m_ptbl->SeekRow(pRange->m_bk, pRange->m_lStart, &lMoved);
+        if (FAILED(hr))
+            return hr;
+        LPSRowSet prws = nullptr;
+        hr = m_ptbl->QueryRows(pRange->m_lEnd - pRange->m_lStart + 1, 0, &prws);
+        if (FAILED(hr))
+            return hr;
+        for (ULONG r = 0; r < prws->cRows; ++r) {
+            const SRow& row = prws->aRow[r];
+            if (row.cValues > 0 && row.lpProps[0].ulPropTag == PR_ENTRYID) {
+                const SBinary& bin = row.lpProps[0].Value.bin;
+                rows.emplace_back(pRange->m_lStart + LONG(r), std::vector<BYTE>(bin.lpb, bin.lpb + bin.cb));
+            }
+        }
+        FreeRowSet(prws);
+    }
+    if (rows.empty())
+        return hrNoRow;
+    std::sort(rows.begin(), rows.end());
+    size_t cb = sizeof(ENTRYLIST) + rows.size() * sizeof(SBinary);
+    for (const auto& r : rows)
+        cb += r.second.size();
+    LPVOID pv = nullptr;
+    HRESULT hr = MAPIAllocateBuffer(ULONG(cb), &pv);
+    if (FAILED(hr))
+        return hr;
+    auto* pList = static_cast<LPENTRYLIST>(pv);
+    auto* abin = reinterpret_cast<SBinary*>(pList + 1);
+    auto* pb = reinterpret_cast<LPBYTE>(abin + rows.size());
+    pList->cValues = ULONG(rows.size());
+    pList->lpbin = abin;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        abin[i].cb = ULONG(rows[i].second.size());
+        abin[i].lpb = pb;
+        std::memcpy(pb, rows[i].second.data(), rows[i].second.size());
+        pb += rows[i].second.size();
+    }
+    *ppList = pList;
+    return S_OK;
 }

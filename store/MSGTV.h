@@ -5,6 +5,12 @@
 
 #include "controls/TABLEVW.h"
 
+class CFolderTableView;
+
+// Sent by the message list to its parent when selected messages are dropped on a folder of the
+// tree: wParam the tree's row, lParam non-zero when Ctrl was held (copy).
+#define WM_MSGTV_DROP (WM_USER + 20)
+
 #include <vector>
 
 // Column specification word: width in bits 0-15, kind in bits 16-23. Must match what the contents
@@ -52,6 +58,12 @@ public:
     void AssertValid() const override;
 
     ULONG GetRowHeight() const { return m_cyRow; }
+
+    // The tree that takes dropped messages; null (the default): no dragging.
+    void SetDropTree(CFolderTableView* pTree) { m_pDropTree = pTree; }
+    // The PR_ENTRYID of every selected row in row order: an ENTRYLIST in one MAPI buffer the
+    // caller frees. hrNoRow when nothing is selected.
+    HRESULT GetSelEntryList(LPENTRYLIST* ppList); // out: the list
     // The text a cell of kind dwKind shows for val: the string of a text column, the stored time
     // as " d/mm/yyyy hh:mm:ss" (day padded to two characters, no conversion to local time), the
     // number; empty for any other type or kind.
@@ -62,7 +74,21 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
+    // A press on an already selected row waits for the release, so that the whole selection can
+    // be dragged; a press elsewhere selects at once.
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnCaptureChanged(CWnd* pWnd);
+    // The tree row under a point of this control, or -1.
+    int DropRowAt(CPoint point) const;
+    void EndDrag();
+
+    CFolderTableView* m_pDropTree = nullptr;
+    BOOL m_fPressed = FALSE; // the button went down on a row while a drag may start
+    BOOL m_fDeferred = FALSE; // that press's selection waits for the release
+    BOOL m_fDragging = FALSE;
+    CPoint m_ptPress;
 
     CBitmap* m_pbmIcons; // the application's messages bitmap, not owned
     UINT m_cColumns = 0;

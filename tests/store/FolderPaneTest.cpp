@@ -192,13 +192,18 @@ TEST_F(FolderPaneTest, HoldingTheButtonAndMovingDoesNotDragTheSelection)
     HWND hTree = m_browser.Tree().m_hWnd;
     const int iInbox = RowNamed("Inbox");
     const int iZeta = RowNamed("Zeta");
+    // Over the rows below and back: the selection stays where the press was, and letting go
+    // over the pressed row itself moves nothing.
     Mouse(hTree, QEvent::MouseButtonPress, TreeRowPoint(iInbox), Qt::LeftButton, Qt::LeftButton);
     for (int i = iInbox; i <= iZeta; ++i)
         Mouse(hTree, QEvent::MouseMove, TreeRowPoint(i), Qt::NoButton, Qt::LeftButton);
-    Mouse(hTree, QEvent::MouseButtonRelease, TreeRowPoint(iZeta), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(m_browser.Tree().GetCurSel(), iInbox);
+    Mouse(hTree, QEvent::MouseMove, TreeRowPoint(iInbox), Qt::NoButton, Qt::LeftButton);
+    Mouse(hTree, QEvent::MouseButtonRelease, TreeRowPoint(iInbox), Qt::LeftButton, Qt::NoButton);
     Settle();
     EXPECT_EQ(m_browser.Tree().GetCurSel(), iInbox);
     EXPECT_EQ(SelectedFolderId(), BinaryProp(theApp.m_pfldrInBox, PR_ENTRYID));
+    EXPECT_EQ(RowNamed("Inbox"), iInbox);
 }
 
 } // namespace
