@@ -129,5 +129,8 @@ void CABookFrame::LayoutFailure()
 
 void CABookFrame::OnFailureClose()
 {
-    PostMessage(WM_CLOSE);
+    // Escape in the panes reaches here too (the frame treats keys as a dialog does): only the
+    // failure's Close ends the window.
+    if (m_pFailureText)
+        PostMessage(WM_CLOSE);
 }

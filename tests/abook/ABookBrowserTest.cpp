@@ -253,13 +253,18 @@ TEST_F(ABookBrowserTest, RenameChangesTheSubcontainerAndTheDirectoryRefusesWithI
     EXPECT_EQ(SelectedName(), strDirectory);
 }
 
-TEST_F(ABookBrowserTest, TabMovesTheFocusBetweenThePanes)
+TEST_F(ABookBrowserTest, TabMovesTheFocusBetweenThePanesAndEscapeKeepsTheWindow)
 {
     m_abook.Tree().SetFocus();
     PressKey(m_abook.Tree().m_hWnd, VK_TAB);
     EXPECT_EQ(::GetFocus(), m_abook.List().m_hWnd);
     PressKey(m_abook.List().m_hWnd, VK_TAB);
     EXPECT_EQ(::GetFocus(), m_abook.Tree().m_hWnd);
+
+    // Escape, which a dialog takes for Cancel, leaves the window open.
+    PressKey(m_abook.Tree().m_hWnd, VK_ESCAPE);
+    Settle();
+    EXPECT_EQ(ActiveABook().pFrame, m_abook.pFrame);
 }
 
 TEST_F(ABookBrowserTest, TheShowStateIsKeptApartFromTheStoreBrowsers)
