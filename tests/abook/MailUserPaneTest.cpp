@@ -1,6 +1,7 @@
 // The mail-user pane and its rows on the real personal address book: the default columns and
 // the chooser's offer, distribution lists bold with the two-persons picture while the entry-type
-// column is shown, the details dialog on a double-click or Enter with a silent Cancel, and the
+// column is shown, the details dialog on a double-click or Enter with a silent Cancel, refused
+// entries and details reported with their messages, and the
 // frame that says why when the address book's root cannot be opened.
 #include "ABookFixture.h"
 
@@ -139,134 +140,11 @@ TEST_F(MailUserPaneTest, DoubleClickAndEnterOpenTheDetailsAndCancelIsSilent)
     }
 }
 
-// An address book whose root container cannot be opened.
-class CRootlessAddrBook final : public IAddrBook {
-public:
-    explicit CRootlessAddrBook(IAddrBook* pInner)
-        : m_pInner(pInner)
-    {
-    }
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
-    {
-        return m_pInner->QueryInterface(riid, ppv);
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_cRef; }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        ULONG c = --m_cRef;
-        if (c == 0) {
-            m_pInner->Release();
-            delete this;
-        }
-        return c;
-    }
-    STDMETHODIMP GetLastError(HRESULT hr, ULONG f, LPMAPIERROR* pp) override
-    {
-        return m_pInner->GetLastError(hr, f, pp);
-    }
-    STDMETHODIMP SaveChanges(ULONG f) override { return m_pInner->SaveChanges(f); }
-    STDMETHODIMP GetProps(LPSPropTagArray t, ULONG f, ULONG* c, LPSPropValue* pp) override
-    {
-        return m_pInner->GetProps(t, f, c, pp);
-    }
-    STDMETHODIMP GetPropList(ULONG f, LPSPropTagArray* pp) override { return m_pInner->GetPropList(f, pp); }
-    STDMETHODIMP OpenProperty(ULONG t, LPCIID i, ULONG o, ULONG f, LPUNKNOWN* pp) override
-    {
-        return m_pInner->OpenProperty(t, i, o, f, pp);
-    }
-    STDMETHODIMP SetProps(ULONG c, LPSPropValue v, LPSPropProblemArray* pp) override
-    {
-        return m_pInner->SetProps(c, v, pp);
-    }
-    STDMETHODIMP DeleteProps(LPSPropTagArray t, LPSPropProblemArray* pp) override
-    {
-        return m_pInner->DeleteProps(t, pp);
-    }
-    STDMETHODIMP CopyTo(ULONG a, LPCIID b, LPSPropTagArray c, ULONG_PTR d, LPMAPIPROGRESS e, LPCIID f,
-        LPVOID g, ULONG h, LPSPropProblemArray* i) override
-    {
-        return m_pInner->CopyTo(a, b, c, d, e, f, g, h, i);
-    }
-    STDMETHODIMP CopyProps(LPSPropTagArray a, ULONG_PTR b, LPMAPIPROGRESS c, LPCIID d, LPVOID e, ULONG f,
-        LPSPropProblemArray* g) override
-    {
-        return m_pInner->CopyProps(a, b, c, d, e, f, g);
-    }
-    STDMETHODIMP GetNamesFromIDs(LPSPropTagArray* a, LPGUID b, ULONG c, ULONG* d, LPMAPINAMEID** e) override
-    {
-        return m_pInner->GetNamesFromIDs(a, b, c, d, e);
-    }
-    STDMETHODIMP GetIDsFromNames(ULONG a, LPMAPINAMEID* b, ULONG c, LPSPropTagArray* d) override
-    {
-        return m_pInner->GetIDsFromNames(a, b, c, d);
-    }
-    STDMETHODIMP OpenEntry(ULONG cb, LPENTRYID e, LPCIID i, ULONG f, ULONG* t, LPUNKNOWN* pp) override
-    {
-        if (cb == 0) {
-            *pp = nullptr;
-            return MAPI_E_NO_ACCESS;
-        }
-        return m_pInner->OpenEntry(cb, e, i, f, t, pp);
-    }
-    STDMETHODIMP CompareEntryIDs(ULONG a, LPENTRYID b, ULONG c, LPENTRYID d, ULONG e, ULONG* f) override
-    {
-        return m_pInner->CompareEntryIDs(a, b, c, d, e, f);
-    }
-    STDMETHODIMP Advise(ULONG a, LPENTRYID b, ULONG c, LPMAPIADVISESINK d, ULONG* e) override
-    {
-        return m_pInner->Advise(a, b, c, d, e);
-    }
-    STDMETHODIMP Unadvise(ULONG c) override { return m_pInner->Unadvise(c); }
-    STDMETHODIMP CreateOneOff(LPCSTR a, LPCSTR b, LPCSTR c, ULONG d, ULONG* e, LPENTRYID* f) override
-    {
-        return m_pInner->CreateOneOff(a, b, c, d, e, f);
-    }
-    STDMETHODIMP NewEntry(
-        ULONG_PTR a, ULONG b, ULONG c, LPENTRYID d, ULONG e, LPENTRYID f, ULONG* g, LPENTRYID* h) override
-    {
-        return m_pInner->NewEntry(a, b, c, d, e, f, g, h);
-    }
-    STDMETHODIMP ResolveName(ULONG_PTR a, ULONG b, LPCSTR c, LPADRLIST d) override
-    {
-        return m_pInner->ResolveName(a, b, c, d);
-    }
-    STDMETHODIMP Address(ULONG_PTR* a, LPADRPARM b, LPADRLIST* c) override
-    {
-        return m_pInner->Address(a, b, c);
-    }
-    STDMETHODIMP Details(ULONG_PTR* a, LPFNDISMISS b, LPVOID c, ULONG d, LPENTRYID e, LPFNBUTTON f, LPVOID g,
-        LPCSTR h, ULONG i) override
-    {
-        return m_pInner->Details(a, b, c, d, e, f, g, h, i);
-    }
-    STDMETHODIMP RecipOptions(ULONG_PTR a, ULONG b, LPADRENTRY c) override
-    {
-        return m_pInner->RecipOptions(a, b, c);
-    }
-    STDMETHODIMP QueryDefaultRecipOpt(LPCSTR a, ULONG b, ULONG* c, LPSPropValue* d) override
-    {
-        return m_pInner->QueryDefaultRecipOpt(a, b, c, d);
-    }
-    STDMETHODIMP GetPAB(ULONG* a, LPENTRYID* b) override { return m_pInner->GetPAB(a, b); }
-    STDMETHODIMP SetPAB(ULONG a, LPENTRYID b) override { return m_pInner->SetPAB(a, b); }
-    STDMETHODIMP GetDefaultDir(ULONG* a, LPENTRYID* b) override { return m_pInner->GetDefaultDir(a, b); }
-    STDMETHODIMP SetDefaultDir(ULONG a, LPENTRYID b) override { return m_pInner->SetDefaultDir(a, b); }
-    STDMETHODIMP GetSearchPath(ULONG a, LPSRowSet* b) override { return m_pInner->GetSearchPath(a, b); }
-    STDMETHODIMP SetSearchPath(ULONG a, LPSRowSet b) override { return m_pInner->SetSearchPath(a, b); }
-    STDMETHODIMP PrepareRecips(ULONG a, LPSPropTagArray b, LPADRLIST c) override
-    {
-        return m_pInner->PrepareRecips(a, b, c);
-    }
-
-private:
-    ~CRootlessAddrBook() = default;
-    IAddrBook* m_pInner;
-    std::atomic<ULONG> m_cRef { 1 };
-};
-
 TEST_F(MailUserPaneTest, AFrameWhoseRootCannotBeOpenedSaysWhyAndCloses)
 {
-    theApp.m_pAdrBook = new CRootlessAddrBook(theApp.m_pAdrBook);
+    auto* pFaulty = new CFaultyAddrBook(theApp.m_pAdrBook);
+    pFaulty->m_fRootFails = true;
+    theApp.m_pAdrBook = pFaulty;
     SABook b = OpenABook();
     ASSERT_NE(b.pFrame, nullptr);
     ASSERT_NE(b.pFrame->GetFailureText(), nullptr);
@@ -287,6 +165,40 @@ TEST_F(MailUserPaneTest, AFrameWhoseRootCannotBeOpenedSaysWhyAndCloses)
     Click(pClose->m_hWnd, QPoint(rc.CenterPoint().x, rc.CenterPoint().y));
     Settle();
     EXPECT_NE(ActiveABook().pFrame, b.pFrame);
+}
+
+TEST_F(MailUserPaneTest, RefusedEntriesAndDetailsAreReportedButACancelIsNot)
+{
+    auto* pFaulty = new CFaultyAddrBook(theApp.m_pAdrBook);
+    theApp.m_pAdrBook = pFaulty;
+    CString strNewEntry;
+    AfxFormatString2(strNewEntry, IDS_MAPIFAILURE, StringOf(IDS_NEWENTRYFAILED).c_str(),
+        SzDecodeScodeFn(MAPI_E_NO_ACCESS));
+    struct Case {
+        const char* name;
+        UINT nID;
+        HRESULT hrNewEntry;
+        HRESULT hrDetails;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        { "new entry refused", ID_FILE_NEWRECIPIENT, MAPI_E_NO_ACCESS, S_OK, { std::string(strNewEntry) } },
+        { "new entry cancelled", ID_FILE_NEWRECIPIENT, MAPI_E_USER_CANCEL, S_OK, {} },
+        { "details refused", ID_FILE_OPEN, S_OK, MAPI_E_NOT_FOUND, { StringOf(IDS_ACCESSFAILED) } },
+        { "details cancelled", ID_FILE_OPEN, S_OK, MAPI_E_USER_CANCEL, {} },
+    };
+    Click(m_abook.List().m_hWnd, EntryRowPoint(ListRowNamed("Ann Archer")));
+    Settle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pFaulty->m_hrNewEntry = c.hrNewEntry;
+        pFaulty->m_hrDetails = c.hrDetails;
+        m_boxes.clear();
+        AnswerBoxes({});
+        m_abook.pFrame->SetActiveView(m_abook.pEntries);
+        m_abook.pFrame->SendMessage(WM_COMMAND, c.nID, 0);
+        Settle();
+        EXPECT_EQ(m_boxes, c.boxes);
+    }
 }
 
 } // namespace
