@@ -1,8 +1,8 @@
 // The mail-user pane and its rows on the real personal address book: the default columns and
 // the chooser's offer, distribution lists bold with the two-persons picture while the entry-type
 // column is shown, the details dialog on a double-click or Enter with a silent Cancel, refused
-// entries and details reported with their messages, and the
-// frame that says why when the address book's root cannot be opened.
+// entries and details reported with their messages, and the frame that says why when the
+// address book's root cannot be opened.
 #include "ABookFixture.h"
 
 namespace {
