@@ -24,12 +24,13 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
 LOG=$SCRATCH/debug.txt
 
-# A free display: no lock file and no socket.
-for d in $(seq 90 160); do
-  [ -e /tmp/.X$d-lock ] || [ -e /tmp/.X11-unix/X$d ] || { DISPLAYNUM=$d; break; }
-done
-Xvfb :$DISPLAYNUM -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# The server picks a free display itself and writes its number, so that tests run side by side
+# never race for one.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$SCRATCH/display" >/dev/null 2>&1 &
 XVFB=$!
+for i in $(seq 1 100); do [ -s "$SCRATCH/display" ] && break; sleep 0.1; done
+DISPLAYNUM=$(head -1 "$SCRATCH/display")
+[ -n "$DISPLAYNUM" ] || { kill $XVFB; echo "FAIL: Xvfb gave no display"; exit 1; }
 TELVANE_PID=
 cleanup() {
   [ -n "$TELVANE_PID" ] && kill $TELVANE_PID 2>/dev/null
