@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -89,6 +90,9 @@ protected:
     {
         if (watched == parent() && e->type() == QEvent::Resize)
             Place();
+        else if (e->type() == QEvent::KeyPress && rows_.size() > 1)
+            if (auto* popup = qobject_cast<QMenu*>(watched))
+                return CrossRows(*popup, static_cast<QKeyEvent&>(*e));
         return false;
     }
 
@@ -108,6 +112,32 @@ private:
         row->show();
         rows_.push_back(row);
         return row;
+    }
+    // Left on a row's first title and Right on its last go on to the row before or after (the
+    // toolkit would wrap round within the row), so the arrows walk every title as on one bar.
+    bool CrossRows(QMenu& popup, const QKeyEvent& key)
+    {
+        bool right = key.key() == Qt::Key_Right;
+        if ((!right && key.key() != Qt::Key_Left) || key.modifiers() != Qt::NoModifier)
+            return false;
+        if (right && popup.activeAction() && popup.activeAction()->menu())
+            return false; // Right opens the item's own submenu
+        for (std::size_t r = 0; r < rows_.size(); ++r) {
+            QList<QAction*> titles = rows_[r]->actions();
+            int at = static_cast<int>(titles.indexOf(popup.menuAction()));
+            if (at < 0)
+                continue;
+            if (right ? at != titles.size() - 1 : at != 0)
+                return false;
+            QMenuBar* next = rows_[(right ? r + 1 : r + rows_.size() - 1) % rows_.size()];
+            QList<QAction*> there = next->actions();
+            if (there.isEmpty())
+                return false;
+            popup.hide();
+            next->setActiveAction(right ? there.front() : there.back());
+            return true;
+        }
+        return false;
     }
     // Deals the items out to rows: each row takes items while they fit its width (at least one).
     void Flow(int width)
@@ -197,6 +227,7 @@ void Rebuild(Window& w)
             QAction* a = nullptr;
             if (item.submenu) {
                 auto* popup = new QMenu(bar);
+                popup->installEventFilter(bar);
                 // Connected before the binding, so WM_INITMENU comes before the first WM_INITMENUPOPUP.
                 QObject::connect(popup, &QMenu::aboutToShow, popup, [hwnd, hMenu] {
                     if (InSession().insert(hwnd).second)

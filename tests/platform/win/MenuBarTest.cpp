@@ -380,6 +380,23 @@ TEST_F(MenuBarTest, ANarrowBarWrapsOntoRowsAndItsPopupsOpenBelowTheirTitles)
     EXPECT_GE(popup->geometry().top(), under.y());
     EXPECT_GE(popup->geometry().left(), window.left());
     EXPECT_LT(popup->geometry().left(), window.right());
+    // The arrows walk on from a row's last title to the next row's first, and back.
+    std::vector<QMenuBar*> rows = BarRows(frame);
+    struct Step {
+        const char* name;
+        int key;
+        QAction* opens;
+    } steps[] = {
+        { "Right from the end of the last row", Qt::Key_Right, rows.front()->actions().front() },
+        { "Left from the start of the first row", Qt::Key_Left, title },
+        { "Left within a row", Qt::Key_Left, last->actions()[last->actions().size() - 2] },
+    };
+    for (const Step& step : steps) {
+        QTest::keyClick(OpenPopup(), static_cast<Qt::Key>(step.key));
+        QCoreApplication::processEvents();
+        ASSERT_NE(OpenPopup(), nullptr) << step.name;
+        EXPECT_EQ(OpenPopup()->menuAction(), step.opens) << step.name;
+    }
     CloseMenus();
 
     SetWindowPos(frame, nullptr, 0, 0, 900, 300, SWP_NOMOVE | SWP_NOZORDER);
