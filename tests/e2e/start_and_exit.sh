@@ -24,21 +24,14 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
 LOG=$SCRATCH/debug.txt
 
-# The server picks a free display itself and writes its number, so that tests run side by side
-# never race for one.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$SCRATCH/display" >/dev/null 2>&1 &
-XVFB=$!
-for i in $(seq 1 100); do [ -s "$SCRATCH/display" ] && break; sleep 0.1; done
-DISPLAYNUM=$(head -1 "$SCRATCH/display")
-[ -n "$DISPLAYNUM" ] || { kill $XVFB; echo "FAIL: Xvfb gave no display"; exit 1; }
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb 1024x768x24
 TELVANE_PID=
 cleanup() {
   [ -n "$TELVANE_PID" ] && kill $TELVANE_PID 2>/dev/null
   kill $XVFB 2>/dev/null
 }
 trap cleanup EXIT
-export DISPLAY=:$DISPLAYNUM
-for i in $(seq 1 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
 fail() { echo "FAIL: $*"; echo "--- debug output"; cat "$LOG"; exit 1; }
 
