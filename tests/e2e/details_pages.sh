@@ -47,7 +47,8 @@ window_named() {
 
 "$TELVANE" --debug 2>"$LOG" &
 TELVANE_PID=$!
-WIN=$(window_named Telvane) || fail "no window titled Telvane"
+# The main window's caption may carry the name of the folder its store browser shows.
+WIN=$(window_named 'Telvane( - .*)?') || fail "no window titled Telvane"
 sleep 1
 xdotool windowfocus --sync "$WIN" 2>/dev/null
 xdotool key --window "$WIN" ctrl+n
