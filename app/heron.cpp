@@ -22,8 +22,8 @@
 CHeronApp theApp;
 
 BEGIN_MESSAGE_MAP(CHeronApp, CWinApp)
-// FIXME: View > Message Store and View > Address Book (the browsers' templates) and context help
-// are bound once what is behind them exists; until then the framework shows them disabled.
+// FIXME: View > Message Store and View > Address Book (the browsers' templates) are bound once
+// what is behind them exists; until then the framework shows them disabled.
 ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
 ON_COMMAND(ID_OPTIONS_FONT, OnOptionsFont)
 ON_COMMAND(ID_DEBUG_TRACEOPTIONS, OnDebugTraceOptions)
@@ -35,6 +35,7 @@ ON_COMMAND(ID_HELP_INDEX, CWinApp::OnHelpIndex)
 ON_COMMAND(ID_HELP_USING, CWinApp::OnHelpUsing)
 ON_COMMAND(ID_HELP, CWinApp::OnHelp)
 ON_COMMAND(ID_DEFAULT_HELP, CWinApp::OnHelpIndex)
+ON_COMMAND(ID_CONTEXT_HELP, CWinApp::OnContextHelp)
 END_MESSAGE_MAP()
 
 CHeronApp::CHeronApp()
@@ -206,6 +207,7 @@ void CHeronApp::RemoveSplash()
 
 int CHeronApp::ExitInstance()
 {
+    WinHelp(0, HELP_QUIT);
     if (m_pAdrBook) {
         m_pAdrBook->Release();
         m_pAdrBook = nullptr;
