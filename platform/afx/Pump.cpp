@@ -88,7 +88,8 @@ BOOL CWinThread::PumpMessage()
 BOOL CWinThread::PreTranslateMessage(MSG* pMsg)
 {
     CWnd* pMainWnd = AfxGetMainWnd();
-    if (auto* pFrame = dynamic_cast<CFrameWnd*>(pMainWnd); pFrame && pFrame->m_bHelpMode && pFrame->ProcessHelpMsg(*pMsg))
+    if (auto* pFrame = dynamic_cast<CFrameWnd*>(pMainWnd);
+        pFrame && pFrame->m_bHelpMode && pFrame->ProcessHelpMsg(*pMsg))
         return TRUE;
     if (CWnd::WalkPreTranslateTree(tlv::afx::detail::HwndOf(pMainWnd), pMsg))
         return TRUE;
