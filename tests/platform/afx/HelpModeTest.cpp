@@ -234,3 +234,33 @@ TEST_F(HelpModeTest, F1AsksTheFrameAroundTheFocus)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HelpModeTest, InHelpModeTheMenusOfferCommandsNothingHandles)
+{
+    // The Message menu: no class of this test handles Send, so it is normally disabled.
+    HMENU hBar = ::GetMenu(m_hMain);
+    ASSERT_NE(hBar, nullptr);
+    HMENU hMessage = nullptr;
+    UINT nIndex = 0;
+    for (int i = 0; i < ::GetMenuItemCount(hBar) && !hMessage; ++i) {
+        HMENU hSub = ::GetSubMenu(hBar, i);
+        if (hSub && ::GetMenuState(hSub, ID_MESSAGE_SEND, MF_BYCOMMAND) != UINT(-1)) {
+            hMessage = hSub;
+            nIndex = UINT(i);
+        }
+    }
+    ASSERT_NE(hMessage, nullptr);
+    auto grayed = [&] {
+        m_pMain->SendMessage(WM_INITMENUPOPUP, WPARAM(hMessage), MAKELPARAM(nIndex, FALSE));
+        return (::GetMenuState(hMessage, ID_MESSAGE_SEND, MF_BYCOMMAND) & MF_GRAYED) != 0;
+    };
+    EXPECT_TRUE(grayed());
+    EnterHelpMode();
+    EXPECT_FALSE(grayed());
+    m_pMain->ExitHelpMode();
+    EXPECT_TRUE(grayed());
+}
+
+} // namespace
