@@ -117,18 +117,32 @@ TEST_F(HelpTest, HelpMenuAndF1OpenTheGuideAtTheirPagesInOneWindow)
             "Telvane Help: Contents" },
         { "Help > Using Help", [](HelpTest& t) { t.Command(ID_HELP_USING); }, "using-help.html",
             "Telvane Help: Using Help" },
-        { "F1 on the main window (no window inside it)",
+        { "F1 in the store browser start-up opens",
             [](HelpTest& t) {
-                t.m_pMain->SetFocus();
+                CMDIChildWnd* pChild = t.m_pMain->MDIGetActive();
+                ASSERT_NE(pChild, nullptr);
+                ASSERT_NE(pChild->GetActiveView(), nullptr);
+                pChild->GetActiveView()->SetFocus();
                 t.Command(ID_HELP);
             },
-            "index.html", "Telvane Help: Contents" },
+            "store-browser.html", "Telvane Help: The message store browser" },
         { "F1 in a message window",
             [](HelpTest& t) {
                 ASSERT_NE(t.OpenMessageWindow(), nullptr);
                 t.Command(ID_HELP);
             },
             "messages.html", "Telvane Help: Composing and sending" },
+        { "F1 on the main window with no window inside it",
+            [](HelpTest& t) {
+                for (int i = 0; i < 10 && t.m_pMain->MDIGetActive(); ++i) {
+                    t.m_pMain->MDIGetActive()->SendMessage(WM_CLOSE);
+                    t.Pump();
+                }
+                ASSERT_EQ(t.MDIChildren(), 0);
+                t.m_pMain->SetFocus();
+                t.Command(ID_HELP);
+            },
+            "index.html", "Telvane Help: Contents" },
     };
     HWND hFirst = nullptr;
     for (const Case& c : cases) {
