@@ -155,10 +155,13 @@ int Run(const std::filesystem::path& dir, long count)
     long rssStart = RssKb();
     LPMDB store = nullptr;
     std::string error;
+    auto tOpen = Clock::now();
     if (FAILED(HrOpenStoreFile(path, MDB_WRITE, &store, &error))) {
         std::printf("open failed: %s\n", error.c_str());
         return 1;
     }
+    // A large store is checked for damage in the background; the first write waits for it.
+    std::printf("store open: %.1f ms\n", Ms(tOpen, Clock::now()));
     ULONG type = 0;
     std::string folderId;
     {

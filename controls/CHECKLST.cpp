@@ -96,6 +96,26 @@ void CCheckList::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
         pDC->DrawFocusRect(&rcText);
 }
 
+void CCheckList::AssertValid() const
+{
+    CListBox::AssertValid();
+    if (m_hWnd)
+        ASSERT(m_abFlags.GetSize() == GetCount());
+}
+
+void CCheckList::Dump(CDumpContext& dc) const
+{
+    CListBox::Dump(dc);
+    dc << "\nitems = " << m_abFlags.GetSize();
+    if (m_hWnd) {
+        dc << ", checked:";
+        for (int i = 0; i < GetCount(); ++i)
+            if (GetCheck(i))
+                dc << " " << i;
+    }
+    dc << "\n";
+}
+
 void CCheckList::OnLButtonDown(UINT nFlags, CPoint point)
 {
     const int nIndex = GetTopIndex() + point.y / cyItem;

@@ -29,6 +29,10 @@ public:
     // highlight colours when the item is selected, with a focus rectangle around the text.
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
 
+    // One flag byte per item of the window.
+    void AssertValid() const override;
+    void Dump(CDumpContext& dc) const override;
+
     // Item height and image size, in pixels.
     enum { cyItem = 14, cxBox = 16 };
 

@@ -38,12 +38,11 @@ std::string HexDump(const BYTE* pb, ULONG cb)
     return text;
 }
 
-// The selected line's property, read from the object now. FALSE when nothing is selected or the
+// The property of line nIndex, read from the object now. FALSE when no line is selected or the
 // object does not give the property; otherwise *ppval is one value the caller frees.
-BOOL GetSelectedProp(IMAPIProp* pObj, const SPropTagArray* ppta, const CListBox& list, LPSPropValue* ppval)
+BOOL GetLineProp(IMAPIProp* pObj, const SPropTagArray* ppta, int nIndex, LPSPropValue* ppval)
 {
     *ppval = nullptr;
-    const int nIndex = list.GetCurSel();
     if (nIndex == LB_ERR || !pObj || !ppta || ULONG(nIndex) >= ppta->cValues)
         return FALSE;
     SizedSPropTagArray(1, tags) = { 1, { ppta->aulPropTag[nIndex] } };
@@ -92,7 +91,7 @@ BOOL CPropertiesDlg::OnInitDialog()
     CDialog::OnInitDialog();
     GetDlgItem(IDC_PROPOPEN)->EnableWindow(FALSE);
 
-    auto* pList = static_cast<CListBox*>(GetDlgItem(IDC_PROPLIST));
+    // The list is reached by its messages: the dialog keeps no list-box object for it.
     if (m_pObj) {
         HRESULT hr = m_pObj->GetPropList(0, &m_ppta);
         if (FAILED(hr)) {
@@ -100,16 +99,31 @@ BOOL CPropertiesDlg::OnInitDialog()
             m_ppta = nullptr;
         } else {
             for (ULONG i = 0; i < m_ppta->cValues; ++i)
-                pList->AddString(SzDecodeUlPropTagFn(m_ppta->aulPropTag[i]));
+                SendDlgItemMessage(IDC_PROPLIST, LB_ADDSTRING, 0,
+                    reinterpret_cast<LPARAM>(SzDecodeUlPropTagFn(m_ppta->aulPropTag[i])));
         }
     }
     // Also without an object or a list, so that the template's placeholder label goes.
-    pList->SetCurSel(0);
+    SendDlgItemMessage(IDC_PROPLIST, LB_SETCURSEL, 0);
     OnSelchangePropList();
 
     GetDlgItem(IDC_PROPVALUE)
         ->SetFont(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(ANSI_FIXED_FONT))));
     return TRUE;
+}
+
+void CPropertiesDlg::AssertValid() const
+{
+    CDialog::AssertValid();
+    if (m_hWnd && m_ppta)
+        ASSERT(ULONG(SendDlgItemMessage(IDC_PROPLIST, LB_GETCOUNT)) == m_ppta->cValues);
+}
+
+void CPropertiesDlg::Dump(CDumpContext& dc) const
+{
+    CDialog::Dump(dc);
+    dc << "\nm_pObj = " << static_cast<const void*>(m_pObj)
+       << "\nproperties = " << (m_ppta ? int(m_ppta->cValues) : 0) << "\n";
 }
 
 void CPropertiesDlg::OnSelchangePropList()
@@ -118,7 +132,7 @@ void CPropertiesDlg::OnSelchangePropList()
     SetDlgItemText(IDC_PROPVALUE, "");
 
     LPSPropValue pval = nullptr;
-    if (!GetSelectedProp(m_pObj, m_ppta, *static_cast<CListBox*>(GetDlgItem(IDC_PROPLIST)), &pval))
+    if (!GetLineProp(m_pObj, m_ppta, int(SendDlgItemMessage(IDC_PROPLIST, LB_GETCURSEL)), &pval))
         return;
 
     CString strType;
@@ -187,7 +201,7 @@ void CPropertiesDlg::OnDestroy()
 void CPropertiesDlg::OnClickedOpen()
 {
     LPSPropValue pval = nullptr;
-    if (!GetSelectedProp(m_pObj, m_ppta, *static_cast<CListBox*>(GetDlgItem(IDC_PROPLIST)), &pval))
+    if (!GetLineProp(m_pObj, m_ppta, int(SendDlgItemMessage(IDC_PROPLIST, LB_GETCURSEL)), &pval))
         return;
     if (PROP_TYPE(pval->ulPropTag) != PT_BINARY) {
         MAPIFreeBuffer(pval);

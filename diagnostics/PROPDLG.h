@@ -18,6 +18,10 @@ public:
     // when its window is destroyed; the list box's lines are its tags, in its order.
     SPropTagArray* m_ppta = nullptr;
 
+    // Once the window is up, its list has one line per tag of m_ppta.
+    void AssertValid() const override;
+    void Dump(CDumpContext& dc) const override;
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;

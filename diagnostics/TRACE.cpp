@@ -18,6 +18,8 @@ void ApplyHeapChecking()
         afxMemDF |= checkAlwaysMemDF;
     else
         afxMemDF &= ~checkAlwaysMemDF;
+    // The class library checks the heap at once; a build without a checking heap says so here.
+    AfxCheckMemory();
 }
 
 } // namespace

@@ -66,6 +66,19 @@ void CTraceDialog::OnOK()
     EndDialog(IDOK);
 }
 
+void CTraceDialog::AssertValid() const
+{
+    CDialog::AssertValid();
+    if (m_chklst.m_hWnd)
+        m_chklst.AssertValid();
+}
+
+void CTraceDialog::Dump(CDumpContext& dc) const
+{
+    CDialog::Dump(dc);
+    dc << "\nm_pti = " << static_cast<const void*>(m_pti) << "\n";
+}
+
 void DoTraceOptions()
 {
     CTraceDialog dlg(nullptr);

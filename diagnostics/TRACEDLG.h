@@ -17,6 +17,9 @@ public:
     // into it and saves them as "Debug"/"TraceOpts"; Cancel changes nothing.
     STagInfo* m_pti = nullptr;
 
+    void AssertValid() const override;
+    void Dump(CDumpContext& dc) const override;
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;

@@ -4,6 +4,7 @@
 
 #include "mapi/Diagnostics.h"
 #include "mapi/detail/IniFile.h"
+#include "mapi/detail/PrivateFiles.h"
 
 #include <cctype>
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mapi {
@@ -73,13 +75,15 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
 {
     std::filesystem::path p(path);
     std::error_code ec;
-    std::filesystem::create_directories(p.parent_path(), ec);
+    files::MakeDirs(p.parent_path(), ec);
     std::string tmp = path + ".tmp" + std::to_string(::getpid());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = "cannot create " + tmp + ": " + std::strerror(errno);
         return false;
     }
+    // Private whatever the umask, and also when a stale temporary file of another mode was reused.
+    ::fchmod(fd, 0600);
     size_t done = 0;
     while (done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -173,7 +177,7 @@ std::string ProfileDataDir(const std::string& profileName)
     }
     std::string dir = EnvOr("XDG_DATA_HOME", Home() + "/.local/share") + "/telvane/profiles/" + safe;
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    files::MakeDirs(dir, ec);
     return dir;
 }
 
@@ -181,8 +185,9 @@ ProfilesFileLock::ProfilesFileLock()
 {
     const std::string path = ProfilesFilePath();
     std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    files::MakeDirs(std::filesystem::path(path).parent_path(), ec);
     m_fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    files::Tighten(path + ".lock");
     if (m_fd >= 0)
         while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
 }
@@ -202,6 +207,9 @@ HRESULT ProfileFile::Load(const std::string& path)
     m_strDefault.clear();
     m_profiles.clear();
 
+    // A file left readable by others (an older version, a copy) is tightened before it is read.
+    files::Tighten(m_strPath);
+    files::Tighten(m_strPath + ".lock");
     std::ifstream in(m_strPath, std::ios::binary);
     if (!in) {
         if (!std::filesystem::exists(m_strPath))

@@ -73,11 +73,14 @@ public:
             }
             std::shared_ptr<ProviderSession> ps;
             LogonContext context { m_profile, service, this, ulUIParam, ulFlags };
+            // A provider may say why it failed (a damaged or newer file, named) through the text.
+            SetLastLogonErrorText({});
             HRESULT hr = provider->logon(context, ps);
             if (FAILED(hr) || !ps) {
+                std::string why = GetLastLogonErrorText();
                 LogoffStarted(ulFlags);
                 SetLastLogonErrorText("profile '" + m_profile.name + "': service '" + service.id + "' ("
-                    + provider->name + ") failed to log on");
+                    + provider->name + ") failed to log on" + (why.empty() ? std::string() : ": " + why));
                 Diagnostic(GetLastLogonErrorText());
                 return FAILED(hr) ? hr : MAPI_E_LOGON_FAILED;
             }

@@ -157,7 +157,10 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
         }
         changed = true;
     }
-    if (changed && !tlv::win::detail::ReplaceTextFile(path, doc.Serialize())) {
+    // The program's own settings (a bare file name, in its config folder) are the user's alone.
+    auto access = std::strchr(lpFileName, '/') == nullptr ? tlv::win::detail::FileAccess::Private
+                                                          : tlv::win::detail::FileAccess::Keep;
+    if (changed && !tlv::win::detail::ReplaceTextFile(path, doc.Serialize(), access)) {
         SetLastError(tlv::win::ErrorFromErrno(errno));
         return FALSE;
     }

@@ -89,6 +89,7 @@ TEST_F(CheckListTest, ItemsStartUncheckedAndTheFlagsFollowTheItems)
     EXPECT_EQ(m_list.DeleteString(0), 18);
     EXPECT_EQ(m_list.DeleteString(99), LB_ERR);
     EXPECT_EQ(m_list.FlagCount(), m_list.GetCount());
+    ASSERT_VALID(&m_list);
     m_list.ResetContent();
     EXPECT_EQ(m_list.GetCount(), 0);
     EXPECT_EQ(m_list.FlagCount(), 0);

@@ -159,18 +159,31 @@ protected:
         EXPECT_EQ(dlg.m_ppta, nullptr) << "the list is freed with the window";
     }
 
-    static CListBox& List(CPropertiesDlg& dlg)
-    {
-        return *static_cast<CListBox*>(dlg.GetDlgItem(IDC_PROPLIST));
-    }
+    // The dialog's list box, through its messages (the dialog keeps no list-box object).
+    struct PropList {
+        HWND hwnd;
+        int GetCount() const { return int(::SendMessage(hwnd, LB_GETCOUNT, 0, 0)); }
+        int GetCurSel() const { return int(::SendMessage(hwnd, LB_GETCURSEL, 0, 0)); }
+        int FindStringExact(int nStart, const char* psz) const
+        {
+            return int(
+                ::SendMessage(hwnd, LB_FINDSTRINGEXACT, WPARAM(nStart), reinterpret_cast<LPARAM>(psz)));
+        }
+        std::string GetText(int nIndex) const
+        {
+            std::string text(size_t(::SendMessage(hwnd, LB_GETTEXTLEN, WPARAM(nIndex), 0)) + 1, '\0');
+            ::SendMessage(hwnd, LB_GETTEXT, WPARAM(nIndex), reinterpret_cast<LPARAM>(text.data()));
+            text.resize(std::strlen(text.c_str()));
+            return text;
+        }
+    };
+    static PropList List(CPropertiesDlg& dlg) { return { dlg.GetDlgItem(IDC_PROPLIST)->m_hWnd }; }
     static std::vector<std::string> Lines(CPropertiesDlg& dlg)
     {
         std::vector<std::string> lines;
-        for (int i = 0; i < List(dlg).GetCount(); ++i) {
-            CString str;
-            List(dlg).GetText(i, str);
-            lines.emplace_back(str);
-        }
+        const PropList list = List(dlg);
+        for (int i = 0; i < list.GetCount(); ++i)
+            lines.push_back(list.GetText(i));
         return lines;
     }
     static Shown State(CPropertiesDlg& dlg)
@@ -184,14 +197,14 @@ protected:
     // Clicks the line naming pszName (scrolled into view), as a user selects it.
     static void Select(CPropertiesDlg& dlg, const char* pszName)
     {
-        CListBox& list = List(dlg);
+        const PropList list = List(dlg);
         const int nIndex = list.FindStringExact(-1, pszName);
         ASSERT_NE(nIndex, LB_ERR) << pszName;
-        list.SetTopIndex(nIndex);
-        CRect rc;
-        list.GetItemRect(nIndex, &rc);
-        list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rc.left + 2, rc.top + 1));
-        list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(rc.left + 2, rc.top + 1));
+        ::SendMessage(list.hwnd, LB_SETTOPINDEX, WPARAM(nIndex), 0);
+        RECT rc {};
+        ::SendMessage(list.hwnd, LB_GETITEMRECT, WPARAM(nIndex), reinterpret_cast<LPARAM>(&rc));
+        ::SendMessage(list.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rc.left + 2, rc.top + 1));
+        ::SendMessage(list.hwnd, WM_LBUTTONUP, 0, MAKELPARAM(rc.left + 2, rc.top + 1));
         ASSERT_EQ(list.GetCurSel(), nIndex);
     }
     static void ClickOpen(CPropertiesDlg& dlg)
@@ -258,6 +271,7 @@ TEST_F(PropertiesDlgTest, ListsEveryPropertyOfStoreFolderAndMessageByName)
             dlg.GetWindowText(strTitle);
             EXPECT_STREQ(strTitle, "Object Properties");
             EXPECT_EQ(Lines(dlg), expected) << "one line per tag, in the list's order";
+            ASSERT_VALID(&dlg);
             EXPECT_NE(List(dlg).FindStringExact(-1, c.pszLine), LB_ERR);
             EXPECT_EQ(List(dlg).GetCurSel(), 0) << "the first line is selected and shown";
             EXPECT_FALSE(State(dlg).strType.empty());

@@ -212,10 +212,13 @@ TEST_F(DebugMenuTest, HeapCheckingToggledTwiceWritesOneThenZeroAndEndsUnchecked)
     DbgInitialize();
     EXPECT_FALSE(HeapCheckingShownChecked());
 
+    ClearTrace();
     Command(ID_DEBUG_HEAPCHECKING);
     EXPECT_EQ(theApp.GetProfileInt("Debug", "HeapChecking", -1), 1u);
     EXPECT_TRUE(afxMemDF & checkAlwaysMemDF);
     EXPECT_TRUE(HeapCheckingShownChecked());
+    EXPECT_NE(m_strDebug.find("use the sanitizer build"), std::string::npos)
+        << "the debug output says where the heap is really checked";
 
     Command(ID_DEBUG_HEAPCHECKING);
     EXPECT_EQ(theApp.GetProfileInt("Debug", "HeapChecking", -1), 0u);

@@ -126,6 +126,7 @@ HRESULT LogonPab(const mapi::LogonContext& context, std::shared_ptr<mapi::Provid
     std::string path = context.service.Get("File");
     std::unique_ptr<CPabDatabase> db;
     if (PabStatus st = CPabDatabase::Open(path, db); st != PabStatus::Ok) {
+        mapi::SetLastLogonErrorText("the address book " + path + " cannot be opened: " + PabStatusText(st));
         mapi::Diagnostic("Address book: cannot open " + path + ": " + PabStatusText(st));
         return HrFromPab(st);
     }

@@ -2,6 +2,8 @@
 // operations the provider needs, each one statement or one transaction.
 #include "mapi/abook/PabDatabase.h"
 
+#include "mapi/detail/PrivateFiles.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -182,7 +184,7 @@ PabStatus CPabDatabase::Create(
         return PabStatus::Exists;
     auto parent = std::filesystem::path(strPath).parent_path();
     if (!parent.empty())
-        std::filesystem::create_directories(parent, ec);
+        ::mapi::files::MakeDirs(parent, ec);
     PabStatus st = MakeFile(strPath, strRootName, pdbOut);
     if (st != PabStatus::Ok) {
         // A book that could not be made completely is not left behind half made.
@@ -276,15 +278,11 @@ PabStatus CPabDatabase::Open(const std::string& strPath, std::unique_ptr<CPabDat
         return PabStatus::Newer;
     if (version < 1)
         return PabStatus::Corrupt;
-    {
-        auto q = pdb->m_db.Prepare("PRAGMA quick_check");
-        rc = StepRc(*q);
-        if (rc != SQLITE_ROW)
-            return pdb->fail(rc);
-        if (q->Text(0) != "ok") {
-            pdb->m_strLastError = q->Text(0);
-            return PabStatus::Corrupt;
-        }
+    // Damage anywhere refuses the book before anything is written; a failure to read it is
+    // reported as that failure.
+    if (::mapi::sqlite::DbStatus check = pdb->m_db.QuickCheck(); !check) {
+        pdb->m_strLastError = check.text;
+        return check.error == ::mapi::sqlite::DbError::Corrupt ? PabStatus::Corrupt : StatusOf(check.code);
     }
     if (sqlite3_db_readonly(pdb->m_db.handle(), "main") == 1)
         return PabStatus::ReadOnlyFile;

@@ -1,11 +1,50 @@
 // The SQLite connection, statement and transaction wrappers shared by the providers.
 #include "mapi/detail/Sqlite.h"
 
+#include "mapi/detail/PrivateFiles.h"
+
 #include <sqlite3.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace mapi::sqlite {
+
+namespace {
+
+// Installed on a damaged connection: statements that would change the file are refused when they
+// are prepared (and cached ones are prepared again, which brings them here too).
+int RefuseWrites(void*, int action, const char* arg1, const char* arg2, const char*, const char*)
+{
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+        return SQLITE_OK;
+    case SQLITE_PRAGMA:
+        // A pragma with a value sets something; the checks take a count and only read.
+        if (!arg2
+            || (arg1 && (std::strcmp(arg1, "quick_check") == 0 || std::strcmp(arg1, "integrity_check") == 0)))
+            return SQLITE_OK;
+        return SQLITE_DENY;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+bool IsCorrupt(int rc)
+{
+    return (rc & 0xFF) == SQLITE_CORRUPT;
+}
+
+} // namespace
 
 DbError ClassifySqliteCode(int rc)
 {
@@ -95,13 +134,27 @@ bool Statement::Step()
 {
     if (!m_stmt)
         return false;
+    if (!sqlite3_stmt_readonly(m_stmt)) {
+        if (m_db.checkPending()) {
+            if (DbStatus check = m_db.AwaitCheck(); !check) {
+                m_status = check;
+                return false;
+            }
+        }
+        if (m_db.damaged()) {
+            m_status = m_db.DamageStatus();
+            return false;
+        }
+    }
     int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
-    if (rc == SQLITE_DONE)
+    if (rc == SQLITE_DONE) {
         m_status = {};
-    else
+    } else {
+        m_db.NoteResult(rc);
         m_status = m_db.FromCode(rc, "step");
+    }
     return false;
 }
 
@@ -165,6 +218,16 @@ StatementUse::~StatementUse()
     }
 }
 
+// A check on a connection of its own; the owner waits for it (join) before its first write.
+struct Database::PendingCheck {
+    std::thread thread;
+    std::mutex mutex;
+    sqlite3* connection = nullptr; // while the check runs, so that Close can interrupt it
+    DbStatus result;
+};
+
+Database::Database() = default;
+
 Database::~Database()
 {
     Close();
@@ -182,6 +245,19 @@ DbStatus Database::Open(const std::string& path, OpenMode mode, const std::strin
     if (exists && !S_ISREG(st.st_mode))
         return { DbError::CantOpen, path + " is not a file." };
 
+    // A new file is made here, so that it is private from its first byte when it should be; an
+    // empty file is an empty database to SQLite.
+    bool fMade = false;
+    if (mode == OpenMode::CreateNew && files::IsPrivate(path)) {
+        std::error_code ec;
+        if (!files::CreateFile(path, ec)) {
+            if (ec == std::errc::file_exists)
+                return { DbError::CantOpen, "The file " + path + " already exists." };
+            return { ec == std::errc::no_space_on_device ? DbError::DiskFull : DbError::CantOpen,
+                "The file " + path + " cannot be made: " + ec.message() };
+        }
+        fMade = true;
+    }
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
     if (mode == OpenMode::CreateNew)
         flags |= SQLITE_OPEN_CREATE;
@@ -192,18 +268,38 @@ DbStatus Database::Open(const std::string& path, OpenMode mode, const std::strin
             "The store file " + path + " cannot be opened: " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)),
             rc };
         sqlite3_close(db);
+        if (fMade)
+            ::unlink(path.c_str());
         return status;
     }
     m_db = db;
-    sqlite3_extended_result_codes(m_db, 1);
+    m_path = path;
+    m_vfs = vfs;
+    AfterOpen();
     // A second process holding the lock is waited for briefly; then the caller hears "busy".
     sqlite3_busy_timeout(m_db, 2000);
     return {};
 }
 
+void Database::AfterOpen()
+{
+    sqlite3_extended_result_codes(m_db, 1);
+    files::TightenDatabase(m_path);
+}
+
 DbStatus Database::OpenPlain(const std::string& path, bool fCreate, bool fSerialized)
 {
     Close();
+    m_path = path;
+    m_vfs.clear();
+    if (fCreate && files::IsPrivate(path)) {
+        // Made private before SQLite writes to it; another process may have made it meanwhile.
+        std::error_code ec;
+        if (!files::CreateFile(path, ec) && ec != std::errc::file_exists) {
+            int rc = ec == std::errc::no_space_on_device ? SQLITE_FULL : SQLITE_CANTOPEN;
+            return { ClassifySqliteCode(rc), "The file " + path + " cannot be made: " + ec.message(), rc };
+        }
+    }
     int flags = SQLITE_OPEN_READWRITE | (fSerialized ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX)
         | (fCreate ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr);
@@ -211,17 +307,168 @@ DbStatus Database::OpenPlain(const std::string& path, bool fCreate, bool fSerial
         // The handle stays, as SQLite leaves it, so that ErrorText tells why.
         return { ClassifySqliteCode(rc), ErrorText(), rc };
     }
-    sqlite3_extended_result_codes(m_db, 1);
+    AfterOpen();
     return {};
 }
 
 void Database::Close()
 {
+    if (m_check) {
+        {
+            std::lock_guard lock(m_check->mutex);
+            if (m_check->connection)
+                sqlite3_interrupt(m_check->connection);
+        }
+        m_check->thread.join();
+        m_check.reset();
+    }
     m_cache.clear();
+    if (m_db && m_fDamaged) {
+        // An empty log has nothing to move into the file: the usual close then removes it.
+        struct stat wal { };
+        if (::stat((m_path + "-wal").c_str(), &wal) != 0 || wal.st_size == 0)
+            sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    }
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+    m_fDamaged = false;
+    std::lock_guard lock(m_damageMutex);
+    m_strDamage.clear();
+}
+
+DbStatus Database::QuickCheck()
+{
+    // One problem is enough to refuse the file; the full list is the integrity check's business.
+    auto q = Prepare("PRAGMA quick_check(1)");
+    if (!q->Prepared()) {
+        DbStatus s = q.Status();
+        if (m_fDamaged)
+            return DamageStatus();
+        s.text = "The file " + m_path + " cannot be checked: " + s.text;
+        return s;
+    }
+    if (!q->Step()) {
+        DbStatus s = q->Status();
+        if (IsCorrupt(s.code) || s.ok()) {
+            MarkDamaged(s.ok() ? "the check gave no answer" : ErrorText());
+            return DamageStatus();
+        }
+        s.text = "The file " + m_path + " cannot be checked: " + s.text;
+        return s;
+    }
+    return CheckAnswer(q->Text(0));
+}
+
+DbStatus Database::CheckAnswer(const std::string& answer)
+{
+    if (answer == "ok")
+        return {};
+    // A page the check could not read is reported in its answer with SQLite's code: a disk that
+    // fails to read is not a damaged file.
+    static constexpr std::string_view kCode = "error code=";
+    if (auto at = answer.find(kCode); at != std::string::npos) {
+        int rc = std::atoi(answer.c_str() + at + kCode.size());
+        DbError kind = ClassifySqliteCode(rc);
+        if (kind != DbError::None && kind != DbError::Corrupt && kind != DbError::Other)
+            return { kind, "The file " + m_path + " cannot be checked: " + answer, rc };
+    }
+    MarkDamaged(answer);
+    return DamageStatus();
+}
+
+DbStatus Database::QuickCheckBeforeWriting(std::int64_t atOnceBytes)
+{
+    struct stat st { };
+    if (m_check || ::stat(m_path.c_str(), &st) != 0 || st.st_size <= atOnceBytes)
+        return m_check ? DbStatus {} : QuickCheck();
+    m_check = std::make_unique<PendingCheck>();
+    PendingCheck* check = m_check.get();
+    std::string path = m_path, vfs = m_vfs;
+    check->thread = std::thread([check, path, vfs] {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+            vfs.empty() ? nullptr : vfs.c_str());
+        DbStatus result;
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(db, 1);
+            sqlite3_busy_timeout(db, 2000);
+            {
+                std::lock_guard lock(check->mutex);
+                check->connection = db;
+            }
+            // The answer is read on the owner's thread, through the same rules as QuickCheck.
+            sqlite3_stmt* q = nullptr;
+            rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &q, nullptr);
+            if (rc == SQLITE_OK) {
+                rc = sqlite3_step(q);
+                if (rc == SQLITE_ROW) {
+                    const char* answer = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+                    result.text = answer ? answer : "";
+                    rc = SQLITE_OK;
+                }
+            }
+            if (rc != SQLITE_OK)
+                result = { ClassifySqliteCode(rc), sqlite3_errmsg(db), rc };
+            sqlite3_finalize(q);
+            std::lock_guard lock(check->mutex);
+            check->connection = nullptr;
+        } else {
+            result = { ClassifySqliteCode(rc), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), rc };
+        }
+        sqlite3_close(db);
+        check->result = std::move(result);
+    });
+    return {};
+}
+
+DbStatus Database::AwaitCheck()
+{
+    if (!m_check)
+        return {};
+    m_check->thread.join();
+    DbStatus r = std::move(m_check->result);
+    m_check.reset();
+    // The check ran: its answer is "ok" or the first problem.
+    if (r.ok())
+        return CheckAnswer(r.text);
+    if (IsCorrupt(r.code)) {
+        MarkDamaged(r.text);
+        return DamageStatus();
+    }
+    // Not checked (a disk error, a lock): checked again at once, on this connection.
+    return QuickCheck();
+}
+
+DbStatus Database::DamageStatus() const
+{
+    std::lock_guard lock(m_damageMutex);
+    return { DbError::Corrupt,
+        "The file " + m_path + " is damaged (" + m_strDamage + "); nothing is written to it.",
+        SQLITE_CORRUPT };
+}
+
+void Database::MarkDamaged(const std::string& what)
+{
+    if (!m_db)
+        return;
+    {
+        std::lock_guard lock(m_damageMutex);
+        if (m_fDamaged)
+            return;
+        m_strDamage = what.empty() ? std::string("damaged pages") : what;
+        m_fDamaged = true;
+    }
+    // Closing must not checkpoint log frames into a damaged file either.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_set_authorizer(m_db, RefuseWrites, nullptr);
+}
+
+void Database::NoteResult(int rc)
+{
+    if (IsCorrupt(rc))
+        MarkDamaged(ErrorText());
 }
 
 DbStatus Database::Exec(const char* sql)
@@ -230,8 +477,11 @@ DbStatus Database::Exec(const char* sql)
     int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &err);
     if (rc == SQLITE_OK)
         return {};
+    NoteResult(rc);
     DbStatus status { ClassifySqliteCode(rc), err ? err : sqlite3_errstr(rc), rc };
     sqlite3_free(err);
+    if (m_fDamaged && (rc & 0xFF) == SQLITE_AUTH)
+        return DamageStatus();
     return status;
 }
 
@@ -244,8 +494,10 @@ StatementUse Database::Use(const char* sql)
     }
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
+        NoteResult(rc);
         return StatementUse::Failed(FromCode(rc, "prepare"));
+    }
     auto owned = std::make_unique<Statement>(*this, stmt);
     if (it == m_cache.end()) {
         Statement* raw = owned.get();
@@ -263,6 +515,7 @@ StatementUse Database::Prepare(std::string_view sql)
     int rc = sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
+        NoteResult(rc);
         return StatementUse(std::make_unique<Statement>(*this, nullptr, FromCode(rc, "prepare")));
     }
     return StatementUse(std::make_unique<Statement>(*this, stmt));
@@ -278,6 +531,8 @@ DbStatus Database::FromCode(int rc, std::string_view context) const
     DbStatus status { ClassifySqliteCode(rc), {}, rc };
     if (status.error == DbError::None)
         return status;
+    if (m_fDamaged && (IsCorrupt(rc) || (rc & 0xFF) == SQLITE_AUTH))
+        return DamageStatus();
     status.text = std::string(context) + ": " + (m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
     return status;
 }
@@ -298,8 +553,18 @@ int Database::Changes() const
 
 Transaction::Transaction(Database& db)
     : m_db(db)
-    , m_fSavepoint(!sqlite3_get_autocommit(db.handle()))
+    , m_fSavepoint(db.handle() && !sqlite3_get_autocommit(db.handle()))
 {
+    if (m_db.checkPending()) {
+        if (DbStatus check = m_db.AwaitCheck(); !check) {
+            m_status = check;
+            return;
+        }
+    }
+    if (m_db.damaged()) {
+        m_status = m_db.DamageStatus();
+        return;
+    }
     m_status = m_db.Exec(m_fSavepoint ? "SAVEPOINT tlv_tx" : "BEGIN IMMEDIATE");
     m_open = m_status.ok();
 }

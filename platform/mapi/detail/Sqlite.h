@@ -1,10 +1,13 @@
 // A thin RAII layer over SQLite's C API shared by the providers: a connection with a cache of
 // statements prepared once, statements that take only bound parameters, and scoped transactions.
-// Errors are classified into a few kinds, with SQLite's own text kept.
+// Errors are classified into a few kinds, with SQLite's own text kept. A connection that meets a
+// damaged file refuses every later write, and files under the user's own folders are kept private.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -146,7 +149,7 @@ enum class OpenMode { Existing, CreateNew };
 // One connection to one database file.
 class Database {
 public:
-    Database() = default;
+    Database();
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -157,8 +160,37 @@ public:
     // Opens the file as SQLite does, without the checks above: fCreate makes it when missing. A
     // connection shared between threads is opened fSerialized. The busy timeout is left to the caller.
     DbStatus OpenPlain(const std::string& path, bool fCreate, bool fSerialized);
+    // Both opens make a new file under the user's own folders 0600 and tighten an existing one, its
+    // journal files and its folders there (PrivateFiles.h); files elsewhere keep their permissions.
     void Close();
     bool isOpen() const { return m_db != nullptr; }
+    // The file as it was given to Open or OpenPlain.
+    const std::string& path() const { return m_path; }
+
+    // Damage. PRAGMA quick_check over the whole file: Corrupt, with the file named, when it finds a
+    // problem (the connection is then damaged); a failure to read is reported as itself (Io, Busy,
+    // DiskFull, ...), never as damage. Reads every page: run it once, when a file is opened for writing.
+    DbStatus QuickCheck();
+    // The same check before the first write: at once for a file of at most atOnceBytes (the answer
+    // is returned), else on a connection and thread of its own while reads go on (ok is returned);
+    // the first write (a transaction, or a statement that writes) then waits for the answer, and
+    // fails with it when the file is damaged or could not be read. A store of a million messages
+    // takes seconds to check, which a program should not spend before it shows the first folder.
+    DbStatus QuickCheckBeforeWriting(std::int64_t atOnceBytes = kQuickCheckAtOnceBytes);
+    static constexpr std::int64_t kQuickCheckAtOnceBytes = std::int64_t(256) * 1024 * 1024;
+    // True while a check started by QuickCheckBeforeWriting has not been waited for.
+    bool checkPending() const { return m_check != nullptr; }
+    // Waits for a pending check; its failure, or ok. Writes call it themselves.
+    DbStatus AwaitCheck();
+    // A damaged connection (a failed quick check, or SQLITE_CORRUPT from any statement) refuses
+    // every statement that writes and every transaction, with DamageStatus(), and closes without a
+    // checkpoint, so that the file is left as it was found. Reads go on, for rescuing what is there.
+    bool damaged() const { return m_fDamaged; }
+    DbStatus DamageStatus() const;
+    // what: the first problem found, for the message.
+    void MarkDamaged(const std::string& what);
+    // Every result of the connection passes here; SQLITE_CORRUPT marks it damaged.
+    void NoteResult(int rc);
 
     // Runs SQL that carries no values (schema, pragmas with constants, transaction control).
     DbStatus Exec(const char* sql);
@@ -181,8 +213,20 @@ public:
     sqlite3* handle() const { return m_db; }
 
 private:
+    struct PendingCheck;
+    void AfterOpen();
+    // The first row of a quick check: ok, a read failure, or damage (which marks the connection).
+    DbStatus CheckAnswer(const std::string& answer);
+
     sqlite3* m_db = nullptr;
     std::unordered_map<const char*, std::unique_ptr<Statement>> m_cache;
+    std::string m_path;
+    // A serialized connection may meet damage on any of its threads.
+    std::atomic<bool> m_fDamaged { false };
+    mutable std::mutex m_damageMutex;
+    std::string m_strDamage; // guarded by m_damageMutex
+    std::string m_vfs;
+    std::unique_ptr<PendingCheck> m_check;
 };
 
 // A write transaction: BEGIN IMMEDIATE at construction (waiting for the lock up to the connection's

@@ -372,13 +372,11 @@ PoStatus CPostOffice::Open(
                 + std::to_string(version) + ")." };
     if (version < 1)
         return { PoError::Corrupt, "The post office in " + folder + " has no schema version." };
-    {
-        auto q = p->m_db.Prepare("PRAGMA quick_check");
-        if (!q->Prepared() || !q->Step())
-            return p->Failure(
-                q->Status().ok() ? SQLITE_CORRUPT : q->Status().code, "The post office cannot be checked");
-        if (q->Text(0) != "ok")
-            return { PoError::Corrupt, "The post office in " + folder + " is damaged: " + q->Text(0) };
+    // The shared check: damage refuses the file (and the connection), a failure to read is itself.
+    if (::mapi::sqlite::DbStatus check = p->m_db.QuickCheck(); !check) {
+        PoError kind = Classify(check.code);
+        return { kind == PoError::None ? PoError::Io : kind,
+            "The post office in " + folder + ": " + check.text };
     }
     {
         auto q = p->m_db.Prepare("SELECT uid, name, domain FROM post_office WHERE id = 1");

@@ -1,6 +1,8 @@
 // Registration of the store provider, the store files' creation and opening, and the transport hooks.
 #include "mapi/store/StoreProvider.h"
 
+#include "mapi/Diagnostics.h"
+
 #include "mapi/store/detail/MessageObject.h"
 #include "mapi/store/detail/MsgStoreObject.h"
 
@@ -171,9 +173,12 @@ void RegisterStoreProvider()
         if (path.empty())
             return MAPI_E_NOT_FOUND;
         std::shared_ptr<StoreContext> ctx;
-        HRESULT hr = OpenContext(path, ctx, nullptr);
-        if (FAILED(hr))
+        std::string error;
+        HRESULT hr = OpenContext(path, ctx, &error);
+        if (FAILED(hr)) {
+            ::mapi::SetLastLogonErrorText(error);
             return hr;
+        }
         session = std::make_shared<StoreService>(ctx, context.service.Get("DisplayName", "Personal Folders"));
         return S_OK;
     };

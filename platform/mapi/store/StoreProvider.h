@@ -40,9 +40,12 @@ HRESULT HrCreateStoreFile(
     const std::string& path, const std::string& displayName, std::string* error = nullptr);
 
 // Opens a store file; MDB_WRITE in ulFlags for writing. A missing file gives MAPI_E_NOT_FOUND; a
-// file that is not a store, was written by a newer version or is damaged gives MAPI_E_CORRUPT_STORE
-// and is left as it was; a store locked by another process beyond a short wait gives MAPI_E_BUSY.
-// out *error (optional): a readable text on failure.
+// file that is not a store or is damaged (a quick check of every page fails) gives
+// MAPI_E_CORRUPT_STORE, one written by a newer version MAPI_E_VERSION, and either is left as it
+// was; a failure to read it gives the failure (MAPI_E_DISK_ERROR, MAPI_E_NOT_ENOUGH_DISK, ...); a
+// store locked by another process beyond a short wait gives MAPI_E_BUSY. A store that meets damage
+// later refuses every write from then on with MAPI_E_CORRUPT_STORE. out *error (optional): a
+// readable text on failure, naming the file.
 HRESULT HrOpenStoreFile(const std::string& path, ULONG ulFlags, LPMDB* lppMDB, std::string* error = nullptr);
 
 // What marks a store file (its SQLite application id) and the newest schema this build reads, for

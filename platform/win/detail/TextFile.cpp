@@ -78,7 +78,7 @@ ReadStatus ReadTextFile(const std::filesystem::path& path, std::string& text)
     return ReadStatus::Ok;
 }
 
-bool ReplaceTextFile(const std::filesystem::path& path, const std::string& text)
+bool ReplaceTextFile(const std::filesystem::path& path, const std::string& text, FileAccess access)
 {
     std::filesystem::path dir = path.parent_path();
     if (!dir.empty()) {
@@ -88,6 +88,8 @@ bool ReplaceTextFile(const std::filesystem::path& path, const std::string& text)
             errno = ec.value();
             return false;
         }
+        if (access == FileAccess::Private)
+            ::chmod(dir.c_str(), 0700);
     }
     std::string temp = path.string() + ".XXXXXX";
     Fd f(::mkostemp(temp.data(), O_CLOEXEC));
@@ -95,7 +97,9 @@ bool ReplaceTextFile(const std::filesystem::path& path, const std::string& text)
         return false;
     struct stat old { };
     bool ok = true;
-    if (::stat(path.c_str(), &old) == 0)
+    if (access == FileAccess::Private)
+        ok = ::fchmod(f.fd, 0600) == 0;
+    else if (::stat(path.c_str(), &old) == 0)
         ok = ::fchmod(f.fd, old.st_mode & 07777) == 0;
     ok = ok && WriteAll(f.fd, text) && ::fsync(f.fd) == 0;
     int err = errno;

@@ -15,10 +15,16 @@ inline constexpr std::size_t kTextFileLimit = 16 * 1024 * 1024;
 // (a folder, unreadable, too large); errno says why.
 ReadStatus ReadTextFile(const std::filesystem::path& path, std::string& text);
 
+enum class FileAccess {
+    Keep, // an existing file's permissions are kept (a new file gets 0600)
+    Private, // the file is 0600 and its folder 0700 whatever the umask or the old permissions
+};
+
 // Writes text to a temporary file beside path, flushes it to disk and renames it over path, so a
-// reader sees the old file or the new one, never a part. Creates the folder; keeps an existing
-// file's permissions (a new file gets 0600). Gives false with errno set on failure, path unchanged.
-bool ReplaceTextFile(const std::filesystem::path& path, const std::string& text);
+// reader sees the old file or the new one, never a part. Creates the folder. Gives false with
+// errno set on failure, path unchanged.
+bool ReplaceTextFile(
+    const std::filesystem::path& path, const std::string& text, FileAccess access = FileAccess::Keep);
 
 // An exclusive lock on a folder (flock on the folder itself, so no lock file is left behind),
 // held for the object's life. Writers of files in one folder take it around read-modify-write, so

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 std::string Get(const char* section, const char* key, const char* def, const std::string& file)
@@ -92,6 +94,37 @@ TEST_F(ProfileTest, FirstWriteCreatesFileAndFolder)
 
     for (const auto& entry : fs::directory_iterator(ConfigDir()))
         EXPECT_EQ(entry.path().filename(), "telvane.ini") << "left a temporary file behind";
+}
+
+// The program's own settings are the user's alone whatever the umask, and a file left readable by
+// others is tightened at the next write; a file the caller names elsewhere keeps its permissions.
+TEST_F(ProfileTest, OwnSettingsFileIsPrivateWhateverTheUmask)
+{
+    auto mode = [](const fs::path& p) {
+        struct stat st { };
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 07777;
+    };
+    fs::path elsewhere = root / "shared" / "own.ini";
+    for (mode_t mask : { mode_t(022), mode_t(0) }) {
+        SCOPED_TRACE(mask);
+        fs::remove_all(ConfigDir());
+        mode_t old = ::umask(mask);
+        EXPECT_TRUE(WriteProfileString("Settings", "Font", "a"));
+        EXPECT_TRUE(WritePrivateProfileString("A", "k", "v", elsewhere.c_str()));
+        EXPECT_EQ(mode(ConfigDir()), 0700u);
+        EXPECT_EQ(mode(ConfigDir() / "telvane.ini"), 0600u);
+
+        fs::permissions(ConfigDir(), fs::perms(0755));
+        fs::permissions(ConfigDir() / "telvane.ini", fs::perms(0644));
+        fs::permissions(elsewhere, fs::perms(0644));
+        EXPECT_TRUE(WriteProfileString("Settings", "Font", "b"));
+        EXPECT_TRUE(WritePrivateProfileString("A", "k", "w", elsewhere.c_str()));
+        EXPECT_EQ(mode(ConfigDir()), 0700u);
+        EXPECT_EQ(mode(ConfigDir() / "telvane.ini"), 0600u);
+        EXPECT_EQ(mode(elsewhere), 0644u);
+        ::umask(old);
+    }
 }
 
 TEST_F(ProfileTest, MissingOrMalformedFileReadsAsEmpty)

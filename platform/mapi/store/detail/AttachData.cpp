@@ -1,8 +1,11 @@
 // Attachment data between the store file's chunks and a temporary staging file.
 #include "mapi/store/detail/AttachData.h"
 
+#include "mapi/detail/PrivateFiles.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <unistd.h>
 
 namespace tlv::mapi::store {
@@ -19,16 +22,34 @@ DbStatus FileError(const char* what)
 
 AttachData::~AttachData()
 {
-    if (m_file)
-        std::fclose(m_file);
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
+
+namespace {
+
+bool WriteAllAt(int fd, const char* p, std::int64_t length, std::int64_t offset)
+{
+    std::int64_t done = 0;
+    while (done < length) {
+        ssize_t n = ::pwrite(fd, p + done, static_cast<size_t>(length - done), offset + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
 
 DbStatus AttachData::Stage()
 {
-    if (m_file)
+    if (m_fd >= 0)
         return {};
-    std::FILE* file = std::tmpfile();
-    if (!file)
+    int fd = ::mapi::files::OpenAnonymousFile(std::filesystem::path(m_db->path()).parent_path());
+    if (fd < 0)
         return FileError("creation");
     // The stored data is copied chunk by chunk: memory use stays one chunk whatever its size.
     if (m_blob) {
@@ -36,20 +57,22 @@ DbStatus AttachData::Stage()
         for (std::int64_t at = 0; at < m_size; at += kBlobChunkSize) {
             DbStatus status = m_db->ReadBlob(m_blob, at, kBlobChunkSize, chunk);
             if (!status) {
-                std::fclose(file);
+                ::close(fd);
                 return status;
             }
-            if (std::fwrite(chunk.data(), 1, chunk.size(), file) != chunk.size()) {
-                std::fclose(file);
-                return FileError("writing");
+            if (!WriteAllAt(fd, chunk.data(), static_cast<std::int64_t>(chunk.size()), at)) {
+                DbStatus failed = FileError("writing");
+                ::close(fd);
+                return failed;
             }
         }
     }
-    if (std::fflush(file) != 0 || ::ftruncate(fileno(file), m_size) != 0) {
-        std::fclose(file);
-        return FileError("sizing");
+    if (::ftruncate(fd, m_size) != 0) {
+        DbStatus failed = FileError("sizing");
+        ::close(fd);
+        return failed;
     }
-    m_file = file;
+    m_fd = fd;
     return {};
 }
 
@@ -59,10 +82,11 @@ DbStatus AttachData::Read(std::int64_t offset, std::int64_t length, std::string&
     if (offset >= m_size || length <= 0)
         return {};
     length = std::min(length, m_size - offset);
-    if (!m_file)
+    if (m_fd < 0)
         return m_blob ? m_db->ReadBlob(m_blob, offset, length, out) : DbStatus {};
     out.resize(static_cast<size_t>(length));
-    ssize_t n = ::pread(fileno(m_file), out.data(), static_cast<size_t>(length), offset);
+    ssize_t n;
+    while ((n = ::pread(m_fd, out.data(), static_cast<size_t>(length), offset)) < 0 && errno == EINTR) { }
     if (n < 0)
         return FileError("reading");
     out.resize(static_cast<size_t>(n));
@@ -71,19 +95,12 @@ DbStatus AttachData::Read(std::int64_t offset, std::int64_t length, std::string&
 
 DbStatus AttachData::Write(std::int64_t offset, const void* bytes, std::int64_t length)
 {
-    if (offset + length > kMaxAttachmentBytes)
-        return { DbError::TooBig, "attachment data exceeds the store's limit of 2 GB" };
+    if (offset < 0 || length < 0 || offset > kMaxAttachmentBytes - length)
+        return { DbError::TooBig, kAttachmentTooBigText };
     if (DbStatus status = Stage(); !status)
         return status;
-    std::fflush(m_file);
-    const char* p = static_cast<const char*>(bytes);
-    std::int64_t done = 0;
-    while (done < length) {
-        ssize_t n = ::pwrite(fileno(m_file), p + done, static_cast<size_t>(length - done), offset + done);
-        if (n <= 0)
-            return FileError("writing");
-        done += n;
-    }
+    if (!WriteAllAt(m_fd, static_cast<const char*>(bytes), length, offset))
+        return FileError("writing");
     m_size = std::max(m_size, offset + length);
     return {};
 }
@@ -91,10 +108,10 @@ DbStatus AttachData::Write(std::int64_t offset, const void* bytes, std::int64_t 
 DbStatus AttachData::Resize(std::int64_t size)
 {
     if (size > kMaxAttachmentBytes)
-        return { DbError::TooBig, "attachment data exceeds the store's limit of 2 GB" };
+        return { DbError::TooBig, kAttachmentTooBigText };
     if (DbStatus status = Stage(); !status)
         return status;
-    if (::ftruncate(fileno(m_file), size) != 0)
+    if (::ftruncate(m_fd, size) != 0)
         return FileError("sizing");
     m_size = size;
     return {};
@@ -109,7 +126,7 @@ DbStatus AttachData::Replace(std::string_view bytes)
 
 DbStatus AttachData::WriteToStore(ObjectId& blob)
 {
-    if (!m_file) {
+    if (m_fd < 0) {
         blob = m_blob;
         return {};
     }
@@ -121,7 +138,8 @@ DbStatus AttachData::WriteToStore(ObjectId& blob)
     for (std::int64_t at = 0, n = 0; at < m_size; at += kBlobChunkSize, ++n) {
         std::int64_t len = std::min(kBlobChunkSize, m_size - at);
         chunk.resize(static_cast<size_t>(len));
-        ssize_t got = ::pread(fileno(m_file), chunk.data(), static_cast<size_t>(len), at);
+        ssize_t got;
+        while ((got = ::pread(m_fd, chunk.data(), static_cast<size_t>(len), at)) < 0 && errno == EINTR) { }
         if (got != len)
             return FileError("reading");
         if (!(status = m_db->WriteBlobChunk(id, n, chunk)))
@@ -136,9 +154,9 @@ DbStatus AttachData::WriteToStore(ObjectId& blob)
 void AttachData::Committed(ObjectId blob)
 {
     m_blob = blob;
-    if (m_file) {
-        std::fclose(m_file);
-        m_file = nullptr;
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
     }
 }
 

@@ -1,11 +1,11 @@
 // The by-value data of one attachment (PR_ATTACH_DATA_BIN): read in chunks from the store file, and,
-// once changed, staged in an unnamed temporary file until the message is saved. Neither path holds
+// once changed, staged in an unnamed file beside the store (mode 0600, on the disk that will hold
+// the data, never a memory-backed temporary folder) until the message is saved. Neither path holds
 // the whole data in memory, and a crash before the save leaves the store as it was.
 #pragma once
 
 #include "mapi/store/detail/StoreDb.h"
 
-#include <cstdio>
 #include <memory>
 
 namespace tlv::mapi::store {
@@ -25,7 +25,7 @@ public:
 
     std::int64_t size() const { return m_size; }
     // Changed since it was loaded or last written to the store.
-    bool staged() const { return m_file != nullptr; }
+    bool staged() const { return m_fd >= 0; }
     ObjectId blob() const { return m_blob; }
 
     // Reads up to length bytes at offset (fewer at the end).
@@ -46,7 +46,7 @@ private:
     std::shared_ptr<StoreDb> m_db;
     ObjectId m_blob = 0;
     std::int64_t m_size = 0;
-    std::FILE* m_file = nullptr;
+    int m_fd = -1; // the staging file
 };
 
 } // namespace tlv::mapi::store

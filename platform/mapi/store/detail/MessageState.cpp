@@ -4,6 +4,8 @@
 #include "mapi/store/detail/ObjectProps.h"
 #include "mapi/store/detail/PropConvert.h"
 
+#include <algorithm>
+
 namespace tlv::mapi::store {
 
 void FillFromStored(const DbPropList& props, ULONG tag, void* parent, SPropValue& out)
@@ -78,7 +80,9 @@ HRESULT AttachmentSource::GetRowProps(
             SetLongProp(lpProps[i], PR_OBJECT_TYPE, MAPI_ATTACH);
             break;
         case PROP_ID(PR_ATTACH_SIZE):
-            SetLongProp(lpProps[i], PR_ATTACH_SIZE, static_cast<LONG>(AttachmentSize(att)));
+            // PR_ATTACH_SIZE is 32 bits; data beyond 2 GiB reports the largest size it can hold.
+            SetLongProp(lpProps[i], PR_ATTACH_SIZE,
+                static_cast<LONG>(std::min<std::int64_t>(AttachmentSize(att), 0x7FFFFFFF)));
             break;
         default:
             FillFromStored(att.props, tag, lpParent, lpProps[i]);

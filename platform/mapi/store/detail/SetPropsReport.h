@@ -4,6 +4,9 @@
 
 #include "mapi/Mapi.h"
 
+#include <cstdio>
+#include <string>
+
 namespace tlv::mapi::store {
 
 inline HRESULT SetPropsReporting(
@@ -13,6 +16,18 @@ inline HRESULT SetPropsReporting(
     HRESULT hr = object.SetPropsImpl(cValues, lpPropArray, &problems);
     if (FAILED(hr))
         return hr;
+    // A value beyond the store's limit is also told in words, for GetLastError(MAPI_E_TOO_BIG).
+    for (ULONG i = 0; problems && i < problems->cProblem; ++i) {
+        if (problems->aProblem[i].scode == MAPI_E_TOO_BIG) {
+            char tag[16];
+            std::snprintf(tag, sizeof tag, "0x%08X", static_cast<unsigned>(problems->aProblem[i].ulPropTag));
+            object.SetLastError(MAPI_E_TOO_BIG,
+                std::string("The value of property ") + tag
+                    + " is larger than the store keeps in one property (512 MiB); larger data goes into an "
+                      "attachment through its stream.");
+            break;
+        }
+    }
     if (lppProblems) {
         *lppProblems = problems;
         return hr;

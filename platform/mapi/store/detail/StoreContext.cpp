@@ -17,8 +17,9 @@ HRESULT ResultFor(const DbStatus& status)
         return MAPI_E_NO_ACCESS;
     case DbError::Busy:
         return MAPI_E_BUSY;
-    case DbError::NotAStore:
     case DbError::Newer:
+        return MAPI_E_VERSION;
+    case DbError::NotAStore:
     case DbError::Corrupt:
         return MAPI_E_CORRUPT_STORE;
     case DbError::DiskFull:

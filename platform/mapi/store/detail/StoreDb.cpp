@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <random>
 #include <unordered_map>
 
@@ -66,11 +67,11 @@ const char* const kUpdateMessage
       "delivery_time = ?6, submit_time = ?7, priority = ?8, importance = ?9, sensitivity = ?10, "
       "search_key = ?11, modified = ?12, has_attach = EXISTS (SELECT 1 FROM attachments WHERE message_id = "
       "?1), "
-      "size = 200 + length(coalesce(message_class, '')) + length(coalesce(subject, '')) "
+      "size = min(2147483647, 200 + length(coalesce(message_class, '')) + length(coalesce(subject, '')) "
       "+ length(coalesce(sender_name, '')) + length(coalesce(search_key, '')) "
       "+ coalesce((SELECT sum(length(value) + 8) FROM message_props WHERE message_id = ?1), 0) "
       "+ coalesce((SELECT sum(length(props)) FROM recipients WHERE message_id = ?1), 0) "
-      "+ coalesce((SELECT sum(length(props) + data_size) FROM attachments WHERE message_id = ?1), 0) "
+      "+ coalesce((SELECT sum(length(props) + data_size) FROM attachments WHERE message_id = ?1), 0)) "
       "WHERE id = ?1";
 // Column index of kColumns for each parameter 2..11 of kUpdateMessage.
 constexpr int kUpdateColumns[] = { 0, 1, 2, 3, 4, 5, 13, 14, 15, 16 };
@@ -137,7 +138,7 @@ DbValue ReadValue(Statement& st, int col)
 DbStatus CheckSize(const DbValue& v)
 {
     if (static_cast<std::int64_t>(v.bytes.size()) > kMaxPropertyBytes)
-        return { DbError::TooBig, "a property value exceeds the store's limit of 16 MB" };
+        return { DbError::TooBig, kTooBigText };
     return {};
 }
 
@@ -305,8 +306,9 @@ DbStatus StoreDb::Create(const std::string& path, const std::string& displayName
     return ReadIdentity();
 }
 
-DbStatus StoreDb::Open(const std::string& path, const std::string& vfs)
+DbStatus StoreDb::Open(const std::string& path, const std::string& vfs, std::int64_t checkAtOnceBytes)
 {
+    m_checkAtOnceBytes = checkAtOnceBytes;
     DbStatus status = m_db.Open(path, OpenMode::Existing, vfs);
     if (!status)
         return status;
@@ -317,10 +319,14 @@ DbStatus StoreDb::Open(const std::string& path, const std::string& vfs)
     if (status)
         status = ReadIdentity();
     if (!status) {
+        if (status.text.find(path) == std::string::npos)
+            status.text = path + ": " + status.text;
         Close();
         return status;
     }
-    TrimChangeLog();
+    // Trimming writes; while the check runs in the background it waits for the next open.
+    if (!m_db.checkPending())
+        TrimChangeLog();
     return status;
 }
 
@@ -340,44 +346,58 @@ void StoreDb::TrimChangeLog()
 }
 
 // Reads only: nothing is written before the file is known to be a store of a version this build
-// understands.
+// understands and passes a quick check. A failure to read (a disk error, a full disk, a lock) is
+// reported as that failure; only what was read says "not a store", "newer" or "damaged".
 DbStatus StoreDb::Validate()
 {
+    auto readFailure = [&](DbStatus s, const char* what) -> DbStatus {
+        switch (s.error) {
+        case DbError::NotAStore:
+        case DbError::Other:
+            return { DbError::NotAStore, m_path + " is not a message store (" + s.text + ")", s.code };
+        case DbError::Corrupt:
+            return m_db.damaged() ? m_db.DamageStatus()
+                                  : DbStatus { DbError::Corrupt, m_path + " is damaged: " + s.text, s.code };
+        default:
+            return { s.error, m_path + ": " + what + " cannot be read (" + s.text + ")", s.code };
+        }
+    };
     std::int64_t appId = 0, version = 0;
     {
         auto st = m_db.Use("PRAGMA application_id");
         if (!st.valid())
-            return { st.Status().error == DbError::Busy ? DbError::Busy : DbError::NotAStore,
-                m_path + " is not a message store (" + st.Status().text + ")" };
-        if (!st->Step()) {
-            DbStatus s = st->Status();
-            return { s.error == DbError::Busy ? DbError::Busy : DbError::NotAStore,
-                m_path + " is not a message store (" + s.text + ")" };
-        }
+            return readFailure(st.Status(), "the file's kind");
+        if (!st->Step())
+            return readFailure(st->Status(), "the file's kind");
         appId = st->Int(0);
     }
     if (appId != kStoreApplicationId)
         return { DbError::NotAStore, m_path + " is not a message store." };
     {
         auto st = m_db.Use("PRAGMA user_version");
-        if (!st.valid() || !st->Step())
-            return { DbError::Corrupt, m_path + " is damaged: its schema version cannot be read." };
+        if (!st.valid())
+            return readFailure(st.Status(), "its schema version");
+        if (!st->Step())
+            return readFailure(st->Status(), "its schema version");
         version = st->Int(0);
     }
     if (version > kSchemaVersion)
         return { DbError::Newer,
             m_path + " was written by a newer version of the program (schema " + std::to_string(version)
-                + ", this one understands " + std::to_string(kSchemaVersion) + ")." };
+                + ", this one understands " + std::to_string(kSchemaVersion) + "); it is left as it is." };
     if (version < 1)
         return { DbError::Corrupt, m_path + " is damaged: it has no schema version." };
+    // Damage anywhere (not only where the next delivery would write) refuses the store before it
+    // takes anything in.
+    if (DbStatus s = m_db.QuickCheckBeforeWriting(m_checkAtOnceBytes); !s)
+        return s;
     // Reading the schema and the identity row touches the first pages a damaged file breaks.
     {
         auto st = m_db.Use("SELECT count(*) FROM sqlite_schema");
-        if (!st.valid() || !st->Step()) {
-            DbStatus s = st.valid() ? st->Status() : st.Status();
-            return { s.error == DbError::Busy ? DbError::Busy : DbError::Corrupt,
-                m_path + " is damaged: " + s.text };
-        }
+        if (!st.valid())
+            return readFailure(st.Status(), "its schema");
+        if (!st->Step())
+            return readFailure(st->Status(), "its schema");
     }
     if (version < kSchemaVersion) {
         Transaction tx(m_db);
@@ -391,11 +411,24 @@ DbStatus StoreDb::Validate()
     return {};
 }
 
+namespace {
+
+// Bytes 18 and 19 of an SQLite file's header are 2 when it is in WAL mode.
+bool HeaderSaysWal(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char header[20] = {};
+    return in.read(header, sizeof header) && header[18] == 2 && header[19] == 2;
+}
+
+} // namespace
+
 DbStatus StoreDb::Configure()
 {
     // WAL lets readers of other processes go on while one writes; synchronous=FULL makes a returned
-    // commit survive a power loss.
-    {
+    // commit survive a power loss. Setting the mode counts as a write; a file already in WAL mode
+    // (the header's format bytes are 2) need not wait for a check running in the background.
+    if (!m_db.checkPending() || !HeaderSaysWal(m_path)) {
         auto st = m_db.Use("PRAGMA journal_mode = WAL");
         if (!st.valid())
             return st.Status();
@@ -1007,7 +1040,8 @@ DbStatus StoreDb::ReplaceRecipients(ObjectId message, const std::vector<DbPropLi
     for (const DbPropList& row : rows) {
         std::string bytes = EncodePropList(row);
         if (static_cast<std::int64_t>(bytes.size()) > kMaxPropertyBytes)
-            return { DbError::TooBig, "a recipient exceeds the store's limit" };
+            return { DbError::TooBig,
+                "a recipient's properties together exceed the store's limit of 512 MiB" };
         auto st = m_db.Use("INSERT INTO recipients(message_id, row_num, props) VALUES (?1, ?2, ?3)");
         if (!st.valid())
             return st.Status();
@@ -1065,7 +1099,7 @@ DbStatus StoreDb::WriteAttachment(ObjectId message, const AttachmentRecord& att)
 {
     std::string bytes = EncodePropList(att.props);
     if (static_cast<std::int64_t>(bytes.size()) > kMaxPropertyBytes)
-        return { DbError::TooBig, "an attachment's properties exceed the store's limit" };
+        return { DbError::TooBig, "an attachment's properties together exceed the store's limit of 512 MiB" };
     auto st = m_db.Use(
         "INSERT INTO attachments(message_id, attach_num, props, data_blob, data_size, embedded_id) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT(message_id, attach_num) DO UPDATE SET "
@@ -1123,7 +1157,7 @@ DbStatus StoreDb::WriteBlobChunk(ObjectId blob, std::int64_t index, std::string_
 DbStatus StoreDb::SetBlobSize(ObjectId blob, std::int64_t size)
 {
     if (size > kMaxAttachmentBytes)
-        return { DbError::TooBig, "attachment data exceeds the store's limit of 2 GB" };
+        return { DbError::TooBig, kAttachmentTooBigText };
     auto st = m_db.Use("UPDATE blobs SET size = ?2 WHERE id = ?1");
     if (!st.valid())
         return st.Status();

@@ -34,9 +34,14 @@ inline constexpr int kSchemaVersion = 1;
 inline constexpr std::int32_t kStoreApplicationId = 0x544C5653;
 // Attachment data is kept in chunks of this size, so a stream reads and writes only what it touches.
 inline constexpr std::int64_t kBlobChunkSize = 64 * 1024;
-// Limits the store documents: longer values are refused with TooBig.
-inline constexpr std::int64_t kMaxPropertyBytes = 16 * 1024 * 1024;
-inline constexpr std::int64_t kMaxAttachmentBytes = std::int64_t(2) * 1024 * 1024 * 1024;
+// Limits the store documents: longer values are refused with TooBig (SetProps names the property in
+// its problem array). One property value is one SQLite value, which SQLite caps at about 1 GB; half
+// of that leaves room for the row around it. Attachment data is chunked and has no such cap: the
+// limit only guards against a runaway writer.
+inline constexpr std::int64_t kMaxPropertyBytes = std::int64_t(512) * 1024 * 1024;
+inline constexpr std::int64_t kMaxAttachmentBytes = std::int64_t(1) << 40;
+inline constexpr const char* kTooBigText = "a property value exceeds the store's limit of 512 MiB";
+inline constexpr const char* kAttachmentTooBigText = "attachment data exceeds the store's limit of 1 TiB";
 // Changes the log keeps for readers in other processes; older ones are trimmed at open.
 inline constexpr std::int64_t kChangeLogKept = 20000;
 
@@ -98,8 +103,11 @@ public:
     // Makes a new store file with its root folder and display name. Fails if the file exists.
     DbStatus Create(const std::string& path, const std::string& displayName, const std::string& vfs = {});
     // Opens an existing store. A missing file, a file that is not a store, a newer schema or a
-    // damaged file give their errors and leave the file as it was.
-    DbStatus Open(const std::string& path, const std::string& vfs = {});
+    // damaged file give their errors and leave the file as it was. Every page is checked before the
+    // first write: at once for a file up to checkAtOnceBytes, else in the background while reads go
+    // on (Database::QuickCheckBeforeWriting); damage then fails that first write.
+    DbStatus Open(const std::string& path, const std::string& vfs = {},
+        std::int64_t checkAtOnceBytes = Database::kQuickCheckAtOnceBytes);
     void Close() { m_db.Close(); }
 
     Database& db() { return m_db; }
@@ -198,6 +206,7 @@ private:
     StoreUid m_uid {};
     ObjectId m_root = 0;
     std::string m_path;
+    std::int64_t m_checkAtOnceBytes = Database::kQuickCheckAtOnceBytes;
 };
 
 // The readable text for an error kind, the start of GetLastError's message.

@@ -171,6 +171,9 @@ TEST_F(Services, LogonRefusesADamagedBook)
     LPMAPISESSION lpSession = nullptr;
     EXPECT_TRUE(FAILED(MAPILogon(0, "Cid", nullptr, MAPI_NEW_SESSION, 0, &lpSession)));
     EXPECT_EQ(lpSession, nullptr);
+    // The reason the user reads names the book's file.
+    std::string why = mapi::GetLastLogonErrorText();
+    EXPECT_NE(why.find(path), std::string::npos) << why;
 }
 
 } // namespace

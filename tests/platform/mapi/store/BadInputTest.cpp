@@ -2,8 +2,11 @@
 // the wrong type or beyond the store's limits, computed properties, and store files that cannot be
 // opened. Each gives its status, and what was saved stays as it was.
 #include "MapiStoreFixture.h"
+#include "mapi/store/detail/StoreDb.h"
 
 #include <sqlite3.h>
+
+#include <sys/mman.h>
 
 using namespace tlv::mapi::store;
 using namespace tlv::mapi::store::testing;
@@ -109,7 +112,15 @@ TEST_F(BadInputTest, ValuesOfWrongTypeOrSizeAndComputedPropertiesAreRefused)
     Ref<IMAPIFolder> f = MakeFolder(root.get(), "F");
     std::string id = SaveMessage(f.get(), "kept", 1);
     Ref<IMessage> m = OpenAs<IMessage>(store.get(), id);
-    std::string huge(17 * 1024 * 1024, 'x');
+    // A value one byte beyond the limit, from pages that are mapped but never touched, so the test
+    // costs no memory.
+    const size_t hugeSize = static_cast<size_t>(kMaxPropertyBytes) + 1;
+    void* pages = ::mmap(nullptr, hugeSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    SPropValue huge {};
+    huge.ulPropTag = PROP_TAG(PT_BINARY, 0x6701);
+    huge.Value.bin.cb = static_cast<ULONG>(hugeSize);
+    huge.Value.bin.lpb = static_cast<LPBYTE>(pages);
     SPropValue nullText {};
     nullText.ulPropTag = PR_BODY;
     struct Case {
@@ -121,7 +132,7 @@ TEST_F(BadInputTest, ValuesOfWrongTypeOrSizeAndComputedPropertiesAreRefused)
             MAPI_E_INVALID_TYPE },
         { "an object value", mapitest::Long(CHANGE_PROP_TYPE(PR_BODY, PT_OBJECT), 0), MAPI_E_INVALID_TYPE },
         { "a null text", nullText, MAPI_E_INVALID_PARAMETER },
-        { "beyond the 16 MB limit", mapitest::Str(PR_BODY, huge.c_str()), MAPI_E_TOO_BIG },
+        { "beyond the size limit", huge, MAPI_E_TOO_BIG },
         { "the entry identifier", BinaryProp(PR_ENTRYID, "x"), MAPI_E_COMPUTED },
         { "the size", mapitest::Long(PR_MESSAGE_SIZE, 1), MAPI_E_COMPUTED },
         { "the flags after the first save", mapitest::Long(PR_MESSAGE_FLAGS, 0), MAPI_E_COMPUTED },
@@ -136,6 +147,13 @@ TEST_F(BadInputTest, ValuesOfWrongTypeOrSizeAndComputedPropertiesAreRefused)
         EXPECT_EQ(problems->aProblem[0].scode, c.expected);
         MAPIFreeBuffer(problems);
     }
+    // The limit is told in words too.
+    LPMAPIERROR why = nullptr;
+    ASSERT_EQ(m->GetLastError(MAPI_E_TOO_BIG, 0, &why), S_OK);
+    ASSERT_NE(why, nullptr);
+    EXPECT_NE(std::string(why->lpszError).find("0x67010102"), std::string::npos) << why->lpszError;
+    MAPIFreeBuffer(why);
+    ::munmap(pages, hugeSize);
     // Binary values keep embedded NUL bytes; a value at the limit is kept.
     std::string nuls("\0\0x\0", 4);
     ASSERT_EQ(Set(m.get(), BinaryProp(PR_SENDER_ENTRYID, nuls)), S_OK);
@@ -169,7 +187,7 @@ TEST_F(BadInputTest, UnopenableStoreFilesGiveClearErrors)
         HRESULT expected;
     } cases[] = {
         { "missing", (dir / "missing.tlvstore").string(), MAPI_E_NOT_FOUND },
-        { "newer", newer, MAPI_E_CORRUPT_STORE },
+        { "newer", newer, MAPI_E_VERSION },
         { "not a store", text, MAPI_E_CORRUPT_STORE },
     };
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 // A test SQLite VFS over the default one that fails writes after a set number of write operations
-// (writes, syncs, truncates), with "disk full" or an I/O error, to show what a save does on a fault.
+// (writes, syncs, truncates), with "disk full" or an I/O error, to show what a save does on a fault;
+// or fails reads after a set number of reads, to show what an open does when the disk fails.
 #pragma once
 
 #include <sqlite3.h>
@@ -8,7 +9,7 @@
 
 namespace tlv::mapi::store::testing {
 
-enum class Fault { DiskFull, IoError };
+enum class Fault { DiskFull, IoError, ReadError };
 
 struct FaultState {
     long failAfter = -1; // write operations allowed before faults start; -1 never fails
@@ -47,10 +48,11 @@ inline sqlite3_file* Real(sqlite3_file* f)
     return reinterpret_cast<FaultFile*>(f)->real;
 }
 
-inline bool Failing()
+// Counts one operation of its kind (reads only for ReadError, writes only for the others).
+inline bool Failing(bool read = false)
 {
     FaultState& s = Faults();
-    if (s.failAfter < 0)
+    if (s.failAfter < 0 || read != (s.fault == Fault::ReadError))
         return false;
     return s.ops++ >= s.failAfter;
 }
@@ -67,6 +69,8 @@ inline int Close(sqlite3_file* f)
 }
 inline int Read(sqlite3_file* f, void* p, int n, sqlite3_int64 off)
 {
+    if (Failing(true))
+        return SQLITE_IOERR_READ;
     return Real(f)->pMethods->xRead(Real(f), p, n, off);
 }
 inline int Write(sqlite3_file* f, const void* p, int n, sqlite3_int64 off)

@@ -130,13 +130,14 @@ TEST_F(StoreDbTest, RefusedFilesGiveTheirErrorAndStayUnchanged)
         const char* name;
         std::filesystem::path file;
         DbError expected;
+        const char* says; // what the message must tell, besides naming the file
     } cases[] = {
-        { "missing", dir / "missing.tlvstore", DbError::NotFound },
-        { "newer schema", newer, DbError::Newer },
-        { "another database", otherDb, DbError::NotAStore },
-        { "text file", text, DbError::NotAStore },
-        { "empty file", empty, DbError::NotAStore },
-        { "damaged schema", corrupt, DbError::Corrupt },
+        { "missing", dir / "missing.tlvstore", DbError::NotFound, "does not exist" },
+        { "newer schema", newer, DbError::Newer, "newer" },
+        { "another database", otherDb, DbError::NotAStore, "not a message store" },
+        { "text file", text, DbError::NotAStore, "not a message store" },
+        { "empty file", empty, DbError::NotAStore, "not a message store" },
+        { "damaged schema", corrupt, DbError::Corrupt, "damaged" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,7 +146,8 @@ TEST_F(StoreDbTest, RefusedFilesGiveTheirErrorAndStayUnchanged)
         StoreDb s;
         DbStatus status = s.Open(c.file.string());
         EXPECT_EQ(status.error, c.expected) << status.text;
-        EXPECT_FALSE(status.text.empty());
+        EXPECT_NE(status.text.find(c.file.string()), std::string::npos) << status.text;
+        EXPECT_NE(status.text.find(c.says), std::string::npos) << status.text;
         s.Close();
         EXPECT_EQ(std::filesystem::exists(c.file), existed);
         if (existed) {

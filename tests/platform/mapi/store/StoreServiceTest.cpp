@@ -4,6 +4,9 @@
 #include "MapiStoreFixture.h"
 
 #include <cstdlib>
+#include <functional>
+
+#include <sqlite3.h>
 
 using namespace tlv::mapi::store;
 using namespace tlv::mapi::store::testing;
@@ -111,6 +114,52 @@ TEST_F(StoreServiceTest, ProfileStoreOpensThroughTheSessionAndKeepsItsFolders)
                   0, nullptr, nullptr, MAPI_MODIFY, &type, reinterpret_cast<LPUNKNOWN*>(denied.put())),
         MAPI_E_NO_ACCESS);
     again->Logoff(0, 0, 0);
+}
+
+// A profile whose store cannot be used does not log on, and the reason the user reads names the
+// file and says what is wrong with it.
+TEST_F(StoreServiceTest, LogonRefusedForAnUnusableStoreNamesTheFile)
+{
+    std::string path = ::mapi::ProfileDataDir("Tester") + "/store.tlvstore";
+    ASSERT_TRUE(std::filesystem::exists(path));
+    std::string original = FileBytes(path);
+    auto setVersion = [&](int version) {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, ("PRAGMA user_version = " + std::to_string(version)).c_str(), nullptr,
+                      nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(raw);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        HRESULT expected;
+        const char* says;
+    } cases[] = {
+        { "newer", [&] { setVersion(9); }, MAPI_E_VERSION, "newer version" },
+        { "damaged",
+            [&] {
+                // Past the header, over the schema: the file still looks like a store.
+                std::string broken = original;
+                for (size_t i = 100; i < std::min<size_t>(broken.size(), 8192); ++i)
+                    broken[i] = static_cast<char>(0x5A);
+                WriteFile(path, broken);
+            },
+            MAPI_E_CORRUPT_STORE, "damaged" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(path, original);
+        c.spoil();
+        std::string spoiled = FileBytes(path);
+        Ref<IMAPISession> s;
+        EXPECT_EQ(MAPILogon(0, "Tester", nullptr, MAPI_NEW_SESSION, 0, s.put()), c.expected);
+        std::string why = ::mapi::GetLastLogonErrorText();
+        EXPECT_NE(why.find(path), std::string::npos) << why;
+        EXPECT_NE(why.find(c.says), std::string::npos) << why;
+        EXPECT_EQ(FileBytes(path), spoiled);
+    }
 }
 
 } // namespace
