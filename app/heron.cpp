@@ -188,6 +188,7 @@ int CHeronApp::ExitInstance()
     // FIXME: Ctl3dUnregister once the 3-D controls calls are in the platform.
 
     int nResult = CWinApp::ExitInstance();
+    m_ptplMessage = nullptr; // deleted by the framework's exit
     CheckForZombies();
     return nResult;
 }

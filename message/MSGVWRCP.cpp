@@ -156,14 +156,16 @@ BOOL CMessageView::SaveRecipientLists()
     for (LONG lType = LONG(MAPI_TO); lType <= LONG(MAPI_BCC); ++lType) {
         const CStringArray& astr = *apastr[lType - MAPI_TO];
         for (int i = 0; i < astr.GetSize(); ++i) {
+            // The array gives copies: the name handed to the store must outlive the call.
+            const CString strName = astr[i];
             // An empty name (as between two semicolons) is no recipient.
-            if (astr[i].IsEmpty())
+            if (strName.IsEmpty())
                 continue;
             SPropValue avals[2] {};
             avals[0].ulPropTag = PR_RECIPIENT_TYPE;
             avals[0].Value.l = lType;
             avals[1].ulPropTag = PR_DISPLAY_NAME;
-            avals[1].Value.lpszA = const_cast<LPSTR>(static_cast<LPCSTR>(astr[i]));
+            avals[1].Value.lpszA = const_cast<LPSTR>(static_cast<LPCSTR>(strName));
             ADRLIST al {};
             al.cEntries = 1;
             al.aEntries[0].cValues = 2;
