@@ -222,9 +222,10 @@ HRESULT CAttachSaveDialog::PrepareAttachList(IMessage* pMsg, CListBox* plb)
                 strRefPath = pvals[2].Value.lpszA;
             CString strName;
             if (pvals[0].ulPropTag == PR_ATTACH_FILENAME && pvals[0].Value.lpszA) {
-                strName = pvals[0].Value.lpszA;
-                strName.MakeLower();
-                strName = SafeAttachmentFileName(strName);
+                // CharLower knows letters beyond ASCII and never changes a text's length.
+                std::string strLower(pvals[0].Value.lpszA);
+                ::CharLower(strLower.data());
+                strName = SafeAttachmentFileName(strLower.c_str());
             }
             if (strName.IsEmpty()) {
                 strName.Format("%s.%03d", static_cast<LPCSTR>(strUntitled), nUntitled);
