@@ -5,6 +5,7 @@
 #include "app/MAINFRM.h"
 #include "app/MDITEMPL.h"
 #include "controls/TAB.h"
+#include "controls/TABLEVW.h"
 #include "diagnostics/DEBUG.h"
 #include "diagnostics/TRACE.h"
 #include "mapisupport/MAPIERR.h"
@@ -50,9 +51,9 @@ BOOL CHeronApp::InitInstance()
     // FIXME: Ctl3dRegister and Ctl3dAutoSubclass: the 3-D controls calls are not in the platform yet
     // (the toolkit's style already gives the 3-D look).
     VERIFY(CTab::RegisterControlClass());
-    // FIXME: the "TableView" window class is registered once the table view exists, and the
-    // browsers' remembered show commands (CStoreFrame::Initialize, CABookFrame::Initialize) are
-    // read once the browsers exist.
+    CTableView::RegisterControlClass();
+    // FIXME: the browsers' remembered show commands (CStoreFrame::Initialize,
+    // CABookFrame::Initialize) are read once the browsers exist.
 
     LPCSTR pszProfile = m_lpCmdLine ? m_lpCmdLine : "";
     ULONG ulFlags = MAPI_LOGON_UI | MAPI_EXTENDED;

@@ -164,6 +164,9 @@ protected:
 
 TEST_F(PageHostTest, TheFirstPageShowsAtOnceAndLaterOnesOnlyAddTabs)
 {
+    // The dialog's initialisation gave the tab control the dialog font and the focus.
+    EXPECT_EQ(CTabTestAccess::Font(*m_dlg.GetTabControl()), theApp.GetDialogFont()->GetSafeHandle());
+    EXPECT_EQ(CWnd::GetFocus(), m_dlg.GetTabControl());
     m_dlg.AddPage(&m_a);
     EXPECT_TRUE(m_a.IsLoaded());
     ASSERT_NE(m_dlg.GetDlgItem(202), nullptr);

@@ -1,9 +1,9 @@
-// The fixture of the tab control and page host tests: the application's fonts and tab corners, the
-// "Tab" class registered, a top-level parent window that records the commands it gets, and a
-// builder of dialog templates registered as resources of their own ids.
+// The fixture of the tab control and page host tests: the controls' fixture with the application's
+// tab corners and the "Tab" class registered, and a builder of dialog templates registered as
+// resources of their own ids.
 #pragma once
 
-#include "app/HeronFixture.h"
+#include "ControlsTestSupport.h"
 #include "controls/TAB.h"
 #include "win/ResourceTable.h"
 
@@ -20,23 +20,6 @@ struct CTabTestAccess {
         CRect rc;
         tab.GetTabRect(nIndex, &rc);
         return rc;
-    }
-};
-
-// A top-level window that records the WM_COMMAND messages it gets.
-class CRecordingParent : public CWnd {
-public:
-    struct SCommand {
-        WPARAM wParam;
-        LPARAM lParam;
-    };
-    std::vector<SCommand> m_commands;
-
-protected:
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
-    {
-        m_commands.push_back({ wParam, lParam });
-        return CWnd::OnCommand(wParam, lParam);
     }
 };
 
@@ -113,27 +96,18 @@ private:
     WORD m_cItems = 0;
 };
 
-class TabTest : public HeronTest {
+class TabTest : public ControlsTest {
 protected:
     void SetUp() override
     {
-        HeronTest::SetUp();
-        HeronTestAccess::CreateFonts(theApp);
+        ControlsTest::SetUp();
         ASSERT_TRUE(CTab::RegisterControlClass());
-        ASSERT_TRUE(m_parent.CreateEx(0, AfxRegisterWndClass(0, nullptr, ::GetSysColorBrush(COLOR_BTNFACE)),
-            "Tab test", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
         CClientDC dc(&m_parent);
         theApp.m_tbmCorners.SetResourceID(IDB_CORNERS);
         CBrush* pbrFace = CBrush::FromHandle(::GetSysColorBrush(COLOR_BTNFACE));
         if (!theApp.m_tbmCorners.GetSafeHandle()) {
             ASSERT_TRUE(theApp.m_tbmCorners.Prepare(&dc, pbrFace, pbrFace));
         }
-    }
-    void TearDown() override
-    {
-        if (m_parent.GetSafeHwnd())
-            m_parent.DestroyWindow();
-        HeronTest::TearDown();
     }
 
     // A "Tab" child of the parent with the given captions and the dialog font.
@@ -157,15 +131,13 @@ protected:
     int TakeSelChanges(CTab* pTab)
     {
         int c = 0;
-        for (const auto& cmd : m_parent.m_commands)
-            if (cmd.wParam == MAKEWPARAM(pTab->GetDlgCtrlID(), 1)
-                && cmd.lParam == reinterpret_cast<LPARAM>(pTab->m_hWnd))
+        for (const SParentMsg& m : m_parent.m_log)
+            if (m.message == WM_COMMAND && m.wParam == MAKEWPARAM(pTab->GetDlgCtrlID(), 1)
+                && m.lParam == reinterpret_cast<LPARAM>(pTab->m_hWnd))
                 ++c;
-        m_parent.m_commands.clear();
+        m_parent.m_log.clear();
         return c;
     }
-
-    CRecordingParent m_parent;
 };
 
 // Registers dialog templates as resources of the ids given, for the page hosts to load. The bytes

@@ -1,7 +1,6 @@
 // The tab control: the tab row's geometry, selection by SetCurSel, keys and clicks with the
 // parent's notification, and what it paints with and without tabs.
 #include "TabFixture.h"
-#include "platform/win/WidgetTestSupport.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "mapi/abook/AbEntryIds.h"
 #include "mapi/abook/OneOff.h"
+#include "mapi/postoffice/ContentSpool.h"
 #include "mapi/postoffice/MessageCodec.h"
 #include "mapi/postoffice/StoreImage.h"
 #include "mapi/postoffice/TransportProps.h"
@@ -31,9 +32,6 @@ CSpooler::QueuedHook& QueuedHookRef()
     static CSpooler::QueuedHook hook;
     return hook;
 }
-
-// The biggest file a by-reference attachment may bring into a message.
-constexpr std::uintmax_t kMaxAttachmentFile = 256u * 1024u * 1024u;
 
 using detail::Buffer;
 using detail::Ref;
@@ -107,33 +105,6 @@ std::string FileName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Reads a whole file; false with a reason in words.
-bool ReadWholeFile(const std::string& path, std::vector<BYTE>& out, std::string& why)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = std::strerror(errno);
-        return false;
-    }
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0) {
-        why = "it cannot be read";
-        return false;
-    }
-    if (static_cast<std::uintmax_t>(size) > kMaxAttachmentFile) {
-        why = "it is larger than the post office accepts";
-        return false;
-    }
-    in.seekg(0, std::ios::beg);
-    out.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
-        why = "reading it failed";
-        return false;
-    }
-    return true;
-}
-
 void SetPartyProps(::mapi::PropBag& bag, ULONG name, ULONG entryId, ULONG addrType, ULONG email,
     ULONG searchKey, const SParty& p)
 {
@@ -165,6 +136,12 @@ void CSpooler::MailQueued(const PoUid& uid, std::int64_t mailboxId)
 
 PoStatus CSpooler::Enqueue(const std::vector<SDelivery>& deliveries)
 {
+    // A copy that could not be put in the post office's form (its spool files not made, or too
+    // large) has no bytes; nothing is queued without it.
+    for (const SDelivery& d : deliveries)
+        if (d.data.empty())
+            return { PoError::Io,
+                "a message cannot be made ready for the post office (" + m_po->Folder() + ")" };
     PoStatus st = m_po->Enqueue(deliveries);
     if (st && QueuedHookRef()) {
         std::vector<std::int64_t> mailboxes;
@@ -289,7 +266,7 @@ void CSpooler::FirstRead(IMessage* lpMessage)
     r.when = FileTimeNow();
     r.entryId = BinaryProp(lpMessage, PR_ENTRYID);
     ULONG flags = 0;
-    if (FAILED(HrReadMessageImage(lpMessage, r.original, &flags)))
+    if (FAILED(HrReadMessageImage(lpMessage, r.original, &flags, AttachmentData::Omitted)))
         return;
     // Only a message delivered here, whose receipt is still owed, gets one.
     if (!(flags & MSGFLAG_RN_PENDING) || !r.original.props.Find(PR_MESSAGE_DELIVERY_TIME))
@@ -303,7 +280,7 @@ void CSpooler::DeletedUnread(IMessage* lpMessage)
     r.kind = ReportKind::NonReceipt;
     r.when = FileTimeNow();
     ULONG flags = 0;
-    if (FAILED(HrReadMessageImage(lpMessage, r.original, &flags)))
+    if (FAILED(HrReadMessageImage(lpMessage, r.original, &flags, AttachmentData::Omitted)))
         return;
     if (!(flags & MSGFLAG_NRN_PENDING) || !r.original.props.Find(PR_MESSAGE_DELIVERY_TIME))
         return;
@@ -605,7 +582,7 @@ void CSpooler::RouteRecipients(const SMessageImage& image, std::vector<Route>& r
         RouteOne(rcpt, 0, seen, routes);
 }
 
-bool CSpooler::ResolveByRef(SMessageImage& image, std::string& why)
+bool CSpooler::ResolveByRef(SMessageImage& image, std::string& why, CContentBatch& content)
 {
     for (SAttachmentImage& a : image.attachments) {
         LONG method = BagLong(a.props, PR_ATTACH_METHOD, ATTACH_BY_VALUE);
@@ -614,18 +591,20 @@ bool CSpooler::ResolveByRef(SMessageImage& image, std::string& why)
             && method != static_cast<LONG>(ATTACH_BY_REF_ONLY))
             continue;
         std::string path = BagString(a.props, PR_ATTACH_PATHNAME);
-        std::vector<BYTE> data;
+        SContentRef ref;
         std::string reason;
         if (path.empty()) {
             why = "An attachment refers to a file but names none.";
             return false;
         }
-        if (!ReadWholeFile(path, data, reason)) {
+        if (FAILED(content.Spool().AddFile(path, ref, reason))) {
             why = "The attached file " + path + " could not be read: " + reason + ".";
             return false;
         }
+        content.Added(ref);
         BagSetLong(a.props, PR_ATTACH_METHOD, ATTACH_BY_VALUE);
-        BagSetBinary(a.props, PR_ATTACH_DATA_BIN, data);
+        a.props.Delete(PR_ATTACH_DATA_BIN);
+        a.content = ref;
         if (!a.props.Find(PR_ATTACH_FILENAME))
             BagSetString(a.props, PR_ATTACH_FILENAME, FileName(path));
         if (!a.props.Find(PR_ATTACH_LONG_FILENAME))
@@ -650,7 +629,11 @@ bool CSpooler::SubmitOne()
         return false;
     SMessageImage image;
     ULONG flags = 0;
-    if (FAILED(HrReadMessageImage(message.get(), image, &flags)) || !(flags & MSGFLAG_SUBMIT))
+    CContentBatch content(*m_po);
+    HRESULT hrRead = HrReadMessageImage(message.get(), image, &flags, AttachmentData::Spooled, &content);
+    if (FAILED(hrRead))
+        Diagnostic("Post office: a submitted message cannot be read whole; it stays in the outbox");
+    if (FAILED(hrRead) || !(flags & MSGFLAG_SUBMIT))
         return false;
     if (FAILED(Stamp(message.get(), flags, image, p))) {
         Diagnostic("Post office: a submitted message could not be stamped; it stays in the outbox");
@@ -663,7 +646,7 @@ bool CSpooler::SubmitOne()
     std::string attachWhy;
     SMessageImage outgoing;
     CopyImage(image, outgoing);
-    if (!ResolveByRef(outgoing, attachWhy)) {
+    if (!ResolveByRef(outgoing, attachWhy, content) || !LimitToTheQueue(outgoing, image, attachWhy)) {
         for (Route& r : routes) {
             if (r.mailboxId == 0)
                 continue;
@@ -696,7 +679,7 @@ bool CSpooler::SubmitOne()
                 kept.push_back(std::move(rcpt));
         }
         copy.recipients = std::move(kept);
-        deliveries.push_back({ r.mailboxId, subId, EncodeMessage(copy) });
+        deliveries.push_back({ r.mailboxId, subId, content.Encode(copy) });
     }
 
     // Reports go to this session's own mailbox: the sender of every message it submits.
@@ -723,7 +706,7 @@ bool CSpooler::SubmitOne()
         std::vector<BYTE> rid = ReportSubmissionId(subId, kind, n);
         BagSetBinary(report.props, PR_MESSAGE_SUBMISSION_ID, rid);
         BagSetTime(report.props, PR_CLIENT_SUBMIT_TIME, now);
-        deliveries.push_back({ m_self.id, rid, EncodeMessage(report) });
+        deliveries.push_back({ m_self.id, rid, content.Encode(report) });
     }
 
     if (PoStatus st = Enqueue(deliveries); !st) {
@@ -733,6 +716,7 @@ bool CSpooler::SubmitOne()
         m_retryAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_idleIntervalMs.load());
         return false;
     }
+    content.Commit();
     AfterSubmission(message.get(), flags, image);
     return true;
 }
@@ -858,7 +842,8 @@ bool CSpooler::CollectOne()
     Ref<IMAPIFolder> folder(lpFolder);
     // A collection that ended before the queue learnt of it may have saved the message already.
     if (q.attempts > 0 && FolderHoldsSubmission(folder.get(), q.submissionId)) {
-        m_po->Dequeue(q.id);
+        if (m_po->Dequeue(q.id))
+            ReleaseContent(*m_po, image);
         return true;
     }
     if (!m_po->MarkCollecting(q.id))
@@ -897,7 +882,8 @@ bool CSpooler::CollectOne()
     if (FAILED(folder->CreateMessage(nullptr, 0, &lpMessage)))
         return false;
     Ref<IMessage> message(lpMessage);
-    HRESULT hr = HrWriteMessageImage(message.get(), image);
+    CContentSpool spool(m_po->Folder());
+    HRESULT hr = HrWriteMessageImage(message.get(), image, &spool);
     // Unread and sent; a receipt or non-receipt asked for is owed until it is sent.
     LONG flags = 0;
     if (!IsReportClass(cls)) {
@@ -920,6 +906,8 @@ bool CSpooler::CollectOne()
     // Only now that the store holds it may the queue let it go.
     if (PoStatus st = m_po->Dequeue(q.id); !st)
         Diagnostic("Post office: " + st.text);
+    else
+        ReleaseContent(*m_po, image);
 
     // The store announces the new message (fnevNewMail) itself when it saves an unread message
     // that was not composed in it.

@@ -19,6 +19,8 @@
 
 namespace tlv::postoffice {
 
+class CContentBatch;
+
 class CSpooler {
 public:
     // lpSession: the session (no reference held; valid until Logoff). self: this profile's mailbox.
@@ -87,7 +89,7 @@ private:
         std::vector<Route>& routes);
     void RouteAddress(const ::mapi::PropBag& recipient, const std::string& addrType,
         const std::string& address, std::vector<Route>& routes);
-    bool ResolveByRef(SMessageImage& image, std::string& why);
+    bool ResolveByRef(SMessageImage& image, std::string& why, CContentBatch& content);
     void AfterSubmission(IMessage* lpMessage, ULONG ulFlags, const SMessageImage& image);
     HRESULT OpenFolder(const std::vector<BYTE>& entryId, IMAPIFolder** lppFolder);
     HRESULT OpenReceiveFolder(const std::string& messageClass, IMAPIFolder** lppFolder);

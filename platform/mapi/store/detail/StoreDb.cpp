@@ -437,9 +437,10 @@ DbStatus StoreDb::Configure()
         if (st->Text(0) != "wal")
             return { DbError::Io, "the store file cannot use write-ahead logging" };
     }
+    // Temporary storage stays on disk: the statement journal of a delete holds the deleted rows,
+    // and a message with a large attachment would otherwise pass through memory whole.
     DbStatus status
-        = m_db.Exec("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON; PRAGMA cache_size = -16384; "
-                    "PRAGMA temp_store = MEMORY;");
+        = m_db.Exec("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON; PRAGMA cache_size = -16384;");
     return status;
 }
 
