@@ -20,15 +20,15 @@
 CHeronApp theApp;
 
 BEGIN_MESSAGE_MAP(CHeronApp, CWinApp)
-// FIXME: Help > About Telvane (the About box), View > Message Store and View > Address Book (the
-// browsers' templates) and the help commands are bound once what is behind them exists; until then
-// the framework shows them disabled.
+// FIXME: View > Message Store and View > Address Book (the browsers' templates) and the help
+// commands are bound once what is behind them exists; until then the framework shows them disabled.
 ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
 ON_COMMAND(ID_OPTIONS_FONT, OnOptionsFont)
 ON_COMMAND(ID_DEBUG_TRACEOPTIONS, OnDebugTraceOptions)
 ON_COMMAND(ID_DEBUG_HEAPCHECKING, OnDebugHeapChecking)
 ON_UPDATE_COMMAND_UI(ID_DEBUG_HEAPCHECKING, OnUpdateDebugHeapChecking)
 ON_COMMAND(ID_FILE_PRINT_SETUP, CWinApp::OnFilePrintSetup)
+ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 END_MESSAGE_MAP()
 
 CHeronApp::CHeronApp()
@@ -106,7 +106,11 @@ BOOL CHeronApp::InitInstance()
     pMainFrame->InitialShowWindow(nCmdShow);
     pMainFrame->UpdateWindow();
 
-    // FIXME: the splash window is shown here, unless the frame is minimized, once it exists.
+    // Shown without taking the activation, so that a key pressed meanwhile still goes to the frame.
+    if (!pMainFrame->IsIconic() && m_splash.Create(pMainFrame)) {
+        m_splash.ShowWindow(SW_SHOWNOACTIVATE);
+        m_splash.UpdateWindow();
+    }
 
     PrepareBitmaps();
     m_dwSplashTime = ::GetTickCount();
@@ -126,16 +130,44 @@ BOOL CHeronApp::InitInstance()
 
 BOOL CHeronApp::OnIdle(LONG lCount)
 {
-    // FIXME: removing the splash window five seconds after the strips were prepared arrives with
-    // the splash window.
-    return CWinApp::OnIdle(lCount);
+    BOOL bResult = CWinApp::OnIdle(lCount);
+    if (!m_splash.GetSafeHwnd())
+        return bResult;
+    // Unsigned difference: right across the tick count's wrap.
+    if (::GetTickCount() - m_dwSplashTime > 5000) {
+        RemoveSplash();
+        return bResult;
+    }
+    return TRUE; // called again without waiting for a message until the time is over
 }
 
 BOOL CHeronApp::PreTranslateMessage(MSG* pMsg)
 {
-    // FIXME: the first key or mouse button removing the splash window arrives with the splash
-    // window.
-    return CWinApp::PreTranslateMessage(pMsg);
+    BOOL bResult = CWinApp::PreTranslateMessage(pMsg);
+    if (m_splash.GetSafeHwnd()) {
+        switch (pMsg->message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_NCLBUTTONDOWN:
+        case WM_NCRBUTTONDOWN:
+        case WM_NCMBUTTONDOWN:
+            RemoveSplash(); // the input itself still goes where it was going
+            break;
+        default:
+            break;
+        }
+    }
+    return bResult;
+}
+
+void CHeronApp::RemoveSplash()
+{
+    m_splash.DestroyWindow();
+    if (m_pMainWnd && m_pMainWnd->GetSafeHwnd())
+        m_pMainWnd->UpdateWindow();
 }
 
 int CHeronApp::ExitInstance()

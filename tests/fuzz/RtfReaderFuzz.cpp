@@ -87,11 +87,10 @@ std::vector<std::string> ReadToEnd(
         std::string token;
         if (rtf.m_nType == rtfSpecial) {
             Check(rtf.m_sp == spPageBreak);
-            token = (w & rtfFlush) ? "P" : "p";
+            token = { (w & rtfFlush) ? 'P' : 'p' };
         } else {
             Check(rtf.m_nType == rtfChar);
-            token = (w & rtfFlush) ? "|" : "-";
-            token += rtf.m_ch;
+            token = { (w & rtfFlush) ? '|' : '-', rtf.m_ch };
         }
         tokens.push_back(token);
         // Each byte of input gives at most four bytes of text (one character of UTF-8).
