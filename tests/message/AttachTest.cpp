@@ -413,6 +413,9 @@ TEST_F(AttachTest, NamesWrittenByOthersEndUpAsFilesInsideTheChosenFolder)
     Script script([&](HWND h) {
         items = Script::ListItems(h, IDC_ATTACHLIST);
         Script::Press(h, IDC_SAVEALL);
+        // A name typed with a folder part goes into the chosen folder too.
+        ::SetDlgItemText(h, edt1, "../typed.txt");
+        Script::Press(h, IDOK);
         Script::Press(h, IDCANCEL);
     });
     Command(pView, ID_MESSAGE_SAVEATTACH);
@@ -425,6 +428,8 @@ TEST_F(AttachTest, NamesWrittenByOthersEndUpAsFilesInsideTheChosenFolder)
         EXPECT_EQ(ReadFile(m_strDir + "/" + c.pszFile), std::string("data of ") + c.pszFile);
     }
     EXPECT_EQ(items, expected) << "the list shows the names the files get";
+    EXPECT_EQ(ReadFile(m_strDir + "/typed.txt"), "data of .bashrc");
+    expected.push_back("typed.txt");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Entries(m_strDir), expected);
     // Nothing appeared above the chosen folder.
