@@ -214,7 +214,8 @@ HRESULT CAttachSaveDialog::PrepareAttachList(IMessage* pMsg, CListBox* plb)
             return hr;
         }
         ASSERT(cValues == 3);
-        const LONG lMethod = pvals[1].ulPropTag == PR_ATTACH_METHOD ? pvals[1].Value.l : 0;
+        // Fewer values than asked for leave the method 0: the attachment is not listed.
+        const LONG lMethod = cValues == 3 && pvals[1].ulPropTag == PR_ATTACH_METHOD ? pvals[1].Value.l : 0;
         if (lMethod >= LONG(ATTACH_BY_VALUE) && lMethod <= LONG(ATTACH_BY_REF_ONLY)) {
             CString strRefPath;
             if (lMethod != LONG(ATTACH_BY_VALUE) && pvals[2].ulPropTag == PR_ATTACH_PATHNAME
