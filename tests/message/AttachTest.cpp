@@ -154,6 +154,7 @@ TEST_F(AttachTest, InsertFileAttachesTheFileByReferenceAndTheSavedMessageListsIt
         { "a file in a folder", m_strTmp + "/README.TXT", "README.TXT" },
         { "a path longer than 128 characters", strLongDir + "/Long Name.txt", "Long Name.txt" },
     };
+    WriteFile(m_strDir + "/here.txt", "");
     WriteFile(cases[1].strPath, "read me\n");
     WriteFile(cases[2].strPath, "long\n");
     ASSERT_GT(cases[2].strPath.size(), 200u);
@@ -166,16 +167,19 @@ TEST_F(AttachTest, InsertFileAttachesTheFileByReferenceAndTheSavedMessageListsIt
         SCOPED_TRACE(c.name);
         pView->GetDocument()->SetModifiedFlag(FALSE);
         std::string strTitle;
+        std::vector<std::string> files;
         Script script([&](HWND h) {
             char sz[64] = {};
             ::GetWindowText(h, sz, sizeof sz);
             strTitle = sz;
+            files = Script::ListItems(h, lst1);
             ::SetDlgItemText(h, edt1, c.strPath.c_str());
             Script::Press(h, IDOK);
         });
         Command(pView, ID_EDIT_INSERTFILE);
         EXPECT_TRUE(script.Ran());
         EXPECT_EQ(strTitle, "Insert File");
+        EXPECT_EQ(files, std::vector<std::string> { "here.txt" }) << "the filter shows every file";
         if (c.strFileName.empty()) {
             CString strExpected;
             strExpected.Format(StringOf(IDS_CANNOTOPENFILE).c_str(), c.strPath.c_str());
@@ -230,7 +234,7 @@ TEST_F(AttachTest, InsertFileAttachesTheFileByReferenceAndTheSavedMessageListsIt
     EXPECT_EQ(strName, "readme.txt");
     EXPECT_EQ(strFolder, m_strDir);
     EXPECT_EQ(ReadFile(m_strDir + "/readme.txt"), "read me\n");
-    EXPECT_EQ(Entries(m_strDir), std::vector<std::string> { "readme.txt" });
+    EXPECT_EQ(Entries(m_strDir), (std::vector<std::string> { "here.txt", "readme.txt" }));
 }
 
 TEST_F(AttachTest, TheListShowsAttachmentsByValueAndByReferenceWithUntitledNamesInTableOrder)
