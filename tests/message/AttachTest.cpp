@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <list>
+#include <memory>
+
 #include <unistd.h>
 
 namespace {
@@ -77,16 +80,18 @@ protected:
         EXPECT_EQ(pAttach->SaveChanges(0), S_OK);
         pAttach->Release();
     }
-    // The values of an attachment by value with a name (none when null) and data.
-    static std::vector<SPropValue> ByValue(const char* pszName, const std::string& strData)
+    // The values of an attachment by value with a name (none when null) and data, which the
+    // fixture keeps for as long as the values are used.
+    std::vector<SPropValue> ByValue(const char* pszName, const std::string& strData)
     {
         std::vector<SPropValue> v { LongValue(PR_ATTACH_METHOD, ATTACH_BY_VALUE) };
         if (pszName)
             v.push_back(StringValue(PR_ATTACH_FILENAME, pszName));
+        const std::string& strKept = m_lstData.emplace_back(strData);
         SPropValue data {};
         data.ulPropTag = PR_ATTACH_DATA_BIN;
         data.Value.bin
-            = { ULONG(strData.size()), reinterpret_cast<LPBYTE>(const_cast<char*>(strData.data())) };
+            = { ULONG(strKept.size()), reinterpret_cast<LPBYTE>(const_cast<char*>(strKept.data())) };
         v.push_back(data);
         return v;
     }
@@ -103,10 +108,15 @@ protected:
         return OpenForm(eid);
     }
 
+    struct SFreeBuffer {
+        void operator()(LPSPropValue p) const { MAPIFreeBuffer(p); }
+    };
+    using PropValues = std::unique_ptr<SPropValue, SFreeBuffer>;
+
     // The attachments of pMsg: their values of the tags asked for, in table order.
-    static std::vector<LPSPropValue> AttachmentValues(IMessage* pMsg, std::vector<ULONG> tags)
+    static std::vector<PropValues> AttachmentValues(IMessage* pMsg, std::vector<ULONG> tags)
     {
-        std::vector<LPSPropValue> result;
+        std::vector<PropValues> result;
         LPMAPITABLE ptbl = nullptr;
         EXPECT_EQ(pMsg->GetAttachmentTable(0, &ptbl), S_OK);
         SizedSPropTagArray(1, cols) = { 1, { PR_ATTACH_NUM } };
@@ -124,7 +134,7 @@ protected:
             ULONG c = 0;
             LPSPropValue pvals = nullptr;
             EXPECT_TRUE(SUCCEEDED(pAttach->GetProps(pTags, 0, &c, &pvals)));
-            result.push_back(pvals);
+            result.emplace_back(pvals);
             pAttach->Release();
         }
         if (prws)
@@ -137,6 +147,7 @@ protected:
     std::string m_strTmp; // holds inner/chosen, the folder the dialog starts in
     std::string m_strDir;
     std::string m_strOldCwd;
+    std::list<std::string> m_lstData;
 };
 
 using Script = CDialogScript;
@@ -190,11 +201,11 @@ TEST_F(AttachTest, InsertFileAttachesTheFileByReferenceAndTheSavedMessageListsIt
         EXPECT_TRUE(script.m_boxes.empty()) << script.m_boxes[0];
         // Closing now would ask to save, or the attachment would be lost.
         EXPECT_TRUE(pView->GetDocument()->IsModified());
-        std::vector<LPSPropValue> attachments = AttachmentValues(pMsg,
+        std::vector<PropValues> attachments = AttachmentValues(pMsg,
             { PR_ATTACH_METHOD, PR_RENDERING_POSITION, PR_ATTACH_PATHNAME, PR_ATTACH_FILENAME,
                 PR_ATTACH_DATA_BIN });
         ASSERT_FALSE(attachments.empty());
-        LPSPropValue pv = attachments.back();
+        LPSPropValue pv = attachments.back().get();
         EXPECT_EQ(pv[0].ulPropTag, PR_ATTACH_METHOD);
         EXPECT_EQ(pv[0].Value.l, LONG(ATTACH_BY_REF_RESOLVE));
         EXPECT_EQ(pv[1].ulPropTag, PR_RENDERING_POSITION);
@@ -202,8 +213,6 @@ TEST_F(AttachTest, InsertFileAttachesTheFileByReferenceAndTheSavedMessageListsIt
         EXPECT_EQ(std::string(pv[2].Value.lpszA), c.strPath);
         EXPECT_EQ(std::string(pv[3].Value.lpszA), c.strFileName);
         EXPECT_EQ(PROP_TYPE(pv[4].ulPropTag), PT_ERROR) << "no data is copied into the message";
-        for (LPSPropValue p : attachments)
-            MAPIFreeBuffer(p);
     }
     EXPECT_EQ(AttachmentValues(pMsg, { PR_ATTACH_NUM }).size(), 2u);
 
