@@ -527,4 +527,19 @@ TEST_F(AttachTest, ASaveThatBreaksOffLeavesNoPartialFileAndTheOldOneAsItWas)
     }
 }
 
+TEST_F(AttachTest, TheCommandsAreOnOnlyWhileTheWindowHasAMessage)
+{
+    CMessageView* pView = NewForm();
+    ASSERT_NE(pView, nullptr);
+    const UINT ids[] = { ID_EDIT_INSERTFILE, ID_MESSAGE_SAVEATTACH, ID_MESSAGE_OPTIONS };
+    for (UINT nID : ids)
+        EXPECT_TRUE(Enabled(nID)) << nID;
+    // A submission without recipients fails and releases the message.
+    AnswerBoxes({});
+    Command(pView, ID_MESSAGE_SEND);
+    ASSERT_EQ(pView->GetDocument()->m_pMsg, nullptr);
+    for (UINT nID : ids)
+        EXPECT_FALSE(Enabled(nID)) << nID;
+}
+
 } // namespace
