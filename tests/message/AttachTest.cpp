@@ -1,7 +1,7 @@
 // Attachments against the real store through the message window: Insert File attaching by
 // reference, the Save Attachments list (names, untitled entries, methods not listed), Save writing
 // the exact bytes, Save All with its replace questions, names written by others kept inside the
-// chosen folder, and a save that fails leaving no partial file.
+// chosen folder, a save that fails leaving no partial file, and the commands off without a message.
 #include "DialogScript.h"
 #include "FormFixture.h"
 #include "message/ATTCHDLG.h"
