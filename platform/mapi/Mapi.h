@@ -1,7 +1,7 @@
 // The messaging subsystem's umbrella header, the only one the layers above include: data shapes,
 // status codes, flags, memory, the MAPI interfaces, the session and the provider-side API (property
 // objects, the table engine, entry identifiers, notifications, the provider registry, profiles and
-// the dialog hooks).
+// the dialog hooks) and the name-matching rule of address books.
 #pragma once
 
 #include "mapi/AddrBook.h"
@@ -29,4 +29,5 @@
 #include "mapi/RowSource.h"
 #include "mapi/Session.h"
 #include "mapi/Table.h"
+#include "mapi/abook/NameFit.h"
 #include "mapi/postoffice/ReceiptDialog.h"
