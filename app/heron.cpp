@@ -28,8 +28,6 @@
 CHeronApp theApp;
 
 BEGIN_MESSAGE_MAP(CHeronApp, CWinApp)
-// FIXME: context help is bound once what is behind it exists; until then the framework shows it
-// disabled.
 ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
 ON_COMMAND(ID_VIEW_MESSAGESTORE, OnViewMessageStore)
 ON_COMMAND(ID_VIEW_ADDRESSBOOK, OnViewAddressBook)
@@ -43,6 +41,7 @@ ON_COMMAND(ID_HELP_INDEX, CWinApp::OnHelpIndex)
 ON_COMMAND(ID_HELP_USING, CWinApp::OnHelpUsing)
 ON_COMMAND(ID_HELP, CWinApp::OnHelp)
 ON_COMMAND(ID_DEFAULT_HELP, CWinApp::OnHelpIndex)
+ON_COMMAND(ID_CONTEXT_HELP, CWinApp::OnContextHelp)
 END_MESSAGE_MAP()
 
 CHeronApp::CHeronApp()
@@ -215,6 +214,7 @@ void CHeronApp::RemoveSplash()
 
 int CHeronApp::ExitInstance()
 {
+    WinHelp(0, HELP_QUIT);
     if (m_pAdrBook) {
         m_pAdrBook->Release();
         m_pAdrBook = nullptr;
