@@ -31,3 +31,4 @@
 #include "mapi/Table.h"
 #include "mapi/abook/NameFit.h"
 #include "mapi/postoffice/ReceiptDialog.h"
+#include "mapi/postoffice/ReportTracking.h"
