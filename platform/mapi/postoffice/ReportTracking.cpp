@@ -80,20 +80,47 @@ private:
     std::map<Bytes, STrackedReport> m_reports; // read so far, by entry identifier
 };
 
+// The registered folder of a class. out eid; out explicitClass: the class it was registered for
+// ("" for the store's default).
+bool LookUpReceiveFolder(LPMDB lpMDB, LPCSTR lpszClass, Bytes& eid, std::string& explicitClass)
+{
+    ULONG cb = 0;
+    LPENTRYID lpEid = nullptr;
+    LPSTR lpszExplicit = nullptr;
+    if (FAILED(lpMDB->GetReceiveFolder(lpszClass, 0, &cb, &lpEid, &lpszExplicit)) || !lpEid) {
+        MAPIFreeBuffer(lpszExplicit);
+        return false;
+    }
+    eid.assign(reinterpret_cast<BYTE*>(lpEid), reinterpret_cast<BYTE*>(lpEid) + cb);
+    explicitClass = lpszExplicit ? lpszExplicit : "";
+    MAPIFreeBuffer(lpEid);
+    MAPIFreeBuffer(lpszExplicit);
+    return true;
+}
+
 HRESULT CReportTracker::GetReportFolder(LPMAPIFOLDER* lppFolder)
 {
     if (!lppFolder)
         return MAPI_E_INVALID_PARAMETER;
     *lppFolder = nullptr;
-    ULONG cbEID = 0;
-    LPENTRYID lpEID = nullptr;
-    HRESULT hr = m_pMDB->GetReceiveFolder("REPORT.IPM.Note", 0, &cbEID, &lpEID, nullptr);
-    if (FAILED(hr))
-        return hr;
+    // As the spooler files them: in the folder registered for reports, else beside the mail they
+    // report on.
+    Bytes eid;
+    std::string explicitClass;
+    bool found = LookUpReceiveFolder(m_pMDB, "REPORT.IPM.Note", eid, explicitClass);
+    if (!found || explicitClass.empty()) {
+        Bytes reported;
+        if (LookUpReceiveFolder(m_pMDB, "IPM.Note", reported, explicitClass)) {
+            eid = std::move(reported);
+            found = true;
+        }
+    }
+    if (!found)
+        return MAPI_E_NOT_FOUND;
     ULONG ulType = 0;
     LPUNKNOWN lpUnk = nullptr;
-    hr = m_pMDB->OpenEntry(cbEID, lpEID, nullptr, 0, &ulType, &lpUnk);
-    MAPIFreeBuffer(lpEID);
+    HRESULT hr = m_pMDB->OpenEntry(
+        static_cast<ULONG>(eid.size()), reinterpret_cast<LPENTRYID>(eid.data()), nullptr, 0, &ulType, &lpUnk);
     if (FAILED(hr))
         return hr;
     if (ulType != MAPI_FOLDER) {

@@ -43,7 +43,8 @@ struct IReportTracker : IUnknown {
     // Forgets the reports read so far: the next GetTracking reads the report folder again. Callers
     // advise on that folder's contents table and refresh when it changes.
     STDMETHOD(Refresh)() PURE;
-    // out *lppFolder: the folder reports are filed in (the receive folder of "REPORT.IPM.Note").
+    // out *lppFolder: the folder reports are filed in: the receive folder registered for
+    // "REPORT.IPM.Note", else that of "IPM.Note".
     STDMETHOD(GetReportFolder)(LPMAPIFOLDER* lppFolder) PURE;
 
 protected:
