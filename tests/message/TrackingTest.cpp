@@ -3,6 +3,9 @@
 // the window is open as further reports arrive.
 #include "TwoProfileFixture.h"
 
+#include "store/FOLDERVW.h"
+#include "store/STOREDOC.h"
+
 namespace {
 
 namespace po = tlv::postoffice;
@@ -167,6 +170,51 @@ protected:
         ADD_FAILURE() << "nothing to delete";
     }
 
+    // The contents pane of the store browser that start-up opened, showing the folder eid.
+    static CFolderView* ShowFolder(const Bytes& eid)
+    {
+        POSITION pos = theApp.m_ptplStore->GetFirstDocPosition();
+        auto* pDoc = pos ? dynamic_cast<CStoreDoc*>(theApp.m_ptplStore->GetNextDoc(pos)) : nullptr;
+        if (!pDoc)
+            return nullptr;
+        pDoc->SetSelectedFolder(OpenFolder(theApp.m_pDefaultStore, eid));
+        pDoc->UpdateAllViews(nullptr);
+        for (POSITION v = pDoc->GetFirstViewPosition(); v;)
+            if (auto* pPane = dynamic_cast<CFolderView*>(pDoc->GetNextView(v)))
+                return pPane;
+        return nullptr;
+    }
+    static std::vector<std::string> Headings(CFolderView* pPane)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < pPane->GetColumnCount(); ++i)
+            out.push_back(StringOf(pPane->GetColumn(i).m_nIDHeading));
+        return out;
+    }
+    // Subject and tracking cell of every row the pane's list shows, as it draws them.
+    static std::vector<std::string> SubjectAndTracking(CFolderView* pPane)
+    {
+        std::vector<std::string> out;
+        int iSubject = -1, iTracking = -1;
+        for (int i = 0; i < pPane->GetColumnCount(); ++i) {
+            if (pPane->GetColumn(i).m_ulPropTag == PR_SUBJECT)
+                iSubject = i;
+            if (pPane->GetColumn(i).m_ulPropTag == PR_TRACK_SUMMARY)
+                iTracking = i;
+        }
+        LPMAPITABLE ptbl = nullptr;
+        if (iSubject < 0 || iTracking < 0 || FAILED(pPane->GetList().GetTable(&ptbl)) || !ptbl)
+            return out;
+        EXPECT_EQ(ptbl->SeekRow(BOOKMARK_BEGINNING, 0, nullptr), S_OK);
+        LPSRowSet prws = nullptr;
+        EXPECT_EQ(ptbl->QueryRows(100, 0, &prws), S_OK);
+        for (ULONG r = 0; prws && r < prws->cRows; ++r)
+            out.push_back(std::string(pPane->GetList().RowCellText(prws->aRow[r], UINT(iSubject))) + "|"
+                + std::string(pPane->GetList().RowCellText(prws->aRow[r], UINT(iTracking))));
+        FreeRowSet(prws);
+        return out;
+    }
+
     std::unique_ptr<po::test::CProfileSession> m_pC, m_pD;
 };
 
@@ -196,6 +244,35 @@ TEST_F(TrackingTest, FourRecipientsShowFourStatesAndTheWindowFollowsNewReports)
             "Dee Dunn: deleted unread <t>", "Zed: not delivered <t> (The recipient's name is not known)" }));
     EXPECT_EQ(
         std::string(pView->m_pgTracking.m_strSummary), "1 of 4 read, 1 not delivered, 1 deleted unread");
+}
+
+TEST_F(TrackingTest, SentMailShowsATrackingColumnThatFollowsTheReports)
+{
+    SendFromA("Plans", kFour, kAllReports);
+    SendFromA("Nothing asked", { { "Bob Baker", "bob@localhost" } }, {});
+    PumpUntilIdle();
+    CFolderView* pPane = ShowFolder(BinaryProp(theApp.m_pDefaultStore, PR_IPM_SENTMAIL_ENTRYID));
+    ASSERT_NE(pPane, nullptr);
+    EXPECT_EQ(
+        Headings(pPane), (std::vector<std::string> { "", "From", "Subject", "Date", "Size", "Tracking" }));
+    std::vector<std::string> rows = SubjectAndTracking(pPane);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(
+        rows, (std::vector<std::string> { "Nothing asked|", "Plans|3 of 4 delivered, 1 not delivered" }));
+
+    Read(*m_pC, "Plans");
+    DeleteUnread(*m_pD, "Plans");
+    PumpUntilIdle();
+    rows = SubjectAndTracking(pPane);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows,
+        (std::vector<std::string> {
+            "Nothing asked|", "Plans|1 of 4 read, 1 not delivered, 1 deleted unread" }));
+
+    // Other folders go without the column it added.
+    pPane = ShowFolder(BinaryProp(theApp.m_pfldrInBox, PR_ENTRYID));
+    ASSERT_NE(pPane, nullptr);
+    EXPECT_EQ(Headings(pPane), (std::vector<std::string> { "", "From", "Subject", "Date", "Size" }));
 }
 
 TEST_F(TrackingTest, OnlyAKeptSentCopyThatAskedForReportsHasTheTrackingPage)
