@@ -1,0 +1,73 @@
+// The watch over the Inbox that the main frame keeps: the frame's title carries the Inbox's unread
+// count, and mail that arrives while no window of the program is active is announced by a desktop
+// notice (the sender and subject, or the count when several arrive at once) unless the settings
+// say Notify=0. Clicking the notice opens the message (several: brings the main window up).
+#pragma once
+
+#include "afx/Afx.h"
+#include "mapi/Mapi.h"
+
+#include <vector>
+
+// Posted to the frame after arrivals, so that all those of one pump make one notice.
+#define WM_NEWMAIL_FLUSH (WM_USER + 40)
+// The notice's callback message: wParam its id, lParam NIN_BALLOONUSERCLICK and the like.
+#define WM_NEWMAIL_NOTICE (WM_USER + 41)
+
+class CNewMailWatch {
+public:
+    CNewMailWatch();
+    ~CNewMailWatch();
+    CNewMailWatch(const CNewMailWatch&) = delete;
+    CNewMailWatch& operator=(const CNewMailWatch&) = delete;
+
+    // Follows the contents of pfldr (held from now on) for pFrame, whose title shows the unread
+    // count at once and after each change.
+    HRESULT Start(IMAPIFolder* pfldr, CFrameWnd* pFrame);
+    void Stop();
+
+    // The frame's handlers of WM_NEWMAIL_FLUSH and WM_NEWMAIL_NOTICE.
+    void OnFlush();
+    void OnNoticeEvent(LPARAM lEvent);
+
+    ULONG GetUnreadCount() const { return m_cUnread; }
+
+private:
+    struct SArrival {
+        std::vector<BYTE> eid;
+        CString strSender;
+        CString strSubject;
+    };
+    class CSink : public IMAPIAdviseSink {
+    public:
+        STDMETHOD(QueryInterface)(REFIID riid, void** ppvObj) override;
+        STDMETHOD_(ULONG, AddRef)() override { return 2; }
+        STDMETHOD_(ULONG, Release)() override { return 1; }
+        STDMETHOD_(ULONG, OnNotify)(ULONG cNotif, LPNOTIFICATION lpNotifications) override;
+        CNewMailWatch* m_pWatch = nullptr;
+    };
+
+    void OnTableEvent(const TABLE_NOTIFICATION& tab);
+    void UpdateTitle();
+    // Shows a notice of what arrived, or nothing when a window of the program is active or the
+    // settings switched notices off.
+    void Announce(const std::vector<SArrival>& arrivals);
+    void OpenMessage(const std::vector<BYTE>& eid);
+
+    CSink m_sink;
+    IMAPIFolder* m_pfldr = nullptr;
+    LPMAPITABLE m_ptbl = nullptr;
+    ULONG m_ulConn = 0;
+    CFrameWnd* m_pFrame = nullptr;
+    CString m_strBaseTitle; // the frame's own title, before the count
+    ULONG m_cUnread = 0;
+    std::vector<SArrival> m_aPending; // arrived since the last flush
+    BOOL m_fFlushPosted = FALSE;
+    BOOL m_fNoticeAdded = FALSE;
+    std::vector<BYTE> m_eidNoticed; // the one message the shown notice names; empty for several
+};
+
+// Whether a row of the Inbox is new mail worth a notice: unread, neither a report nor the user's
+// own unsent or submitted message. pvals: PR_MESSAGE_FLAGS and PR_MESSAGE_CLASS values (PT_ERROR
+// when absent).
+BOOL IsNoticeWorthy(const SPropValue& valFlags, const SPropValue& valClass);
