@@ -196,8 +196,9 @@ void CNewMailWatch::OpenMessage(const std::vector<BYTE>& eid)
         return;
     LPMESSAGE pmsg = nullptr;
     ULONG ulType = 0;
-    HRESULT hr = m_pfldr->OpenEntry(ULONG(eid.size()), reinterpret_cast<LPENTRYID>(const_cast<BYTE*>(eid.data())),
-        nullptr, MAPI_MODIFY, &ulType, reinterpret_cast<LPUNKNOWN*>(&pmsg));
+    HRESULT hr
+        = m_pfldr->OpenEntry(ULONG(eid.size()), reinterpret_cast<LPENTRYID>(const_cast<BYTE*>(eid.data())),
+            nullptr, MAPI_MODIFY, &ulType, reinterpret_cast<LPUNKNOWN*>(&pmsg));
     if (FAILED(hr)) {
         // Deleted or moved since the notice was shown.
         TraceMapiResult("OpenEntry", hr);

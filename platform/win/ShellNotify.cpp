@@ -97,12 +97,13 @@ public:
         auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
         HWND hwnd = e.hwnd;
         UINT uID = e.uID;
-        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, hwnd, uID](QDBusPendingCallWatcher* w) {
-            QDBusPendingReply<uint> reply = *w;
-            if (SEntry* p = Find(hwnd, uID); p && reply.isValid())
-                p->notice = reply.value();
-            w->deleteLater();
-        });
+        connect(
+            watcher, &QDBusPendingCallWatcher::finished, this, [this, hwnd, uID](QDBusPendingCallWatcher* w) {
+                QDBusPendingReply<uint> reply = *w;
+                if (SEntry* p = Find(hwnd, uID); p && reply.isValid())
+                    p->notice = reply.value();
+                w->deleteLater();
+            });
     }
     void Close(uint notice)
     {
