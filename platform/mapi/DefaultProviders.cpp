@@ -5,13 +5,13 @@
 #include "mapi/postoffice/Transport.h"
 #include "mapi/store/StoreProvider.h"
 
-namespace mapi {
+namespace tlv::mapi {
 
 void RegisterDefaultProviders()
 {
     tlv::mapi::store::RegisterStoreProvider();
-    tlv::abook::RegisterAddressBookProviders();
+    tlv::mapi::abook::RegisterAddressBookProviders();
     tlv::postoffice::RegisterPostOfficeProvider();
 }
 
-} // namespace mapi
+} // namespace tlv::mapi

@@ -1,7 +1,7 @@
 // The registered dialogs of the subsystem (none until platform/mapiui registers them).
 #include "mapi/Hooks.h"
 
-namespace mapi {
+namespace tlv::mapi {
 namespace {
 
 LogonDialogFn& LogonDialog()
@@ -38,4 +38,4 @@ const AddressBookDialogs& GetAddressBookDialogs()
     return Dialogs();
 }
 
-} // namespace mapi
+} // namespace tlv::mapi

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace mapi {
+namespace tlv::mapi {
 
 struct LogonDialogRequest {
     std::string requestedProfile; // the name asked for, possibly empty or unknown
@@ -49,4 +49,4 @@ struct AddressBookDialogs {
 void SetAddressBookDialogs(AddressBookDialogs dialogs);
 const AddressBookDialogs& GetAddressBookDialogs();
 
-} // namespace mapi
+} // namespace tlv::mapi

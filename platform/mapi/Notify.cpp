@@ -11,7 +11,7 @@
 #include <map>
 #include <mutex>
 
-namespace mapi {
+namespace tlv::mapi {
 namespace {
 
 struct Pending {
@@ -341,7 +341,7 @@ void AdviseList::Clear()
     }
 }
 
-} // namespace mapi
+} // namespace tlv::mapi
 
 HRESULT HrDispatchNotifications(ULONG)
 {

@@ -1,7 +1,7 @@
 // An object's properties in memory with their change record.
 #include "mapi/PropBag.h"
 
-namespace mapi {
+namespace tlv::mapi {
 
 PropPtr CopyProp(const SPropValue& value)
 {
@@ -97,4 +97,4 @@ void PropBag::ClearChanges()
     m_deleted.clear();
 }
 
-} // namespace mapi
+} // namespace tlv::mapi

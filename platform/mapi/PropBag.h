@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-namespace mapi {
+namespace tlv::mapi {
 
 // A value owned in a MAPIAllocateBuffer block of its own.
 struct BufferDeleter {
@@ -50,4 +50,4 @@ private:
     std::set<ULONG> m_deleted;
 };
 
-} // namespace mapi
+} // namespace tlv::mapi

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace mapi {
+namespace tlv::mapi {
 namespace {
 
 bool StorableType(ULONG type)
@@ -331,4 +331,4 @@ HRESULT PropObject::OnOpenProperty(ULONG, LPCIID, ULONG, ULONG, LPUNKNOWN*)
     return MAPI_E_NO_SUPPORT;
 }
 
-} // namespace mapi
+} // namespace tlv::mapi

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <type_traits>
 
-namespace mapi {
+namespace tlv::mapi {
 namespace {
 
 constexpr int kMaxDepth = 64;
@@ -549,4 +549,4 @@ SCODE ScDupRestriction(const SRestriction* lpRes, LPVOID lpParent, LPSRestrictio
     return S_OK;
 }
 
-} // namespace mapi
+} // namespace tlv::mapi

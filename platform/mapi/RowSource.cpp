@@ -12,7 +12,7 @@
 #include <memory>
 #include <numeric>
 
-namespace mapi {
+namespace tlv::mapi {
 namespace {
 
 // A bump allocator for the sort values of many rows: one copy of each row's values, in big chunks,
@@ -269,4 +269,4 @@ void RowSource::RemoveListener(RowSourceListener* listener)
     m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
 }
 
-} // namespace mapi
+} // namespace tlv::mapi

@@ -19,7 +19,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-namespace mapi {
+namespace tlv::mapi {
 namespace {
 
 std::mutex g_initMutex;
@@ -444,7 +444,7 @@ HRESULT ChooseProfile(ULONG_PTR ulUIParam, const std::string& requested, FLAGS f
 }
 
 } // namespace
-} // namespace mapi
+} // namespace tlv::mapi
 
 HRESULT MAPIInitialize(LPVOID lpMapiInit)
 {
@@ -472,7 +472,7 @@ void MAPIUninitialize()
 HRESULT MAPILogon(
     ULONG_PTR ulUIParam, LPCSTR lpszProfileName, LPCSTR, FLAGS flFlags, ULONG, LPMAPISESSION* lppSession)
 {
-    using namespace mapi;
+    using namespace tlv::mapi;
     if (!lppSession)
         return MAPI_E_INVALID_PARAMETER;
     *lppSession = nullptr;

@@ -15,7 +15,7 @@
 #include <map>
 #include <unordered_map>
 
-namespace mapi {
+namespace tlv::mapi {
 namespace {
 
 constexpr RowKey kNoKey = std::numeric_limits<RowKey>::max();
@@ -664,4 +664,4 @@ HRESULT HrCreateTable(std::shared_ptr<RowSource> source, LPMAPITABLE* lppTable)
     return S_OK;
 }
 
-} // namespace mapi
+} // namespace tlv::mapi

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-using namespace tlv::abook;
+using namespace tlv::mapi::abook;
 
 namespace {
 

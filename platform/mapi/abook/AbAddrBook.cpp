@@ -9,7 +9,7 @@
 #include "mapi/abook/PabProvider.h"
 #include "mapi/abook/detail/PropConvert.h"
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 namespace {
 
@@ -336,4 +336,4 @@ HRESULT CAbAddrBook::ResolveName(
     return fUnknown ? MAPI_E_NOT_FOUND : S_OK;
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

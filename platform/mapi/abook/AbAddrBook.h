@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 class CAbAddrBook : public mapi::MAPIPropT<IAddrBook> {
 public:
@@ -66,4 +66,4 @@ private:
     std::vector<std::shared_ptr<CAbProvider>> m_providers;
 };
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

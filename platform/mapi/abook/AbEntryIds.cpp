@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 namespace {
 
@@ -137,4 +137,4 @@ bool SameEntryId(const std::uint8_t* pb1, std::size_t cb1, const std::uint8_t* p
     return std::memcmp(pb1 + 4, pb2 + 4, cb1 - 4) == 0;
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

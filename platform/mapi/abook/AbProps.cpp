@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 namespace {
 
@@ -173,4 +173,4 @@ bool PabEntryComplete(const SPabEntry& e)
     return IsValidAddressForType(e.strAddrType, e.strEmailAddress);
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

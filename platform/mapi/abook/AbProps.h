@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 // Property tags used here; they must match the MAPI tags of the same names.
 namespace tag {
@@ -74,4 +74,4 @@ PropWrite DeletePabProp(SPabEntry& e, std::uint32_t ulPropTag);
 // address type with an address it accepts.
 bool PabEntryComplete(const SPabEntry& e);
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 namespace {
 
@@ -132,4 +132,4 @@ HRESULT HandOut(IUnknown* lpObject, LPCIID lpInterface, LPUNKNOWN* lppUnk)
     return lpObject->QueryInterface(*lpInterface, reinterpret_cast<void**>(lppUnk));
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

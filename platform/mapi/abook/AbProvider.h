@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 // One row of the root container's hierarchy table.
 struct SAbContainerRow {
@@ -73,4 +73,4 @@ HRESULT CompareAbEntryIds(ULONG cbEntryID1, const ENTRYID* lpEntryID1, ULONG cbE
 // Hands the interface asked for (NULL: the object's own) from an object just made.
 HRESULT HandOut(IUnknown* lpObject, LPCIID lpInterface, LPUNKNOWN* lppUnk);
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 namespace {
 
@@ -178,4 +178,4 @@ void RegisterAddressBookProviders()
     mapi::SetAddressBookFactory(MakeAddressBook);
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 namespace {
 
@@ -154,4 +154,4 @@ TypedAddress ParseTypedAddress(std::string_view strInput, std::string& strTypeOu
     return TypedAddress::None;
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

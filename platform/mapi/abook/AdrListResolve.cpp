@@ -5,7 +5,7 @@
 
 #include <set>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 HRESULT MergeIntoAdrEntry(ADRENTRY& entry, ULONG cValues, const SPropValue* lpProps)
 {
@@ -71,4 +71,4 @@ HRESULT ResolveFlagged(
     return S_OK;
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 // Replaces entry's value block with one holding its values whose identifiers props does not
 // carry, followed by props. The old block is freed.
@@ -26,4 +26,4 @@ bool AdrEntryResolved(const ADRENTRY& entry);
 HRESULT ResolveFlagged(
     const std::vector<SResolveCandidate>& candidates, LPADRLIST lpAdrList, LPFlagList lpFlagList);
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -10,7 +10,7 @@
 
 #include <map>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 // The contents of the directory container: one row per mailbox, keyed by a number given to each
 // mailbox name when it first appears.
@@ -236,4 +236,4 @@ HRESULT CDirectoryProvider::OpenOwnEntry(
     return S_OK;
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 class CDirectoryState;
 
@@ -42,4 +42,4 @@ private:
     ULONG m_ulPumpHook = 0;
 };
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -3,7 +3,7 @@
 
 #include "mapi/abook/AddressSyntax.h"
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 bool CDirectorySnapshot::load(const IMailboxSource& source)
 {
@@ -49,4 +49,4 @@ SDirChanges CDirectorySnapshot::changesSince(const CDirectorySnapshot& before) c
     return c;
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

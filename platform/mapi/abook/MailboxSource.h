@@ -3,12 +3,14 @@
 // CMemoryMailboxSource holds a plain list (tests, and a post office not yet on disk).
 #pragma once
 
+#include "mapi/detail/OldNames.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 struct SMailbox {
     std::string strName; // the local part of the address, unique within the post office
@@ -60,4 +62,4 @@ private:
     bool m_fUnreadable = false;
 };
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

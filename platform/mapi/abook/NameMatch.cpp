@@ -5,7 +5,7 @@
 
 #include <set>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 namespace {
 
@@ -48,4 +48,4 @@ SNameMatch MatchName(std::string_view strName, const std::vector<SNameCandidate>
     return result;
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 // One entry that a name may designate, in search-path order.
 struct SNameCandidate {
@@ -30,4 +30,4 @@ struct SNameMatch {
 // Ambiguous, none NotFound. An empty name matches nothing.
 SNameMatch MatchName(std::string_view strName, const std::vector<SNameCandidate>& candidates);
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 namespace {
 
@@ -113,4 +113,4 @@ SResolveOutcome ResolveText(std::string_view strText, const std::vector<SResolve
     return {};
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 namespace {
 
@@ -120,4 +120,4 @@ bool DecodeOneOffEntryId(const std::uint8_t* pb, std::size_t cb, SOneOff& out)
     return true;
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

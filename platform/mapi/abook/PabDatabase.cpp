@@ -13,11 +13,11 @@
 #include <set>
 #include <system_error>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
-using ::mapi::sqlite::Database;
-using ::mapi::sqlite::Statement;
-using ::mapi::sqlite::Transaction;
+using mapi::sqlite::Database;
+using mapi::sqlite::Statement;
+using mapi::sqlite::Transaction;
 
 namespace {
 
@@ -184,7 +184,7 @@ PabStatus CPabDatabase::Create(
         return PabStatus::Exists;
     auto parent = std::filesystem::path(strPath).parent_path();
     if (!parent.empty())
-        ::mapi::files::MakeDirs(parent, ec);
+        mapi::files::MakeDirs(parent, ec);
     PabStatus st = MakeFile(strPath, strRootName, pdbOut);
     if (st != PabStatus::Ok) {
         // A book that could not be made completely is not left behind half made.
@@ -280,9 +280,9 @@ PabStatus CPabDatabase::Open(const std::string& strPath, std::unique_ptr<CPabDat
         return PabStatus::Corrupt;
     // Damage anywhere refuses the book before anything is written; a failure to read it is
     // reported as that failure.
-    if (::mapi::sqlite::DbStatus check = pdb->m_db.QuickCheck(); !check) {
+    if (mapi::sqlite::DbStatus check = pdb->m_db.QuickCheck(); !check) {
         pdb->m_strLastError = check.text;
-        return check.error == ::mapi::sqlite::DbError::Corrupt ? PabStatus::Corrupt : StatusOf(check.code);
+        return check.error == mapi::sqlite::DbError::Corrupt ? PabStatus::Corrupt : StatusOf(check.code);
     }
     if (sqlite3_db_readonly(pdb->m_db.handle(), "main") == 1)
         return PabStatus::ReadOnlyFile;
@@ -644,4 +644,4 @@ PabStatus CPabDatabase::removeMember(std::int64_t list, std::int64_t position)
     return m_db.Changes() == 1 ? PabStatus::Ok : PabStatus::NotFound;
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

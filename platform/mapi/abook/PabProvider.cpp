@@ -12,7 +12,7 @@
 #include <cstring>
 #include <map>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 HRESULT HrFromPab(PabStatus st)
 {
@@ -759,4 +759,4 @@ HRESULT CPabProvider::OpenOwnEntry(
     return S_OK;
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

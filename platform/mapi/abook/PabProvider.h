@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 class CPabState;
 
@@ -38,4 +38,4 @@ private:
 // The status a database outcome gives at the MAPI boundary.
 HRESULT HrFromPab(PabStatus st);
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -12,7 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace mapi::sqlite {
+namespace tlv::mapi::sqlite {
 
 namespace {
 
@@ -591,4 +591,4 @@ DbStatus Transaction::Commit()
     return status;
 }
 
-} // namespace mapi::sqlite
+} // namespace tlv::mapi::sqlite

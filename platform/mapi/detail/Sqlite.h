@@ -4,6 +4,8 @@
 // damaged file refuses every later write, and files under the user's own folders are kept private.
 #pragma once
 
+#include "mapi/detail/OldNames.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -17,7 +19,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace mapi::sqlite {
+namespace tlv::mapi::sqlite {
 
 // What went wrong, in the terms the providers report to their callers.
 enum class DbError {
@@ -250,4 +252,4 @@ private:
     bool m_fSavepoint = false;
 };
 
-} // namespace mapi::sqlite
+} // namespace tlv::mapi::sqlite

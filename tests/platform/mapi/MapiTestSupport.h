@@ -98,12 +98,12 @@ public:
 };
 
 // A memory row source that counts the rows it is asked to read.
-class CountingSource : public mapi::MemoryRowSource {
+class CountingSource : public tlv::mapi::MemoryRowSource {
 public:
     using MemoryRowSource::MemoryRowSource;
     size_t reads = 0;
     HRESULT GetRowProps(
-        mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override
+        tlv::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override
     {
         ++reads;
         return MemoryRowSource::GetRowProps(key, cols, lpParent, lpProps);

@@ -66,7 +66,7 @@ protected:
     {
         bool fFirst = true;
         for (const SUser& u : users) {
-            ASSERT_EQ(::mapi::HrCreateProfile(u.profile,
+            ASSERT_EQ(tlv::mapi::HrCreateProfile(u.profile,
                           { { "DisplayName", u.displayName }, { "Mailbox", u.mailbox },
                               { "PostOffice", PostOffice() } },
                           fFirst),

@@ -104,7 +104,7 @@ TEST_F(ReceiptDialog, AskedByTheTransportWhenAMessageIsRead)
             fReport |= BagString(r.props, PR_MESSAGE_CLASS) == "REPORT.IPM.Note.IPNRN";
         EXPECT_TRUE(fReport);
     }
-    ::mapi::ProfileFile file;
+    tlv::mapi::ProfileFile file;
     ASSERT_EQ(file.Load(), S_OK);
     EXPECT_EQ(file.Find("bob")->Get(tlv::postoffice::kReceiptsSetting), "always");
 }

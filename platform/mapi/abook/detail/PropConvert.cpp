@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace tlv::abook::detail {
+namespace tlv::mapi::abook::detail {
 
 HRESULT ToPropValue(const SPabProp& p, LPVOID lpParent, LPSPropValue lpProp)
 {
@@ -22,13 +22,13 @@ HRESULT ToPropValue(const SPabProp& p, LPVOID lpParent, LPSPropValue lpProp)
         lpProp->Value.li.QuadPart = std::get<std::int64_t>(p.value);
         return S_OK;
     case PT_SYSTIME:
-        lpProp->Value.ft = ::mapi::detail::TicksToFileTime(std::get<std::int64_t>(p.value));
+        lpProp->Value.ft = mapi::detail::TicksToFileTime(std::get<std::int64_t>(p.value));
         return S_OK;
     case PT_STRING8:
-        return ::mapi::detail::CopyTextMore(std::get<std::string>(p.value), lpParent, &lpProp->Value.lpszA);
+        return mapi::detail::CopyTextMore(std::get<std::string>(p.value), lpParent, &lpProp->Value.lpszA);
     case PT_BINARY: {
         const auto& b = std::get<std::vector<std::uint8_t>>(p.value);
-        return ::mapi::detail::CopyBytesMore(b.data(), b.size(), lpParent, lpProp->Value.bin);
+        return mapi::detail::CopyBytesMore(b.data(), b.size(), lpParent, lpProp->Value.bin);
     }
     default:
         lpProp->ulPropTag = PROP_TAG(PT_ERROR, PROP_ID(p.ulPropTag));
@@ -51,7 +51,7 @@ bool FromPropValue(const SPropValue& v, SPabProp& out)
         out.value = std::int64_t(v.Value.li.QuadPart);
         return true;
     case PT_SYSTIME:
-        out.value = ::mapi::detail::FileTimeToTicks(v.Value.ft);
+        out.value = mapi::detail::FileTimeToTicks(v.Value.ft);
         return true;
     case PT_STRING8:
         if (!v.Value.lpszA)
@@ -138,4 +138,4 @@ HRESULT DupEntryId(const std::vector<std::uint8_t>& id, ULONG* lpcbEntryID, LPEN
     return S_OK;
 }
 
-} // namespace tlv::abook::detail
+} // namespace tlv::mapi::abook::detail

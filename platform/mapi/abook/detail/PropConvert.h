@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace tlv::abook::detail {
+namespace tlv::mapi::abook::detail {
 
 // Fills *lpProp with p; strings and bytes go into blocks linked to lpParent.
 HRESULT ToPropValue(const SPabProp& p, LPVOID lpParent, LPSPropValue lpProp);
@@ -43,4 +43,4 @@ inline const std::uint8_t* Bytes(const ENTRYID* p)
 // out *lpcbEntryID, *lppEntryID: a new MAPIAllocateBuffer block holding the bytes.
 HRESULT DupEntryId(const std::vector<std::uint8_t>& id, ULONG* lpcbEntryID, LPENTRYID* lppEntryID);
 
-} // namespace tlv::abook::detail
+} // namespace tlv::mapi::abook::detail

@@ -194,17 +194,17 @@ STDMETHODIMP FolderObject::GetContentsTable(ULONG ulFlags, LPMAPITABLE* lppTable
     if (ulFlags & MAPI_ASSOCIATED) {
         // The store keeps no associated (hidden) messages: their table is empty.
         auto empty
-            = std::make_shared<::mapi::MemoryRowSource>(std::vector<ULONG> { PR_ENTRYID, PR_MESSAGE_CLASS });
-        return ::mapi::HrCreateTable(empty, lppTable);
+            = std::make_shared<mapi::MemoryRowSource>(std::vector<ULONG> { PR_ENTRYID, PR_MESSAGE_CLASS });
+        return mapi::HrCreateTable(empty, lppTable);
     }
-    return ::mapi::HrCreateTable(std::make_shared<ContentsSource>(m_ctx, m_id), lppTable);
+    return mapi::HrCreateTable(std::make_shared<ContentsSource>(m_ctx, m_id), lppTable);
 }
 
 STDMETHODIMP FolderObject::GetHierarchyTable(ULONG ulFlags, LPMAPITABLE* lppTable)
 {
     if (!lppTable)
         return MAPI_E_INVALID_PARAMETER;
-    return ::mapi::HrCreateTable(
+    return mapi::HrCreateTable(
         std::make_shared<HierarchySource>(m_ctx, m_id, (ulFlags & CONVENIENT_DEPTH) != 0), lppTable);
 }
 

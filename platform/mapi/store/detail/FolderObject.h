@@ -7,7 +7,7 @@
 
 namespace tlv::mapi::store {
 
-class FolderObject final : public ::mapi::MAPIPropT<IMAPIFolder> {
+class FolderObject final : public mapi::MAPIPropT<IMAPIFolder> {
 public:
     // out *ppFolder: one reference. MAPI_E_NOT_FOUND when the folder does not exist.
     static HRESULT Open(

@@ -547,7 +547,7 @@ HRESULT MessageObject::GetRecipientTable(ULONG, LPMAPITABLE* lppTable)
         return MAPI_E_INVALID_PARAMETER;
     auto source = std::make_shared<RecipientSource>(m_state);
     m_state->AddRecipientTable(source);
-    return ::mapi::HrCreateTable(source, lppTable);
+    return mapi::HrCreateTable(source, lppTable);
 }
 
 HRESULT MessageObject::GetAttachmentTable(ULONG, LPMAPITABLE* lppTable)
@@ -556,7 +556,7 @@ HRESULT MessageObject::GetAttachmentTable(ULONG, LPMAPITABLE* lppTable)
         return MAPI_E_INVALID_PARAMETER;
     auto source = std::make_shared<AttachmentSource>(m_state);
     m_state->AddAttachmentTable(source);
-    return ::mapi::HrCreateTable(source, lppTable);
+    return mapi::HrCreateTable(source, lppTable);
 }
 
 HRESULT MessageObject::ModifyRecipients(ULONG ulFlags, LPADRLIST lpMods)

@@ -7,7 +7,7 @@
 
 namespace tlv::mapi::store {
 
-class MessageObject final : public ::mapi::MAPIPropT<IMessage> {
+class MessageObject final : public mapi::MAPIPropT<IMessage> {
 public:
     // out *ppMessage: a new, unsaved message of folder (one reference).
     static HRESULT CreateNew(std::shared_ptr<StoreContext> ctx, ObjectId folder, MessageObject** ppMessage);

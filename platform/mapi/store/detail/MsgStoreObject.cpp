@@ -430,7 +430,7 @@ STDMETHODIMP MsgStoreObject::GetOutgoingQueue(ULONG, LPMAPITABLE* lppTable)
         SetLastError(MAPI_E_NOT_FOUND, "The store names no outbox.");
         return MAPI_E_NOT_FOUND;
     }
-    HRESULT hr = ::mapi::HrCreateTable(std::make_shared<ContentsSource>(m_ctx, outbox), lppTable);
+    HRESULT hr = mapi::HrCreateTable(std::make_shared<ContentsSource>(m_ctx, outbox), lppTable);
     if (FAILED(hr))
         return hr;
     SRestriction submitted {};

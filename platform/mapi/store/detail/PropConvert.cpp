@@ -58,10 +58,10 @@ double BitsDouble(std::uint64_t b)
     return d;
 }
 
-using ::mapi::detail::CopyBytesMore;
-using ::mapi::detail::CopyTextMore;
-using ::mapi::detail::FileTimeToTicks;
-using ::mapi::detail::TicksToFileTime;
+using mapi::detail::CopyBytesMore;
+using mapi::detail::CopyTextMore;
+using mapi::detail::FileTimeToTicks;
+using mapi::detail::TicksToFileTime;
 
 template<typename T> T* More(size_t count, void* parent)
 {

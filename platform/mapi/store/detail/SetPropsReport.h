@@ -10,7 +10,7 @@
 namespace tlv::mapi::store {
 
 inline HRESULT SetPropsReporting(
-    ::mapi::PropObject& object, ULONG cValues, LPSPropValue lpPropArray, LPSPropProblemArray* lppProblems)
+    mapi::PropObject& object, ULONG cValues, LPSPropValue lpPropArray, LPSPropProblemArray* lppProblems)
 {
     LPSPropProblemArray problems = nullptr;
     HRESULT hr = object.SetPropsImpl(cValues, lpPropArray, &problems);

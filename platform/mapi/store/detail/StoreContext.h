@@ -51,7 +51,7 @@ public:
     void RemoveListener(ChangeListener* listener);
 
     // The advise connections of the store (IMsgStore::Advise): object and new-mail notifications.
-    ::mapi::AdviseList& advises() { return m_advises; }
+    mapi::AdviseList& advises() { return m_advises; }
 
 private:
     void NotifyAdvises(const ChangeRecord& change);
@@ -62,7 +62,7 @@ private:
     std::int64_t m_lastSeq = 0;
     std::vector<ChangeListener*> m_listeners;
     bool m_polling = false;
-    ::mapi::AdviseList m_advises;
+    mapi::AdviseList m_advises;
     ULONG m_pumpHook = 0;
 };
 

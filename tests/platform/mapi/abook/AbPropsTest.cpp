@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 namespace {
 
 TEST(AbProps, WritesIntoARecord)
@@ -73,4 +73,4 @@ TEST(AbProps, SearchKeysAndShownValues)
 }
 
 } // namespace
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace tlv::abook::test {
+namespace tlv::mapi::abook::test {
 
 // A value as text: strings as they are, numbers in decimal, binaries as "bin:" and hex, absent
 // values as "-".
@@ -178,7 +178,7 @@ protected:
 
     void close()
     {
-        mapi::ReleaseAndNull(m_lpAdrBook);
+        tlv::mapi::ReleaseAndNull(m_lpAdrBook);
         m_directory.reset();
         m_pab.reset();
     }
@@ -252,4 +252,4 @@ protected:
     LPADRBOOK m_lpAdrBook = nullptr;
 };
 
-} // namespace tlv::abook::test
+} // namespace tlv::mapi::abook::test

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 namespace {
 
 TEST(AddressSyntax, SmtpAddresses)
@@ -79,4 +79,4 @@ TEST(AddressSyntax, TypedRecipientTexts)
 }
 
 } // namespace
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

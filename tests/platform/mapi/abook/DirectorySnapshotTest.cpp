@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 namespace {
 
 TEST(DirectorySnapshot, ListsEnabledMailboxesWithTheirAddresses)
@@ -51,4 +51,4 @@ TEST(DirectorySnapshot, ChangesBetweenTwoReadings)
 }
 
 } // namespace
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

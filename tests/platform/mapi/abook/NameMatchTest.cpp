@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 namespace {
 
 TEST(NameMatch, ExactThenUniquePrefix)
@@ -48,4 +48,4 @@ TEST(NameMatch, ExactThenUniquePrefix)
 }
 
 } // namespace
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 namespace {
 
 const Uid kDir = { 0xD1 };
@@ -102,4 +102,4 @@ TEST(NameResolver, TableOfTexts)
 }
 
 } // namespace
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook
