@@ -2,7 +2,8 @@
 // tlv::mapi and tlv::mapi::abook; nothing new uses them.
 #pragma once
 
-namespace tlv::mapi::abook {}
+namespace tlv::mapi::abook {
+}
 namespace mapi = tlv::mapi;
 namespace tlv {
 namespace abook = mapi::abook;

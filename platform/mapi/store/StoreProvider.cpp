@@ -167,8 +167,8 @@ void RegisterStoreProvider()
         service.settings["DisplayName"] = "Personal Folders";
         return S_OK;
     };
-    p.logon = [](const mapi::LogonContext& context,
-                  std::shared_ptr<mapi::ProviderSession>& session) -> HRESULT {
+    p.logon
+        = [](const mapi::LogonContext& context, std::shared_ptr<mapi::ProviderSession>& session) -> HRESULT {
         std::string path = context.service.Get("Path");
         if (path.empty())
             return MAPI_E_NOT_FOUND;

@@ -46,8 +46,7 @@ void CNewProfileDialog::OnOK()
     }
     mapi::ProfileFile file;
     bool fFirst = SUCCEEDED(file.Load()) && file.ProfileNames().empty();
-    HRESULT hr
-        = mapi::HrCreateProfile(name, { { "DisplayName", display }, { "Mailbox", mailbox } }, fFirst);
+    HRESULT hr = mapi::HrCreateProfile(name, { { "DisplayName", display }, { "Mailbox", mailbox } }, fFirst);
     if (FAILED(hr)) {
         std::string why = hr == MAPI_E_COLLISION || hr == MAPI_E_INVALID_PARAMETER
             ? LoadText(IDS_MAPI_PROFILENAMEBAD)

@@ -55,7 +55,8 @@ TEST(IniFileTest, ReadsSectionsCommentsAndRawValues)
 {
     tlv::mapi::detail::IniDocument doc;
     std::string error;
-    ASSERT_TRUE(tlv::mapi::detail::ParseIni("# top\r\n[One]\r\na = x=y, z \r\n; note\n[Two]\nb=\n", doc, error))
+    ASSERT_TRUE(
+        tlv::mapi::detail::ParseIni("# top\r\n[One]\r\na = x=y, z \r\n; note\n[Two]\nb=\n", doc, error))
         << error;
     ASSERT_EQ(doc.sections.size(), 2u);
     EXPECT_EQ(doc.sections[0].name, "One");
@@ -82,7 +83,8 @@ TEST(IniFileTest, RandomTextNeverBreaksTheReaderAndWhatItReadsWritesBack)
         }
         ++parsed;
         tlv::mapi::detail::IniDocument again;
-        ASSERT_TRUE(tlv::mapi::detail::ParseIni(tlv::mapi::detail::WriteIni(doc, "x"), again, error)) << error;
+        ASSERT_TRUE(tlv::mapi::detail::ParseIni(tlv::mapi::detail::WriteIni(doc, "x"), again, error))
+            << error;
         ASSERT_EQ(again.sections.size(), doc.sections.size());
         for (size_t k = 0; k < doc.sections.size(); ++k) {
             EXPECT_EQ(again.sections[k].name, doc.sections[k].name);
@@ -171,26 +173,31 @@ TEST(ProfileCreateTest, DefaultServicesAreCreatedInOrderAndRecorded)
         p.name = name;
         p.kind = kind;
         p.fDefaultService = fDefault;
-        p.createService
-            = [&calls, name, result](const tlv::mapi::ProfileConfig& profile, tlv::mapi::ServiceConfig& service) {
-                  calls.push_back(std::string(name) + "@" + profile.name);
-                  service.settings["File"] = tlv::mapi::ProfileDataDir(profile.name) + "/" + name;
-                  return result;
-              };
+        p.createService = [&calls, name, result](
+                              const tlv::mapi::ProfileConfig& profile, tlv::mapi::ServiceConfig& service) {
+            calls.push_back(std::string(name) + "@" + profile.name);
+            service.settings["File"] = tlv::mapi::ProfileDataDir(profile.name) + "/" + name;
+            return result;
+        };
         p.logon = [](const tlv::mapi::LogonContext&, std::shared_ptr<tlv::mapi::ProviderSession>&) {
             return MAPI_E_NO_SUPPORT;
         };
         return p;
     };
-    ASSERT_EQ(tlv::mapi::RegisterServiceProvider(provider("t.store", tlv::mapi::ServiceKind::MessageStore, true, S_OK)),
+    ASSERT_EQ(tlv::mapi::RegisterServiceProvider(
+                  provider("t.store", tlv::mapi::ServiceKind::MessageStore, true, S_OK)),
         S_OK);
-    ASSERT_EQ(
-        tlv::mapi::RegisterServiceProvider(provider("t.dir", tlv::mapi::ServiceKind::AddressBook, true, S_OK)), S_OK);
-    ASSERT_EQ(
-        tlv::mapi::RegisterServiceProvider(provider("t.pab", tlv::mapi::ServiceKind::AddressBook, true, S_OK)), S_OK);
-    ASSERT_EQ(
-        tlv::mapi::RegisterServiceProvider(provider("t.extra", tlv::mapi::ServiceKind::Transport, false, S_OK)), S_OK);
-    EXPECT_EQ(tlv::mapi::RegisterServiceProvider(provider("t.store", tlv::mapi::ServiceKind::MessageStore, true, S_OK)),
+    ASSERT_EQ(tlv::mapi::RegisterServiceProvider(
+                  provider("t.dir", tlv::mapi::ServiceKind::AddressBook, true, S_OK)),
+        S_OK);
+    ASSERT_EQ(tlv::mapi::RegisterServiceProvider(
+                  provider("t.pab", tlv::mapi::ServiceKind::AddressBook, true, S_OK)),
+        S_OK);
+    ASSERT_EQ(tlv::mapi::RegisterServiceProvider(
+                  provider("t.extra", tlv::mapi::ServiceKind::Transport, false, S_OK)),
+        S_OK);
+    EXPECT_EQ(tlv::mapi::RegisterServiceProvider(
+                  provider("t.store", tlv::mapi::ServiceKind::MessageStore, true, S_OK)),
         MAPI_E_COLLISION);
 
     ASSERT_EQ(tlv::mapi::HrCreateProfile("p1", { { "Mailbox", "p1" } }, false), S_OK);

@@ -97,7 +97,8 @@ tlv::mapi::ServiceProvider MakeProvider(const char* name, tlv::mapi::ServiceKind
         service.settings["File"] = path;
         return S_OK;
     };
-    p.logon = [uid](const tlv::mapi::LogonContext& context, std::shared_ptr<tlv::mapi::ProviderSession>& session) {
+    p.logon = [uid](const tlv::mapi::LogonContext& context,
+                  std::shared_ptr<tlv::mapi::ProviderSession>& session) {
         TestService::logons.push_back(context.profile.name + "/" + context.service.id);
         session = std::make_shared<TestService>(uid, context.profile.name);
         return S_OK;
@@ -112,8 +113,10 @@ struct SessionFixture {
     {
         EXPECT_EQ(MAPIInitialize(nullptr), S_OK);
         tlv::mapi::UnregisterAllServiceProviders();
-        tlv::mapi::RegisterServiceProvider(MakeProvider("test.store", tlv::mapi::ServiceKind::MessageStore, kStoreUid));
-        tlv::mapi::RegisterServiceProvider(MakeProvider("test.book", tlv::mapi::ServiceKind::AddressBook, kBookUid));
+        tlv::mapi::RegisterServiceProvider(
+            MakeProvider("test.store", tlv::mapi::ServiceKind::MessageStore, kStoreUid));
+        tlv::mapi::RegisterServiceProvider(
+            MakeProvider("test.book", tlv::mapi::ServiceKind::AddressBook, kBookUid));
         tlv::mapi::SetLogonDialog(nullptr);
         tlv::mapi::SetAddressBookFactory(nullptr);
         TestService::logons.clear();
@@ -206,14 +209,14 @@ TEST(LogonTest, ProfileChoiceFollowsTheRules)
         ASSERT_EQ(tlv::mapi::HrCreateProfile("beta", {}, false), S_OK);
         std::vector<std::string> offered;
         if (c.dialog)
-            tlv::mapi::SetLogonDialog(
-                [&, choice = c.dialog](ULONG_PTR, const tlv::mapi::LogonDialogRequest& r, std::string& chosen) {
-                    offered = r.profiles;
-                    if (choice == 2)
-                        return MAPI_E_USER_CANCEL;
-                    chosen = "beta";
-                    return S_OK;
-                });
+            tlv::mapi::SetLogonDialog([&, choice = c.dialog](ULONG_PTR,
+                                          const tlv::mapi::LogonDialogRequest& r, std::string& chosen) {
+                offered = r.profiles;
+                if (choice == 2)
+                    return MAPI_E_USER_CANCEL;
+                chosen = "beta";
+                return S_OK;
+            });
         TestService::logons.clear();
         LPMAPISESSION s = nullptr;
         EXPECT_EQ(MAPILogon(0, c.requested, nullptr, c.flags | MAPI_NEW_SESSION, 0, &s), c.hr);
@@ -445,7 +448,8 @@ TEST(SessionTest, RandomBytesAsEntryIdentifiersOnlyGiveErrors)
         ULONG result = 0;
         hr = s->CompareEntryIDs(static_cast<ULONG>(a.size()), reinterpret_cast<LPENTRYID>(a.data()),
             static_cast<ULONG>(b.size()), reinterpret_cast<LPENTRYID>(b.data()), 0, &result);
-        bool bothValid = a.size() == tlv::mapi::kEntryIdHeaderSize + 8 && b.size() == tlv::mapi::kEntryIdHeaderSize + 8;
+        bool bothValid
+            = a.size() == tlv::mapi::kEntryIdHeaderSize + 8 && b.size() == tlv::mapi::kEntryIdHeaderSize + 8;
         if (!bothValid) {
             ASSERT_TRUE(FAILED(hr)) << "iteration " << i;
         }

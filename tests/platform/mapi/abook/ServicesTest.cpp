@@ -31,7 +31,8 @@ protected:
 TEST_F(Services, ProfileSessionAndIdentity)
 {
     ASSERT_EQ(
-        tlv::mapi::HrCreateProfile("Ann", { { "Mailbox", "ann" }, { "DisplayName", "Ann Smith" } }, true), S_OK);
+        tlv::mapi::HrCreateProfile("Ann", { { "Mailbox", "ann" }, { "DisplayName", "Ann Smith" } }, true),
+        S_OK);
     EXPECT_TRUE(std::filesystem::exists(tlv::mapi::ProfileDataDir("Ann") + "/addressbook.db"));
 
     LPMAPISESSION lpSession = nullptr;
@@ -90,11 +91,13 @@ TEST_F(Services, ProfileSessionAndIdentity)
 TEST_F(Services, ListMembersShowWithoutTheAddressBookOpen)
 {
     ASSERT_EQ(
-        tlv::mapi::HrCreateProfile("Ann", { { "Mailbox", "ann" }, { "DisplayName", "Ann Smith" } }, true), S_OK);
+        tlv::mapi::HrCreateProfile("Ann", { { "Mailbox", "ann" }, { "DisplayName", "Ann Smith" } }, true),
+        S_OK);
     std::vector<std::uint8_t> pabRoot;
     {
         std::unique_ptr<CPabDatabase> db;
-        ASSERT_EQ(CPabDatabase::Open(tlv::mapi::ProfileDataDir("Ann") + "/addressbook.db", db), PabStatus::Ok);
+        ASSERT_EQ(
+            CPabDatabase::Open(tlv::mapi::ProfileDataDir("Ann") + "/addressbook.db", db), PabStatus::Ok);
         pabRoot = EncodePabEntryId(db->uid(), { AbObject::Container, db->rootContainer() });
     }
     LPMAPISESSION lpSession = nullptr;
