@@ -1,7 +1,7 @@
 // Benchmark of the table engine over a synthetic row source of 1,000,000 rows: SortTable on a
 // string column, then 1,000 random SeekRow + QueryRows(40, TBL_NOADVANCE) pages, against the same
 // pages read straight from the source; prints the overhead ratio and the table's memory.
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 #include <chrono>
 #include <cstdio>

@@ -16,6 +16,12 @@ AddressBookDialogs& Dialogs()
     return dialogs;
 }
 
+ReceiptDialogFn& ReceiptDialog()
+{
+    static ReceiptDialogFn fn;
+    return fn;
+}
+
 } // namespace
 
 void SetLogonDialog(LogonDialogFn fn)
@@ -36,6 +42,16 @@ void SetAddressBookDialogs(AddressBookDialogs dialogs)
 const AddressBookDialogs& GetAddressBookDialogs()
 {
     return Dialogs();
+}
+
+void SetReceiptDialog(ReceiptDialogFn fn)
+{
+    ReceiptDialog() = std::move(fn);
+}
+
+const ReceiptDialogFn& GetReceiptDialog()
+{
+    return ReceiptDialog();
 }
 
 } // namespace tlv::mapi

@@ -25,7 +25,7 @@ HRESULT MapiUIRegisterDialogs()
         dialogs.newEntry = &tlv::mapiui::NewEntryDialog;
         dialogs.resolveName = &tlv::mapiui::ResolveNameDialog;
         mapi::SetAddressBookDialogs(std::move(dialogs));
-        tlv::postoffice::SetReceiptDialog(&tlv::mapiui::ReceiptDialog);
+        tlv::mapi::SetReceiptDialog(&tlv::mapiui::ReceiptDialog);
         g_fRegistered = true;
     }
     return tlv::mapiui::StartNotificationPump() ? S_OK : MAPI_E_CALL_FAILED;
@@ -36,6 +36,6 @@ void MapiUIUnregisterDialogs()
     tlv::mapiui::StopNotificationPump();
     mapi::SetLogonDialog({});
     mapi::SetAddressBookDialogs({});
-    tlv::postoffice::SetReceiptDialog({});
+    tlv::mapi::SetReceiptDialog({});
     g_fRegistered = false;
 }

@@ -3,6 +3,7 @@
 // object's own error text, over a string table and a message-box hook the test installs.
 #include "mapisupport/MAPIERR.h"
 
+#include "mapi/Provider.h"
 #include "platform/afx/DebugCapture.h"
 #include "win/ResourceTable.h"
 

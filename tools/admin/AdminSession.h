@@ -5,7 +5,7 @@
 #include "ComPtr.h"
 #include "StandardFolders.h"
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 #include <chrono>
 #include <string>

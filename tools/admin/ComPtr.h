@@ -2,7 +2,7 @@
 // MAPIAllocateBuffer block (or row set) freed once.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 #include <utility>
 

@@ -5,7 +5,7 @@
 
 #include "Json.h"
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 // (too big, a type it refuses) is an error the user is told about, never a silent gap.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 
 #include "Args.h"
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 #include <string>
 

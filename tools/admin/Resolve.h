@@ -3,7 +3,7 @@
 // candidates (the tool stands in for the resolution dialog and chooses none of them).
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // properties) and the Inbox, registered as the receive folder of "IPM" (and of reports).
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 #include <string>
 #include <vector>

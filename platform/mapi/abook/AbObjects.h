@@ -3,7 +3,7 @@
 // container calls the address book does not serve.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/abook/PabDatabase.h"
 
 #include <type_traits>

@@ -3,7 +3,7 @@
 // address book asks of each provider (its top containers and the entries a name may designate).
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/abook/AbEntryIds.h"
 #include "mapi/abook/NameResolver.h"
 

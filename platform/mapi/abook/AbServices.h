@@ -3,7 +3,7 @@
 // office supplies the directory's list of mailboxes.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/abook/MailboxSource.h"
 
 #include <functional>

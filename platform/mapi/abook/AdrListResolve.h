@@ -3,7 +3,7 @@
 // ResolveNames over a list of candidates.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/abook/NameResolver.h"
 
 #include <vector>

@@ -4,7 +4,7 @@
 // poll interval when idle; nothing runs on another thread.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/postoffice/MessageImage.h"
 #include "mapi/postoffice/PostOffice.h"
 #include "mapi/postoffice/ReceiptDialog.h"

@@ -3,7 +3,7 @@
 // into a new IMessage. Only the MAPI interfaces are used, so any store provider will do.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/postoffice/MessageImage.h"
 
 namespace tlv::postoffice {

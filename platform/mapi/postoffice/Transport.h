@@ -3,7 +3,7 @@
 // hooks that feed the spooler, and the directory's view of the post office's mailboxes.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 #include <chrono>
 #include <string>

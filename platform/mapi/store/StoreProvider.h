@@ -3,7 +3,7 @@
 // files, and the hooks through which the transport learns of submitted and first-read messages.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 #include "mapiui/detail/NotificationPump_p.h"
 
 #include "afx/Afx.h"
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/postoffice/Transport.h"
 
 namespace tlv::mapiui {

@@ -2,7 +2,7 @@
 // sink, a row source that counts its reads, and a scratch configuration folder per test.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "platform/mapi/ScratchFolder.h"
 
 #include <gtest/gtest.h>

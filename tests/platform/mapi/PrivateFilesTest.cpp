@@ -5,7 +5,7 @@
 #include "MapiTestSupport.h"
 #include "ScratchFolder.h"
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/Profiles.h"
 
 #include <gtest/gtest.h>

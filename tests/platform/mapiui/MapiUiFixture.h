@@ -7,7 +7,7 @@
 #include "DialogDriver.h"
 #include "TlvResources.h"
 #include "afx/Afx.h"
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapiui/MapiUI.h"
 
 #include <gtest/gtest.h>

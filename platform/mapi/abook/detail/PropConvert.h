@@ -1,7 +1,7 @@
 // Conversion between the address book's plain property values (SPabProp) and SPropValue.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/abook/PabDatabase.h"
 
 #include <vector>

@@ -3,7 +3,7 @@
 // checks that turn a wrong type, a null pointer or an oversized value into its status.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/store/detail/StoredValue.h"
 
 namespace tlv::mapi::store {

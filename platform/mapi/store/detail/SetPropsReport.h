@@ -2,7 +2,7 @@
 // a result that does not hide the failure (the status of a single failed value, else a warning).
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 #include <cstdio>
 #include <string>

@@ -3,7 +3,7 @@
 // notifications for the store's advise sinks and open tables.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/store/detail/EntryIds.h"
 #include "mapi/store/detail/StoreDb.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/mapi/ScratchFolder.h"
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/abook/AbAddrBook.h"
 #include "mapi/abook/AbObjects.h"
 #include "mapi/abook/DirectoryProvider.h"

@@ -5,7 +5,7 @@
 
 #include "platform/mapi/ScratchFolder.h"
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/postoffice/MessageImage.h"
 #include "mapi/postoffice/StoreImage.h"
 #include "mapi/postoffice/Transport.h"
