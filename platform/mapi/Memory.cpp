@@ -476,7 +476,7 @@ LONG LPropCompareProp(LPSPropValue lpSPropValueA, LPSPropValue lpSPropValueB)
 {
     if (!lpSPropValueA || !lpSPropValueB)
         return 0;
-    return mapi::CompareProps(*lpSPropValueA, *lpSPropValueB);
+    return tlv::mapi::CompareProps(*lpSPropValueA, *lpSPropValueB);
 }
 
 BOOL FPropTagArraysEqual(LPSPropTagArray a, LPSPropTagArray b)

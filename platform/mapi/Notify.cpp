@@ -345,9 +345,9 @@ void AdviseList::Clear()
 
 HRESULT HrDispatchNotifications(ULONG)
 {
-    mapi::RunHooks();
+    tlv::mapi::RunHooks();
     // Notifications caused by the sinks themselves get a few more rounds, so one pump settles a
     // chain of changes without looping for ever on a sink that keeps changing things.
-    for (int round = 0; round < 8 && mapi::DeliverRound(); ++round) { }
+    for (int round = 0; round < 8 && tlv::mapi::DeliverRound(); ++round) { }
     return S_OK;
 }

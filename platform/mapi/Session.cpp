@@ -452,21 +452,21 @@ HRESULT MAPIInitialize(LPVOID lpMapiInit)
         return MAPI_E_VERSION;
     bool registerDefaults = false;
     {
-        std::lock_guard lock(mapi::g_initMutex);
-        ++mapi::g_initCount;
-        registerDefaults = !mapi::g_defaultsRegistered;
-        mapi::g_defaultsRegistered = true;
+        std::lock_guard lock(tlv::mapi::g_initMutex);
+        ++tlv::mapi::g_initCount;
+        registerDefaults = !tlv::mapi::g_defaultsRegistered;
+        tlv::mapi::g_defaultsRegistered = true;
     }
     if (registerDefaults)
-        mapi::RegisterDefaultProviders();
+        tlv::mapi::RegisterDefaultProviders();
     return S_OK;
 }
 
 void MAPIUninitialize()
 {
-    std::lock_guard lock(mapi::g_initMutex);
-    if (mapi::g_initCount > 0)
-        --mapi::g_initCount;
+    std::lock_guard lock(tlv::mapi::g_initMutex);
+    if (tlv::mapi::g_initCount > 0)
+        --tlv::mapi::g_initCount;
 }
 
 HRESULT MAPILogon(
