@@ -1,7 +1,7 @@
 // Encoding and length-checked parsing of the address book's entry identifiers.
 #include "mapi/abook/AbEntryIds.h"
 
-#include "mapi/abook/AddressSyntax.h"
+#include "mapi/abook/detail/AddressSyntax.h"
 #include "mapi/abook/detail/Words.h"
 
 #include <cstring>

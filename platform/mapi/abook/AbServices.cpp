@@ -1,9 +1,9 @@
 // The address-book services' create and logon hooks and the session's address-book factory.
 #include "mapi/abook/AbServices.h"
 
-#include "mapi/abook/AbAddrBook.h"
-#include "mapi/abook/DirectoryProvider.h"
-#include "mapi/abook/PabProvider.h"
+#include "mapi/abook/detail/AbAddrBook.h"
+#include "mapi/abook/detail/DirectoryProvider.h"
+#include "mapi/abook/detail/PabProvider.h"
 
 #include <cstdio>
 

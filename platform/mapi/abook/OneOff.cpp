@@ -1,7 +1,7 @@
 // Encoding and length-checked parsing of one-off entry identifiers.
 #include "mapi/abook/OneOff.h"
 
-#include "mapi/abook/AddressSyntax.h"
+#include "mapi/abook/detail/AddressSyntax.h"
 #include "mapi/abook/detail/Words.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 // Property writes into personal address-book records: fixed fields, further details, computed
 // values refused, and the completeness check that saving makes.
-#include "mapi/abook/AbProps.h"
+#include "mapi/abook/detail/AbProps.h"
 
 #include <gtest/gtest.h>
 

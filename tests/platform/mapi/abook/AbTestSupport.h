@@ -6,10 +6,10 @@
 #include "platform/mapi/ScratchFolder.h"
 
 #include "mapi/Provider.h"
-#include "mapi/abook/AbAddrBook.h"
-#include "mapi/abook/AbObjects.h"
-#include "mapi/abook/DirectoryProvider.h"
-#include "mapi/abook/PabProvider.h"
+#include "mapi/abook/detail/AbAddrBook.h"
+#include "mapi/abook/detail/AbObjects.h"
+#include "mapi/abook/detail/DirectoryProvider.h"
+#include "mapi/abook/detail/PabProvider.h"
 
 #include <gtest/gtest.h>
 

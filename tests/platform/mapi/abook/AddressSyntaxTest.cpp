@@ -1,5 +1,5 @@
 // Address syntax: SMTP addresses, address types and the typed forms of a recipient text.
-#include "mapi/abook/AddressSyntax.h"
+#include "mapi/abook/detail/AddressSyntax.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The directory's reading of a post office's mailboxes and the changes between two readings.
-#include "mapi/abook/DirectorySnapshot.h"
+#include "mapi/abook/detail/DirectorySnapshot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The name-matching rule of resolution over a fixed list of candidates.
-#include "mapi/abook/NameMatch.h"
+#include "mapi/abook/detail/NameMatch.h"
 
 #include <gtest/gtest.h>
 

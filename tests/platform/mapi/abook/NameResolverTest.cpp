@@ -1,9 +1,9 @@
 // Resolution of one recipient text over a fixed search path: the values a resolved recipient
 // receives, and the status of the texts that cannot be resolved alone.
-#include "mapi/abook/NameResolver.h"
+#include "mapi/abook/detail/NameResolver.h"
 
-#include "mapi/abook/AbProps.h"
 #include "mapi/abook/OneOff.h"
+#include "mapi/abook/detail/AbProps.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // resolution dialog hook.
 #include "AbTestSupport.h"
 
-#include "mapi/abook/AbProps.h"
 #include "mapi/abook/OneOff.h"
+#include "mapi/abook/detail/AbProps.h"
 
 namespace tlv::mapi::abook::test {
 namespace {

@@ -3,8 +3,8 @@
 // recipient carries, or why it cannot be resolved alone.
 #pragma once
 
-#include "mapi/abook/NameMatch.h"
 #include "mapi/abook/PabDatabase.h"
+#include "mapi/abook/detail/NameMatch.h"
 
 #include <string>
 #include <string_view>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "mapi/Provider.h"
-#include "mapi/abook/NameResolver.h"
+#include "mapi/abook/detail/NameResolver.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 // Merging resolved values into address entries and the containers' flagged resolution.
-#include "mapi/abook/AdrListResolve.h"
+#include "mapi/abook/detail/AdrListResolve.h"
 
 #include "mapi/abook/detail/PropConvert.h"
 

@@ -1,12 +1,12 @@
 // The personal address-book provider: containers, mail users and distribution lists over the
 // book's file, with contents and hierarchy tables that follow the changes made through them.
-#include "mapi/abook/PabProvider.h"
+#include "mapi/abook/detail/PabProvider.h"
 
-#include "mapi/abook/AbObjects.h"
-#include "mapi/abook/AbProps.h"
-#include "mapi/abook/AddressSyntax.h"
-#include "mapi/abook/AdrListResolve.h"
 #include "mapi/abook/OneOff.h"
+#include "mapi/abook/detail/AbObjects.h"
+#include "mapi/abook/detail/AbProps.h"
+#include "mapi/abook/detail/AddressSyntax.h"
+#include "mapi/abook/detail/AdrListResolve.h"
 #include "mapi/abook/detail/PropConvert.h"
 
 #include <cstring>

@@ -5,7 +5,7 @@
 
 #include "mapi/Provider.h"
 #include "mapi/abook/AbEntryIds.h"
-#include "mapi/abook/NameResolver.h"
+#include "mapi/abook/detail/NameResolver.h"
 
 #include <functional>
 #include <string>

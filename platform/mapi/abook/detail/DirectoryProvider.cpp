@@ -1,11 +1,11 @@
 // The directory provider: its container, its contents table over the post office's mailboxes,
 // its mail users and the pump that follows the post office.
-#include "mapi/abook/DirectoryProvider.h"
+#include "mapi/abook/detail/DirectoryProvider.h"
 
-#include "mapi/abook/AbObjects.h"
-#include "mapi/abook/AbProps.h"
-#include "mapi/abook/AdrListResolve.h"
-#include "mapi/abook/DirectorySnapshot.h"
+#include "mapi/abook/detail/AbObjects.h"
+#include "mapi/abook/detail/AbProps.h"
+#include "mapi/abook/detail/AdrListResolve.h"
+#include "mapi/abook/detail/DirectorySnapshot.h"
 #include "mapi/abook/detail/PropConvert.h"
 
 #include <map>

@@ -1,12 +1,12 @@
 // The address book of a session: root container, entry routing, resolution and dialogs.
-#include "mapi/abook/AbAddrBook.h"
+#include "mapi/abook/detail/AbAddrBook.h"
 
-#include "mapi/abook/AbObjects.h"
-#include "mapi/abook/AddressSyntax.h"
-#include "mapi/abook/AdrListResolve.h"
-#include "mapi/abook/DirectoryProvider.h"
 #include "mapi/abook/OneOff.h"
-#include "mapi/abook/PabProvider.h"
+#include "mapi/abook/detail/AbObjects.h"
+#include "mapi/abook/detail/AddressSyntax.h"
+#include "mapi/abook/detail/AdrListResolve.h"
+#include "mapi/abook/detail/DirectoryProvider.h"
+#include "mapi/abook/detail/PabProvider.h"
 #include "mapi/abook/detail/PropConvert.h"
 
 namespace tlv::mapi::abook {

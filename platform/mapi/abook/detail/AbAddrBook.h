@@ -3,7 +3,7 @@
 // the search path, one-off addresses, and the dialogs registered by the dialogs layer.
 #pragma once
 
-#include "mapi/abook/AbProvider.h"
+#include "mapi/abook/detail/AbProvider.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
 // Loading the post office's mailboxes as directory entries, and comparing two loads.
-#include "mapi/abook/DirectorySnapshot.h"
+#include "mapi/abook/detail/DirectorySnapshot.h"
 
-#include "mapi/abook/AddressSyntax.h"
+#include "mapi/abook/detail/AddressSyntax.h"
 
 namespace tlv::mapi::abook {
 

@@ -4,8 +4,8 @@
 // session's identity.
 #pragma once
 
-#include "mapi/abook/AbProvider.h"
 #include "mapi/abook/MailboxSource.h"
+#include "mapi/abook/detail/AbProvider.h"
 
 #include <memory>
 #include <string>

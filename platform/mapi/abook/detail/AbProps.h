@@ -4,8 +4,8 @@
 #pragma once
 
 #include "mapi/abook/AbEntryIds.h"
-#include "mapi/abook/DirectorySnapshot.h"
 #include "mapi/abook/PabDatabase.h"
+#include "mapi/abook/detail/DirectorySnapshot.h"
 
 #include <cstdint>
 #include <string>

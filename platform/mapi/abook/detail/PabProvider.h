@@ -3,8 +3,8 @@
 // save their changes, and open tables follow every change.
 #pragma once
 
-#include "mapi/abook/AbProvider.h"
 #include "mapi/abook/PabDatabase.h"
+#include "mapi/abook/detail/AbProvider.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 // The exact-then-prefix matching rule of name resolution.
-#include "mapi/abook/NameMatch.h"
+#include "mapi/abook/detail/NameMatch.h"
 
-#include "mapi/abook/AddressSyntax.h"
+#include "mapi/abook/detail/AddressSyntax.h"
 
 #include <set>
 

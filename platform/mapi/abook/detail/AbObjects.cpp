@@ -1,5 +1,5 @@
 // The read-only mail user and the column sets of the address book's tables.
-#include "mapi/abook/AbObjects.h"
+#include "mapi/abook/detail/AbObjects.h"
 
 #include "mapi/abook/detail/PropConvert.h"
 

@@ -1,5 +1,5 @@
 // Checks of address types and SMTP addresses, and the parser of typed recipient texts.
-#include "mapi/abook/AddressSyntax.h"
+#include "mapi/abook/detail/AddressSyntax.h"
 
 #include <cctype>
 

@@ -1,7 +1,7 @@
 // Property lists of directory and personal address-book entries, and writes into the latter.
-#include "mapi/abook/AbProps.h"
+#include "mapi/abook/detail/AbProps.h"
 
-#include "mapi/abook/AddressSyntax.h"
+#include "mapi/abook/detail/AddressSyntax.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // Resolution of one recipient text: typed addresses to one-offs, names to entries.
-#include "mapi/abook/NameResolver.h"
+#include "mapi/abook/detail/NameResolver.h"
 
-#include "mapi/abook/AbProps.h"
-#include "mapi/abook/AddressSyntax.h"
 #include "mapi/abook/OneOff.h"
+#include "mapi/abook/detail/AbProps.h"
+#include "mapi/abook/detail/AddressSyntax.h"
 
 #include <algorithm>
 
