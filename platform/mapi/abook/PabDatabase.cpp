@@ -201,7 +201,7 @@ PabStatus CPabDatabase::MakeFile(
 {
     std::unique_ptr<CPabDatabase> pdb(new CPabDatabase);
     pdb->m_strPath = strPath;
-    int rc = pdb->m_db.OpenPlain(strPath, true, true).code;
+    int rc = pdb->m_db.Open(strPath, sqlite::OpenMode::SharedOrCreate).code;
     if (rc != SQLITE_OK)
         return pdb->fail(rc);
     // journal_mode cannot change inside a transaction, so WAL is set first.
@@ -253,7 +253,7 @@ PabStatus CPabDatabase::Open(const std::string& strPath, std::unique_ptr<CPabDat
 
     std::unique_ptr<CPabDatabase> pdb(new CPabDatabase);
     pdb->m_strPath = strPath;
-    int rc = pdb->m_db.OpenPlain(strPath, false, true).code;
+    int rc = pdb->m_db.Open(strPath, sqlite::OpenMode::Shared).code;
     if (rc != SQLITE_OK)
         return pdb->fail(rc);
     sqlite3_busy_timeout(pdb->m_db.handle(), 2000);

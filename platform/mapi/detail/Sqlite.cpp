@@ -235,6 +235,8 @@ Database::~Database()
 
 DbStatus Database::Open(const std::string& path, OpenMode mode, const std::string& vfs)
 {
+    if (mode == OpenMode::Shared || mode == OpenMode::SharedOrCreate)
+        return OpenShared(path, mode == OpenMode::SharedOrCreate);
     Close();
     struct stat st { };
     bool exists = ::stat(path.c_str(), &st) == 0;
@@ -287,7 +289,7 @@ void Database::AfterOpen()
     files::TightenDatabase(m_path);
 }
 
-DbStatus Database::OpenPlain(const std::string& path, bool fCreate, bool fSerialized)
+DbStatus Database::OpenShared(const std::string& path, bool fCreate)
 {
     Close();
     m_path = path;
@@ -300,8 +302,7 @@ DbStatus Database::OpenPlain(const std::string& path, bool fCreate, bool fSerial
             return { ClassifySqliteCode(rc), "The file " + path + " cannot be made: " + ec.message(), rc };
         }
     }
-    int flags = SQLITE_OPEN_READWRITE | (fSerialized ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX)
-        | (fCreate ? SQLITE_OPEN_CREATE : 0);
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (fCreate ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         // The handle stays, as SQLite leaves it, so that ErrorText tells why.

@@ -146,7 +146,14 @@ private:
     DbStatus m_status;
 };
 
-enum class OpenMode { Existing, CreateNew };
+enum class OpenMode {
+    Existing, // the file must exist (NotFound when missing)
+    CreateNew, // the file must not exist yet
+    // As SQLite opens a file, without the checks above, for a connection shared between threads;
+    // the busy timeout is left to the caller. SharedOrCreate makes the file when missing.
+    Shared,
+    SharedOrCreate,
+};
 
 // One connection to one database file.
 class Database {
@@ -156,17 +163,19 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens the file. Existing fails with NotFound when it is missing; CreateNew fails when the file
-    // already exists. vfs names an SQLite VFS (tests use a fault-injecting one); empty is the default.
+    // Opens the file in one of the modes above. vfs names an SQLite VFS (tests use a fault-injecting
+    // one); empty is the default.
     DbStatus Open(const std::string& path, OpenMode mode, const std::string& vfs = {});
-    // Opens the file as SQLite does, without the checks above: fCreate makes it when missing. A
-    // connection shared between threads is opened fSerialized. The busy timeout is left to the caller.
-    DbStatus OpenPlain(const std::string& path, bool fCreate, bool fSerialized);
-    // Both opens make a new file under the user's own folders 0600 and tighten an existing one, its
+    // The post office's older spelling of the Shared modes, until it moves to them.
+    DbStatus OpenPlain(const std::string& path, bool fCreate, bool)
+    {
+        return Open(path, fCreate ? OpenMode::SharedOrCreate : OpenMode::Shared);
+    }
+    // Every mode makes a new file under the user's own folders 0600 and tighten an existing one, its
     // journal files and its folders there (PrivateFiles.h); files elsewhere keep their permissions.
     void Close();
     bool isOpen() const { return m_db != nullptr; }
-    // The file as it was given to Open or OpenPlain.
+    // The file as it was given to Open.
     const std::string& path() const { return m_path; }
 
     // Damage. PRAGMA quick_check over the whole file: Corrupt, with the file named, when it finds a
@@ -217,6 +226,7 @@ public:
 private:
     struct PendingCheck;
     void AfterOpen();
+    DbStatus OpenShared(const std::string& path, bool fCreate);
     // The first row of a quick check: ok, a read failure, or damage (which marks the connection).
     DbStatus CheckAnswer(const std::string& answer);
 

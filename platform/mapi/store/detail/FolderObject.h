@@ -46,7 +46,6 @@ public:
     {
         return MAPI_E_NO_SUPPORT;
     }
-    STDMETHODIMP SaveContentsSort(LPSSortOrderSet, ULONG) override { return S_OK; }
     STDMETHODIMP EmptyFolder(ULONG_PTR ulUIParam, LPMAPIPROGRESS lpProgress, ULONG ulFlags) override;
 
     ObjectId id() const { return m_id; }

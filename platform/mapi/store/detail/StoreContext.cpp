@@ -54,7 +54,7 @@ StoreContext::~StoreContext()
 
 std::string StoreContext::StoreEntryId() const
 {
-    return m_storeEntryId.empty() ? EntryId(EntryKind::Store, 1) : m_storeEntryId;
+    return EntryId(EntryKind::Store, 1);
 }
 
 void StoreContext::Poll()

@@ -42,7 +42,6 @@ public:
     std::string EntryId(EntryKind kind, ObjectId id) const { return MakeEntryId(uid(), kind, id); }
     // The identifier of the store itself, as the session's stores table gives it.
     std::string StoreEntryId() const;
-    void SetStoreEntryId(std::string bytes) { m_storeEntryId = std::move(bytes); }
 
     // Reads the change log past the last change seen and hands each change to every listener.
     // Called after each of this store's own commits and by the session pump for other processes'.
@@ -58,7 +57,6 @@ private:
 
     std::shared_ptr<StoreDb> m_db;
     bool m_writable = false;
-    std::string m_storeEntryId;
     std::int64_t m_lastSeq = 0;
     std::vector<ChangeListener*> m_listeners;
     bool m_polling = false;
