@@ -153,7 +153,7 @@ bool Statement::Step()
         m_status = {};
     } else {
         m_db.NoteResult(rc);
-        m_status = m_db.FromCode(rc, "step");
+        m_status = m_db.FromCode(rc, std::string("step of \"") + sqlite3_sql(m_stmt) + "\"");
     }
     return false;
 }
@@ -497,7 +497,7 @@ StatementUse Database::Use(const char* sql)
     int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK) {
         NoteResult(rc);
-        return StatementUse::Failed(FromCode(rc, "prepare"));
+        return StatementUse::Failed(FromCode(rc, std::string("prepare of \"") + sql + "\""));
     }
     auto owned = std::make_unique<Statement>(*this, stmt);
     if (it == m_cache.end()) {
@@ -517,7 +517,8 @@ StatementUse Database::Prepare(std::string_view sql)
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
         NoteResult(rc);
-        return StatementUse(std::make_unique<Statement>(*this, nullptr, FromCode(rc, "prepare")));
+        return StatementUse(std::make_unique<Statement>(
+            *this, nullptr, FromCode(rc, "prepare of \"" + std::string(sql) + "\"")));
     }
     return StatementUse(std::make_unique<Statement>(*this, stmt));
 }

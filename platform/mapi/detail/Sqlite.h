@@ -7,9 +7,11 @@
 #include "mapi/detail/OldNames.h"
 
 #include <atomic>
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -92,6 +94,17 @@ public:
     std::string Text(int col) const;
     std::span<const std::uint8_t> Blob(int col) const; // valid until the next step or reset
     std::vector<std::uint8_t> BlobCopy(int col) const;
+    // The column as T: an integer type, bool, double, std::string (text), std::vector<std::uint8_t>
+    // (bytes), or std::optional of one of them (empty for NULL).
+    template<typename T> T Get(int col) const;
+
+    // Binds the arguments to ?1, ?2, ... in order (see BindArg below).
+    template<typename... Args> Statement& BindAll(const Args&... args)
+    {
+        int index = 0;
+        (BindArg(*this, ++index, args), ...);
+        return *this;
+    }
 
 private:
     Database& m_db;
@@ -101,6 +114,78 @@ private:
     friend class Database;
     friend class StatementUse;
 };
+
+// The values a statement's arguments take: integers, doubles, text, bytes, NULL (nullptr or an
+// empty std::optional). Other value types add a BindArg overload in their own namespace.
+template<std::integral T> void BindArg(Statement& st, int index, T value)
+{
+    st.Bind(index, static_cast<std::int64_t>(value));
+}
+inline void BindArg(Statement& st, int index, double value)
+{
+    st.Bind(index, value);
+}
+inline void BindArg(Statement& st, int index, std::string_view text)
+{
+    st.BindText(index, text);
+}
+inline void BindArg(Statement& st, int index, const std::string& text)
+{
+    st.BindText(index, text);
+}
+inline void BindArg(Statement& st, int index, const char* text)
+{
+    st.BindText(index, text);
+}
+inline void BindArg(Statement& st, int index, std::span<const std::uint8_t> bytes)
+{
+    st.BindBlob(index, bytes);
+}
+inline void BindArg(Statement& st, int index, const std::vector<std::uint8_t>& bytes)
+{
+    st.BindBlob(index, bytes);
+}
+inline void BindArg(Statement& st, int index, std::nullptr_t)
+{
+    st.BindNull(index);
+}
+template<typename T> void BindArg(Statement& st, int index, const std::optional<T>& value)
+{
+    if (value)
+        BindArg(st, index, *value);
+    else
+        st.BindNull(index);
+}
+// Bytes held in a std::string, bound as a blob rather than text.
+struct BlobOf {
+    std::span<const std::uint8_t> bytes;
+    explicit BlobOf(std::string_view s)
+        : bytes(reinterpret_cast<const std::uint8_t*>(s.data()), s.size())
+    {
+    }
+};
+inline void BindArg(Statement& st, int index, const BlobOf& blob)
+{
+    st.BindBlob(index, blob.bytes);
+}
+
+template<typename T> T Statement::Get(int col) const
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return Int(col) != 0;
+    else if constexpr (std::is_integral_v<T>)
+        return static_cast<T>(Int(col));
+    else if constexpr (std::is_same_v<T, double>)
+        return Real(col);
+    else if constexpr (std::is_same_v<T, std::string>)
+        return Text(col);
+    else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>)
+        return BlobCopy(col);
+    else {
+        static_assert(std::is_same_v<T, std::optional<typename T::value_type>>, "a column type");
+        return IsNull(col) ? T {} : T { Get<typename T::value_type>(col) };
+    }
+}
 
 // A use of a cached statement; resets it (and clears its bindings) when it ends, so a cached
 // statement never keeps a read transaction open.
@@ -132,6 +217,10 @@ public:
     Statement* operator->() { return m_stmt; }
     Statement& operator*() { return *m_stmt; }
     DbStatus Status() const { return m_stmt ? m_stmt->Status() : m_status; }
+    // Step and Run of the statement; a statement that could not be prepared gives no row and
+    // its Status().
+    bool Step() { return m_stmt && m_stmt->Step(); }
+    DbStatus Run() { return m_stmt ? m_stmt->Run() : m_status; }
 
     static StatementUse Failed(DbStatus status)
     {
@@ -212,6 +301,20 @@ public:
     // A statement of its own for this SQL text (never built from values), not cached. It is always
     // there; when preparing failed it does nothing and its status tells why.
     StatementUse Prepare(std::string_view sql);
+    // The cached statement with the arguments bound to ?1, ?2, ... (Statement::BindAll); read its
+    // rows with Step and its columns with Get. A failure's text names the statement.
+    template<typename... Args> StatementUse Query(const char* sql, const Args&... args)
+    {
+        StatementUse use = Use(sql);
+        if (use.valid())
+            use->BindAll(args...);
+        return use;
+    }
+    // Runs the cached statement with these arguments to its end.
+    template<typename... Args> DbStatus Run(const char* sql, const Args&... args)
+    {
+        return Query(sql, args...).Run();
+    }
 
     // A status from the connection's last error, with a context for the text.
     DbStatus LastError(std::string_view context) const;
