@@ -1,6 +1,7 @@
 // SPabProp to SPropValue and back, and the column filling of the address book's row sources.
 #include "mapi/abook/detail/PropConvert.h"
 
+#include "mapi/detail/PropTypes.h"
 #include "mapi/detail/ValueCopy.h"
 
 #include <cstring>
@@ -13,16 +14,11 @@ HRESULT ToPropValue(const SPabProp& p, LPVOID lpParent, LPSPropValue lpProp)
     lpProp->dwAlignPad = 0;
     switch (PROP_TYPE(p.ulPropTag)) {
     case PT_LONG:
-        lpProp->Value.l = static_cast<LONG>(std::get<std::int64_t>(p.value));
-        return S_OK;
     case PT_BOOLEAN:
-        lpProp->Value.b = std::get<std::int64_t>(p.value) != 0;
-        return S_OK;
     case PT_I8:
-        lpProp->Value.li.QuadPart = std::get<std::int64_t>(p.value);
-        return S_OK;
     case PT_SYSTIME:
-        lpProp->Value.ft = mapi::detail::TicksToFileTime(std::get<std::int64_t>(p.value));
+        mapi::detail::FindPropType(PROP_TYPE(p.ulPropTag))
+            ->fromInt(&lpProp->Value, std::get<std::int64_t>(p.value));
         return S_OK;
     case PT_STRING8:
         return mapi::detail::CopyTextMore(std::get<std::string>(p.value), lpParent, &lpProp->Value.lpszA);
@@ -42,16 +38,10 @@ bool FromPropValue(const SPropValue& v, SPabProp& out)
     out.ulPropTag = v.ulPropTag;
     switch (PROP_TYPE(v.ulPropTag)) {
     case PT_LONG:
-        out.value = std::int64_t(v.Value.l);
-        return true;
     case PT_BOOLEAN:
-        out.value = std::int64_t(v.Value.b ? 1 : 0);
-        return true;
     case PT_I8:
-        out.value = std::int64_t(v.Value.li.QuadPart);
-        return true;
     case PT_SYSTIME:
-        out.value = mapi::detail::FileTimeToTicks(v.Value.ft);
+        out.value = mapi::detail::FindPropType(PROP_TYPE(v.ulPropTag))->toInt(&v.Value);
         return true;
     case PT_STRING8:
         if (!v.Value.lpszA)
