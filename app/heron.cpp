@@ -4,11 +4,15 @@
 
 #include "app/MAINFRM.h"
 #include "app/MDITEMPL.h"
+#include "controls/TAB.h"
+#include "controls/TABLEVW.h"
 #include "diagnostics/DEBUG.h"
 #include "diagnostics/TRACE.h"
 #include "mapisupport/MAPIERR.h"
 #include "mapisupport/OBJMGR.h"
 #include "mapiui/MapiUI.h"
+#include "message/MSGDOC.h"
+#include "message/MSGVW.h"
 #include "resource.h"
 
 #include <cstring>
@@ -16,14 +20,15 @@
 CHeronApp theApp;
 
 BEGIN_MESSAGE_MAP(CHeronApp, CWinApp)
-// FIXME: Help > About Telvane (the About box), View > Message Store and View > Address Book (the
-// browsers' templates), File > New (the message template) and the help commands are bound once
-// what is behind them exists; until then the framework shows them disabled.
+// FIXME: View > Message Store and View > Address Book (the browsers' templates) and the help
+// commands are bound once what is behind them exists; until then the framework shows them disabled.
+ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
 ON_COMMAND(ID_OPTIONS_FONT, OnOptionsFont)
 ON_COMMAND(ID_DEBUG_TRACEOPTIONS, OnDebugTraceOptions)
 ON_COMMAND(ID_DEBUG_HEAPCHECKING, OnDebugHeapChecking)
 ON_UPDATE_COMMAND_UI(ID_DEBUG_HEAPCHECKING, OnUpdateDebugHeapChecking)
 ON_COMMAND(ID_FILE_PRINT_SETUP, CWinApp::OnFilePrintSetup)
+ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 END_MESSAGE_MAP()
 
 CHeronApp::CHeronApp()
@@ -45,8 +50,9 @@ BOOL CHeronApp::InitInstance()
     SetDialogBkColor(RGB(192, 192, 192), RGB(0, 0, 0));
     // FIXME: Ctl3dRegister and Ctl3dAutoSubclass: the 3-D controls calls are not in the platform yet
     // (the toolkit's style already gives the 3-D look).
-    // FIXME: the "Tab" and "TableView" window classes are registered once the tab control and the
-    // table view exist, and the browsers' remembered show commands (CStoreFrame::Initialize,
+    VERIFY(CTab::RegisterControlClass());
+    CTableView::RegisterControlClass();
+    // FIXME: the browsers' remembered show commands (CStoreFrame::Initialize,
     // CABookFrame::Initialize) are read once the browsers exist.
 
     LPCSTR pszProfile = m_lpCmdLine ? m_lpCmdLine : "";
@@ -81,10 +87,14 @@ BOOL CHeronApp::InitInstance()
     m_tbmOutline.SetResourceID(IDB_OUTLINE);
     m_tbmCorners.SetResourceID(IDB_CORNERS);
 
-    // FIXME: the message template (CMDITemplate(4, 2, CMessageDoc, CMDIChildWnd, CMessageView),
-    // registered with AddDocTemplate), the store template (3, CStoreDoc, CStoreFrame, CStoreView)
-    // and the address-book template (5, CABookDoc, CABookFrame, CABookView) are made once their
-    // document, frame and view classes exist.
+    // Only the message template is registered, so File > New makes a message with no choice of
+    // type.
+    m_ptplMessage = new CMDITemplate(IDR_MESSAGETYPE, IDR_MAINFRAME, RUNTIME_CLASS(CMessageDoc),
+        RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CMessageView));
+    AddDocTemplate(m_ptplMessage);
+    // FIXME: the store template (3, CStoreDoc, CStoreFrame, CStoreView) and the address-book
+    // template (5, CABookDoc, CABookFrame, CABookView) are made once their document, frame and view
+    // classes exist.
 
     auto* pMainFrame = new CMainFrame;
     if (!pMainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE))
@@ -96,7 +106,11 @@ BOOL CHeronApp::InitInstance()
     pMainFrame->InitialShowWindow(nCmdShow);
     pMainFrame->UpdateWindow();
 
-    // FIXME: the splash window is shown here, unless the frame is minimized, once it exists.
+    // Shown without taking the activation, so that a key pressed meanwhile still goes to the frame.
+    if (!pMainFrame->IsIconic() && m_splash.Create(pMainFrame)) {
+        m_splash.ShowWindow(SW_SHOWNOACTIVATE);
+        m_splash.UpdateWindow();
+    }
 
     PrepareBitmaps();
     m_dwSplashTime = ::GetTickCount();
@@ -116,16 +130,44 @@ BOOL CHeronApp::InitInstance()
 
 BOOL CHeronApp::OnIdle(LONG lCount)
 {
-    // FIXME: removing the splash window five seconds after the strips were prepared arrives with
-    // the splash window.
-    return CWinApp::OnIdle(lCount);
+    BOOL bResult = CWinApp::OnIdle(lCount);
+    if (!m_splash.GetSafeHwnd())
+        return bResult;
+    // Unsigned difference: right across the tick count's wrap.
+    if (::GetTickCount() - m_dwSplashTime > 5000) {
+        RemoveSplash();
+        return bResult;
+    }
+    return TRUE; // called again without waiting for a message until the time is over
 }
 
 BOOL CHeronApp::PreTranslateMessage(MSG* pMsg)
 {
-    // FIXME: the first key or mouse button removing the splash window arrives with the splash
-    // window.
-    return CWinApp::PreTranslateMessage(pMsg);
+    BOOL bResult = CWinApp::PreTranslateMessage(pMsg);
+    if (m_splash.GetSafeHwnd()) {
+        switch (pMsg->message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_NCLBUTTONDOWN:
+        case WM_NCRBUTTONDOWN:
+        case WM_NCMBUTTONDOWN:
+            RemoveSplash(); // the input itself still goes where it was going
+            break;
+        default:
+            break;
+        }
+    }
+    return bResult;
+}
+
+void CHeronApp::RemoveSplash()
+{
+    m_splash.DestroyWindow();
+    if (m_pMainWnd && m_pMainWnd->GetSafeHwnd())
+        m_pMainWnd->UpdateWindow();
 }
 
 int CHeronApp::ExitInstance()
@@ -179,6 +221,7 @@ int CHeronApp::ExitInstance()
     // FIXME: Ctl3dUnregister once the 3-D controls calls are in the platform.
 
     int nResult = CWinApp::ExitInstance();
+    m_ptplMessage = nullptr; // deleted by the framework's exit
     CheckForZombies();
     return nResult;
 }

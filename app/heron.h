@@ -4,6 +4,7 @@
 #pragma once
 
 #include "afx/Afx.h"
+#include "app/ABOUTBOX.h"
 #include "app/TRANSBMP.h"
 #include "mapi/Mapi.h"
 
@@ -62,9 +63,8 @@ public:
     LPENTRYID m_pEntryIDSentMail = nullptr;
     IMsgStore* m_pDefaultStore = nullptr;
     BOOL m_fMAPIInitialized = FALSE;
-    DWORD m_dwSplashTime = 0;
-    // FIXME: the splash window (CSplashWnd) and its timing in OnIdle and PreTranslateMessage arrive
-    // with the About box and splash module.
+    DWORD m_dwSplashTime = 0; // when the splash's five seconds began (the strips were prepared)
+    CSplashWnd m_splash; // shown from start-up until the first input or idle pass after 5 seconds
     CMDITemplate* m_ptplABook = nullptr; // owned
     CMDITemplate* m_ptplStore = nullptr; // owned
     CMDITemplate* m_ptplMessage = nullptr; // registered with the framework, which deletes it
@@ -95,7 +95,11 @@ protected:
     // frame (WM_FONTCHANGE). What OnOptionsFont does once the user has chosen.
     void ApplyFontChoice(LOGFONT& lf);
     void PrepareBitmaps();
+    // Destroys the splash window and repaints the main frame where it was.
+    void RemoveSplash();
 
+    // Help > About Telvane...: the About box, run modally without a parent.
+    afx_msg void OnAppAbout();
     afx_msg void OnOptionsFont();
     // The debug menu: the Trace Options dialog, and the heap-checking switch with its check mark.
     afx_msg void OnDebugTraceOptions();

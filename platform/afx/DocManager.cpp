@@ -5,6 +5,11 @@
 
 CDocManager::~CDocManager()
 {
+    DeleteTemplates();
+}
+
+void CDocManager::DeleteTemplates()
+{
     POSITION pos = m_templateList.GetHeadPosition();
     while (pos) {
         auto* pTemplate = static_cast<CDocTemplate*>(m_templateList.GetNext(pos));

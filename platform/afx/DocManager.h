@@ -16,6 +16,8 @@ public:
     CDocManager& operator=(const CDocManager&) = delete;
 
     void AddDocTemplate(CDocTemplate* pTemplate);
+    // Deletes the registered templates whose m_bAutoDelete is set and forgets them all.
+    void DeleteTemplates();
     POSITION GetFirstDocTemplatePosition() const;
     CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
     int GetDocumentCount() const;

@@ -127,6 +127,9 @@ public:
     HMENU m_hMenuDefault = nullptr; // the frame's own menu (destroyed with the frame)
     HACCEL m_hAccelTable = nullptr; // the frame's accelerators (from resources; not freed)
     UINT m_nIDHelp = 0; // the resource id the frame was loaded from
+    // The application's help mode (Shift+F1), in which windows take no input. Help mode is not
+    // offered yet, so it stays FALSE.
+    BOOL m_bHelpMode = FALSE;
 
 protected:
     CView* m_pViewActive = nullptr;

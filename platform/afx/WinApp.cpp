@@ -183,6 +183,9 @@ LRESULT CWinApp::ProcessWndProcException(CException* e, const MSG*)
 
 int CWinApp::ExitInstance()
 {
+    // The templates hold menus and accelerators of the windowing layer: they go while the layer
+    // is still there, not among the static destructors (where its tables may be gone first).
+    m_docManager.DeleteTemplates();
     return CWinThread::ExitInstance();
 }
 

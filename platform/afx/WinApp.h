@@ -76,6 +76,7 @@ public:
     // main window and its descendants) and asks to be called again; OnIdle(1) frees the temporary
     // handle maps and returns FALSE.
     BOOL OnIdle(LONG lCount) override;
+    // Deletes the registered document templates, then the thread's exit.
     int ExitInstance() override;
     int Run() override;
 

@@ -89,6 +89,16 @@ public:
     BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
         const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
     virtual BOOL DestroyWindow();
+    // Creates this object's window as a modeless dialog from the dialog resource
+    // lpszTemplateName (a name or MAKEINTRESOURCE id) of the resource module, owned by (or, for a
+    // WS_CHILD template, child of) pParentWnd. The object is attached before the window's first
+    // message, as with CreateEx, whatever class the object is (a form-like view, not only a
+    // CDialog). FALSE when the template is missing or the dialog cannot be made; an object whose
+    // window was made and destroyed during creation has had its PostNcDestroy.
+    BOOL CreateDlg(LPCSTR lpszTemplateName, CWnd* pParentWnd);
+    // Applies the dialog initialisation data (RT_DLGINIT) of lpszResourceName to the controls. The
+    // resource compiler writes no such data, so there is nothing to apply: TRUE.
+    BOOL ExecuteDlgInit(LPCSTR lpszResourceName);
 
     // ---- Overridables ----
     // Called by CreateEx before the window is made; FALSE stops the creation.

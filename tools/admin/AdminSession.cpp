@@ -15,8 +15,12 @@ MapiRuntime::MapiRuntime()
 {
     m_hr = MAPIInitialize(nullptr);
     // The tool runs the spooler itself and waits for it, so it need not wait between looks.
-    if (SUCCEEDED(m_hr))
+    // A command-line tool may wait for another process's lock on the post office, as the window
+    // may not.
+    if (SUCCEEDED(m_hr)) {
         tlv::postoffice::SetSpoolerIdleInterval(std::chrono::milliseconds(0));
+        tlv::postoffice::SetSpoolerLockWait(std::chrono::seconds(5));
+    }
 }
 
 MapiRuntime::~MapiRuntime()

@@ -9,6 +9,8 @@
 #include "Report.h"
 #include "Resolve.h"
 
+#include "mapi/postoffice/Transport.h"
+
 #include <chrono>
 #include <filesystem>
 
@@ -231,19 +233,28 @@ int Send(const ParsedArgs& args)
         if (FAILED(hr = AddAttachment(message.get(), path, error)))
             return FailHr(error, hr);
     }
-    if (FAILED(hr = message->SaveChanges(KEEP_OPEN_READWRITE)))
-        return FailHr("the message cannot be saved", hr);
-    std::vector<BYTE> eid = BinaryProp(message.get(), PR_ENTRYID);
+    // Saved and submitted in one step: a command killed before it leaves no draft behind.
     if (FAILED(hr = message->SubmitMessage(0)))
         return FailHr("the message cannot be submitted", hr);
+    std::vector<BYTE> eid = BinaryProp(message.get(), PR_ENTRYID);
     message.reset();
 
     // The spooler hands the message to the post office from the session pump.
     bool left = session.PumpUntil([&] { return !InOutbox(session, eid); }, std::chrono::seconds(10));
-    if (!left)
-        return Fail(
-            "the message " + Quoted(subject) + " is still in the Outbox: the spooler could not send it");
-    std::string out = "Sent " + Quoted(subject) + "\n";
+    std::string note;
+    if (!left) {
+        // A failure reported must stay one: the message is taken back, or it was delivered.
+        hr = tlv::postoffice::HrWithdrawSubmission(
+            session.Store(), static_cast<ULONG>(eid.size()), reinterpret_cast<LPENTRYID>(eid.data()));
+        if (SUCCEEDED(hr))
+            return Fail("the message " + Quoted(subject) + " was not sent: the post office did not take it");
+        if (hr != MAPI_E_UNABLE_TO_ABORT)
+            return FailHr("the message " + Quoted(subject)
+                    + " could not be sent and could not be taken back from the Outbox; it may be sent later",
+                hr);
+        note = "  (still in the Outbox until the spooler can put it away)\n";
+    }
+    std::string out = "Sent " + Quoted(subject) + "\n" + note;
     for (ULONG i = 0; i < list->cEntries; ++i)
         out += RecipientLine(list->aEntries[i]);
     Print(out);

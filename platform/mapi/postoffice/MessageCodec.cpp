@@ -1,7 +1,9 @@
 // Encoding and checked decoding of whole messages in the post office's byte form.
 #include "mapi/postoffice/MessageCodec.h"
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -28,6 +30,8 @@ const char* DecodeErrorName(DecodeError e)
         return "duplicate property";
     case DecodeError::TooDeep:
         return "embedded messages nested too deep";
+    case DecodeError::BadReference:
+        return "bad content reference";
     case DecodeError::TrailingBytes:
         return "trailing bytes";
     case DecodeError::OutOfMemory:
@@ -40,6 +44,20 @@ namespace {
 
 constexpr BYTE kMagic[4] = { 'T', 'L', 'V', 'M' };
 constexpr size_t kHeaderSize = 12;
+// What follows an attachment's props.
+constexpr BYTE kAttachPlain = 0, kAttachEmbedded = 1, kAttachContent = 2;
+
+bool IsAttachDataTag(ULONG tag)
+{
+    return PROP_ID(tag) == PROP_ID(PR_ATTACH_DATA_BIN);
+}
+
+bool HasContent(const SMessageImage& m)
+{
+    bool found = false;
+    ForEachContent(m, [&found](const SContentRef&) { found = true; });
+    return found;
+}
 
 // Byte count of one element of a fixed-size type; 0 for variable-size and unknown types.
 size_t FixedSize(ULONG type)
@@ -224,13 +242,13 @@ public:
         }
     }
 
-    void Props(const ::mapi::PropBag& bag)
+    void Props(const ::mapi::PropBag& bag, bool fWithoutData = false)
     {
         std::vector<const SPropValue*> carried;
         for (ULONG tag : bag.Tags()) {
             const SPropValue* p = bag.Find(tag);
             ULONG type = PROP_TYPE(tag);
-            if (p && type != PT_ERROR && IsCarriedType(type))
+            if (p && type != PT_ERROR && IsCarriedType(type) && !(fWithoutData && IsAttachDataTag(tag)))
                 carried.push_back(p);
         }
         U32(static_cast<ULONG>(carried.size()));
@@ -246,10 +264,20 @@ public:
             Props(r);
         U32(static_cast<ULONG>(m.attachments.size()));
         for (const SAttachmentImage& a : m.attachments) {
-            Props(a.props);
-            U8(a.embedded ? 1 : 0);
-            if (a.embedded)
+            if (a.embedded) {
+                Props(a.props);
+                U8(kAttachEmbedded);
                 Message(*a.embedded);
+            } else if (a.content) {
+                Props(a.props, true);
+                U8(kAttachContent);
+                U64(a.content->cb);
+                U8(static_cast<BYTE>(a.content->name.size()));
+                Bytes(a.content->name.data(), a.content->name.size());
+            } else {
+                Props(a.props);
+                U8(kAttachPlain);
+            }
         }
     }
 };
@@ -348,8 +376,9 @@ struct ValueData {
 
 class Decoder {
 public:
-    explicit Decoder(Reader& r)
+    Decoder(Reader& r, WORD version)
         : m_r(r)
+        , m_version(version)
     {
     }
 
@@ -548,22 +577,48 @@ public:
             SAttachmentImage& a = m.attachments[i];
             if (!Props(a.props))
                 return false;
-            BYTE fEmbedded;
-            if (!m_r.U8(fEmbedded))
+            BYTE kind;
+            if (!m_r.U8(kind))
                 return false;
-            if (fEmbedded > 1)
-                return m_r.Fail(DecodeError::BadValue);
-            if (fEmbedded) {
+            if (kind == kAttachEmbedded) {
                 a.embedded = std::make_unique<SMessageImage>();
                 if (!Message(*a.embedded, depth + 1))
                     return false;
+            } else if (kind == kAttachContent && m_version >= 2) {
+                if (!Content(a))
+                    return false;
+            } else if (kind != kAttachPlain) {
+                return m_r.Fail(DecodeError::BadValue);
             }
         }
         return true;
     }
 
+    bool Content(SAttachmentImage& a)
+    {
+        SContentRef ref;
+        BYTE cbName;
+        if (!m_r.U64(ref.cb) || !m_r.U8(cbName))
+            return false;
+        const BYTE* p = m_r.Take(cbName);
+        if (!p)
+            return false;
+        ref.name.assign(reinterpret_cast<const char*>(p), cbName);
+        // Sizes stay within a file offset; a name stands for one attachment's data only.
+        if (ref.cb > static_cast<ULONGLONG>(std::numeric_limits<std::int64_t>::max())
+            || !IsValidContentName(ref.name) || !m_names.insert(ref.name).second)
+            return m_r.Fail(DecodeError::BadReference);
+        for (ULONG tag : a.props.Tags())
+            if (IsAttachDataTag(tag))
+                return m_r.Fail(DecodeError::BadReference);
+        a.content = std::move(ref);
+        return true;
+    }
+
 private:
     Reader& m_r;
+    WORD m_version;
+    std::set<std::string> m_names; // content names seen so far
 };
 
 } // namespace
@@ -572,9 +627,11 @@ std::vector<BYTE> EncodeMessage(const SMessageImage& message)
 {
     Writer body;
     body.Message(message);
+    if (body.out.size() > std::numeric_limits<ULONG>::max())
+        return {};
     Writer w;
     w.Bytes(kMagic, 4);
-    w.U16(kMessageCodecVersion);
+    w.U16(HasContent(message) ? kMessageCodecVersion : 1);
     w.U16(0);
     w.U32(static_cast<ULONG>(body.out.size()));
     w.Bytes(body.out.data(), body.out.size());
@@ -606,7 +663,7 @@ DecodeError DecodeMessage(const BYTE* pb, size_t cb, SMessageImage& message)
     if (cbBody < cb - kHeaderSize)
         return DecodeError::TrailingBytes;
     Reader r(pb + kHeaderSize, cbBody);
-    Decoder d(r);
+    Decoder d(r, version);
     SMessageImage decoded;
     if (!d.Message(decoded, 0)) {
         return r.error == DecodeError::None ? DecodeError::Truncated : r.error;

@@ -1,4 +1,5 @@
-// Helpers over messages held in memory: plain value arrays, deep copies and typed access.
+// Helpers over messages held apart from a store: plain value arrays, deep copies, content
+// references and typed access.
 #include "mapi/postoffice/MessageImage.h"
 
 namespace tlv::postoffice {
@@ -37,6 +38,7 @@ HRESULT CopyImage(const SMessageImage& from, SMessageImage& to)
         SAttachmentImage& copy = to.attachments.back();
         if (HRESULT hr = CopyBag(a.props, copy.props); FAILED(hr))
             return hr;
+        copy.content = a.content;
         if (a.embedded) {
             copy.embedded = std::make_unique<SMessageImage>();
             if (HRESULT hr = CopyImage(*a.embedded, *copy.embedded); FAILED(hr))
@@ -44,6 +46,36 @@ HRESULT CopyImage(const SMessageImage& from, SMessageImage& to)
         }
     }
     return S_OK;
+}
+
+bool IsValidContentName(const std::string& name)
+{
+    if (name.size() != kContentNameLength)
+        return false;
+    for (char c : name)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
+void ChangeEachContent(SMessageImage& message, const std::function<void(SContentRef&)>& fn)
+{
+    for (SAttachmentImage& a : message.attachments) {
+        if (a.content)
+            fn(*a.content);
+        if (a.embedded)
+            ChangeEachContent(*a.embedded, fn);
+    }
+}
+
+void ForEachContent(const SMessageImage& message, const std::function<void(const SContentRef&)>& fn)
+{
+    for (const SAttachmentImage& a : message.attachments) {
+        if (a.content)
+            fn(*a.content);
+        if (a.embedded)
+            ForEachContent(*a.embedded, fn);
+    }
 }
 
 std::string BagString(const ::mapi::PropBag& bag, ULONG ulPropTag, const std::string& fallback)

@@ -1,11 +1,15 @@
-// A whole message held in memory apart from any store: its properties, its recipients and its
-// attachments (by value, or an embedded message of the same shape). The post office queues messages
-// in this form, serialized by MessageCodec.
+// A whole message held apart from any store: its properties, its recipients and its attachments
+// (by value, or an embedded message of the same shape). Large attachment data stays out of memory
+// as a reference to a file of the post office's content spool. The post office queues messages in
+// this form, serialized by MessageCodec.
 #pragma once
 
 #include "mapi/PropBag.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace tlv::postoffice {
@@ -18,10 +22,28 @@ struct SMessageImage {
     std::vector<SAttachmentImage> attachments;
 };
 
+// Content file names: kContentNameLength lowercase hexadecimal digits, so that a name read from a
+// queued message can never reach outside the spool folder.
+inline constexpr size_t kContentNameLength = 32;
+bool IsValidContentName(const std::string& name);
+
+// Attachment data kept in a file of the post office's content spool (ContentSpool.h) in place of
+// PR_ATTACH_DATA_BIN: the file's name there and the data's byte count.
+struct SContentRef {
+    std::string name;
+    ULONGLONG cb = 0;
+};
+
 struct SAttachmentImage {
     ::mapi::PropBag props;
     std::unique_ptr<SMessageImage> embedded; // set when PR_ATTACH_METHOD is ATTACH_EMBEDDED_MSG
+    std::optional<SContentRef> content; // set: the data is this spool file (props carry none)
 };
+
+// Calls fn with every content reference of the message and of its embedded messages.
+void ForEachContent(const SMessageImage& message, const std::function<void(const SContentRef&)>& fn);
+// The same, for fn to change them.
+void ChangeEachContent(SMessageImage& message, const std::function<void(SContentRef&)>& fn);
 
 // The values of a bag as a plain array for SetProps and ModifyRecipients. The values point into
 // the bag, which must outlive the array and stay unchanged while it is used.

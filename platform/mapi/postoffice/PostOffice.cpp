@@ -3,9 +3,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 
@@ -100,6 +102,36 @@ CREATE TABLE mailbox_owner(
         .code;
 }
 
+// Queue ids are never reused (a slow collector must not remove a newer message that got the id of
+// one it collected), and an entry carries the claim of the collector working on it.
+int MigrateQueueClaims(::mapi::sqlite::Database& db)
+{
+    return db
+        .Exec(R"sql(
+CREATE TABLE queue_v2(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    mailbox_id INTEGER NOT NULL REFERENCES mailbox(id),
+    submission_id BLOB NOT NULL,
+    queued INTEGER NOT NULL,
+    attempts INTEGER NOT NULL DEFAULT 0,
+    data BLOB NOT NULL,
+    claim_host TEXT,
+    claim_boot TEXT,
+    claim_pid INTEGER,
+    claim_start INTEGER,
+    claim_token BLOB,
+    claimed INTEGER,
+    store_seq INTEGER,
+    UNIQUE (mailbox_id, submission_id));
+INSERT INTO queue_v2(id, mailbox_id, submission_id, queued, attempts, data)
+    SELECT id, mailbox_id, submission_id, queued, attempts, data FROM queue;
+DROP TABLE queue;
+ALTER TABLE queue_v2 RENAME TO queue;
+CREATE INDEX queue_by_mailbox ON queue(mailbox_id, attempts, id);
+)sql")
+        .code;
+}
+
 // The steps from one schema to the next, in order: a file of version v runs every step whose
 // toVersion is above v, all in one transaction with the new user_version.
 struct SMigration {
@@ -108,6 +140,7 @@ struct SMigration {
 };
 const SMigration s_aMigrations[] = {
     { 2, MigrateMailboxOwners },
+    { 2, MigrateQueueClaims },
 };
 
 // Runs the steps a file of fromVersion needs and records the current version; inside the
@@ -279,6 +312,11 @@ PoStatus CPostOffice::OpenDb(const std::string& folder, bool fCreate, const SOpe
     return {};
 }
 
+void CPostOffice::SetBusyTimeout(int ms)
+{
+    sqlite3_busy_timeout(m_db.handle(), ms);
+}
+
 PoStatus CPostOffice::Create(const std::string& folder, const std::string& name, const std::string& domain,
     std::unique_ptr<CPostOffice>& po, const SOpenOptions& options)
 {
@@ -305,9 +343,11 @@ PoStatus CPostOffice::Create(const std::string& folder, const std::string& name,
         if (!tx.Status().ok())
             return p->Failure(tx.Status().code, "The post office cannot be made");
         // Another process may have made it between the check above and the lock.
-        auto count = p->m_db.Prepare("SELECT count(*) FROM sqlite_master");
-        if (count->Step() && count->Int(0) != 0)
-            return { PoError::Exists, "A post office exists already in " + folder + "." };
+        {
+            auto count = p->m_db.Prepare("SELECT count(*) FROM sqlite_master");
+            if (count->Step() && count->Int(0) != 0)
+                return { PoError::Exists, "A post office exists already in " + folder + "." };
+        }
         rc = p->m_db.Exec(kSchema).code;
         if (rc == SQLITE_OK)
             rc = p->m_db.Exec(("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str()).code;
@@ -701,31 +741,140 @@ PoStatus CPostOffice::PeekQueue(std::int64_t mailboxId, size_t cMax, std::vector
     return {};
 }
 
-PoStatus CPostOffice::MarkCollecting(std::int64_t queueId)
+PoStatus CPostOffice::ClaimNext(std::int64_t mailboxId, std::int64_t storeSeq, SQueuedMessage& message,
+    ClaimResult& result, const std::vector<std::int64_t>& skip)
 {
-    auto upd = m_db.Prepare("UPDATE queue SET attempts = attempts + 1 WHERE id = ?1");
-    upd->Bind(1, queueId);
+    auto skipped = [&skip](std::int64_t id) { return std::find(skip.begin(), skip.end(), id) != skip.end(); };
+    result = ClaimResult::Empty;
+    message = {};
+    const SClaimer me = m_token.Claimer();
+    const std::int64_t now = Now();
+    struct Candidate {
+        std::int64_t id = 0;
+        int attempts = 0;
+        std::int64_t storeSeq = 0;
+    };
+    std::optional<Candidate> chosen;
+    {
+        // An empty queue, the common case of a look at the mailbox, needs no write lock.
+        auto any = m_db.Prepare("SELECT 1 FROM queue WHERE mailbox_id = ?1 LIMIT 1");
+        any->Bind(1, mailboxId);
+        if (!any->Step()) {
+            if (!any->Status().ok())
+                return Failure(any->Status().code, "The queue cannot be read");
+            return {};
+        }
+    }
+    Transaction tx(m_db);
+    if (!tx.Status().ok())
+        return Failure(tx.Status().code, "The queue cannot be changed");
+    auto read = [](const Statement& q) {
+        return Candidate { q.Int(0), static_cast<int>(q.Int(1)), q.IsNull(2) ? 0 : q.Int(2) };
+    };
+    {
+        auto q = m_db.Prepare("SELECT id, attempts, store_seq FROM queue WHERE mailbox_id = ?1 "
+                              "AND claim_token IS NULL ORDER BY attempts, id LIMIT ?2");
+        q->Bind(1, mailboxId).Bind(2, static_cast<std::int64_t>(skip.size() + 1));
+        while (!chosen && q->Step())
+            if (!skipped(q->Int(0)))
+                chosen = read(*q);
+        if (!q->Status().ok())
+            return Failure(q->Status().code, "The queue cannot be read");
+    }
+    if (!chosen) {
+        // Claimed ones: a claim of a claimer that is gone is void.
+        auto q = m_db.Prepare(
+            "SELECT id, attempts, store_seq, claim_host, claim_boot, claim_pid, claim_start, claim_token, "
+            "claimed FROM queue WHERE mailbox_id = ?1 AND claim_token IS NOT NULL ORDER BY attempts, id");
+        q->Bind(1, mailboxId);
+        while (q->Step()) {
+            result = ClaimResult::AllClaimed;
+            SClaimer c { q->Text(3), q->Text(4), q->Int(5), q->Int(6), q->BlobCopy(7) };
+            // This object's own claim is one whose removal failed: it is taken again.
+            if (skipped(q->Int(0)))
+                continue;
+            if (c.token == m_token.Token() || !ClaimerAlive(c, q->Int(8), now)) {
+                chosen = read(*q);
+                break;
+            }
+        }
+        if (!q->Status().ok())
+            return Failure(q->Status().code, "The queue cannot be read");
+    }
+    if (!chosen)
+        return {};
+    auto upd = m_db.Prepare(
+        "UPDATE queue SET claim_host = ?2, claim_boot = ?3, claim_pid = ?4, claim_start = ?5, claim_token = "
+        "?6, "
+        "claimed = ?7, attempts = attempts + 1, "
+        "store_seq = CASE WHEN store_seq IS NULL AND ?8 > 0 THEN ?8 ELSE store_seq END WHERE id = ?1");
+    upd->Bind(1, chosen->id)
+        .BindText(2, me.host)
+        .BindText(3, me.boot)
+        .Bind(4, me.pid)
+        .Bind(5, me.start)
+        .BindBlob(6, me.token)
+        .Bind(7, now)
+        .Bind(8, storeSeq);
+    if (!upd->Run().ok())
+        return Failure(upd->Status().code, "The queue cannot be changed");
+    if (int rc = tx.Commit().code; rc != SQLITE_OK)
+        return Failure(rc, "The queue cannot be changed");
+
+    // The claim keeps the row as it is until this object lets it go.
+    auto q = m_db.Prepare("SELECT mailbox_id, submission_id, queued, data FROM queue WHERE id = ?1");
+    q->Bind(1, chosen->id);
+    if (!q->Step()) {
+        PoStatus st
+            = Failure(q->Status().ok() ? SQLITE_CORRUPT : q->Status().code, "The queue cannot be read");
+        q->Reset();
+        ReleaseClaim(chosen->id);
+        return st;
+    }
+    message.id = chosen->id;
+    message.mailboxId = q->Int(0);
+    message.submissionId = q->BlobCopy(1);
+    message.queued = q->Int(2);
+    message.attempts = chosen->attempts;
+    message.storeSeq = chosen->storeSeq;
+    message.data = q->BlobCopy(3);
+    result = ClaimResult::Claimed;
+    return {};
+}
+
+PoStatus CPostOffice::ReleaseClaim(std::int64_t queueId)
+{
+    auto upd = m_db.Prepare("UPDATE queue SET claim_host = NULL, claim_boot = NULL, claim_pid = NULL, "
+                            "claim_start = NULL, claim_token = NULL, claimed = NULL "
+                            "WHERE id = ?1 AND claim_token = ?2");
+    upd->Bind(1, queueId).BindBlob(2, m_token.Token());
     if (!upd->Run().ok())
         return Failure(upd->Status().code, "The queue cannot be changed");
     return {};
 }
 
-PoStatus CPostOffice::Dequeue(std::int64_t queueId)
+PoStatus CPostOffice::Dequeue(std::int64_t queueId, bool* pfRemoved)
 {
+    if (pfRemoved)
+        *pfRemoved = false;
     Transaction tx(m_db);
     if (!tx.Status().ok())
         return Failure(tx.Status().code, "The message cannot be removed from the queue");
-    auto keep = m_db.Prepare("INSERT OR REPLACE INTO collected(mailbox_id, submission_id, collected) "
-                             "SELECT mailbox_id, submission_id, ?2 FROM queue WHERE id = ?1");
-    keep->Bind(1, queueId).Bind(2, Now());
+    auto keep
+        = m_db.Prepare("INSERT OR REPLACE INTO collected(mailbox_id, submission_id, collected) "
+                       "SELECT mailbox_id, submission_id, ?2 FROM queue WHERE id = ?1 AND claim_token = ?3");
+    keep->Bind(1, queueId).Bind(2, Now()).BindBlob(3, m_token.Token());
     if (!keep->Run().ok())
         return Failure(keep->Status().code, "The message cannot be removed from the queue");
-    auto del = m_db.Prepare("DELETE FROM queue WHERE id = ?1");
-    del->Bind(1, queueId);
+    auto del = m_db.Prepare("DELETE FROM queue WHERE id = ?1 AND claim_token = ?2");
+    del->Bind(1, queueId).BindBlob(2, m_token.Token());
     if (!del->Run().ok())
         return Failure(del->Status().code, "The message cannot be removed from the queue");
+    bool removed = m_db.Changes() > 0;
     if (int rc = tx.Commit().code; rc != SQLITE_OK)
         return Failure(rc, "The message cannot be removed from the queue");
+    if (pfRemoved)
+        *pfRemoved = removed;
     return {};
 }
 

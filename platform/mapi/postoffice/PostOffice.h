@@ -5,6 +5,7 @@
 #pragma once
 
 #include "mapi/detail/Sqlite.h"
+#include "mapi/postoffice/Claimer.h"
 
 #include <array>
 #include <cstdint>
@@ -63,7 +64,10 @@ struct SQueuedMessage {
     std::int64_t mailboxId = 0;
     std::vector<std::uint8_t> submissionId;
     std::int64_t queued = 0; // seconds since 1970 (UTC)
-    int attempts = 0; // collections that began with this message and did not finish
+    int attempts = 0; // collections that began with this message before this one
+    // The collecting store's change sequence before the first collection began (0: unknown): a
+    // copy saved by a collection that ended before the queue learnt of it is newer than that.
+    std::int64_t storeSeq = 0;
     std::vector<std::uint8_t> data; // the message in MessageCodec form
 };
 
@@ -74,7 +78,7 @@ struct SDelivery {
     std::vector<std::uint8_t> data;
 };
 
-// Version 2 adds the owners of mailboxes.
+// Version 2 adds the owners of mailboxes, and claims on queued messages with ids never reused.
 inline constexpr int kPostOfficeSchemaVersion = 2;
 // "TLVP" in the database header marks a post office.
 inline constexpr int kPostOfficeApplicationId = 0x544C5650;
@@ -84,6 +88,13 @@ using PoUid = std::array<std::uint8_t, 16>;
 
 struct SOpenOptions {
     int busyTimeoutMs = 10000; // how long a call waits for another process's lock
+};
+
+// What a claim attempt found.
+enum class ClaimResult {
+    Claimed, // the message is this post office object's to collect
+    Empty, // nothing queued for the mailbox
+    AllClaimed, // every queued message is being collected by a live claimer
 };
 
 // Name rules. Mailbox names: 1 to 64 letters, digits, '.', '-' and '_', starting with a letter or
@@ -149,12 +160,25 @@ public:
     // out messages: up to cMax of the mailbox's queued messages, oldest first among those tried
     // least often (so one message that cannot be collected does not hold up the others).
     PoStatus PeekQueue(std::int64_t mailboxId, size_t cMax, std::vector<SQueuedMessage>& messages);
-    // Records that a collection of the message begins (so a later one knows to look for a copy
-    // saved before a crash).
-    PoStatus MarkCollecting(std::int64_t queueId);
-    // Removes a queued message and remembers its submission id as collected; removing one already
-    // gone is not an error.
-    PoStatus Dequeue(std::int64_t queueId);
+    // Claims the first of the mailbox's queued messages (in PeekQueue's order) that nobody alive
+    // is collecting, for this object, in one transaction: a claim left by a dead claimer is void,
+    // and one of this object's own (a removal that failed) is taken again.
+    // The claim counts as an attempt; storeSeq (the collecting store's change sequence now) is
+    // kept from the first attempt on. Queue ids are never reused; the ids in skip are passed over.
+    // out message: the claimed one (attempts and storeSeq as they were before this claim), out
+    // result: what was found.
+    PoStatus ClaimNext(std::int64_t mailboxId, std::int64_t storeSeq, SQueuedMessage& message,
+        ClaimResult& result, const std::vector<std::int64_t>& skip = {});
+    // Gives up this object's claim on a message (its collection failed before the store kept it).
+    PoStatus ReleaseClaim(std::int64_t queueId);
+    // Removes a message this object has claimed and remembers its submission id as collected;
+    // one already gone, or claimed by another, is left alone and is not an error. out *pfRemoved
+    // (optional): whether this call removed it.
+    PoStatus Dequeue(std::int64_t queueId, bool* pfRemoved = nullptr);
+    // How long later calls wait for another process's lock (0: they fail with Locked at once).
+    void SetBusyTimeout(int ms);
+    // The claimer this object's claims name.
+    SClaimer Claimer() const { return m_token.Claimer(); }
     PoStatus QueueLength(std::int64_t mailboxId, std::int64_t& count);
 
 private:
@@ -169,6 +193,7 @@ private:
     std::string m_strDomain;
     PoUid m_uid {};
     ::mapi::sqlite::Database m_db;
+    CClaimToken m_token;
 };
 
 } // namespace tlv::postoffice

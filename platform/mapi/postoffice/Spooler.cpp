@@ -3,6 +3,7 @@
 
 #include "mapi/abook/AbEntryIds.h"
 #include "mapi/abook/OneOff.h"
+#include "mapi/postoffice/ContentSpool.h"
 #include "mapi/postoffice/MessageCodec.h"
 #include "mapi/postoffice/StoreImage.h"
 #include "mapi/postoffice/TransportProps.h"
@@ -14,6 +15,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <string_view>
@@ -25,15 +27,19 @@ using ::mapi::Diagnostic;
 namespace {
 
 std::atomic<long long> g_idleIntervalMs { 2000 };
+std::atomic<long long> g_lockWaitMs { 0 };
+std::atomic<long long> g_retryFirstMs { 1000 };
+std::atomic<long long> g_retryCapMs { 300000 };
+// A post office busy with another process is tried again soon: these delays double from the
+// first to the cap, without counting as a refusal.
+constexpr long long kBusyFirstMs = 20;
+constexpr long long kBusyCapMs = 2000;
 
 CSpooler::QueuedHook& QueuedHookRef()
 {
     static CSpooler::QueuedHook hook;
     return hook;
 }
-
-// The biggest file a by-reference attachment may bring into a message.
-constexpr std::uintmax_t kMaxAttachmentFile = 256u * 1024u * 1024u;
 
 using detail::Buffer;
 using detail::Ref;
@@ -107,33 +113,6 @@ std::string FileName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Reads a whole file; false with a reason in words.
-bool ReadWholeFile(const std::string& path, std::vector<BYTE>& out, std::string& why)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = std::strerror(errno);
-        return false;
-    }
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0) {
-        why = "it cannot be read";
-        return false;
-    }
-    if (static_cast<std::uintmax_t>(size) > kMaxAttachmentFile) {
-        why = "it is larger than the post office accepts";
-        return false;
-    }
-    in.seekg(0, std::ios::beg);
-    out.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
-        why = "reading it failed";
-        return false;
-    }
-    return true;
-}
-
 void SetPartyProps(::mapi::PropBag& bag, ULONG name, ULONG entryId, ULONG addrType, ULONG email,
     ULONG searchKey, const SParty& p)
 {
@@ -152,6 +131,32 @@ void CSpooler::SetIdleInterval(std::chrono::milliseconds interval)
     g_idleIntervalMs = interval.count();
 }
 
+void CSpooler::SetLockWait(std::chrono::milliseconds wait)
+{
+    g_lockWaitMs = wait.count();
+}
+
+std::chrono::milliseconds CSpooler::LockWait()
+{
+    return std::chrono::milliseconds(g_lockWaitMs.load());
+}
+
+void CSpooler::SetRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds cap)
+{
+    g_retryFirstMs = first.count();
+    g_retryCapMs = cap.count();
+}
+
+std::chrono::steady_clock::duration CSpooler::RetryDelay(int failures, bool busy) const
+{
+    long long first = busy ? kBusyFirstMs : g_retryFirstMs.load();
+    long long cap = busy ? kBusyCapMs : g_retryCapMs.load();
+    long long ms = first;
+    for (int i = 1; i < failures && ms < cap; ++i)
+        ms *= 2;
+    return std::chrono::milliseconds(std::min(ms, cap));
+}
+
 void CSpooler::SetQueuedHook(QueuedHook hook)
 {
     QueuedHookRef() = std::move(hook);
@@ -165,6 +170,12 @@ void CSpooler::MailQueued(const PoUid& uid, std::int64_t mailboxId)
 
 PoStatus CSpooler::Enqueue(const std::vector<SDelivery>& deliveries)
 {
+    // A copy that could not be put in the post office's form (its spool files not made, or too
+    // large) has no bytes; nothing is queued without it.
+    for (const SDelivery& d : deliveries)
+        if (d.data.empty())
+            return { PoError::Io,
+                "a message cannot be made ready for the post office (" + m_po->Folder() + ")" };
     PoStatus st = m_po->Enqueue(deliveries);
     if (st && QueuedHookRef()) {
         std::vector<std::int64_t> mailboxes;
@@ -279,7 +290,100 @@ void CSpooler::Submitted(ULONG cbEntryID, LPENTRYID lpEntryID)
 {
     m_retryAt = {};
     const BYTE* pb = reinterpret_cast<const BYTE*>(lpEntryID);
-    m_submissions.push_back({ std::vector<BYTE>(pb, pb + cbEntryID), FileTimeNow() });
+    PendingSubmission p;
+    p.entryId.assign(pb, pb + cbEntryID);
+    p.submitTime = FileTimeNow();
+    m_submissions.push_back(std::move(p));
+}
+
+HRESULT CSpooler::StampSubmission(IMessage* lpMessage, ::mapi::PropBag& stamp)
+{
+    if (m_fLoggedOff)
+        return MAPI_E_END_OF_SESSION;
+    SizedSPropTagArray(3, tags) = { 3, { PR_MESSAGE_SUBMISSION_ID, PR_MESSAGE_FLAGS, PR_MESSAGE_CLASS } };
+    ULONG cValues = 0;
+    LPSPropValue lpProps = nullptr;
+    HRESULT hr = lpMessage->GetProps(LPSPROPTAGARRAY_OF(tags), 0, &cValues, &lpProps);
+    if (FAILED(hr))
+        return hr;
+    std::unique_ptr<SPropValue, Buffer> props(lpProps);
+    std::vector<BYTE> id;
+    if (lpProps[0].ulPropTag == PR_MESSAGE_SUBMISSION_ID)
+        id.assign(lpProps[0].Value.bin.lpb, lpProps[0].Value.bin.lpb + lpProps[0].Value.bin.cb);
+    ULONG flags = lpProps[1].ulPropTag == PR_MESSAGE_FLAGS ? static_cast<ULONG>(lpProps[1].Value.l) : 0;
+    FILETIME now = FileTimeNow();
+    // A message still unsent keeps the id of a submission cut short; one sent before and submitted
+    // again is a new submission.
+    if (id.empty() || !(flags & MSGFLAG_UNSENT)) {
+        id = NewSubmissionId();
+        BagSetBinary(stamp, PR_MESSAGE_SUBMISSION_ID, id);
+        BagSetString(stamp, PR_INTERNET_MESSAGE_ID, "<" + Hex(id) + "@" + m_po->Domain() + ">");
+    }
+    BagSetTime(stamp, PR_CLIENT_SUBMIT_TIME, now);
+    BagSetTime(stamp, PR_PROVIDER_SUBMIT_TIME, now);
+    // The sender, and the one it is sent for, are always this session's mailbox, whatever the
+    // message claimed: the post office has no delegation, so nobody may send as somebody else.
+    SParty self = SelfParty();
+    SetPartyProps(stamp, PR_SENDER_NAME, PR_SENDER_ENTRYID, PR_SENDER_ADDRTYPE, PR_SENDER_EMAIL_ADDRESS,
+        PR_SENDER_SEARCH_KEY, self);
+    SetPartyProps(stamp, PR_SENT_REPRESENTING_NAME, PR_SENT_REPRESENTING_ENTRYID,
+        PR_SENT_REPRESENTING_ADDRTYPE, PR_SENT_REPRESENTING_EMAIL_ADDRESS, PR_SENT_REPRESENTING_SEARCH_KEY,
+        self);
+    if (lpProps[2].ulPropTag != PR_MESSAGE_CLASS)
+        BagSetString(stamp, PR_MESSAGE_CLASS, "IPM.Note");
+    BagSetBinary(
+        stamp, PR_TLV_SUBMITTER, EncodeClaim(m_po->Claimer(), static_cast<std::int64_t>(std::time(nullptr))));
+    return S_OK;
+}
+
+bool CSpooler::IsMine(const std::vector<BYTE>& claim) const
+{
+    SClaimer c;
+    std::int64_t at = 0;
+    return DecodeClaim(claim.data(), claim.size(), c, at) && c == m_po->Claimer();
+}
+
+// Takes over a submission whose submitter is gone (or that none claimed); false when another
+// live spooler is sending it or took it over first.
+bool CSpooler::TakeOver(IMessage* lpMessage, const std::vector<BYTE>& claim)
+{
+    std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    SClaimer c;
+    std::int64_t at = 0;
+    if (!claim.empty() && DecodeClaim(claim.data(), claim.size(), c, at) && ClaimerAlive(c, at, now))
+        return false;
+    std::vector<BYTE> mine = EncodeClaim(m_po->Claimer(), now);
+    SBinary expected { static_cast<ULONG>(claim.size()), const_cast<BYTE*>(claim.data()) };
+    SBinary next { static_cast<ULONG>(mine.size()), mine.data() };
+    return tlv::mapi::store::HrClaimSubmission(lpMessage, PR_TLV_SUBMITTER, expected, next) == S_OK;
+}
+
+HRESULT CSpooler::Withdraw(ULONG cbEntryID, LPENTRYID lpEntryID)
+{
+    const BYTE* pb = reinterpret_cast<const BYTE*>(lpEntryID);
+    std::vector<BYTE> eid(pb, pb + cbEntryID);
+    auto it = std::find_if(m_submissions.begin(), m_submissions.end(),
+        [&](const PendingSubmission& p) { return p.entryId == eid; });
+    if (it != m_submissions.end() && it->queued)
+        return MAPI_E_UNABLE_TO_ABORT;
+    ULONG ulType = 0;
+    LPUNKNOWN lpUnk = nullptr;
+    HRESULT hr = m_pStore->OpenEntry(cbEntryID, lpEntryID, nullptr, MAPI_MODIFY, &ulType, &lpUnk);
+    if (FAILED(hr))
+        return hr;
+    Ref<IMessage> message(static_cast<IMessage*>(lpUnk));
+    if (ulType != MAPI_MESSAGE)
+        return MAPI_E_INVALID_ENTRYID;
+    // Only this spooler's own submission: another's may be in the post office already.
+    if (!IsMine(BinaryProp(message.get(), PR_TLV_SUBMITTER)))
+        return MAPI_E_UNABLE_TO_ABORT;
+    hr = tlv::mapi::store::HrFinishSubmission(
+        message.get(), MSGFLAG_SUBMIT, tlv::mapi::store::SubmissionEnd::Delete);
+    if (FAILED(hr))
+        return hr;
+    if (it != m_submissions.end())
+        m_submissions.erase(it);
+    return S_OK;
 }
 
 void CSpooler::FirstRead(IMessage* lpMessage)
@@ -289,7 +393,7 @@ void CSpooler::FirstRead(IMessage* lpMessage)
     r.when = FileTimeNow();
     r.entryId = BinaryProp(lpMessage, PR_ENTRYID);
     ULONG flags = 0;
-    if (FAILED(HrReadMessageImage(lpMessage, r.original, &flags)))
+    if (FAILED(HrReadMessageImage(lpMessage, r.original, &flags, AttachmentData::Omitted)))
         return;
     // Only a message delivered here, whose receipt is still owed, gets one.
     if (!(flags & MSGFLAG_RN_PENDING) || !r.original.props.Find(PR_MESSAGE_DELIVERY_TIME))
@@ -303,7 +407,7 @@ void CSpooler::DeletedUnread(IMessage* lpMessage)
     r.kind = ReportKind::NonReceipt;
     r.when = FileTimeNow();
     ULONG flags = 0;
-    if (FAILED(HrReadMessageImage(lpMessage, r.original, &flags)))
+    if (FAILED(HrReadMessageImage(lpMessage, r.original, &flags, AttachmentData::Omitted)))
         return;
     if (!(flags & MSGFLAG_NRN_PENDING) || !r.original.props.Find(PR_MESSAGE_DELIVERY_TIME))
         return;
@@ -313,7 +417,8 @@ void CSpooler::DeletedUnread(IMessage* lpMessage)
 bool CSpooler::Busy() const
 {
     bool submitting = !m_submissions.empty() && std::chrono::steady_clock::now() >= m_retryAt;
-    return submitting || !m_receiptQueue.empty() || m_fCollectPending || !m_fScanned;
+    bool receipts = !m_receiptQueue.empty() && std::chrono::steady_clock::now() >= m_receiptRetryAt;
+    return submitting || receipts || m_fCollectPending || !m_fScanned;
 }
 
 void CSpooler::Flush()
@@ -333,16 +438,29 @@ void CSpooler::Pump()
 {
     if (m_fLoggedOff || FAILED(EnsureStore()))
         return;
-    if (!m_fScanned) {
+    // The store is shared with other processes too: the pump's calls on it wait no longer than
+    // those on the post office.
+    struct StoreWait {
+        IMsgStore* store;
+        explicit StoreWait(IMsgStore* s)
+            : store(s)
+        {
+            tlv::mapi::store::HrSetStoreLockWait(store, static_cast<int>(g_lockWaitMs.load()));
+        }
+        ~StoreWait() { tlv::mapi::store::HrSetStoreLockWait(store, -1); }
+    } wait(m_pStore);
+    auto now = std::chrono::steady_clock::now();
+    // Looked at again now and then: a submission whose sender has died since is taken over.
+    if (!m_fScanned || (m_submissions.empty() && now >= m_nextScan)) {
         m_fScanned = true;
+        m_nextScan = now + 5 * std::chrono::milliseconds(g_idleIntervalMs.load());
         ScanOutbox();
     }
-    auto now = std::chrono::steady_clock::now();
     if (!m_submissions.empty() && now >= m_retryAt) {
         SubmitOne();
         return;
     }
-    if (!m_receiptQueue.empty()) {
+    if (!m_receiptQueue.empty() && now >= m_receiptRetryAt) {
         ReceiptOne();
         return;
     }
@@ -350,7 +468,7 @@ void CSpooler::Pump()
         return;
     m_fCollectPending = CollectOne();
     if (!m_fCollectPending)
-        m_nextPoll = now + std::chrono::milliseconds(g_idleIntervalMs.load());
+        m_nextPoll = std::max(m_nextPoll, now + std::chrono::milliseconds(g_idleIntervalMs.load()));
 }
 
 // Messages left submitted by an earlier run (a crash, or a logoff before the spooler ran).
@@ -367,11 +485,12 @@ void CSpooler::ScanOutbox()
     if (FAILED(folder->GetContentsTable(0, &lpTable)))
         return;
     Ref<IMAPITable> table(lpTable);
-    SizedSPropTagArray(2, cols) = { 2, { PR_ENTRYID, PR_MESSAGE_FLAGS } };
+    SizedSPropTagArray(3, cols) = { 3, { PR_ENTRYID, PR_MESSAGE_FLAGS, PR_TLV_SUBMITTER } };
     LPSRowSet lpRows = nullptr;
     if (FAILED(HrQueryAllRows(table.get(), LPSPROPTAGARRAY_OF(cols), nullptr, nullptr, 0, &lpRows)))
         return;
     std::unique_ptr<SRowSet, void (*)(LPSRowSet)> rows(lpRows, FreeProws);
+    std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
     for (ULONG i = 0; i < rows->cRows; ++i) {
         const SPropValue* p = rows->aRow[i].lpProps;
         if (p[0].ulPropTag != PR_ENTRYID || p[1].ulPropTag != PR_MESSAGE_FLAGS
@@ -381,8 +500,18 @@ void CSpooler::ScanOutbox()
         bool known = false;
         for (const auto& s : m_submissions)
             known = known || s.entryId == eid;
-        if (!known)
-            m_submissions.push_back({ std::move(eid), FileTimeNow() });
+        if (known)
+            continue;
+        // Another live spooler's submission is its own; SubmitOne takes over the others.
+        SClaimer c;
+        std::int64_t at = 0;
+        if (p[2].ulPropTag == PR_TLV_SUBMITTER && DecodeClaim(p[2].Value.bin.lpb, p[2].Value.bin.cb, c, at)
+            && !(c == m_po->Claimer()) && ClaimerAlive(c, at, now))
+            continue;
+        PendingSubmission s;
+        s.entryId = std::move(eid);
+        s.submitTime = FileTimeNow();
+        m_submissions.push_back(std::move(s));
     }
 }
 
@@ -402,42 +531,6 @@ HRESULT CSpooler::OpenFolder(const std::vector<BYTE>& entryId, IMAPIFolder** lpp
     }
     *lppFolder = static_cast<IMAPIFolder*>(lpUnk);
     return S_OK;
-}
-
-HRESULT CSpooler::Stamp(IMessage* lpMessage, ULONG ulFlags, SMessageImage& image, const PendingSubmission& p)
-{
-    ::mapi::PropBag stamp;
-    FILETIME now = FileTimeNow();
-    std::vector<BYTE> id = BagBinary(image.props, PR_MESSAGE_SUBMISSION_ID);
-    // A message still unsent keeps the id of a submission cut short; one sent before and submitted
-    // again is a new submission.
-    bool fresh = id.empty() || !(ulFlags & MSGFLAG_UNSENT);
-    if (fresh) {
-        id = NewSubmissionId();
-        BagSetBinary(stamp, PR_MESSAGE_SUBMISSION_ID, id);
-        BagSetString(stamp, PR_INTERNET_MESSAGE_ID, "<" + Hex(id) + "@" + m_po->Domain() + ">");
-        BagSetTime(stamp, PR_CLIENT_SUBMIT_TIME, p.submitTime);
-        BagSetTime(stamp, PR_PROVIDER_SUBMIT_TIME, now);
-    }
-    // The sender, and the one it is sent for, are always this session's mailbox, whatever the
-    // message claimed: the post office has no delegation, so nobody may send as somebody else.
-    SParty self = SelfParty();
-    SetPartyProps(stamp, PR_SENDER_NAME, PR_SENDER_ENTRYID, PR_SENDER_ADDRTYPE, PR_SENDER_EMAIL_ADDRESS,
-        PR_SENDER_SEARCH_KEY, self);
-    SetPartyProps(stamp, PR_SENT_REPRESENTING_NAME, PR_SENT_REPRESENTING_ENTRYID,
-        PR_SENT_REPRESENTING_ADDRTYPE, PR_SENT_REPRESENTING_EMAIL_ADDRESS, PR_SENT_REPRESENTING_SEARCH_KEY,
-        self);
-    if (!image.props.Find(PR_MESSAGE_CLASS))
-        BagSetString(stamp, PR_MESSAGE_CLASS, "IPM.Note");
-    std::vector<SPropValue> values = ShallowValues(stamp);
-    for (const SPropValue& v : values)
-        image.props.Set(v);
-    // Recorded on the message before anything is queued, so a submission repeated after a crash
-    // keeps its id and the post office queues it once.
-    HRESULT hr = lpMessage->SetProps(static_cast<ULONG>(values.size()), values.data(), nullptr);
-    if (SUCCEEDED(hr))
-        hr = lpMessage->SaveChanges(KEEP_OPEN_READWRITE);
-    return hr;
 }
 
 void CSpooler::RouteAddress(const ::mapi::PropBag& recipient, const std::string& addrType,
@@ -605,7 +698,7 @@ void CSpooler::RouteRecipients(const SMessageImage& image, std::vector<Route>& r
         RouteOne(rcpt, 0, seen, routes);
 }
 
-bool CSpooler::ResolveByRef(SMessageImage& image, std::string& why)
+bool CSpooler::ResolveByRef(SMessageImage& image, std::string& why, CContentBatch& content)
 {
     for (SAttachmentImage& a : image.attachments) {
         LONG method = BagLong(a.props, PR_ATTACH_METHOD, ATTACH_BY_VALUE);
@@ -614,18 +707,20 @@ bool CSpooler::ResolveByRef(SMessageImage& image, std::string& why)
             && method != static_cast<LONG>(ATTACH_BY_REF_ONLY))
             continue;
         std::string path = BagString(a.props, PR_ATTACH_PATHNAME);
-        std::vector<BYTE> data;
+        SContentRef ref;
         std::string reason;
         if (path.empty()) {
             why = "An attachment refers to a file but names none.";
             return false;
         }
-        if (!ReadWholeFile(path, data, reason)) {
+        if (FAILED(content.Spool().AddFile(path, ref, reason))) {
             why = "The attached file " + path + " could not be read: " + reason + ".";
             return false;
         }
+        content.Added(ref);
         BagSetLong(a.props, PR_ATTACH_METHOD, ATTACH_BY_VALUE);
-        BagSetBinary(a.props, PR_ATTACH_DATA_BIN, data);
+        a.props.Delete(PR_ATTACH_DATA_BIN);
+        a.content = ref;
         if (!a.props.Find(PR_ATTACH_FILENAME))
             BagSetString(a.props, PR_ATTACH_FILENAME, FileName(path));
         if (!a.props.Find(PR_ATTACH_LONG_FILENAME))
@@ -650,11 +745,37 @@ bool CSpooler::SubmitOne()
         return false;
     SMessageImage image;
     ULONG flags = 0;
-    if (FAILED(HrReadMessageImage(message.get(), image, &flags)) || !(flags & MSGFLAG_SUBMIT))
+    CContentBatch content(*m_po);
+    HRESULT hrRead = HrReadMessageImage(message.get(), image, &flags, AttachmentData::Spooled, &content);
+    if (FAILED(hrRead))
+        Diagnostic("Post office: a submitted message cannot be read whole; it stays in the outbox");
+    if (FAILED(hrRead) || !(flags & MSGFLAG_SUBMIT))
         return false;
-    if (FAILED(Stamp(message.get(), flags, image, p))) {
-        Diagnostic("Post office: a submitted message could not be stamped; it stays in the outbox");
-        return false;
+    // Another live spooler's submission is left to it; a dead one's is taken over, once.
+    if (std::vector<BYTE> claim = BagBinary(image.props, PR_TLV_SUBMITTER); !IsMine(claim)) {
+        if (!TakeOver(message.get(), claim))
+            return false;
+    }
+    if (p.queued) {
+        if (FAILED(AfterSubmission(message.get(), flags, image)))
+            SubmitFailed(std::move(p), { PoError::Io, "the sent message could not be put away" });
+        return true;
+    }
+    if (BagBinary(image.props, PR_MESSAGE_SUBMISSION_ID).empty()) {
+        // Submitted by a version that stamped later: stamped now, by the claim's holder only.
+        ::mapi::PropBag stamp;
+        HRESULT hr = StampSubmission(message.get(), stamp);
+        std::vector<SPropValue> values = ShallowValues(stamp);
+        if (SUCCEEDED(hr))
+            hr = message->SetProps(static_cast<ULONG>(values.size()), values.data(), nullptr);
+        if (SUCCEEDED(hr))
+            hr = message->SaveChanges(KEEP_OPEN_READWRITE);
+        if (FAILED(hr)) {
+            Diagnostic("Post office: a submitted message could not be stamped; it stays in the outbox");
+            return false;
+        }
+        for (const SPropValue& v : values)
+            image.props.Set(v);
     }
     std::vector<BYTE> subId = BagBinary(image.props, PR_MESSAGE_SUBMISSION_ID);
 
@@ -663,7 +784,7 @@ bool CSpooler::SubmitOne()
     std::string attachWhy;
     SMessageImage outgoing;
     CopyImage(image, outgoing);
-    if (!ResolveByRef(outgoing, attachWhy)) {
+    if (!ResolveByRef(outgoing, attachWhy, content) || !LimitToTheQueue(outgoing, image, attachWhy)) {
         for (Route& r : routes) {
             if (r.mailboxId == 0)
                 continue;
@@ -674,7 +795,7 @@ bool CSpooler::SubmitOne()
         }
     }
     // Sending-side only properties do not travel.
-    for (ULONG tag : { PR_SENTMAIL_ENTRYID, PR_DELETE_AFTER_SUBMIT })
+    for (ULONG tag : { PR_SENTMAIL_ENTRYID, PR_DELETE_AFTER_SUBMIT, PR_TLV_SUBMITTER })
         outgoing.props.Delete(tag);
 
     std::vector<SDelivery> deliveries;
@@ -696,7 +817,7 @@ bool CSpooler::SubmitOne()
                 kept.push_back(std::move(rcpt));
         }
         copy.recipients = std::move(kept);
-        deliveries.push_back({ r.mailboxId, subId, EncodeMessage(copy) });
+        deliveries.push_back({ r.mailboxId, subId, content.Encode(copy) });
     }
 
     // Reports go to this session's own mailbox: the sender of every message it submits.
@@ -723,54 +844,139 @@ bool CSpooler::SubmitOne()
         std::vector<BYTE> rid = ReportSubmissionId(subId, kind, n);
         BagSetBinary(report.props, PR_MESSAGE_SUBMISSION_ID, rid);
         BagSetTime(report.props, PR_CLIENT_SUBMIT_TIME, now);
-        deliveries.push_back({ m_self.id, rid, EncodeMessage(report) });
+        deliveries.push_back({ m_self.id, rid, content.Encode(report) });
     }
 
     if (PoStatus st = Enqueue(deliveries); !st) {
-        // Tried again at the next poll; the message keeps its submission id.
+        // Tried again later; the message keeps its submission id, so it is queued once.
         Diagnostic("Post office: " + st.text);
-        m_submissions.push_back(p);
-        m_retryAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_idleIntervalMs.load());
+        if (st.error != PoError::Locked && p.failures + 1 >= kMaxSubmitFailures) {
+            p.why = st.text;
+            GiveUp(message.get(), image, p);
+            return true;
+        }
+        SubmitFailed(std::move(p), st);
         return false;
     }
-    AfterSubmission(message.get(), flags, image);
+    content.Commit();
+    p.queued = true;
+    if (FAILED(AfterSubmission(message.get(), flags, image))) {
+        Diagnostic("Post office: the sent message could not be put away; it is tried again");
+        SubmitFailed(std::move(p), { PoError::Io, "the sent message could not be put away" });
+    }
     return true;
 }
 
-void CSpooler::AfterSubmission(IMessage* lpMessage, ULONG, const SMessageImage& image)
+void CSpooler::SubmitFailed(PendingSubmission p, const PoStatus& st)
 {
-    if (FAILED(tlv::mapi::store::HrSetMessageFlags(lpMessage, 0, MSGFLAG_UNSENT | MSGFLAG_SUBMIT)))
-        Diagnostic("Post office: the sent message's flags could not be saved");
+    bool busy = st.error == PoError::Locked;
+    if (busy) {
+        ++p.busy;
+    } else {
+        p.busy = 0;
+        ++p.failures;
+        p.why = st.text;
+    }
+    m_retryAt = std::chrono::steady_clock::now() + RetryDelay(busy ? p.busy : p.failures, busy);
+    m_submissions.push_front(std::move(p));
+}
 
-    std::vector<BYTE> eid = BinaryProp(lpMessage, PR_ENTRYID);
+// A submission the post office keeps refusing: the sender gets a non-delivery report with the
+// reason, in its own store (the post office is what fails), and the message goes back to being an
+// unsent message in the outbox, to be sent again or thrown away.
+void CSpooler::GiveUp(IMessage* lpMessage, const SMessageImage& image, const PendingSubmission& p)
+{
+    std::vector<Route> routes;
+    RouteRecipients(image, routes);
+    FILETIME now = FileTimeNow();
+    std::uint32_t n = 0;
+    std::vector<BYTE> subId = BagBinary(image.props, PR_MESSAGE_SUBMISSION_ID);
+    for (Route& r : routes) {
+        ++n;
+        SReportRequest rq;
+        rq.kind = ReportKind::NonDelivery;
+        rq.original = &image;
+        rq.subject = r.party;
+        rq.reporter = PostmasterParty();
+        rq.to = SelfParty();
+        rq.when = now;
+        rq.ndrReason = r.mailboxId ? MAPI_REASON_TRANSFER_FAILED : r.ndrReason;
+        rq.ndrDiag = r.mailboxId ? MAPI_DIAG_NO_DIAGNOSTIC : r.ndrDiag;
+        rq.why = r.mailboxId ? "The post office " + m_po->Name() + " did not take the message after "
+                + std::to_string(kMaxSubmitFailures) + " tries: " + p.why
+                             : r.why;
+        SMessageImage report;
+        if (FAILED(BuildReport(rq, report)))
+            continue;
+        BagSetBinary(report.props, PR_MESSAGE_SUBMISSION_ID, ReportSubmissionId(subId, rq.kind, n));
+        BagSetTime(report.props, PR_CLIENT_SUBMIT_TIME, now);
+        if (FAILED(DeliverLocally(report)))
+            Diagnostic("Post office: a non-delivery report could not be saved");
+    }
+    if (FAILED(tlv::mapi::store::HrFinishSubmission(
+            lpMessage, MSGFLAG_SUBMIT, tlv::mapi::store::SubmissionEnd::Keep)))
+        Diagnostic("Post office: a message given up on could not be taken out of the queue");
+}
+
+HRESULT CSpooler::DeliverLocally(const SMessageImage& report)
+{
+    SMessageImage image;
+    CopyImage(report, image);
+    BagSetTime(image.props, PR_MESSAGE_DELIVERY_TIME, FileTimeNow());
+    IMAPIFolder* lpFolder = nullptr;
+    HRESULT hr = OpenReceiveFolder(BagString(image.props, PR_MESSAGE_CLASS), &lpFolder);
+    if (FAILED(hr))
+        return hr;
+    Ref<IMAPIFolder> folder(lpFolder);
+    LPMESSAGE lpMessage = nullptr;
+    if (FAILED(hr = folder->CreateMessage(nullptr, 0, &lpMessage)))
+        return hr;
+    Ref<IMessage> message(lpMessage);
+    hr = HrWriteMessageImage(message.get(), image);
+    SPropValue f {};
+    f.ulPropTag = PR_MESSAGE_FLAGS;
+    f.Value.l = 0;
+    if (SUCCEEDED(hr))
+        hr = message->SetProps(1, &f, nullptr);
+    if (SUCCEEDED(hr))
+        hr = message->SaveChanges(0);
+    return hr;
+}
+
+// Takes the sent message out of the queue and puts it where it asked to go, in one transaction;
+// one that another spooler has put away already is left alone.
+HRESULT CSpooler::AfterSubmission(IMessage* lpMessage, ULONG, const SMessageImage& image)
+{
+    using tlv::mapi::store::SubmissionEnd;
     std::vector<BYTE> parentId = BinaryProp(lpMessage, PR_PARENT_ENTRYID);
-    IMAPIFolder* lpParent = nullptr;
-    if (eid.empty() || FAILED(OpenFolder(parentId, &lpParent)))
-        return;
-    Ref<IMAPIFolder> parent(lpParent);
-    SBinary bin { static_cast<ULONG>(eid.size()), eid.data() };
-    ENTRYLIST list { 1, &bin };
-
+    std::vector<BYTE> dest;
+    SubmissionEnd end = SubmissionEnd::Keep;
+    auto usable = [this](const std::vector<BYTE>& eid) {
+        IMAPIFolder* lpFolder = nullptr;
+        if (eid.empty() || FAILED(OpenFolder(eid, &lpFolder)))
+            return false;
+        lpFolder->Release();
+        return true;
+    };
     const SPropValue* sentmail = image.props.Find(PR_SENTMAIL_ENTRYID);
-    IMAPIFolder* lpDest = nullptr;
-    if (sentmail && sentmail->Value.bin.cb > 0
-        && SUCCEEDED(OpenFolder(
-            std::vector<BYTE>(sentmail->Value.bin.lpb, sentmail->Value.bin.lpb + sentmail->Value.bin.cb),
-            &lpDest))) {
-        Ref<IMAPIFolder> dest(lpDest);
-        parent->CopyMessages(&list, nullptr, dest.get(), 0, nullptr, MESSAGE_MOVE);
-        return;
+    std::vector<BYTE> named;
+    if (sentmail && sentmail->Value.bin.cb > 0)
+        named.assign(sentmail->Value.bin.lpb, sentmail->Value.bin.lpb + sentmail->Value.bin.cb);
+    if (usable(named)) {
+        end = SubmissionEnd::Move;
+        dest = std::move(named);
+    } else if (BagBool(image.props, PR_DELETE_AFTER_SUBMIT, false)
+        || (sentmail && sentmail->Value.bin.cb == 0)) {
+        // An empty PR_SENTMAIL_ENTRYID asks for no copy.
+        end = SubmissionEnd::Delete;
+    } else if (std::vector<BYTE> sent = BinaryProp(m_pStore, PR_IPM_SENTMAIL_ENTRYID);
+               sent != parentId && usable(sent)) {
+        end = SubmissionEnd::Move;
+        dest = std::move(sent);
     }
-    // An empty PR_SENTMAIL_ENTRYID asks for no copy.
-    if (BagBool(image.props, PR_DELETE_AFTER_SUBMIT, false) || (sentmail && sentmail->Value.bin.cb == 0)) {
-        parent->DeleteMessages(&list, 0, nullptr, 0);
-        return;
-    }
-    std::vector<BYTE> sent = BinaryProp(m_pStore, PR_IPM_SENTMAIL_ENTRYID);
-    if (!sent.empty() && sent != parentId && SUCCEEDED(OpenFolder(sent, &lpDest))) {
-        Ref<IMAPIFolder> dest(lpDest);
-        parent->CopyMessages(&list, nullptr, dest.get(), 0, nullptr, MESSAGE_MOVE);
-    }
+    HRESULT hr = tlv::mapi::store::HrFinishSubmission(lpMessage, MSGFLAG_UNSENT | MSGFLAG_SUBMIT, end,
+        static_cast<ULONG>(dest.size()), dest.empty() ? nullptr : reinterpret_cast<LPENTRYID>(dest.data()));
+    return hr == MAPI_E_NOT_IN_QUEUE ? S_OK : hr;
 }
 
 HRESULT CSpooler::OpenReceiveFolder(const std::string& messageClass, IMAPIFolder** lppFolder)
@@ -813,56 +1019,80 @@ HRESULT CSpooler::OpenReceiveFolder(const std::string& messageClass, IMAPIFolder
     return OpenFolder({}, lppFolder);
 }
 
-bool CSpooler::FolderHoldsSubmission(IMAPIFolder* lpFolder, const std::vector<BYTE>& submissionId)
+// Whether a collection of q that ended before the queue learnt of it left its copy in the store:
+// only messages made since its first attempt are looked at, wherever they are now.
+bool CSpooler::StoreHoldsSubmission(const SQueuedMessage& q, bool& fHolds)
 {
-    LPMAPITABLE lpTable = nullptr;
-    if (FAILED(lpFolder->GetContentsTable(0, &lpTable)))
-        return false;
-    Ref<IMAPITable> table(lpTable);
-    SizedSPropTagArray(1, cols) = { 1, { PR_MESSAGE_SUBMISSION_ID } };
-    LPSRowSet lpRows = nullptr;
-    if (FAILED(HrQueryAllRows(table.get(), LPSPROPTAGARRAY_OF(cols), nullptr, nullptr, 0, &lpRows)))
-        return false;
-    std::unique_ptr<SRowSet, void (*)(LPSRowSet)> rows(lpRows, FreeProws);
-    for (ULONG i = 0; i < rows->cRows; ++i) {
-        const SPropValue& v = rows->aRow[i].lpProps[0];
-        if (v.ulPropTag == PR_MESSAGE_SUBMISSION_ID && v.Value.bin.cb == submissionId.size()
-            && std::memcmp(v.Value.bin.lpb, submissionId.data(), submissionId.size()) == 0)
-            return true;
-    }
-    return false;
+    SBinary value { static_cast<ULONG>(q.submissionId.size()), const_cast<BYTE*>(q.submissionId.data()) };
+    return SUCCEEDED(tlv::mapi::store::HrFindDeliveredMessage(
+        m_pStore, q.storeSeq, PR_MESSAGE_SUBMISSION_ID, value, &fHolds));
 }
 
 bool CSpooler::CollectOne()
 {
-    std::vector<SQueuedMessage> queue;
-    if (PoStatus st = m_po->PeekQueue(m_self.id, 1, queue); !st) {
-        Diagnostic("Post office: " + st.text);
+    auto failed = [this](bool busy) {
+        ++m_cCollectFailures;
+        m_nextPoll = std::chrono::steady_clock::now() + RetryDelay(m_cCollectFailures, busy);
+        return false;
+    };
+    std::int64_t storeSeq = 0;
+    if (FAILED(tlv::mapi::store::HrGetStoreChangeSeq(m_pStore, &storeSeq)))
+        return failed(false);
+    std::vector<std::int64_t> waiting;
+    for (const auto& [id, retry] : m_messageRetries)
+        if (std::chrono::steady_clock::now() < retry.notBefore)
+            waiting.push_back(id);
+    SQueuedMessage q;
+    ClaimResult claim = ClaimResult::Empty;
+    if (PoStatus st = m_po->ClaimNext(m_self.id, storeSeq, q, claim, waiting); !st) {
+        if (st.error != PoError::Locked)
+            Diagnostic("Post office: " + st.text);
+        return failed(st.error == PoError::Locked);
+    }
+    if (claim != ClaimResult::Claimed) {
+        m_cCollectFailures = 0;
         return false;
     }
-    if (queue.empty())
-        return false;
-    const SQueuedMessage& q = queue.front();
+    // Until the store has kept it, the message goes back to the queue on every way out.
+    bool kept = false;
+    struct Release {
+        CPostOffice& po;
+        std::int64_t id;
+        bool& kept;
+        ~Release()
+        {
+            if (!kept)
+                po.ReleaseClaim(id);
+        }
+    } release { *m_po, q.id, kept };
     SMessageImage image;
     if (DecodeError e = DecodeMessage(q.data.data(), q.data.size(), image); e != DecodeError::None) {
         // It can never be delivered; leaving it would block the mailbox for good.
         Diagnostic(std::string("Post office: a queued message is damaged (") + DecodeErrorName(e)
             + ") and is dropped");
-        m_po->Dequeue(q.id);
+        kept = m_po->Dequeue(q.id).ok();
         return true;
     }
     std::string cls = BagString(image.props, PR_MESSAGE_CLASS, "IPM.Note");
     IMAPIFolder* lpFolder = nullptr;
     if (FAILED(OpenReceiveFolder(cls, &lpFolder)))
-        return false;
+        return failed(false);
     Ref<IMAPIFolder> folder(lpFolder);
     // A collection that ended before the queue learnt of it may have saved the message already.
-    if (q.attempts > 0 && FolderHoldsSubmission(folder.get(), q.submissionId)) {
-        m_po->Dequeue(q.id);
-        return true;
+    if (q.attempts > 0) {
+        bool holds = false;
+        if (!StoreHoldsSubmission(q, holds))
+            return failed(false);
+        if (holds) {
+            kept = true;
+            bool removed = false;
+            if (PoStatus st = m_po->Dequeue(q.id, &removed); !st)
+                Diagnostic("Post office: " + st.text);
+            else if (removed)
+                ReleaseContent(*m_po, image);
+            return true;
+        }
     }
-    if (!m_po->MarkCollecting(q.id))
-        return false;
 
     FILETIME now = FileTimeNow();
     SParty self = SelfParty();
@@ -897,7 +1127,8 @@ bool CSpooler::CollectOne()
     if (FAILED(folder->CreateMessage(nullptr, 0, &lpMessage)))
         return false;
     Ref<IMessage> message(lpMessage);
-    HRESULT hr = HrWriteMessageImage(message.get(), image);
+    CContentSpool spool(m_po->Folder());
+    HRESULT hr = HrWriteMessageImage(message.get(), image, &spool);
     // Unread and sent; a receipt or non-receipt asked for is owed until it is sent.
     LONG flags = 0;
     if (!IsReportClass(cls)) {
@@ -915,11 +1146,26 @@ bool CSpooler::CollectOne()
         hr = message->SaveChanges(KEEP_OPEN_READWRITE);
     if (FAILED(hr)) {
         Diagnostic("Post office: a message could not be saved in the store; it stays queued");
-        return false;
+        if (hr == MAPI_E_BUSY)
+            return failed(true);
+        // This message waits; the others are collected meanwhile.
+        if (m_messageRetries.size() > 1000)
+            m_messageRetries.clear();
+        SRetry& retry = m_messageRetries[q.id];
+        ++retry.failures;
+        retry.notBefore = std::chrono::steady_clock::now() + RetryDelay(retry.failures, false);
+        return true;
     }
-    // Only now that the store holds it may the queue let it go.
-    if (PoStatus st = m_po->Dequeue(q.id); !st)
+    m_messageRetries.erase(q.id);
+    // Only now that the store holds it may the queue let it go; if that fails, the next
+    // collection finds the copy and does not save it again.
+    kept = true;
+    m_cCollectFailures = 0;
+    bool removed = false;
+    if (PoStatus st = m_po->Dequeue(q.id, &removed); !st)
         Diagnostic("Post office: " + st.text);
+    else if (removed) // its spool links are its own
+        ReleaseContent(*m_po, image);
 
     // The store announces the new message (fnevNewMail) itself when it saves an unread message
     // that was not composed in it.
@@ -981,8 +1227,9 @@ bool CSpooler::ReceiptOne()
     SMailboxInfo sender;
     if (!SenderMailbox(r.original.props, sender))
         return false; // nobody to send it to
-    if (r.kind == ReportKind::Receipt) {
+    if (r.kind == ReportKind::Receipt && !r.asked) {
         bool consent = ConsentToReceipt(r);
+        r.asked = true;
         // Asked once: the receipt is no longer owed, whatever the answer.
         if (!r.entryId.empty()) {
             ULONG ulType = 0;
@@ -1012,7 +1259,13 @@ bool CSpooler::ReceiptOne()
     BagSetBinary(report.props, PR_MESSAGE_SUBMISSION_ID, rid);
     BagSetTime(report.props, PR_CLIENT_SUBMIT_TIME, r.when);
     if (PoStatus st = Enqueue({ { sender.id, rid, EncodeMessage(report) } }); !st) {
+        // Tried again later, a few times; its id keeps it from arriving twice.
         Diagnostic("Post office: " + st.text);
+        bool busy = st.error == PoError::Locked;
+        if (++r.failures < kMaxSubmitFailures || busy) {
+            m_receiptRetryAt = std::chrono::steady_clock::now() + RetryDelay(r.failures, busy);
+            m_receiptQueue.push_front(std::move(r));
+        }
         return false;
     }
     return true;

@@ -1,7 +1,10 @@
 // The spooler of one session: submits the user's outgoing messages into the post office, collects
 // the user's mailbox into the store, and sends the reports the messages ask for. It runs only from
 // the session pump, one message's work per pump, at once after a submission and at most every
-// poll interval when idle; nothing runs on another thread.
+// poll interval when idle; nothing runs on another thread. Work shared with other processes is
+// claimed first (queued messages, submissions), and the post office is tried without waiting for
+// another process's lock unless the process asked to wait: a busy or failing post office is tried
+// again later, after a delay that doubles up to a cap.
 #pragma once
 
 #include "mapi/Provider.h"
@@ -13,11 +16,14 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace tlv::postoffice {
+
+class CContentBatch;
 
 class CSpooler {
 public:
@@ -38,7 +44,13 @@ public:
 
     // From the store's hooks (on the caller's thread).
     bool IsSessionStore(IMsgStore* lpMDB);
+    // Stamps a message being submitted: its submission id (kept when an unsent message is
+    // submitted again), the sender and this spooler's claim.
+    HRESULT StampSubmission(IMessage* lpMessage, ::mapi::PropBag& stamp);
     void Submitted(ULONG cbEntryID, LPENTRYID lpEntryID);
+    // Takes back a submission that has not reached the post office and deletes the message, at
+    // once; MAPI_E_UNABLE_TO_ABORT when it has (it is then delivered and only put away later).
+    HRESULT Withdraw(ULONG cbEntryID, LPENTRYID lpEntryID);
     void FirstRead(IMessage* lpMessage);
     void DeletedUnread(IMessage* lpMessage);
 
@@ -47,6 +59,14 @@ public:
 
     // How long an idle spooler waits between looks at its mailbox (2 s unless changed).
     static void SetIdleInterval(std::chrono::milliseconds interval);
+    // How long post office and store calls of spoolers wait for another process's lock (0 unless
+    // changed: the window's thread must not wait).
+    static void SetLockWait(std::chrono::milliseconds wait);
+    static std::chrono::milliseconds LockWait();
+    // The first delay after a failure and the most it doubles to (1 s and 5 min unless changed).
+    static void SetRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds cap);
+    // A submission the post office refused this many times ends as a non-delivery report.
+    static constexpr int kMaxSubmitFailures = 8;
     // Mail was queued for mailboxId of the post office uid by a spooler of this process: a
     // spooler of that mailbox collects at its next pump instead of its next poll.
     void MailQueued(const PoUid& uid, std::int64_t mailboxId);
@@ -58,12 +78,18 @@ private:
     struct PendingSubmission {
         std::vector<BYTE> entryId;
         FILETIME submitTime {};
+        bool queued = false; // in the post office; only putting the message away is left
+        int failures = 0; // refusals by the post office (a busy one does not count)
+        int busy = 0; // tries in a row that found the post office busy
+        std::string why; // the last refusal
     };
     struct PendingReceipt {
         ReportKind kind = ReportKind::Receipt;
         std::vector<BYTE> entryId; // the received message (receipts: its pending flag is cleared)
         SMessageImage original;
         FILETIME when {};
+        bool asked = false; // the user's consent was asked (and given) on an earlier try
+        int failures = 0; // tries the post office refused or was busy for
     };
     // What happened to one recipient of a submission.
     struct Route {
@@ -76,10 +102,15 @@ private:
 
     HRESULT EnsureStore();
     void ScanOutbox();
+    bool IsMine(const std::vector<BYTE>& claim) const;
+    bool TakeOver(IMessage* lpMessage, const std::vector<BYTE>& claim);
     bool SubmitOne();
+    void SubmitFailed(PendingSubmission p, const PoStatus& st);
+    void GiveUp(IMessage* lpMessage, const SMessageImage& image, const PendingSubmission& p);
+    HRESULT DeliverLocally(const SMessageImage& report);
+    std::chrono::steady_clock::duration RetryDelay(int failures, bool busy) const;
     bool ReceiptOne();
     bool CollectOne();
-    HRESULT Stamp(IMessage* lpMessage, ULONG ulFlags, SMessageImage& image, const PendingSubmission& p);
     void RouteRecipients(const SMessageImage& image, std::vector<Route>& routes);
     void RouteOne(const ::mapi::PropBag& recipient, int depth, std::vector<std::vector<BYTE>>& seen,
         std::vector<Route>& routes);
@@ -87,11 +118,11 @@ private:
         std::vector<Route>& routes);
     void RouteAddress(const ::mapi::PropBag& recipient, const std::string& addrType,
         const std::string& address, std::vector<Route>& routes);
-    bool ResolveByRef(SMessageImage& image, std::string& why);
-    void AfterSubmission(IMessage* lpMessage, ULONG ulFlags, const SMessageImage& image);
+    bool ResolveByRef(SMessageImage& image, std::string& why, CContentBatch& content);
+    HRESULT AfterSubmission(IMessage* lpMessage, ULONG ulFlags, const SMessageImage& image);
     HRESULT OpenFolder(const std::vector<BYTE>& entryId, IMAPIFolder** lppFolder);
     HRESULT OpenReceiveFolder(const std::string& messageClass, IMAPIFolder** lppFolder);
-    bool FolderHoldsSubmission(IMAPIFolder* lpFolder, const std::vector<BYTE>& submissionId);
+    bool StoreHoldsSubmission(const SQueuedMessage& q, bool& fHolds);
     bool ConsentToReceipt(const PendingReceipt& r);
     PoStatus Enqueue(const std::vector<SDelivery>& deliveries);
     bool SenderMailbox(const ::mapi::PropBag& props, SMailboxInfo& sender);
@@ -112,7 +143,17 @@ private:
     bool m_fCollectPending = true;
     bool m_fLoggedOff = false;
     std::chrono::steady_clock::time_point m_nextPoll {};
+    std::chrono::steady_clock::time_point m_nextScan {};
     std::chrono::steady_clock::time_point m_retryAt {}; // a submission the post office refused waits
+    std::chrono::steady_clock::time_point m_receiptRetryAt {};
+    int m_cCollectFailures = 0; // collections in a row that failed for the whole mailbox
+    // Queued messages whose own collection failed (the store refused them, their content is
+    // missing): each waits before it is tried again while the others are collected.
+    struct SRetry {
+        int failures = 0;
+        std::chrono::steady_clock::time_point notBefore {};
+    };
+    std::map<std::int64_t, SRetry> m_messageRetries;
     std::deque<PendingSubmission> m_submissions;
     std::deque<PendingReceipt> m_receiptQueue;
 };

@@ -154,13 +154,14 @@ HRESULT Logon(const ::mapi::LogonContext& context, std::shared_ptr<::mapi::Provi
 {
     std::string folder = context.service.Get(kFolderSetting);
     std::unique_ptr<CPostOffice> po;
-    // The spooler runs on the user-interface thread: it waits briefly for another process's lock
-    // and tries again later rather than freeze the program.
+    // Logon waits briefly for another process's lock (opening may upgrade the file); the spooler's
+    // later work waits only as long as the process asked.
     PoStatus st = CPostOffice::Open(folder, po, SOpenOptions { 1500 });
     if (!st) {
         Diagnostic("Post office: profile '" + context.profile.name + "': " + st.text);
         return HrFromPo(st);
     }
+    po->SetBusyTimeout(static_cast<int>(CSpooler::LockWait().count()));
     SMailboxInfo self;
     std::string mailbox = context.service.Get(kMailboxSetting, context.profile.Get("Mailbox"));
     if (PoStatus found = po->FindMailbox(mailbox, self); !found) {
@@ -216,6 +217,11 @@ HRESULT MailboxSource(const ::mapi::ProfileConfig& profile, const ::mapi::Servic
 void InstallStoreHooks()
 {
     tlv::mapi::store::StoreHooks hooks;
+    hooks.submitting = [](IMsgStore* lpMDB, IMessage* lpMessage, ::mapi::PropBag& stamp) -> HRESULT {
+        if (CSpooler* s = SpoolerOf(lpMDB))
+            return s->StampSubmission(lpMessage, stamp);
+        return S_OK;
+    };
     hooks.submitted = [](IMsgStore* lpMDB, ULONG cbEntryID, LPENTRYID lpEntryID) {
         if (CSpooler* s = SpoolerOf(lpMDB))
             s->Submitted(cbEntryID, lpEntryID);
@@ -263,6 +269,19 @@ bool SpoolersBusy()
         if (s->Busy())
             return true;
     return false;
+}
+
+void SetSpoolerLockWait(std::chrono::milliseconds wait)
+{
+    CSpooler::SetLockWait(wait);
+}
+
+HRESULT HrWithdrawSubmission(IMsgStore* lpMDB, ULONG cbEntryID, LPENTRYID lpEntryID)
+{
+    CSpooler* s = SpoolerOf(lpMDB);
+    if (!s)
+        return MAPI_E_NOT_FOUND;
+    return s->Withdraw(cbEntryID, lpEntryID);
 }
 
 void RegisterPostOfficeProvider()

@@ -34,4 +34,15 @@ void SetSpoolerIdleInterval(std::chrono::milliseconds interval);
 // Whether a spooler of any session in this process has work for the next pump at once.
 bool SpoolersBusy();
 
+// How long spoolers wait for another process's lock on the post office or the store: 0 unless
+// changed, as they run on the window's thread, which must not wait; what was busy is tried again a
+// little later. A command-line tool may wait.
+void SetSpoolerLockWait(std::chrono::milliseconds wait);
+
+// Takes a submitted message of lpMDB back from its session's spooler before it reaches the post
+// office, and deletes it, in one transaction: S_OK means it will never be delivered.
+// MAPI_E_UNABLE_TO_ABORT when the post office has it already (it is delivered; the spooler puts it
+// away when it can) or another spooler is sending it; MAPI_E_NOT_FOUND without a spooler there.
+HRESULT HrWithdrawSubmission(IMsgStore* lpMDB, ULONG cbEntryID, LPENTRYID lpEntryID);
+
 } // namespace tlv::postoffice

@@ -8,6 +8,10 @@
 // A unique identifier of the message, "<hex@domain>", set at submission.
 #define PR_INTERNET_MESSAGE_ID PROP_TAG(PT_TSTRING, 0x1035)
 
+// Who is submitting a message: the claim (see Claimer.h) of the spooler that sends it, written
+// with MSGFLAG_SUBMIT at submission and taken over only from a claimer that is gone.
+#define PR_TLV_SUBMITTER PROP_TAG(PT_BINARY, 0x6701)
+
 // PR_NDR_REASON_CODE values.
 #define MAPI_REASON_TRANSFER_FAILED ((LONG)0)
 #define MAPI_REASON_TRANSFER_IMPOSSIBLE ((LONG)1)

@@ -3,8 +3,11 @@
 
 #include "mapi/Diagnostics.h"
 
+#include "mapi/store/detail/EntryIds.h"
 #include "mapi/store/detail/MessageObject.h"
 #include "mapi/store/detail/MsgStoreObject.h"
+
+#include <sqlite3.h>
 
 #include <cstring>
 #include <filesystem>
@@ -192,6 +195,68 @@ HRESULT HrSetMessageFlags(IMessage* lpMessage, ULONG ulSet, ULONG ulClear)
     if (!m)
         return MAPI_E_NO_SUPPORT;
     return m->SetTransportFlags(static_cast<LONG>(ulSet), static_cast<LONG>(ulClear));
+}
+
+HRESULT HrClaimSubmission(IMessage* lpMessage, ULONG ulPropTag, const SBinary& expected, const SBinary& claim)
+{
+    auto* m = dynamic_cast<MessageObject*>(lpMessage);
+    if (!m)
+        return MAPI_E_NO_SUPPORT;
+    return m->ClaimSubmission(ulPropTag, expected, claim);
+}
+
+HRESULT HrFinishSubmission(
+    IMessage* lpMessage, ULONG ulClear, SubmissionEnd end, ULONG cbFolderEntryID, LPENTRYID lpFolderEntryID)
+{
+    auto* m = dynamic_cast<MessageObject*>(lpMessage);
+    if (!m)
+        return MAPI_E_NO_SUPPORT;
+    ObjectId folder = 0;
+    if (end == SubmissionEnd::Move) {
+        EntryKind kind {};
+        SCODE sc = ParseEntryId(cbFolderEntryID, lpFolderEntryID, m->state()->ctx->uid(), kind, folder);
+        if (sc != S_OK)
+            return sc;
+        if (kind != EntryKind::Folder)
+            return MAPI_E_INVALID_ENTRYID;
+    }
+    return m->FinishSubmission(static_cast<LONG>(ulClear), folder, end == SubmissionEnd::Delete);
+}
+
+HRESULT HrSetStoreLockWait(IMsgStore* lpMDB, int ms)
+{
+    auto* store = dynamic_cast<MsgStoreObject*>(lpMDB);
+    if (!store)
+        return MAPI_E_NO_SUPPORT;
+    // Must match the wait the shared database layer sets when it opens a store.
+    constexpr int kUsualWaitMs = 2000;
+    sqlite3_busy_timeout(store->context()->db().db().handle(), ms < 0 ? kUsualWaitMs : ms);
+    return S_OK;
+}
+
+HRESULT HrGetStoreChangeSeq(IMsgStore* lpMDB, std::int64_t* lpSeq)
+{
+    auto* store = dynamic_cast<MsgStoreObject*>(lpMDB);
+    if (!store)
+        return MAPI_E_NO_SUPPORT;
+    if (!lpSeq)
+        return MAPI_E_INVALID_PARAMETER;
+    return ResultFor(store->context()->db().LastChange(*lpSeq));
+}
+
+HRESULT HrFindDeliveredMessage(
+    IMsgStore* lpMDB, std::int64_t seq, ULONG ulPropTag, const SBinary& value, bool* lpfFound)
+{
+    auto* store = dynamic_cast<MsgStoreObject*>(lpMDB);
+    if (!store)
+        return MAPI_E_NO_SUPPORT;
+    if (!lpfFound || PROP_TYPE(ulPropTag) != PT_BINARY)
+        return MAPI_E_INVALID_PARAMETER;
+    ObjectId found = 0;
+    DbStatus status = store->context()->db().FindDeliveredMessage(seq, ulPropTag,
+        DbValue::Bytes(std::string(reinterpret_cast<const char*>(value.lpb), value.cb)), found);
+    *lpfFound = found != 0;
+    return ResultFor(status);
 }
 
 } // namespace tlv::mapi::store

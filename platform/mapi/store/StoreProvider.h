@@ -16,6 +16,10 @@ inline constexpr const char kStoreProviderName[] = "telvane.store";
 // The transport's hooks. Each runs on the thread of the call that caused it, after the store's
 // change was committed; the objects passed are valid for the call only (AddRef to keep them).
 struct StoreHooks {
+    // SubmitMessage, before it writes: the transport fills stamp with properties (the submission's
+    // id, its submitter) that are written with the message and its MSGFLAG_SUBMIT in the same
+    // transaction. A failure fails the submission, which then changes nothing.
+    std::function<HRESULT(IMsgStore* lpMDB, IMessage* lpMessage, ::mapi::PropBag& stamp)> submitting;
     // SubmitMessage: the message now carries MSGFLAG_SUBMIT and sits in the outbox (when the store
     // names one in PR_IPM_OUTBOX_ENTRYID).
     std::function<void(IMsgStore* lpMDB, ULONG cbEntryID, LPENTRYID lpEntryID)> submitted;
@@ -33,6 +37,33 @@ const StoreHooks& GetStoreHooks();
 // MSGFLAG_RN_PENDING and MSGFLAG_NRN_PENDING once a receipt is dealt with). MAPI_E_NO_SUPPORT for a
 // message of another provider.
 HRESULT HrSetMessageFlags(IMessage* lpMessage, ULONG ulSet, ULONG ulClear);
+
+// For the post office transport, each one transaction on a stored, submitted message of this
+// provider (MAPI_E_NO_SUPPORT for another's; MAPI_E_NOT_IN_QUEUE when it no longer carries
+// MSGFLAG_SUBMIT):
+// HrClaimSubmission sets the binary property ulPropTag to claim if it still holds expected (empty:
+// absent), else MAPI_E_OBJECT_CHANGED; so of two processes taking over one submission, one wins.
+HRESULT HrClaimSubmission(
+    IMessage* lpMessage, ULONG ulPropTag, const SBinary& expected, const SBinary& claim);
+// What becomes of a message whose submission is over.
+enum class SubmissionEnd { Keep, Move, Delete };
+// HrFinishSubmission clears the bits ulClear of its flags and keeps it, moves it to the folder
+// lpFolderEntryID names (SubmissionEnd::Move) or deletes it, all at once.
+HRESULT HrFinishSubmission(IMessage* lpMessage, ULONG ulClear, SubmissionEnd end, ULONG cbFolderEntryID = 0,
+    LPENTRYID lpFolderEntryID = nullptr);
+
+// For the post office transport: the store's change sequence now (out *lpSeq), and whether a
+// delivered message made after the change seq has the binary property ulPropTag holding value
+// (out *lpfFound), so a collection cut short after the store kept its message is not saved twice.
+// Both MAPI_E_NO_SUPPORT for another provider's store.
+HRESULT HrGetStoreChangeSeq(IMsgStore* lpMDB, std::int64_t* lpSeq);
+HRESULT HrFindDeliveredMessage(
+    IMsgStore* lpMDB, std::int64_t seq, ULONG ulPropTag, const SBinary& value, bool* lpfFound);
+
+// For the post office transport, whose spooler runs on the window's thread: how long the calls on
+// this store wait for another process's lock from now on, in milliseconds (negative: the store's
+// usual wait). MAPI_E_NO_SUPPORT for another provider's store.
+HRESULT HrSetStoreLockWait(IMsgStore* lpMDB, int ms);
 
 // Makes a new store file with a root folder only. MAPI_E_COLLISION when the file exists; out
 // *error (optional): a readable text on failure.

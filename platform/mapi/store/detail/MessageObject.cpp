@@ -740,6 +740,18 @@ HRESULT MessageObject::SubmitMessage(ULONG)
                 outbox = id;
         }
     }
+    // The transport stamps the submission (its id, the submitter) in the same transaction.
+    if (GetStoreHooks().submitting) {
+        ::mapi::PropBag stamp;
+        MsgStoreObject* store = MsgStoreObject::Create(m_state->ctx);
+        HRESULT hr = GetStoreHooks().submitting(store, this, stamp);
+        store->Release();
+        if (FAILED(hr))
+            return Fail(hr, "The transport cannot take the message.");
+        for (ULONG tag : stamp.Tags())
+            if (FAILED(hr = Bag().Set(*stamp.Find(tag))))
+                return Fail(hr, "The message cannot be stamped for submission.");
+    }
     LONG before = m_flags;
     m_flags |= MSGFLAG_SUBMIT;
     SPropValue f {};
@@ -793,6 +805,76 @@ HRESULT MessageObject::SetTransportFlags(LONG lSet, LONG lClear)
             hr, std::string("The message flags could not be saved: ") + DescribeDbError(status.error));
     }
     m_flags = flags;
+    ctx().Poll();
+    return S_OK;
+}
+
+HRESULT MessageObject::ClaimSubmission(ULONG ulPropTag, const SBinary& expected, const SBinary& claim)
+{
+    if (m_state->id == 0 || PROP_TYPE(ulPropTag) != PT_BINARY || StoreDb::IsMessageColumn(ulPropTag))
+        return MAPI_E_INVALID_PARAMETER;
+    StoreDb& db = ctx().db();
+    Transaction tx(db.db());
+    DbStatus status = tx.Status();
+    DbPropList props;
+    if (status)
+        status = db.ReadMessageProps(m_state->id, { PR_MESSAGE_FLAGS, ulPropTag }, props);
+    if (!status) {
+        HRESULT hr = status.error == DbError::NotFound ? MAPI_E_OBJECT_DELETED : ResultFor(status);
+        return Fail(hr, std::string("The submission cannot be claimed: ") + DescribeDbError(status.error));
+    }
+    const DbProp* f = FindProp(props, PR_MESSAGE_FLAGS);
+    if (!f || !(f->value.i & MSGFLAG_SUBMIT))
+        return MAPI_E_NOT_IN_QUEUE;
+    const DbProp* cur = FindProp(props, ulPropTag);
+    std::string have = cur ? cur->value.bytes : std::string();
+    if (have != std::string(reinterpret_cast<const char*>(expected.lpb), expected.cb))
+        return MAPI_E_OBJECT_CHANGED;
+    DbProp p { ulPropTag, DbValue::Bytes(std::string(reinterpret_cast<const char*>(claim.lpb), claim.cb)) };
+    status = db.WriteMessageProp(m_state->id, p);
+    if (status)
+        status = tx.Commit();
+    if (!status)
+        return Fail(ResultFor(status),
+            std::string("The submission cannot be claimed: ") + DescribeDbError(status.error));
+    SPropValue v {};
+    v.ulPropTag = ulPropTag;
+    v.Value.bin = claim;
+    Bag().Set(v);
+    ctx().Poll();
+    return S_OK;
+}
+
+HRESULT MessageObject::FinishSubmission(LONG lClear, ObjectId moveTo, bool fDelete)
+{
+    if (m_state->id == 0)
+        return MAPI_E_INVALID_PARAMETER;
+    StoreDb& db = ctx().db();
+    Transaction tx(db.db());
+    DbStatus status = tx.Status();
+    DbPropList props;
+    if (status)
+        status = db.ReadMessageProps(m_state->id, { PR_MESSAGE_FLAGS }, props);
+    if (status.error == DbError::NotFound)
+        return MAPI_E_NOT_IN_QUEUE;
+    const DbProp* f = status ? FindProp(props, PR_MESSAGE_FLAGS) : nullptr;
+    LONG flags = f ? static_cast<LONG>(f->value.i) : 0;
+    if (status && !(flags & MSGFLAG_SUBMIT))
+        return MAPI_E_NOT_IN_QUEUE; // finished or withdrawn by another
+    if (status)
+        status = db.SetMessageFlags(m_state->id, flags & ~lClear);
+    if (status && fDelete)
+        status = db.DeleteMessage(m_state->id);
+    else if (status && moveTo)
+        status = db.MoveMessage(m_state->id, moveTo);
+    if (status)
+        status = tx.Commit();
+    if (!status)
+        return Fail(ResultFor(status),
+            std::string("The sent message cannot be put away: ") + DescribeDbError(status.error));
+    m_flags = flags & ~lClear;
+    if (!fDelete && moveTo)
+        m_state->folder = moveTo;
     ctx().Poll();
     return S_OK;
 }

@@ -431,9 +431,10 @@ DbStatus StoreDb::Configure()
         if (st->Text(0) != "wal")
             return { DbError::Io, "the store file cannot use write-ahead logging" };
     }
+    // Temporary storage stays on disk: the statement journal of a delete holds the deleted rows,
+    // and a message with a large attachment would otherwise pass through memory whole.
     DbStatus status
-        = m_db.Exec("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON; PRAGMA cache_size = -16384; "
-                    "PRAGMA temp_store = MEMORY;");
+        = m_db.Exec("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON; PRAGMA cache_size = -16384;");
     return status;
 }
 
@@ -819,6 +820,26 @@ DbStatus StoreDb::SetMessageFlags(ObjectId id, std::int32_t flags)
     if (!(status = st.Run()))
         return status;
     if (m_db.Changes() == 0 || folder == 0)
+        return {};
+    return AppendChange(ChangeKind::Modified, ObjectKind::Message, id, folder);
+}
+
+DbStatus StoreDb::WriteMessageProp(ObjectId id, const DbProp& prop)
+{
+    if (ColumnOfId(prop.tag) >= 0)
+        return { DbError::Other, "a column of the message row cannot be written alone" };
+    if (DbStatus s = CheckSize(prop.value); !s)
+        return s;
+    ObjectId folder = 0;
+    DbStatus status = MessageFolder(id, folder);
+    if (!status)
+        return status;
+    auto st = m_db.Query("INSERT OR REPLACE INTO message_props(message_id, prop_id, tag, value) "
+                         "VALUES (?1, ?2, ?3, ?4)",
+        id, std::int64_t(kPropId(prop.tag)), std::int64_t(prop.tag), prop.value);
+    if (!(status = st.Run()))
+        return status;
+    if (folder == 0)
         return {};
     return AppendChange(ChangeKind::Modified, ObjectKind::Message, id, folder);
 }
@@ -1256,6 +1277,41 @@ DbStatus StoreDb::ReadChanges(std::int64_t after, std::vector<ChangeRecord>& out
         c.oldFolder = st->IsNull(5) ? 0 : st->Int(5);
         out.push_back(c);
     }
+    return st.Status();
+}
+
+DbStatus StoreDb::FindDeliveredMessage(
+    std::int64_t after, std::uint32_t tag, const DbValue& value, ObjectId& found)
+{
+    found = 0;
+    std::int64_t oldest = 0;
+    {
+        auto st = m_db.Query("SELECT coalesce(min(seq), 0) FROM changes");
+        if (!st.Step())
+            return st.Status();
+        oldest = st->Int(0);
+    }
+    if (oldest != 0 && oldest <= after + 1) {
+        // The log reaches back: only the messages made since are candidates.
+        auto st = m_db.Use(
+            "SELECT c.object_id FROM changes c JOIN message_props p "
+            "ON p.message_id = c.object_id AND p.prop_id = ?2 JOIN messages m ON m.id = c.object_id "
+            "WHERE c.seq > ?1 AND c.kind = ?3 AND c.object_kind = ?4 AND p.value = ?5 "
+            "AND m.delivery_time IS NOT NULL LIMIT 1");
+        if (!st.valid())
+            return st.Status();
+        st->Bind(1, after).Bind(2, std::int64_t(kPropId(tag)));
+        st->Bind(3, std::int64_t(ChangeKind::Created)).Bind(4, std::int64_t(ObjectKind::Message));
+        BindArg(*st, 5, value);
+        if (st.Step())
+            found = st->Int(0);
+        return st.Status();
+    }
+    auto st = m_db.Query("SELECT p.message_id FROM message_props p JOIN messages m ON m.id = p.message_id "
+                         "WHERE p.prop_id = ?1 AND p.value = ?2 AND m.delivery_time IS NOT NULL LIMIT 1",
+        std::int64_t(kPropId(tag)), value);
+    if (st.Step())
+        found = st->Int(0);
     return st.Status();
 }
 

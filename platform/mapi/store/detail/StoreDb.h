@@ -152,6 +152,9 @@ public:
     DbStatus GetMessage(ObjectId id, MessageRecord& out); // with all stored properties
     DbStatus MessageFolder(ObjectId id, ObjectId& folder);
     DbStatus SetMessageFlags(ObjectId id, std::int32_t flags);
+    // For the transport: writes one property of a stored message that is not a column of its row,
+    // and logs the change, without rewriting the rest.
+    DbStatus WriteMessageProp(ObjectId id, const DbProp& prop);
     DbStatus DeleteMessage(ObjectId id);
     DbStatus MoveMessage(ObjectId id, ObjectId folder);
     DbStatus CopyMessage(ObjectId id, ObjectId folder, ObjectId& out);
@@ -187,6 +190,12 @@ public:
     // The change log, appended to in the same transaction as each change it records.
     DbStatus LastChange(std::int64_t& seq);
     DbStatus ReadChanges(std::int64_t after, std::vector<ChangeRecord>& out, std::size_t limit = 10000);
+    // For the transport: a delivered message (one with a delivery time) made after the change
+    // `after` that holds value in the property tag (not a column of the message row); out found:
+    // its id, 0 for none. Only the messages the log names since are looked at, unless the log no
+    // longer reaches back that far.
+    DbStatus FindDeliveredMessage(
+        std::int64_t after, std::uint32_t tag, const DbValue& value, ObjectId& found);
 
     // Whether a property tag is kept as a column of the message row; such tags carry a fixed type.
     static bool IsMessageColumn(std::uint32_t tag);

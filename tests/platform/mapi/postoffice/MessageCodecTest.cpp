@@ -178,6 +178,11 @@ struct Raw {
         b.insert(b.end(), s.begin(), s.end());
         return *this;
     }
+    Raw& raw(const Raw& r)
+    {
+        b.insert(b.end(), r.b.begin(), r.b.end());
+        return *this;
+    }
     // Wraps b as the body of a message with the given version and reserved word.
     std::vector<BYTE> framed(WORD version = 1, WORD reserved = 0, long extra = 0) const
     {
@@ -231,7 +236,7 @@ TEST(MessageCodec, RefusesMalformedInput)
         { "magic prefix only", Raw().str("TLV").b, DecodeError::Truncated },
         { "other magic", Raw().str("XLVM").u16(1).u16(0).u32(0).b, DecodeError::BadMagic },
         { "header without body count", Raw().str("TLVM").u16(1).u16(0).b, DecodeError::Truncated },
-        { "newer version", EmptyBody().framed(2), DecodeError::NewerVersion },
+        { "newer version", EmptyBody().framed(kMessageCodecVersion + 1), DecodeError::NewerVersion },
         { "version zero", EmptyBody().framed(0), DecodeError::BadHeader },
         { "reserved word set", EmptyBody().framed(1, 7), DecodeError::BadHeader },
         { "body count beyond input", EmptyBody().framed(1, 0, 1), DecodeError::Truncated },
@@ -296,12 +301,111 @@ TEST(MessageCodec, RefusesMalformedInput)
     EXPECT_EQ(DecodeMessage(ok.data(), ok.size(), deepest), DecodeError::None);
 }
 
+// A message whose first attachment's data is in the spool and whose embedded message has a second
+// such attachment.
+SMessageImage SpooledMessage()
+{
+    SMessageImage m;
+    BagSetString(m.props, PR_SUBJECT, "spooled");
+    m.attachments.emplace_back();
+    BagSetLong(m.attachments.back().props, PR_ATTACH_METHOD, ATTACH_BY_VALUE);
+    BagSetString(m.attachments.back().props, PR_ATTACH_FILENAME, "big.bin");
+    m.attachments.back().content = SContentRef { std::string(32, 'a'), 0x123456789ULL };
+    m.attachments.emplace_back();
+    BagSetLong(m.attachments.back().props, PR_ATTACH_METHOD, ATTACH_EMBEDDED_MSG);
+    m.attachments.back().embedded = std::make_unique<SMessageImage>();
+    SMessageImage& inner = *m.attachments.back().embedded;
+    inner.attachments.emplace_back();
+    inner.attachments.back().content = SContentRef { "0123456789abcdef0123456789abcdef", 70000 };
+    return m;
+}
+
+TEST(MessageCodec, ContentReferencesRoundTripAndOnlyThemNeedTheNewVersion)
+{
+    SMessageImage m = SpooledMessage();
+    // Data left in the bag of a spooled attachment is not carried: the reference stands for it.
+    BagSetBinary(m.attachments[0].props, PR_ATTACH_DATA_BIN, { 1, 2, 3 });
+    std::vector<BYTE> bytes = EncodeMessage(m);
+    ASSERT_GE(bytes.size(), 12u);
+    EXPECT_EQ(bytes[4] | (bytes[5] << 8), kMessageCodecVersion);
+    SMessageImage back;
+    ASSERT_EQ(DecodeMessage(bytes.data(), bytes.size(), back), DecodeError::None);
+    ASSERT_EQ(back.attachments.size(), 2u);
+    ASSERT_TRUE(back.attachments[0].content);
+    EXPECT_EQ(back.attachments[0].content->name, std::string(32, 'a'));
+    EXPECT_EQ(back.attachments[0].content->cb, 0x123456789ULL);
+    EXPECT_FALSE(back.attachments[0].props.Find(PR_ATTACH_DATA_BIN));
+    EXPECT_EQ(BagString(back.attachments[0].props, PR_ATTACH_FILENAME), "big.bin");
+    ASSERT_TRUE(back.attachments[1].embedded);
+    ASSERT_TRUE(back.attachments[1].embedded->attachments.at(0).content);
+    EXPECT_EQ(back.attachments[1].embedded->attachments[0].content->cb, 70000u);
+    EXPECT_EQ(EncodeMessage(back), bytes);
+
+    // Without references the message stays in the first version, which older readers take.
+    std::vector<BYTE> plain = EncodeMessage(RichMessage());
+    EXPECT_EQ(plain[4] | (plain[5] << 8), 1);
+}
+
+TEST(MessageCodec, RefusesMalformedContentReferences)
+{
+    auto ref = [](ULONGLONG cb, const std::string& name) {
+        Raw r;
+        r.u32(static_cast<ULONG>(cb)).u32(static_cast<ULONG>(cb >> 32)).u8(static_cast<BYTE>(name.size()));
+        return r.str(name);
+    };
+    // No props, no recipients, one attachment with the given props bytes, kind 2 and the reference.
+    auto oneRef = [](const Raw& props, const Raw& reference) {
+        return Raw().u32(0).u32(0).u32(1).raw(props).u8(2).raw(reference);
+    };
+    const std::string good(32, 'c');
+    const Raw noProps = Raw().u32(0);
+    Raw twoRefs = Raw().u32(0).u32(0).u32(2).u32(0).u8(2).raw(ref(5, good)).u32(0).u8(2).raw(ref(6, good));
+    const Raw dataProp = Raw().u32(1).u32(PR_ATTACH_DATA_BIN).u32(1).u8(9);
+
+    struct Case {
+        const char* name;
+        std::vector<BYTE> input;
+        DecodeError expected;
+    } cases[] = {
+        { "well formed", oneRef(noProps, ref(5, good)).framed(2), DecodeError::None },
+        { "in the first version", oneRef(noProps, ref(5, good)).framed(1), DecodeError::BadValue },
+        { "unknown attachment kind", Raw().u32(0).u32(0).u32(1).u32(0).u8(3).framed(2),
+            DecodeError::BadValue },
+        { "name too short", oneRef(noProps, ref(5, std::string(31, 'c'))).framed(2),
+            DecodeError::BadReference },
+        { "name too long", oneRef(noProps, ref(5, std::string(33, 'c'))).framed(2),
+            DecodeError::BadReference },
+        { "upper-case name", oneRef(noProps, ref(5, std::string(32, 'C'))).framed(2),
+            DecodeError::BadReference },
+        { "name leaving the spool", oneRef(noProps, ref(5, "../../../../../../../../etc/passwd")).framed(2),
+            DecodeError::BadReference },
+        { "name with a NUL", oneRef(noProps, ref(5, std::string(31, 'c') + '\0')).framed(2),
+            DecodeError::BadReference },
+        { "size beyond a file offset", oneRef(noProps, ref(0x8000000000000000ULL, good)).framed(2),
+            DecodeError::BadReference },
+        { "same name twice", twoRefs.framed(2), DecodeError::BadReference },
+        { "data beside the reference", oneRef(dataProp, ref(5, good)).framed(2), DecodeError::BadReference },
+        { "name cut", oneRef(noProps, Raw().u32(5).u32(0).u8(32).str("abc")).framed(2),
+            DecodeError::Truncated },
+        { "size cut", oneRef(noProps, Raw().u32(5)).framed(2), DecodeError::Truncated },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SMessageImage m;
+        DecodeError e = DecodeMessage(c.input.data(), c.input.size(), m);
+        EXPECT_EQ(e, c.expected) << c.name;
+        EXPECT_EQ(m.attachments.empty(), e != DecodeError::None) << c.name;
+    }
+}
+
 TEST(MessageCodec, EveryPrefixOfAMessageIsRefused)
 {
-    std::vector<BYTE> good = EncodeMessage(RichMessage());
-    for (size_t n = 0; n < good.size(); ++n) {
-        SMessageImage m;
-        EXPECT_NE(DecodeMessage(good.data(), n, m), DecodeError::None) << n;
+    for (const SMessageImage& message : { RichMessage(), SpooledMessage() }) {
+        std::vector<BYTE> good = EncodeMessage(message);
+        for (size_t n = 0; n < good.size(); ++n) {
+            SMessageImage m;
+            EXPECT_NE(DecodeMessage(good.data(), n, m), DecodeError::None) << n;
+        }
     }
 }
 

@@ -6,18 +6,46 @@
 #include "platform/mapi/ScratchFolder.h"
 
 #include "mapi/Provider.h"
+#include "mapi/postoffice/Claimer.h"
 #include "mapi/postoffice/MessageImage.h"
 #include "mapi/postoffice/StoreImage.h"
 #include "mapi/postoffice/Transport.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tlv::postoffice::test {
+
+// Claimers of other processes: one that runs (the process that started this test) and one that
+// has ended (a child, killed and reaped).
+inline SClaimer LiveProcessClaimer()
+{
+    SClaimer c = CClaimToken().Claimer();
+    c.pid = ::getppid();
+    c.start = ProcessStartTime(c.pid);
+    return c;
+}
+inline SClaimer DeadProcessClaimer()
+{
+    SClaimer c = CClaimToken().Claimer();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    c.pid = pid;
+    c.start = ProcessStartTime(pid);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return c;
+}
 
 inline std::vector<BYTE> Bin(const SPropValue& v)
 {

@@ -3,16 +3,20 @@
 // per-mailbox queues.
 #include "mapi/postoffice/PostOffice.h"
 
+#include "PoSession.h"
+
 #include "mapi/postoffice/PostOfficeMailboxSource.h"
 #include "platform/mapi/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 
 namespace tlv::postoffice {
 namespace {
@@ -241,13 +245,22 @@ TEST_F(Mailboxes, QueueIsPerMailboxOrderedAndIdempotent)
     EXPECT_EQ(q[0].attempts, 0);
 
     // A message whose collection began and did not end goes behind the others.
-    ASSERT_TRUE(po->MarkCollecting(q[0].id));
+    SQueuedMessage claimed;
+    ClaimResult result {};
+    ASSERT_TRUE(po->ClaimNext(ann.id, 0, claimed, result));
+    ASSERT_EQ(result, ClaimResult::Claimed);
+    EXPECT_EQ(claimed.data, (std::vector<std::uint8_t> { 'a', '1' }));
+    ASSERT_TRUE(po->ReleaseClaim(claimed.id));
     ASSERT_TRUE(po->PeekQueue(ann.id, 10, q));
     ASSERT_EQ(q.size(), 2u);
     EXPECT_EQ(q[0].data, (std::vector<std::uint8_t> { 'a', '2' }));
     EXPECT_EQ(q[1].attempts, 1);
-    ASSERT_TRUE(po->Dequeue(q[1].id));
-    ASSERT_TRUE(po->Dequeue(q[1].id));
+    ASSERT_TRUE(po->ClaimNext(ann.id, 0, claimed, result));
+    ASSERT_TRUE(po->ClaimNext(ann.id, 0, claimed, result));
+    EXPECT_EQ(claimed.data, (std::vector<std::uint8_t> { 'a', '1' }));
+    EXPECT_EQ(claimed.attempts, 1);
+    ASSERT_TRUE(po->Dequeue(claimed.id));
+    ASSERT_TRUE(po->Dequeue(claimed.id));
 
     std::int64_t n = 0;
     ASSERT_TRUE(po->QueueLength(ann.id, n));
@@ -294,6 +307,197 @@ TEST_F(Mailboxes, DirectorySeesEveryMailboxWithItsState)
     ASSERT_TRUE(po->AddMailbox("cy", "Cy Cole"));
     ASSERT_TRUE(source.listMailboxes(list));
     EXPECT_EQ(list.size(), 3u);
+}
+
+// The claim another collector left on a mailbox's queued messages, as it stands in the file.
+void SetClaim(const std::string& dbPath, std::int64_t mailboxId, const SClaimer& c, std::int64_t claimedAt)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                  "UPDATE queue SET claim_host = ?2, claim_boot = ?3, claim_pid = ?4, claim_start = ?5, "
+                  "claim_token = ?6, claimed = ?7, attempts = 1 WHERE mailbox_id = ?1",
+                  -1, &q, nullptr),
+        SQLITE_OK);
+    sqlite3_bind_int64(q, 1, mailboxId);
+    sqlite3_bind_text(q, 2, c.host.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(q, 3, c.boot.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(q, 4, c.pid);
+    sqlite3_bind_int64(q, 5, c.start);
+    sqlite3_bind_blob(q, 6, c.token.data(), static_cast<int>(c.token.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(q, 7, claimedAt);
+    EXPECT_EQ(sqlite3_step(q), SQLITE_DONE) << sqlite3_errmsg(db);
+    EXPECT_EQ(sqlite3_changes(db), 1);
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+}
+
+// A queued message claimed by a collector that may still work on it is left alone; the claim of
+// one that is gone is void and the message is collected again.
+TEST_F(Mailboxes, ClaimsOfLiveCollectorsHoldAndThoseOfTheGoneAreVoid)
+{
+    static std::optional<CClaimToken> liveHere;
+    liveHere.emplace();
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    struct Case {
+        const char* name;
+        std::function<SClaimer()> claimer;
+        std::int64_t age; // seconds since the claim was taken
+        bool taken;
+    } cases[] = {
+        { "a live process of this host", test::LiveProcessClaimer, 0, false },
+        { "a live object of this process", [] { return liveHere->Claimer(); }, 0, false },
+        { "another host, lately",
+            [] {
+                SClaimer c = test::LiveProcessClaimer();
+                c.host = "elsewhere.example";
+                return c;
+            },
+            60, false },
+        { "a process that has ended", test::DeadProcessClaimer, 0, true },
+        { "a dropped object of this process", [] { return CClaimToken().Claimer(); }, 0, true },
+        { "the claiming object's own, its removal failed", [this] { return po->Claimer(); }, 0, true },
+        { "a reused process id",
+            [] {
+                SClaimer c = test::LiveProcessClaimer();
+                c.start += 1;
+                return c;
+            },
+            0, true },
+        { "a process of an earlier boot",
+            [] {
+                SClaimer c = test::LiveProcessClaimer();
+                c.boot = "00000000-0000-0000-0000-000000000000";
+                return c;
+            },
+            0, true },
+        { "another host, beyond the lease",
+            [] {
+                SClaimer c = test::LiveProcessClaimer();
+                c.host = "elsewhere.example";
+                return c;
+            },
+            kForeignClaimLeaseSeconds + 60, true },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SMailboxInfo mb;
+        ASSERT_TRUE(po->AddMailbox("m" + std::to_string(++n), "Someone", &mb));
+        ASSERT_TRUE(po->Enqueue({ { mb.id, { 1 }, { 'x' } } }));
+        SetClaim(CPostOffice::DatabasePath(dir.path("po")), mb.id, c.claimer(), now - c.age);
+        SQueuedMessage q;
+        ClaimResult result {};
+        ASSERT_TRUE(po->ClaimNext(mb.id, 0, q, result));
+        EXPECT_EQ(result, c.taken ? ClaimResult::Claimed : ClaimResult::AllClaimed);
+        if (c.taken) {
+            EXPECT_EQ(q.attempts, 1);
+            EXPECT_EQ(q.data, (std::vector<std::uint8_t> { 'x' }));
+        }
+    }
+    liveHere.reset();
+}
+
+TEST_F(Mailboxes, QueueIdsAreNeverReusedAndOnlyTheClaimerRemoves)
+{
+    SMailboxInfo ann;
+    ASSERT_TRUE(po->AddMailbox("ann", "Ann", &ann));
+    ASSERT_TRUE(po->Enqueue({ { ann.id, { 1 }, { 'a' } } }));
+    SQueuedMessage first, second;
+    ClaimResult result {};
+    ASSERT_TRUE(po->ClaimNext(ann.id, 0, first, result));
+    ASSERT_TRUE(po->Dequeue(first.id));
+
+    // The queue is empty again; the next message still gets a new id, so a collector that is
+    // slow to remove the first cannot remove it.
+    ASSERT_TRUE(po->Enqueue({ { ann.id, { 2 }, { 'b' } } }));
+    std::unique_ptr<CPostOffice> slow;
+    ASSERT_TRUE(CPostOffice::Open(dir.path("po"), slow));
+    ASSERT_TRUE(slow->ClaimNext(ann.id, 0, second, result));
+    EXPECT_GT(second.id, first.id);
+    ASSERT_TRUE(po->Dequeue(first.id));
+    ASSERT_TRUE(po->Dequeue(second.id)); // claimed by the other one
+    std::int64_t n = 0;
+    ASSERT_TRUE(po->QueueLength(ann.id, n));
+    EXPECT_EQ(n, 1);
+    // Nor does a second collector get what the first has claimed.
+    SQueuedMessage none;
+    ASSERT_TRUE(po->ClaimNext(ann.id, 0, none, result));
+    EXPECT_EQ(result, ClaimResult::AllClaimed);
+    ASSERT_TRUE(slow->Dequeue(second.id));
+    ASSERT_TRUE(po->QueueLength(ann.id, n));
+    EXPECT_EQ(n, 0);
+
+    slow.reset();
+    po.reset();
+    ASSERT_TRUE(CPostOffice::Open(dir.path("po"), po));
+    ASSERT_TRUE(po->Enqueue({ { ann.id, { 3 }, { 'c' } } }));
+    SQueuedMessage third;
+    ASSERT_TRUE(po->ClaimNext(ann.id, 0, third, result));
+    EXPECT_GT(third.id, second.id);
+}
+
+// A post office of the first schema opens, is upgraded in place and keeps its queue and memory.
+TEST(PostOffice, OpensAndUpgradesAVersion1File)
+{
+    mapitest::ScratchFolder dir { "postoffice-tests" };
+    std::string folder = dir.path("po");
+    std::filesystem::create_directories(folder);
+    std::string path = CPostOffice::DatabasePath(folder);
+    RawExec(path, R"sql(
+CREATE TABLE post_office(id INTEGER PRIMARY KEY CHECK (id = 1), uid BLOB NOT NULL, name TEXT NOT NULL,
+    domain TEXT NOT NULL, created INTEGER NOT NULL);
+CREATE TABLE mailbox(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE,
+    display_name TEXT NOT NULL, created INTEGER NOT NULL, enabled INTEGER NOT NULL DEFAULT 1);
+CREATE TABLE queue(id INTEGER PRIMARY KEY, mailbox_id INTEGER NOT NULL REFERENCES mailbox(id),
+    submission_id BLOB NOT NULL, queued INTEGER NOT NULL, attempts INTEGER NOT NULL DEFAULT 0,
+    data BLOB NOT NULL, UNIQUE (mailbox_id, submission_id));
+CREATE INDEX queue_by_mailbox ON queue(mailbox_id, attempts, id);
+CREATE TABLE collected(mailbox_id INTEGER NOT NULL REFERENCES mailbox(id), submission_id BLOB NOT NULL,
+    collected INTEGER NOT NULL, PRIMARY KEY (mailbox_id, submission_id));
+CREATE INDEX collected_by_time ON collected(collected);
+INSERT INTO post_office VALUES (1, x'00112233445566778899aabbccddeeff', 'Old Office', 'example.org', 1);
+INSERT INTO mailbox VALUES (1, 'ann', 'Ann', 1, 1);
+INSERT INTO queue VALUES (1, 1, x'01', 1, 0, x'61'), (2, 1, x'02', 1, 1, x'62');
+INSERT INTO collected VALUES (1, x'09', strftime('%s', 'now'));
+PRAGMA application_id = 1414288976;
+PRAGMA user_version = 1;
+)sql");
+    std::unique_ptr<CPostOffice> po;
+    PoStatus st = CPostOffice::Open(folder, po);
+    ASSERT_TRUE(st) << st.text;
+    EXPECT_EQ(po->Name(), "Old Office");
+    std::vector<SQueuedMessage> q;
+    ASSERT_TRUE(po->PeekQueue(1, 10, q));
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_EQ(q[0].data, (std::vector<std::uint8_t> { 'a' }));
+    EXPECT_EQ(q[1].attempts, 1);
+    // Collected before the upgrade: not queued again.
+    ASSERT_TRUE(po->Enqueue({ { 1, { 9 }, { 'z' } } }));
+    std::int64_t n = 0;
+    ASSERT_TRUE(po->QueueLength(1, n));
+    EXPECT_EQ(n, 2);
+    for (int i = 0; i < 2; ++i) {
+        SQueuedMessage m;
+        ClaimResult result {};
+        ASSERT_TRUE(po->ClaimNext(1, 0, m, result));
+        ASSERT_TRUE(po->Dequeue(m.id));
+    }
+    ASSERT_TRUE(po->Enqueue({ { 1, { 3 }, { 'c' } } }));
+    ASSERT_TRUE(po->PeekQueue(1, 10, q));
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].id, 3);
+    po.reset();
+
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    sqlite3_stmt* v = nullptr;
+    sqlite3_prepare_v2(raw, "PRAGMA user_version", -1, &v, nullptr);
+    ASSERT_EQ(sqlite3_step(v), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(v, 0), kPostOfficeSchemaVersion);
+    sqlite3_finalize(v);
+    sqlite3_close(raw);
 }
 
 } // namespace

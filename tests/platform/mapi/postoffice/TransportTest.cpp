@@ -9,14 +9,19 @@
 #include "mapi/postoffice/PostOffice.h"
 #include "mapi/postoffice/ReceiptDialog.h"
 #include "mapi/postoffice/Reports.h"
+#include "mapi/postoffice/Spooler.h"
 #include "mapi/postoffice/TransportProps.h"
+#include "mapi/store/StoreProvider.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 namespace tlv::postoffice {
 namespace {
@@ -462,10 +467,13 @@ TEST_F(TwoProfiles, CollectionDropsTheCopyAnEarlierCollectionSaved)
     ASSERT_EQ(sqlite3_exec(raw, "DELETE FROM collected", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(raw);
     ASSERT_TRUE(office->Enqueue({ { bob.id, id, EncodeMessage(got) } }));
-    std::vector<SQueuedMessage> q;
-    ASSERT_TRUE(office->PeekQueue(bob.id, 10, q));
-    ASSERT_EQ(q.size(), 1u);
-    ASSERT_TRUE(office->MarkCollecting(q[0].id));
+    // Claimed by a collector that is gone by now.
+    SQueuedMessage q;
+    ClaimResult result {};
+    ASSERT_TRUE(office->ClaimNext(bob.id, 0, q, result));
+    ASSERT_EQ(result, ClaimResult::Claimed);
+    office.reset();
+    ASSERT_TRUE(CPostOffice::Open(po, office));
     PumpUntilIdle();
 
     int copies = 0;
@@ -801,10 +809,324 @@ TEST_F(TwoProfiles, LockedPostOfficeDelaysTheSubmission)
     EXPECT_EQ(a->Contents(a->Outbox()).size(), 1u);
     sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(holder);
+    // The spooler did not wait for the lock; it tries again after a short delay.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     PumpUntilIdle();
     EXPECT_TRUE(a->Contents(a->Outbox()).empty());
     SMessageImage got;
     EXPECT_TRUE(Received("Waiting", got));
+}
+
+// Runs SQL on a database file outside the providers.
+void RawSql(const std::string& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// The store file of a profile.
+std::string StorePath(const std::string& profile)
+{
+    ::mapi::ProfileFile file;
+    EXPECT_EQ(file.Load(), S_OK);
+    const ::mapi::ProfileConfig* p = file.Find(profile);
+    if (!p)
+        return {};
+    for (const ::mapi::ServiceConfig& s : p->services)
+        if (s.provider == tlv::mapi::store::kStoreProviderName)
+            return s.Get("Path");
+    return {};
+}
+
+// Subjects of every message in the folders of a session, counted.
+int CountIn(
+    const CProfileSession& s, const std::vector<std::vector<BYTE>>& folders, const std::string& subject)
+{
+    int n = 0;
+    for (const auto& f : folders)
+        for (const SMessageImage& m : s.Messages(f))
+            n += BagString(m.props, PR_SUBJECT) == subject;
+    return n;
+}
+
+// A submitted message whose submitter is another spooler: left alone while that one lives, taken
+// over once (by one of two spoolers of the profile) when it is gone or was never recorded.
+TEST_F(TwoProfiles, SubmissionsOfLiveSendersAreLeftAndOthersTakenOverOnce)
+{
+    CProfileSession a2("A");
+    ASSERT_TRUE(a2.Ok());
+    enum class Sender { LiveProcess, EndedProcess, NoneRecorded };
+    struct Case {
+        const char* name;
+        Sender sender;
+        bool delivered;
+    } cases[] = {
+        { "a live process sends it", Sender::LiveProcess, false },
+        { "its sender has ended", Sender::EndedProcess, true },
+        { "submitted without a submitter or id", Sender::NoneRecorded, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SOutgoing o;
+        o.subject = c.name;
+        o.to = { { MAPI_TO, "bob@localhost" } };
+        std::vector<BYTE> eid;
+        if (c.sender == Sender::NoneRecorded) {
+            tlv::mapi::store::StoreHooks saved = tlv::mapi::store::GetStoreHooks(), without = saved;
+            without.submitting = nullptr;
+            without.submitted = nullptr;
+            tlv::mapi::store::SetStoreHooks(without);
+            ASSERT_EQ(a->Send(o, &eid), S_OK);
+            tlv::mapi::store::SetStoreHooks(saved);
+        } else {
+            ASSERT_EQ(a->Send(o, &eid), S_OK);
+            IMessage* m = a->OpenMessage(eid);
+            LPSPropValue mine = nullptr;
+            ASSERT_EQ(HrGetOneProp(m, PR_TLV_SUBMITTER, &mine), S_OK);
+            std::vector<BYTE> other
+                = EncodeClaim(c.sender == Sender::LiveProcess ? LiveProcessClaimer() : DeadProcessClaimer(),
+                    std::time(nullptr));
+            SBinary next { static_cast<ULONG>(other.size()), other.data() };
+            ASSERT_EQ(tlv::mapi::store::HrClaimSubmission(m, PR_TLV_SUBMITTER, mine->Value.bin, next), S_OK);
+            MAPIFreeBuffer(mine);
+            m->Release();
+        }
+        PumpUntilIdle();
+        PumpUntilIdle();
+        EXPECT_EQ(CountIn(*b, { b->Inbox() }, c.name), c.delivered ? 1 : 0);
+        EXPECT_EQ(CountIn(*a, { a->Outbox() }, c.name), c.delivered ? 0 : 1);
+        EXPECT_EQ(CountIn(*a, { a->Sent() }, c.name), c.delivered ? 1 : 0);
+    }
+}
+
+// A collection cut short after the store kept the message, before the queue let it go: the next
+// collection finds the copy wherever it is now and does not save it again; a copy that is not
+// there (cut short before the save) is saved.
+TEST_F(TwoProfiles, CollectionCutShortAfterTheSaveDoesNotSaveTwice)
+{
+    std::vector<BYTE> kept;
+    {
+        IMAPIFolder* root = b->OpenFolder({});
+        IMAPIFolder* f = nullptr;
+        ASSERT_EQ(root->CreateFolder(FOLDER_GENERIC, "Kept", nullptr, nullptr, 0, &f), S_OK);
+        LPSPropValue v = nullptr;
+        ASSERT_EQ(HrGetOneProp(f, PR_ENTRYID, &v), S_OK);
+        kept = Bin(*v);
+        MAPIFreeBuffer(v);
+        f->Release();
+        root->Release();
+    }
+    auto copyOf = [&](const std::string& subject) {
+        for (const auto& eid : b->Contents(b->Inbox())) {
+            IMessage* m = b->OpenMessage(eid);
+            LPSPropValue v = nullptr;
+            bool same = SUCCEEDED(HrGetOneProp(m, PR_SUBJECT, &v)) && subject == v->Value.lpszA;
+            MAPIFreeBuffer(v);
+            m->Release();
+            if (same)
+                return eid;
+        }
+        return std::vector<BYTE> {};
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::vector<BYTE>& copy)> meanwhile;
+        int inInbox, inKept;
+    } cases[] = {
+        { "the copy where it was saved", [](const std::vector<BYTE>&) {}, 1, 0 },
+        { "the copy moved away",
+            [&](const std::vector<BYTE>& copy) {
+                IMAPIFolder* inbox = b->OpenFolder(b->Inbox());
+                IMAPIFolder* dest = b->OpenFolder(kept);
+                SBinary bin { static_cast<ULONG>(copy.size()), const_cast<BYTE*>(copy.data()) };
+                ENTRYLIST list { 1, &bin };
+                EXPECT_EQ(inbox->CopyMessages(&list, nullptr, dest, 0, nullptr, MESSAGE_MOVE), S_OK);
+                dest->Release();
+                inbox->Release();
+            },
+            0, 1 },
+        { "the store's change log trimmed",
+            [&](const std::vector<BYTE>&) { RawSql(StorePath("B"), "DELETE FROM changes"); }, 1, 0 },
+        { "no copy: cut short before the save",
+            [&](const std::vector<BYTE>& copy) {
+                IMAPIFolder* inbox = b->OpenFolder(b->Inbox());
+                SBinary bin { static_cast<ULONG>(copy.size()), const_cast<BYTE*>(copy.data()) };
+                ENTRYLIST list { 1, &bin };
+                EXPECT_EQ(inbox->DeleteMessages(&list, 0, nullptr, 0), S_OK);
+                inbox->Release();
+            },
+            1, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::int64_t before = 0;
+        ASSERT_EQ(tlv::mapi::store::HrGetStoreChangeSeq(b->Store(), &before), S_OK);
+        SOutgoing o;
+        o.subject = c.name;
+        o.to = { { MAPI_TO, "bob@localhost" } };
+        ASSERT_EQ(a->Send(o), S_OK);
+        PumpUntilIdle();
+        std::vector<BYTE> copy = copyOf(c.name);
+        ASSERT_FALSE(copy.empty());
+        IMessage* m = b->OpenMessage(copy);
+        SMessageImage got;
+        ASSERT_EQ(HrReadMessageImage(m, got, nullptr), S_OK);
+        m->Release();
+
+        // The queue as such a collection leaves it: the message still there, claimed by a
+        // collector that is gone, which began after the store's change `before`.
+        RawSql(CPostOffice::DatabasePath(po), "DELETE FROM collected");
+        std::unique_ptr<CPostOffice> office;
+        ASSERT_TRUE(CPostOffice::Open(po, office));
+        SMailboxInfo bob;
+        ASSERT_TRUE(office->FindMailbox("bob", bob));
+        ASSERT_TRUE(office->Enqueue(
+            { { bob.id, BagBinary(got.props, PR_MESSAGE_SUBMISSION_ID), EncodeMessage(got) } }));
+        SQueuedMessage q;
+        ClaimResult result {};
+        ASSERT_TRUE(office->ClaimNext(bob.id, before, q, result));
+        ASSERT_EQ(result, ClaimResult::Claimed);
+        office.reset();
+        c.meanwhile(copy);
+
+        PumpUntilIdle();
+        EXPECT_EQ(CountIn(*b, { b->Inbox() }, c.name), c.inInbox);
+        EXPECT_EQ(CountIn(*b, { kept }, c.name), c.inKept);
+        ASSERT_TRUE(CPostOffice::Open(po, office));
+        std::int64_t left = -1;
+        ASSERT_TRUE(office->QueueLength(bob.id, left));
+        EXPECT_EQ(left, 0);
+    }
+}
+
+// A collection that finds the store locked by another process does not wait for it: the message
+// stays queued and is collected a little later.
+TEST_F(TwoProfiles, LockedStoreDelaysTheCollection)
+{
+    SOutgoing o;
+    o.subject = "Held";
+    o.to = { { MAPI_TO, "bob@localhost" } };
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(StorePath("B").c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(a->Send(o), S_OK);
+    PumpUntilIdle();
+    std::unique_ptr<CPostOffice> office;
+    ASSERT_TRUE(CPostOffice::Open(po, office));
+    SMailboxInfo bob;
+    ASSERT_TRUE(office->FindMailbox("bob", bob));
+    std::int64_t left = -1;
+    ASSERT_TRUE(office->QueueLength(bob.id, left));
+    EXPECT_EQ(left, 1);
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+
+    std::this_thread::sleep_for(100ms);
+    PumpUntilIdle();
+    SMessageImage got;
+    EXPECT_TRUE(Received("Held", got));
+    ASSERT_TRUE(office->QueueLength(bob.id, left));
+    EXPECT_EQ(left, 0);
+}
+
+// A queued message the store refuses waits longer after each try, while the mail behind it is
+// collected at once.
+TEST_F(TwoProfiles, MessageTheStoreRefusesWaitsWithoutHoldingUpTheOthers)
+{
+    std::unique_ptr<CPostOffice> office;
+    ASSERT_TRUE(CPostOffice::Open(po, office));
+    SMailboxInfo bob;
+    ASSERT_TRUE(office->FindMailbox("bob", bob));
+    SMessageImage refused; // the store keeps the subject as text only
+    BagSetString(refused.props, PR_MESSAGE_CLASS, "IPM.Note");
+    BagSetBinary(refused.props, CHANGE_PROP_TYPE(PR_SUBJECT, PT_BINARY), { 'x' });
+    ASSERT_TRUE(office->Enqueue({ { bob.id, { 7 }, EncodeMessage(refused) } }));
+    auto attempts = [&] {
+        std::vector<SQueuedMessage> q;
+        EXPECT_TRUE(office->PeekQueue(bob.id, 10, q));
+        return q.size() == 1 ? q[0].attempts : -1;
+    };
+    PumpUntilIdle();
+    EXPECT_EQ(attempts(), 1);
+    SOutgoing o;
+    o.subject = "Behind it";
+    o.to = { { MAPI_TO, "bob@localhost" } };
+    ASSERT_EQ(a->Send(o), S_OK);
+    PumpUntilIdle();
+    SMessageImage got;
+    EXPECT_TRUE(Received("Behind it", got));
+    EXPECT_EQ(attempts(), 1);
+
+    // Tried again once its first delay (a second) is over.
+    std::this_thread::sleep_for(1100ms);
+    PumpUntilIdle();
+    EXPECT_EQ(attempts(), 2);
+}
+
+// A send the post office did not take can be withdrawn: nothing is left and nothing arrives later.
+TEST_F(TwoProfiles, WithdrawnSubmissionIsNeverDelivered)
+{
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(CPostOffice::DatabasePath(po).c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    SOutgoing o;
+    o.subject = "Withdrawn";
+    o.to = { { MAPI_TO, "bob@localhost" } };
+    std::vector<BYTE> eid;
+    ASSERT_EQ(a->Send(o, &eid), S_OK);
+    HrDispatchNotifications(0);
+    EXPECT_EQ(HrWithdrawSubmission(
+                  a->Store(), static_cast<ULONG>(eid.size()), reinterpret_cast<LPENTRYID>(eid.data())),
+        S_OK);
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_TRUE(a->Contents(a->Outbox()).empty());
+    std::this_thread::sleep_for(100ms);
+    PumpUntilIdle();
+    SMessageImage got;
+    EXPECT_FALSE(Received("Withdrawn", got));
+
+    // One the post office has taken is delivered: it cannot be withdrawn any more.
+    o.subject = "Taken";
+    ASSERT_EQ(a->Send(o, &eid), S_OK);
+    PumpUntilIdle();
+    EXPECT_TRUE(Received("Taken", got));
+    EXPECT_NE(HrWithdrawSubmission(
+                  a->Store(), static_cast<ULONG>(eid.size()), reinterpret_cast<LPENTRYID>(eid.data())),
+        S_OK);
+}
+
+// A post office that keeps refusing a message: each try waits longer, and the last one ends it as
+// a non-delivery report with the reason; the message goes back to being unsent in the outbox.
+TEST_F(TwoProfiles, SubmissionRefusedAgainAndAgainEndsAsANonDeliveryReport)
+{
+    CSpooler::SetRetryDelays(0ms, 0ms);
+    RawSql(CPostOffice::DatabasePath(po),
+        "CREATE TRIGGER refuse BEFORE INSERT ON queue BEGIN SELECT RAISE(ABORT, 'no room'); END");
+    SOutgoing o;
+    o.subject = "Refused";
+    o.to = { { MAPI_TO, "bob@localhost" } };
+    std::vector<BYTE> eid;
+    ASSERT_EQ(a->Send(o, &eid), S_OK);
+    PumpUntilIdle();
+    RawSql(CPostOffice::DatabasePath(po), "DROP TRIGGER refuse");
+    CSpooler::SetRetryDelays(1000ms, 300000ms);
+
+    std::vector<SMessageImage> reports;
+    ASSERT_EQ(ReportsAbout("Refused", &reports),
+        (std::vector<std::string> { "REPORT.IPM.Note.NDR|Undeliverable: Refused" }));
+    std::string why = BagString(reports[0].recipients.at(0), PR_REPORT_TEXT);
+    EXPECT_NE(why.find("no room"), std::string::npos) << why;
+    std::vector<ULONG> flags;
+    std::vector<SMessageImage> outbox = a->Messages(a->Outbox(), &flags);
+    ASSERT_EQ(outbox.size(), 1u);
+    EXPECT_FALSE(flags[0] & MSGFLAG_SUBMIT);
+    EXPECT_TRUE(flags[0] & MSGFLAG_UNSENT);
+    PumpUntilIdle();
+    SMessageImage got;
+    EXPECT_FALSE(Received("Refused", got));
 }
 
 } // namespace
