@@ -11,7 +11,7 @@ void RegisterDefaultProviders()
 {
     tlv::mapi::store::RegisterStoreProvider();
     tlv::mapi::abook::RegisterAddressBookProviders();
-    tlv::postoffice::RegisterPostOfficeProvider();
+    tlv::mapi::postoffice::RegisterPostOfficeProvider();
 }
 
 } // namespace tlv::mapi

@@ -182,8 +182,8 @@ HRESULT HrCheckProfileFiles(
         tlv::mapi::store::StoreFileSchemaVersion() };
     const SFileKind book { "personal address book", tlv::mapi::abook::CPabDatabase::kApplicationId,
         tlv::mapi::abook::CPabDatabase::kSchemaVersion };
-    const SFileKind office { "post office", tlv::postoffice::kPostOfficeApplicationId,
-        tlv::postoffice::kPostOfficeSchemaVersion };
+    const SFileKind office { "post office", tlv::mapi::postoffice::kPostOfficeApplicationId,
+        tlv::mapi::postoffice::kPostOfficeSchemaVersion };
     for (const ServiceConfig& s : profile->services) {
         std::string path;
         const SFileKind* kind = nullptr;
@@ -191,8 +191,9 @@ HRESULT HrCheckProfileFiles(
             path = s.Get("Path"), kind = &store;
         } else if (s.provider == tlv::mapi::abook::kPabProviderName) {
             path = s.Get("File"), kind = &book;
-        } else if (s.provider == tlv::postoffice::kPostOfficeProviderName) {
-            path = tlv::postoffice::CPostOffice::DatabasePath(s.Get(tlv::postoffice::kFolderSetting));
+        } else if (s.provider == tlv::mapi::postoffice::kPostOfficeProviderName) {
+            path = tlv::mapi::postoffice::CPostOffice::DatabasePath(
+                s.Get(tlv::mapi::postoffice::kFolderSetting));
             kind = &office;
         }
         if (!kind)

@@ -549,5 +549,3 @@ struct MAPIINIT_0 {
 };
 using LPMAPIINIT_0 = MAPIINIT_0*;
 #define MAPI_INIT_VERSION 0
-
-#include "mapi/detail/OldNames.h"

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-namespace admin {
+namespace tlv::admin {
 
 template<class T> class ComPtr {
 public:
@@ -111,4 +111,4 @@ private:
     LPSRowSet m_p = nullptr;
 };
 
-} // namespace admin
+} // namespace tlv::admin

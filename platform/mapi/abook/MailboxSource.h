@@ -3,8 +3,6 @@
 // CMemoryMailboxSource holds a plain list (tests, and a post office not yet on disk).
 #pragma once
 
-#include "mapi/detail/OldNames.h"
-
 #include <array>
 #include <cstdint>
 #include <string>

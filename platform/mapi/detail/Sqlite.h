@@ -4,8 +4,6 @@
 // damaged file refuses every later write, and files under the user's own folders are kept private.
 #pragma once
 
-#include "mapi/detail/OldNames.h"
-
 #include <atomic>
 #include <concepts>
 #include <cstdint>

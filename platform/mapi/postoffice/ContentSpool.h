@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
 class CPostOffice;
 
@@ -99,4 +99,4 @@ bool LimitToTheQueue(const SMessageImage& outgoing, SMessageImage& original, std
 // After a collected message left the queue: removes its own links.
 void ReleaseContent(CPostOffice& po, const SMessageImage& image);
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
 const char* DecodeErrorName(DecodeError e)
 {
@@ -242,7 +242,7 @@ public:
         }
     }
 
-    void Props(const ::mapi::PropBag& bag, bool fWithoutData = false)
+    void Props(const tlv::mapi::PropBag& bag, bool fWithoutData = false)
     {
         std::vector<const SPropValue*> carried;
         for (ULONG tag : bag.Tags()) {
@@ -260,7 +260,7 @@ public:
     {
         Props(m.props);
         U32(static_cast<ULONG>(m.recipients.size()));
-        for (const ::mapi::PropBag& r : m.recipients)
+        for (const tlv::mapi::PropBag& r : m.recipients)
             Props(r);
         U32(static_cast<ULONG>(m.attachments.size()));
         for (const SAttachmentImage& a : m.attachments) {
@@ -465,7 +465,7 @@ public:
         return true;
     }
 
-    bool Value(::mapi::PropBag& bag, std::set<ULONG>& seen)
+    bool Value(tlv::mapi::PropBag& bag, std::set<ULONG>& seen)
     {
         ULONG tag;
         if (!m_r.U32(tag))
@@ -544,7 +544,7 @@ public:
         return true;
     }
 
-    bool Props(::mapi::PropBag& bag)
+    bool Props(tlv::mapi::PropBag& bag)
     {
         ULONG c;
         if (!m_r.Count(c, 4))
@@ -674,4 +674,4 @@ DecodeError DecodeMessage(const BYTE* pb, size_t cb, SMessageImage& message)
     return DecodeError::None;
 }
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

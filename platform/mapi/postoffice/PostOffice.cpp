@@ -11,10 +11,10 @@
 #include <random>
 #include <sys/stat.h>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
-using ::mapi::sqlite::Statement;
-using ::mapi::sqlite::Transaction;
+using tlv::mapi::sqlite::Statement;
+using tlv::mapi::sqlite::Transaction;
 
 const char* PoErrorName(PoError e)
 {
@@ -86,7 +86,7 @@ CREATE INDEX collected_by_time ON collected(collected);
 )sql";
 
 // Version 2: the profile each mailbox belongs to.
-int MigrateMailboxOwners(::mapi::sqlite::Database& db)
+int MigrateMailboxOwners(tlv::mapi::sqlite::Database& db)
 {
     return db
         .Exec(R"sql(
@@ -104,7 +104,7 @@ CREATE TABLE mailbox_owner(
 
 // Queue ids are never reused (a slow collector must not remove a newer message that got the id of
 // one it collected), and an entry carries the claim of the collector working on it.
-int MigrateQueueClaims(::mapi::sqlite::Database& db)
+int MigrateQueueClaims(tlv::mapi::sqlite::Database& db)
 {
     return db
         .Exec(R"sql(
@@ -136,7 +136,7 @@ CREATE INDEX queue_by_mailbox ON queue(mailbox_id, attempts, id);
 // toVersion is above v, all in one transaction with the new user_version.
 struct SMigration {
     int toVersion;
-    int (*step)(::mapi::sqlite::Database& db);
+    int (*step)(tlv::mapi::sqlite::Database& db);
 };
 const SMigration s_aMigrations[] = {
     { 2, MigrateMailboxOwners },
@@ -145,7 +145,7 @@ const SMigration s_aMigrations[] = {
 
 // Runs the steps a file of fromVersion needs and records the current version; inside the
 // caller's transaction.
-int RunMigrations(::mapi::sqlite::Database& db, int fromVersion)
+int RunMigrations(tlv::mapi::sqlite::Database& db, int fromVersion)
 {
     for (const SMigration& m : s_aMigrations)
         if (m.toVersion > fromVersion)
@@ -413,7 +413,7 @@ PoStatus CPostOffice::Open(
     if (version < 1)
         return { PoError::Corrupt, "The post office in " + folder + " has no schema version." };
     // The shared check: damage refuses the file (and the connection), a failure to read is itself.
-    if (::mapi::sqlite::DbStatus check = p->m_db.QuickCheck(); !check) {
+    if (tlv::mapi::sqlite::DbStatus check = p->m_db.QuickCheck(); !check) {
         PoError kind = Classify(check.code);
         return { kind == PoError::None ? PoError::Io : kind,
             "The post office in " + folder + ": " + check.text };
@@ -888,4 +888,4 @@ PoStatus CPostOffice::QueueLength(std::int64_t mailboxId, std::int64_t& count)
     return {};
 }
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

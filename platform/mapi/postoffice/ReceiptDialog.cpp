@@ -1,7 +1,7 @@
 // The Receipts setting's values.
 #include "mapi/postoffice/ReceiptDialog.h"
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
 ReceiptPolicy ParseReceiptPolicy(const std::string& text)
 {
@@ -15,4 +15,4 @@ ReceiptPolicy ParseReceiptPolicy(const std::string& text)
     return ReceiptPolicy::Ask;
 }
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

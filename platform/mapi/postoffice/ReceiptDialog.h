@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
 using mapi::GetReceiptDialog;
 using mapi::ReceiptAnswer;
@@ -19,4 +19,4 @@ enum class ReceiptPolicy { Ask, Always, Never };
 // Unknown texts count as "ask".
 ReceiptPolicy ParseReceiptPolicy(const std::string& text);
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

@@ -20,9 +20,9 @@
 #include <random>
 #include <string_view>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
-using ::mapi::Diagnostic;
+using tlv::mapi::Diagnostic;
 
 namespace {
 
@@ -113,7 +113,7 @@ std::string FileName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void SetPartyProps(::mapi::PropBag& bag, ULONG name, ULONG entryId, ULONG addrType, ULONG email,
+void SetPartyProps(tlv::mapi::PropBag& bag, ULONG name, ULONG entryId, ULONG addrType, ULONG email,
     ULONG searchKey, const SParty& p)
 {
     BagSetString(bag, name, p.name);
@@ -296,7 +296,7 @@ void CSpooler::Submitted(ULONG cbEntryID, LPENTRYID lpEntryID)
     m_submissions.push_back(std::move(p));
 }
 
-HRESULT CSpooler::StampSubmission(IMessage* lpMessage, ::mapi::PropBag& stamp)
+HRESULT CSpooler::StampSubmission(IMessage* lpMessage, tlv::mapi::PropBag& stamp)
 {
     if (m_fLoggedOff)
         return MAPI_E_END_OF_SESSION;
@@ -533,7 +533,7 @@ HRESULT CSpooler::OpenFolder(const std::vector<BYTE>& entryId, IMAPIFolder** lpp
     return S_OK;
 }
 
-void CSpooler::RouteAddress(const ::mapi::PropBag& recipient, const std::string& addrType,
+void CSpooler::RouteAddress(const tlv::mapi::PropBag& recipient, const std::string& addrType,
     const std::string& address, std::vector<Route>& routes)
 {
     Route r;
@@ -586,8 +586,8 @@ void CSpooler::RouteAddress(const ::mapi::PropBag& recipient, const std::string&
     routes.push_back(std::move(r));
 }
 
-void CSpooler::ExpandList(const ::mapi::PropBag& recipient, int depth, std::vector<std::vector<BYTE>>& seen,
-    std::vector<Route>& routes)
+void CSpooler::ExpandList(const tlv::mapi::PropBag& recipient, int depth,
+    std::vector<std::vector<BYTE>>& seen, std::vector<Route>& routes)
 {
     std::vector<BYTE> eid = BagBinary(recipient, PR_ENTRYID);
     auto fail = [&](const std::string& why) {
@@ -638,7 +638,7 @@ void CSpooler::ExpandList(const ::mapi::PropBag& recipient, int depth, std::vect
     }
     std::unique_ptr<SRowSet, void (*)(LPSRowSet)> rows(lpRows, FreeProws);
     for (ULONG i = 0; i < rows->cRows; ++i) {
-        ::mapi::PropBag member;
+        tlv::mapi::PropBag member;
         for (ULONG j = 0; j < rows->aRow[i].cValues; ++j)
             if (PROP_TYPE(rows->aRow[i].lpProps[j].ulPropTag) != PT_ERROR)
                 member.Set(rows->aRow[i].lpProps[j]);
@@ -648,8 +648,8 @@ void CSpooler::ExpandList(const ::mapi::PropBag& recipient, int depth, std::vect
     }
 }
 
-void CSpooler::RouteOne(
-    const ::mapi::PropBag& rcpt, int depth, std::vector<std::vector<BYTE>>& seen, std::vector<Route>& routes)
+void CSpooler::RouteOne(const tlv::mapi::PropBag& rcpt, int depth, std::vector<std::vector<BYTE>>& seen,
+    std::vector<Route>& routes)
 {
     std::string addrType = BagString(rcpt, PR_ADDRTYPE);
     std::string address = BagString(rcpt, PR_EMAIL_ADDRESS);
@@ -694,7 +694,7 @@ void CSpooler::RouteOne(
 void CSpooler::RouteRecipients(const SMessageImage& image, std::vector<Route>& routes)
 {
     std::vector<std::vector<BYTE>> seen;
-    for (const ::mapi::PropBag& rcpt : image.recipients)
+    for (const tlv::mapi::PropBag& rcpt : image.recipients)
         RouteOne(rcpt, 0, seen, routes);
 }
 
@@ -763,7 +763,7 @@ bool CSpooler::SubmitOne()
     }
     if (BagBinary(image.props, PR_MESSAGE_SUBMISSION_ID).empty()) {
         // Submitted by a version that stamped later: stamped now, by the claim's holder only.
-        ::mapi::PropBag stamp;
+        tlv::mapi::PropBag stamp;
         HRESULT hr = StampSubmission(message.get(), stamp);
         std::vector<SPropValue> values = ShallowValues(stamp);
         if (SUCCEEDED(hr))
@@ -810,8 +810,8 @@ bool CSpooler::SubmitOne()
         CopyImage(outgoing, copy);
         SMailboxInfo mb;
         m_po->FindMailboxById(r.mailboxId, mb);
-        std::vector<::mapi::PropBag> kept;
-        for (::mapi::PropBag& rcpt : copy.recipients) {
+        std::vector<tlv::mapi::PropBag> kept;
+        for (tlv::mapi::PropBag& rcpt : copy.recipients) {
             bool bcc = BagLong(rcpt, PR_RECIPIENT_TYPE, MAPI_TO) == static_cast<LONG>(MAPI_BCC);
             if (!bcc || Lower(BagString(rcpt, PR_EMAIL_ADDRESS)) == Lower(mb.address))
                 kept.push_back(std::move(rcpt));
@@ -1103,7 +1103,7 @@ bool CSpooler::CollectOne()
         PR_RCVD_REPRESENTING_ADDRTYPE, PR_RCVD_REPRESENTING_EMAIL_ADDRESS, PR_RCVD_REPRESENTING_SEARCH_KEY,
         self);
     bool toMe = false, ccMe = false, recipMe = false;
-    for (const ::mapi::PropBag& r : image.recipients) {
+    for (const tlv::mapi::PropBag& r : image.recipients) {
         bool me = Lower(BagString(r, PR_EMAIL_ADDRESS)) == Lower(m_self.address);
         if (!me) {
             std::vector<BYTE> eid = BagBinary(r, PR_ENTRYID);
@@ -1172,7 +1172,7 @@ bool CSpooler::CollectOne()
     return true;
 }
 
-bool CSpooler::SenderMailbox(const ::mapi::PropBag& props, SMailboxInfo& sender)
+bool CSpooler::SenderMailbox(const tlv::mapi::PropBag& props, SMailboxInfo& sender)
 {
     std::string address = BagString(props, PR_SENDER_EMAIL_ADDRESS);
     size_t at = address.rfind('@');
@@ -1203,9 +1203,9 @@ bool CSpooler::ConsentToReceipt(const PendingReceipt& r)
         return false;
     if (remember) {
         m_receipts = answer == ReceiptAnswer::Send ? ReceiptPolicy::Always : ReceiptPolicy::Never;
-        ::mapi::ProfileFile file;
+        tlv::mapi::ProfileFile file;
         if (SUCCEEDED(file.Load()) && file.Find(m_strProfile)) {
-            ::mapi::ProfileConfig profile = *file.Find(m_strProfile);
+            tlv::mapi::ProfileConfig profile = *file.Find(m_strProfile);
             profile.settings[kReceiptsSetting] = answer == ReceiptAnswer::Send ? "always" : "never";
             bool wasDefault = file.DefaultProfile() == m_strProfile;
             if (SUCCEEDED(file.Remove(m_strProfile)) && SUCCEEDED(file.Add(profile))) {
@@ -1271,4 +1271,4 @@ bool CSpooler::ReceiptOne()
     return true;
 }
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

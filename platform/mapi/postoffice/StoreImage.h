@@ -7,7 +7,7 @@
 #include "mapi/Provider.h"
 #include "mapi/postoffice/MessageImage.h"
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
 class CContentBatch;
 class CContentSpool;
@@ -40,4 +40,4 @@ bool IsStoreComputedTag(ULONG ulPropTag);
 
 inline constexpr const char* kEmbeddedFallbackName = "message.tlvmsg";
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

@@ -65,8 +65,8 @@ TEST_F(ReceiptDialog, AnswersAndTheRememberBox)
 // from the pump; the user ticks "Do this for all messages" and sends, which the profile keeps.
 TEST_F(ReceiptDialog, AskedByTheTransportWhenAMessageIsRead)
 {
-    using namespace tlv::postoffice;
-    using namespace tlv::postoffice::test;
+    using namespace tlv::mapi::postoffice;
+    using namespace tlv::mapi::postoffice::test;
     SetSpoolerIdleInterval(std::chrono::milliseconds(0));
     MakeProfiles({ { "ann", "Ann Smith", "ann" }, { "bob", "Bob Smith", "bob" } });
     std::vector<BYTE> readId;
@@ -107,7 +107,7 @@ TEST_F(ReceiptDialog, AskedByTheTransportWhenAMessageIsRead)
     }
     tlv::mapi::ProfileFile file;
     ASSERT_EQ(file.Load(), S_OK);
-    EXPECT_EQ(file.Find("bob")->Get(tlv::postoffice::kReceiptsSetting), "always");
+    EXPECT_EQ(file.Find("bob")->Get(tlv::mapi::postoffice::kReceiptsSetting), "always");
 }
 
 } // namespace

@@ -742,7 +742,7 @@ HRESULT MessageObject::SubmitMessage(ULONG)
     }
     // The transport stamps the submission (its id, the submitter) in the same transaction.
     if (GetStoreHooks().submitting) {
-        ::mapi::PropBag stamp;
+        tlv::mapi::PropBag stamp;
         MsgStoreObject* store = MsgStoreObject::Create(m_state->ctx);
         HRESULT hr = GetStoreHooks().submitting(store, this, stamp);
         store->Release();

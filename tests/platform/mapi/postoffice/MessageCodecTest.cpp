@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 namespace {
 
 // A message with one value of every carried type, two recipients and an embedded message.
@@ -410,4 +410,4 @@ TEST(MessageCodec, EveryPrefixOfAMessageIsRefused)
 }
 
 } // namespace
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice
