@@ -253,11 +253,6 @@ public:
     // Opens the file in one of the modes above. vfs names an SQLite VFS (tests use a fault-injecting
     // one); empty is the default.
     DbStatus Open(const std::string& path, OpenMode mode, const std::string& vfs = {});
-    // The post office's older spelling of the Shared modes, until it moves to them.
-    DbStatus OpenPlain(const std::string& path, bool fCreate, bool)
-    {
-        return Open(path, fCreate ? OpenMode::SharedOrCreate : OpenMode::Shared);
-    }
     // Every mode makes a new file under the user's own folders 0600 and tighten an existing one, its
     // journal files and its folders there (PrivateFiles.h); files elsewhere keep their permissions.
     void Close();
