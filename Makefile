@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test bench asan fuzz clean
+.PHONY: all deps build run install test bench asan fuzz clean
 
 all: build
 
@@ -15,9 +15,14 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Without a display, scripts/run-telvane starts a virtual X server and saves a screenshot.
 run: build
-	@if [ -x $(BUILD)/app/telvane ]; then exec $(BUILD)/app/telvane $(ARGS); \
-	else echo "telvane is not built yet: the application target does not exist in this tree" >&2; exit 1; fi
+	@TELVANE_SCREENSHOT=$${TELVANE_SCREENSHOT:-$(CURDIR)/$(BUILD)/telvane-run.png} scripts/run-telvane $(BUILD)/app/telvane $(ARGS)
+
+# Installs into PREFIX (default ~/.local, no root needed): programs, guide, manual pages, desktop entry, icons.
+PREFIX ?= $(HOME)/.local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300

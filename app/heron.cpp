@@ -16,12 +16,14 @@
 #include "resource.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 CHeronApp theApp;
 
 BEGIN_MESSAGE_MAP(CHeronApp, CWinApp)
-// FIXME: View > Message Store and View > Address Book (the browsers' templates) and the help
-// commands are bound once what is behind them exists; until then the framework shows them disabled.
+// FIXME: View > Message Store and View > Address Book (the browsers' templates) and context help
+// are bound once what is behind them exists; until then the framework shows them disabled.
 ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
 ON_COMMAND(ID_OPTIONS_FONT, OnOptionsFont)
 ON_COMMAND(ID_DEBUG_TRACEOPTIONS, OnDebugTraceOptions)
@@ -29,6 +31,10 @@ ON_COMMAND(ID_DEBUG_HEAPCHECKING, OnDebugHeapChecking)
 ON_UPDATE_COMMAND_UI(ID_DEBUG_HEAPCHECKING, OnUpdateDebugHeapChecking)
 ON_COMMAND(ID_FILE_PRINT_SETUP, CWinApp::OnFilePrintSetup)
 ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+ON_COMMAND(ID_HELP_INDEX, CWinApp::OnHelpIndex)
+ON_COMMAND(ID_HELP_USING, CWinApp::OnHelpUsing)
+ON_COMMAND(ID_HELP, CWinApp::OnHelp)
+ON_COMMAND(ID_DEFAULT_HELP, CWinApp::OnHelpIndex)
 END_MESSAGE_MAP()
 
 CHeronApp::CHeronApp()
@@ -37,6 +43,30 @@ CHeronApp::CHeronApp()
 }
 
 CHeronApp::~CHeronApp() = default;
+
+std::string CHeronApp::ProfileFromCommandLine(LPCSTR pszCmdLine, bool& fNewSession)
+{
+    fNewSession = false;
+    std::string strProfile;
+    std::string_view rest(pszCmdLine ? pszCmdLine : "");
+    while (!rest.empty()) {
+        std::size_t start = rest.find_first_not_of(" \t");
+        if (start == std::string_view::npos)
+            break;
+        std::size_t end = rest.find_first_of(" \t", start);
+        std::string_view word = rest.substr(start, end == std::string_view::npos ? rest.npos : end - start);
+        if (word == "-n") {
+            fNewSession = true;
+        } else {
+            // The words of the name keep the spacing between them.
+            if (!strProfile.empty())
+                strProfile += rest.substr(0, start);
+            strProfile += word;
+        }
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+    }
+    return strProfile;
+}
 
 BOOL CHeronApp::InitInstance()
 {
@@ -48,16 +78,20 @@ BOOL CHeronApp::InitInstance()
         DebugTraceFn("MapiUIRegisterDialogs failed: notifications wait for the next message\n");
 
     SetDialogBkColor(RGB(192, 192, 192), RGB(0, 0, 0));
-    // FIXME: Ctl3dRegister and Ctl3dAutoSubclass: the 3-D controls calls are not in the platform yet
-    // (the toolkit's style already gives the 3-D look).
+    Ctl3dRegister(AfxGetInstanceHandle());
+    Ctl3dAutoSubclass(AfxGetInstanceHandle());
     VERIFY(CTab::RegisterControlClass());
     CTableView::RegisterControlClass();
     // FIXME: the browsers' remembered show commands (CStoreFrame::Initialize,
     // CABookFrame::Initialize) are read once the browsers exist.
 
-    LPCSTR pszProfile = m_lpCmdLine ? m_lpCmdLine : "";
+    // "-n" is a word of the command line of its own: it asks for a new session and is no part of
+    // the profile name, so "bob -n" logs on to bob.
+    bool fNewSession = false;
+    std::string strProfile = ProfileFromCommandLine(m_lpCmdLine ? m_lpCmdLine : "", fNewSession);
+    LPCSTR pszProfile = strProfile.c_str();
     ULONG ulFlags = MAPI_LOGON_UI | MAPI_EXTENDED;
-    if (*pszProfile && std::strstr(pszProfile, "-n"))
+    if (fNewSession)
         ulFlags |= MAPI_NEW_SESSION;
 
     HRESULT hr = MAPIInitialize(nullptr);
@@ -218,7 +252,7 @@ int CHeronApp::ExitInstance()
         ::DestroyCursor(m_hcurSizeColumn);
         m_hcurSizeColumn = nullptr;
     }
-    // FIXME: Ctl3dUnregister once the 3-D controls calls are in the platform.
+    Ctl3dUnregister(AfxGetInstanceHandle());
 
     int nResult = CWinApp::ExitInstance();
     m_ptplMessage = nullptr; // deleted by the framework's exit

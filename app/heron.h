@@ -8,6 +8,8 @@
 #include "app/TRANSBMP.h"
 #include "mapi/Mapi.h"
 
+#include <string>
+
 class CMDITemplate;
 
 class CHeronApp : public CWinApp {
@@ -37,6 +39,9 @@ public:
     // A stop-icon message box: string nIDPrompt, a blank line and "Error: " with the name of hr's
     // status code (its eight hexadecimal digits when it has no name).
     void ReportMAPIFailure(UINT nIDPrompt, HRESULT hr);
+
+    // The profile name of a command line: its words without "-n", which sets fNewSession.
+    static std::string ProfileFromCommandLine(LPCSTR pszCmdLine, bool& fNewSession);
 
     BOOL InitInstance() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;

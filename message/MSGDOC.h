@@ -82,6 +82,20 @@ public:
     HRESULT SetReplySubject(CMessageDoc* pDoc, UINT idPrefix);
     HRESULT AddCopyOfBody(CMessageDoc* pDoc);
 
+    // ---- Rendering as RTF (message/MSGRTF.cpp) ----
+    // The message as a small RTF document into pstm from its start: the From, To, Cc and Subject
+    // lines (Bcc recipients are left out), an empty line, the body and the closing brace. Every
+    // piece is one Write; the stream's size is not changed. Stops at the first failing step and
+    // gives back its status (what was written stays).
+    HRESULT TextizeMessage(IStream* pstm);
+    // "\b <label>\plain \tab <value>" for label string nID and PT_STRING8 property ulPropTag
+    // (0: no value). A property that cannot be read leaves the value empty; only a write fails.
+    HRESULT WriteHeading(UINT nID, ULONG ulPropTag, IStream* pstm);
+    // The display names of the recipients of type ulType in table order, separated by "; ".
+    HRESULT WriteRecipients(ULONG ulType, IStream* pstm);
+    // PR_BODY as RTF text (nothing when there is none).
+    HRESULT WriteBody(IStream* pstm);
+
     void AssertValid() const override;
     void Dump(CDumpContext& dc) const override;
 

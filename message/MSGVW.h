@@ -8,6 +8,9 @@
 #include "message/HEADPG.h"
 #include "message/MSGDOC.h"
 #include "message/REPORTPG.h"
+#include "message/RTF.h"
+
+#include <optional>
 
 class CMessageView : public CMultiView {
     DECLARE_DYNCREATE(CMessageView)
@@ -30,8 +33,32 @@ public:
     CHeadingPage m_pgHeading;
     CReportsPage m_pgReports;
     CEdit m_edtBody; // the body field, control 1014
-    // FIXME: the printing members (the RTF stream, reader and state, the fonts and the character
-    // widths) arrive with message printing.
+
+    // ---- Printing and print preview (message/MSGPRINT.cpp) ----
+    // The print loop's steps: the message is rendered as RTF into a temporary file private to the
+    // user, read back token by token and laid out in lines on pages with a header ("Telvane")
+    // and a footer (the print date, dd/mm/yy, and the page number). Pages are printed from the
+    // reader state saved at their start, so preview can go back and forward.
+    BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+    void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    // With print information: twips, and printing goes on while the page exists (its start state
+    // is known and the last page, once known, is not passed).
+    void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+    // Frees the run's states, stream and fonts and removes the temporary file; safe without a
+    // begun run.
+    void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+
+    IStream* m_pstmPrint = nullptr; // the temporary RTF file of the run; null outside a run
+    CPtrArray m_artfState; // entry i: an owned SRichTextState at the start of page i + 1
+    std::optional<CRichTextReader> m_rtf; // the reader on m_pstmPrint, during a run
+    CFont* m_pfntNormal = nullptr; // the message text, 10 points, owned during a run
+    CFont* m_pfntBold = nullptr; // its bold form
+    int m_adxWidth[256] {}; // widths of the characters U+0000 to U+00FF in m_pfntNormal
+    int m_adxWidthBold[256] {}; // and in m_pfntBold
+    int m_cyLine = 0; // the height of one line of text, with leading
+    CString m_strPrintFile; // the temporary file, removed at the end of the run
+    CString m_strPrintDate; // the footer's date, taken when the run begins
 
 protected:
     // The To and Cc texts from the recipient table: display names separated by "; ", Bcc
@@ -51,6 +78,18 @@ protected:
     void SaveForm();
     // No message behind the form: it was released by a submission that failed.
     BOOL HasMessage() const;
+
+    // Printing's own steps (message/MSGPRINT.cpp). Each takes its strip off pInfo->m_rectDraw.
+    void PrintPageHeader(CDC* pDC, CPrintInfo* pInfo);
+    void PrintPageFooter(CDC* pDC, CPrintInfo* pInfo);
+    // Prints one line with its top at prc->top and moves prc->top below it: a line ends at a line
+    // break, or at the last blank before the right edge (a longer word is cut at the edge). A
+    // line that would pass prc->bottom is not printed unless fForcePrint (the page's first line).
+    // Gives back plLineFull, plPageEnd (a page break, or the page is full) or plTextEnd.
+    int PrintLine(CDC* pDC, CRect* prc, BOOL fForcePrint);
+    // The advance of code point ulChar in the normal or bold font (selected into pDC for it).
+    int CharWidth(CDC* pDC, BOOL fBold, ULONG ulChar);
+    void DeletePrintStates();
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnFontChange();

@@ -85,3 +85,5 @@
 #define AFX_IDS_HELPMODEMESSAGE 0xE002
 #define AFX_IDS_UNTITLED 0xE003
 #define AFX_IDP_ASK_TO_SAVE 0xF103
+#define AFX_IDP_FAILED_TO_LAUNCH_HELP 0xF107
+#define AFX_IDS_OBJECT_MENUITEM 0xF182 // the object-verb item with no object selected

@@ -13,6 +13,9 @@
 // WM_IDLEUPDATECMDUI 0x0363 is in afx/CmdUI.h.
 // Sent to the views and controls of a frame before it first shows (OnInitialUpdate).
 #define WM_INITIALUPDATE 0x0364
+// Sent by the application's F1 handler to the focus window and its parents: TRUE means the
+// window showed its own help. lParam 0.
+#define WM_COMMANDHELP 0x0365
 // Sent by a child that changed size to the frame, which lays its bars out again.
 #define WM_RECALCPARENT 0x0368
 // Puts the message string back to the one shown before the last WM_SETMESSAGESTRING.

@@ -4,6 +4,7 @@
 
 #include "afx/ControlBar.h"
 #include "afx/Menu.h"
+#include "afx/String.h"
 #include "afx/detail/MenuCmdUI_p.h"
 
 namespace tlv::afx {
@@ -62,6 +63,13 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pMenu, UINT /*nIndex*/, BOOL bSysMenu)
             // Commands from 0xF000 (system commands, the Window menu's children) are the
             // system's; they are never disabled for want of a handler.
             state.m_pSubMenu = nullptr;
+            if (state.m_nID == ID_OLE_VERB_FIRST) {
+                // The resource's placeholder text is never shown: with no document to fill the
+                // item in, it is the disabled "Object" item.
+                CString strObject;
+                strObject.LoadString(AFX_IDS_OBJECT_MENUITEM);
+                state.SetText(strObject.IsEmpty() ? "&Object" : static_cast<LPCSTR>(strObject));
+            }
             state.DoUpdate(this, m_bAutoMenuEnable && state.m_nID < 0xF000);
         }
         // A handler may have added or removed items.

@@ -15,6 +15,10 @@ public:
     virtual POSITION GetStartPosition() const { return nullptr; }
     BOOL HasBlankItems() const { return FALSE; }
 
+    // ID_OLE_VERB_FIRST, the Edit menu's object-verb item: the verbs of the selected item; with
+    // none selected (always, here) a disabled "Object" item.
+    afx_msg void OnUpdateObjectVerbMenu(CCmdUI* pCmdUI);
+
 protected:
     BOOL m_bCompoundFile = FALSE;
 

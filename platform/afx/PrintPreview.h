@@ -28,6 +28,8 @@ public:
     UINT GetPagesShown() const { return m_nPages; } // 1 or 2
     int GetZoomLevel() const { return m_nZoom; } // 0: whole pages fit the window
     CPrintInfo* GetPrintInfo() const { return m_pInfo.get(); }
+    // The DC the shown pages are recorded on (tlv::win::PlayPreviewPage draws them elsewhere).
+    CDC* GetPreviewDC() { return &m_dcPreview; }
 
     // Shows page nPage first (and the next one beside it in two-page mode), drawing them through
     // the print loop; a page the loop refuses (OnPrepareDC ends the run) is not shown, and the

@@ -267,6 +267,14 @@ void CToolBar::InvalidateButton(int nIndex)
     InvalidateRect(&rect, TRUE);
 }
 
+BOOL CToolBar::IsEmbossInk(COLORREF clr, COLORREF clrTransparent)
+{
+    if (clr == clrTransparent)
+        return FALSE;
+    const int luminance = (GetRValue(clr) * 299 + GetGValue(clr) * 587 + GetBValue(clr) * 114) / 1000;
+    return luminance < 160;
+}
+
 void CToolBar::DrawButton(CDC* pDC, int nIndex, const CRect& rect)
 {
     const Button& b = m_buttons[size_t(nIndex)];
@@ -316,11 +324,13 @@ void CToolBar::DrawButton(CDC* pDC, int nIndex, const CRect& rect)
         = [&](int gx, int gy) { return m_glyphPixels[size_t(gy) * size_t(m_cxImageWell) + size_t(x0 + gx)]; };
     int cyGlyph = std::min<int>(m_sizeImage.cy, m_cyImageWell);
     if (bDisabled) {
-        // Embossed: the glyph's shape in highlight one pixel down-right, then in shadow.
+        // Embossed from the glyph's dark pixels (its outlines and strokes; white and light fills
+        // are paper, or the glyph becomes a block): in highlight one pixel down-right, then in
+        // shadow.
         for (int pass = 0; pass < 2; ++pass)
             for (int gy = 0; gy < cyGlyph; ++gy)
                 for (int gx = 0; gx < m_sizeImage.cx; ++gx)
-                    if (ink(gx, gy) != clrTransparent && ink(gx, gy) != clrFace)
+                    if (IsEmbossInk(ink(gx, gy), clrTransparent))
                         pDC->SetPixel(xGlyph + gx + (pass ? 0 : 1), yGlyph + gy + (pass ? 0 : 1),
                             pass ? clrShadow : clrHilite);
         return;

@@ -81,6 +81,8 @@ protected:
     BOOL m_bTipPending = FALSE;
 
     void InvalidateButton(int nIndex);
+    // A glyph pixel that embosses on a disabled button: a dark one (luminance below 160).
+    static BOOL IsEmbossInk(COLORREF clr, COLORREF clrTransparent);
     void DrawButton(CDC* pDC, int nIndex, const CRect& rect);
     void SetHot(int nIndex);
 

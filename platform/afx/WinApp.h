@@ -116,6 +116,18 @@ public:
     afx_msg void OnAppExit();
     CDocManager m_docManager;
 
+    // ---- Help (afx/AppHelp.cpp) ----
+    // Shows help: nCmd HELP_CONTEXT with dwData a topic, HELP_CONTENTS, HELP_FINDER or
+    // HELP_HELPONHELP. The class library knows no help of its own and says so in a message box;
+    // a program with help overrides it.
+    virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
+    // ID_HELP (F1, mapped by the program): WM_COMMANDHELP to the focus window and its parents,
+    // up to the first that answers TRUE; without one, the help contents.
+    afx_msg void OnHelp();
+    // ID_HELP_INDEX and ID_DEFAULT_HELP: the help contents. ID_HELP_USING: help on help.
+    afx_msg void OnHelpIndex();
+    afx_msg void OnHelpUsing();
+
     // ---- Printing (afx/AppPrinting.cpp) ----
     // ID_FILE_PRINT_SETUP (mapped by the program): the Print Setup dialog; the printer chosen is
     // kept for the run and used by every later Print, Print Preview and direct print.

@@ -114,7 +114,7 @@ void ButtonWidget::paintEvent(QPaintEvent*)
         o.text = text;
         o.state &= ~QStyle::State_HasFocus;
         if (s.focused)
-            o.state |= QStyle::State_HasFocus;
+            o.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
         o.state |= s.check == BST_CHECKED  ? QStyle::State_On
             : s.check == BST_INDETERMINATE ? QStyle::State_NoChange
                                            : QStyle::State_Off;
@@ -125,12 +125,14 @@ void ButtonWidget::paintEvent(QPaintEvent*)
         p.drawControl(IsRadioType(type) ? QStyle::CE_RadioButton : QStyle::CE_CheckBox, o);
         return;
     }
+    // Round corners and the default button's ring show the parent's colour around the button.
+    p.fillRect(rect(), ParentColors(hwnd_, WM_CTLCOLORBTN).background);
     QStyleOptionButton o;
     o.initFrom(this);
     o.text = text;
     o.state &= ~QStyle::State_HasFocus;
     if (s.focused)
-        o.state |= QStyle::State_HasFocus;
+        o.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
     o.state |= s.pushed ? QStyle::State_Sunken : QStyle::State_Raised;
     if (type == BS_DEFPUSHBUTTON)
         o.features |= QStyleOptionButton::DefaultButton;

@@ -288,6 +288,9 @@ QWidget* MakeComboWidget(HWND hwnd, QWidget* host)
     Window* w = Lookup(hwnd);
     if (!w)
         return nullptr;
+    // WS_VSCROLL and WS_HSCROLL ask for scroll bars in the drop-down list, which the toolkit's
+    // list has of its own when it needs them; the combo box itself never shows window scroll bars.
+    w->style &= ~(WS_VSCROLL | WS_HSCROLL);
     auto* box = new ComboWidget(hwnd, host);
     const DWORD type = w->style & 0x3;
     // CBS_SIMPLE has no toolkit form; it is a drop-down with an edit field here.

@@ -9,6 +9,7 @@
 #include "win/Paint.h"
 #include "win/Styles.h"
 #include "win/VirtualKeys.h"
+#include "win/detail/Input_p.h"
 #include "win/detail/MenuBar_p.h"
 #include "win/detail/Paint_p.h"
 #include "win/detail/WindowWidget_p.h"
@@ -53,6 +54,15 @@ LRESULT HitTest(Window& w, LPARAM lParam)
     if (w.hscroll.bar && w.hscroll.bar->isVisible() && w.hscroll.bar->geometry().contains(p))
         return HTHSCROLL;
     return HTBORDER;
+}
+
+// The top-level window whose menu bar a key of hWnd works.
+HWND MenuOwner(HWND hWnd)
+{
+    HWND top = hWnd;
+    for (Window* t = Lookup(top); t && t->parent; t = Lookup(top))
+        top = t->parent;
+    return top;
 }
 
 } // namespace
@@ -124,6 +134,7 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             SetFocus(hWnd);
         return 0;
     case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
     case WM_CONTEXTMENU:
         if (w->parent)
             return SendMessage(w->parent, Msg, wParam, lParam);
@@ -142,13 +153,14 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             SendMessage(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), static_cast<LPARAM>(-1));
         else if (Msg == WM_SYSKEYDOWN && wParam == VK_F4 && IsTopLevel(*w))
             SendMessage(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-        else if (Msg == WM_SYSKEYDOWN && wParam == VK_F10) {
-            // F10 works the menu bar of the top-level window, whichever of its windows has the focus.
-            HWND top = hWnd;
-            for (Window* t = Lookup(top); t && t->parent; t = Lookup(top))
-                top = t->parent;
-            SendMessage(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
-        }
+        else if (Msg == WM_SYSKEYDOWN && wParam == VK_F10)
+            SendMessage(MenuOwner(hWnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
+        return 0;
+    case WM_SYSKEYUP:
+        // F10 and a bare Alt work the menu bar of the top-level window, whichever of its windows
+        // has the focus.
+        if (wParam == VK_MENU && IsBareAltRelease())
+            SendMessage(MenuOwner(hWnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
         return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {

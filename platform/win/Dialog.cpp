@@ -3,8 +3,10 @@
 #include "win/Dialog.h"
 
 #include "win/Button.h"
+#include "win/Clip.h"
 #include "win/Coordinates.h"
 #include "win/DeviceContext.h"
+#include "win/Fill.h"
 #include "win/Font.h"
 #include "win/GdiObjects.h"
 #include "win/Input.h"
@@ -624,6 +626,19 @@ LRESULT DefaultDialogProcessing(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lPara
         if (target)
             DlgSetFocus(hDlg, target);
         return 0;
+    }
+    case WM_ERASEBKGND: {
+        // The dialog asks itself for its colour, as it asks for its controls' colours, so that a
+        // colour the program gives its dialogs is the background of the dialog as well.
+        auto hdc = reinterpret_cast<HDC>(wParam);
+        auto brush = reinterpret_cast<HBRUSH>(
+            SendMessage(hDlg, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(hDlg)));
+        if (!brush || !hdc)
+            break;
+        RECT box;
+        GetClipBox(hdc, &box);
+        FillRect(hdc, &box, brush);
+        return 1;
     }
     case WM_NCDESTROY:
         if (d) {

@@ -44,6 +44,9 @@ void MirrorFocus(Window& w)
         return;
     S().mirroring = true;
     target->setFocus(Qt::OtherFocusReason);
+    // The desktop styles draw focus frames only after keyboard navigation; the program moves
+    // the focus itself as the keyboard asks, so its controls always show where the focus is.
+    target->window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
     S().mirroring = false;
 }
 
@@ -81,6 +84,24 @@ void OnToolkitActivation(Window& w, bool active)
         if (InTree(old, s.focus))
             SetFocus(nullptr);
     }
+}
+
+void RestoreFocus(HWND h)
+{
+    Window* w = Lookup(h);
+    if (!w)
+        return;
+    if (HWND top = TopLevelOf(h)) {
+        Window* t = Lookup(top);
+        if (S().active != top)
+            SetActiveWindow(top);
+        else if (t && t->widget && t->widget->isVisible() && QApplication::activeWindow() != t->widget)
+            t->widget->activateWindow(); // the layer never saw the toolkit's dialog take it
+    }
+    if (S().focus != h)
+        SetFocus(h);
+    else if ((w = Lookup(h)))
+        MirrorFocus(*w);
 }
 
 void ForgetFocusState(Window& w)

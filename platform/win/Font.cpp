@@ -167,6 +167,11 @@ QString ResolveFamily(const LOGFONT& lf)
     return FallbackFamily(KindOf(lf, face));
 }
 
+QFont ScreenRealisation(const LOGFONT& lf)
+{
+    return Realise(lf, 1.0, 1.0, nullptr, PrimaryScreen().dpiY);
+}
+
 QFont DeviceFont(DeviceContext& dc)
 {
     auto* font = dc.state.font.As<FontObject>();

@@ -7,9 +7,11 @@
 #include "win/detail/Font_p.h"
 #include "win/detail/ToolkitDialog_p.h"
 
+#include <QCheckBox>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontMetricsF>
+#include <QGroupBox>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -19,22 +21,16 @@ namespace tlv::win::detail {
 
 QFont ScreenFontOf(const LOGFONT& lf)
 {
+    // The size the program's text in that font has on the screen (a cell height realised as
+    // the screen realises it, small classic faces at their smallest readable size), in points.
+    const QFont screen = ScreenRealisation(lf);
     QFont font(ResolveFamily(lf));
     font.setWeight(QFont::Weight(std::clamp(lf.lfWeight == 0 ? FW_NORMAL : int(lf.lfWeight), 1, 1000)));
     font.setItalic(lf.lfItalic != 0);
     font.setUnderline(lf.lfUnderline != 0);
     font.setStrikeOut(lf.lfStrikeOut != 0);
     const double dpi = PrimaryScreen().dpiY;
-    double pixels = std::abs(lf.lfHeight == 0 ? 16 : lf.lfHeight);
-    if (lf.lfHeight > 0) {
-        // A cell height: the character height is the cell less the internal leading.
-        QFont probe = font;
-        probe.setPixelSize(std::max(1, int(pixels)));
-        const QFontMetricsF fm(probe);
-        if (fm.height() > 0)
-            pixels = pixels * pixels / fm.height();
-    }
-    font.setPointSizeF(std::max(1.0, pixels * 72.0 / dpi));
+    font.setPointSizeF(std::max(1.0, screen.pixelSize() * 72.0 / dpi));
     // The toolkit's dialog picks its style by name; "Normal" is not a name every family has (some
     // say "Book" or "Regular"), so name the family's own style nearest the weight and slant.
     const QString family = font.family();
@@ -99,7 +95,16 @@ BOOL ChooseFont(LPCHOOSEFONT lpcf)
         options |= QFontDialog::MonospacedFonts;
     if (lpcf->Flags & CF_SCALABLEONLY)
         options |= QFontDialog::ScalableFonts;
+    // The layer's own form of the dialog, whose effects (underline, strikeout) can be left out
+    // when the caller does not ask for them.
+    options |= QFontDialog::DontUseNativeDialog;
     dialog.setOptions(options);
+    if (!(lpcf->Flags & CF_EFFECTS)) {
+        for (QGroupBox* group : dialog.findChildren<QGroupBox*>()) {
+            if (!group->findChildren<QCheckBox*>().isEmpty())
+                group->hide();
+        }
+    }
     dialog.setCurrentFont(ScreenFontOf(base));
     if (!RunToolkitDialog(dialog, lpcf->hwndOwner, nullptr))
         return FALSE;

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -26,6 +27,8 @@ namespace {
 struct Recorded {
     MSG msg;
     std::u32string text; // key presses: the characters they type
+    bool dead = false; // text is the spacing form of a dead key's accent
+    bool bareAlt = false; // the release of an Alt pressed alone
     std::unique_ptr<QEvent> event; // events of a built-in widget, to hand on later
     QPointer<QWidget> target;
     KeyStateTable keys {}; // the key state as of this input
@@ -35,6 +38,64 @@ constexpr size_t MaxRecorded = 128;
 std::deque<Recorded> recorded;
 Recorded* current = nullptr;
 bool passing = false;
+char32_t pendingDead = 0; // the accent of a dead key whose character is still to come
+bool altAlone = false; // Alt is down and no other key or button was pressed since
+
+// The accents of the toolkit's dead keys: the spacing form a dead-key message carries, and the
+// combining form that composes with the next character.
+struct DeadKey {
+    int key;
+    char32_t spacing;
+    char32_t combining;
+};
+constexpr DeadKey kDeadKeys[] = {
+    { Qt::Key_Dead_Grave, U'`', 0x0300 },
+    { Qt::Key_Dead_Acute, 0x00B4, 0x0301 },
+    { Qt::Key_Dead_Circumflex, U'^', 0x0302 },
+    { Qt::Key_Dead_Tilde, U'~', 0x0303 },
+    { Qt::Key_Dead_Macron, 0x00AF, 0x0304 },
+    { Qt::Key_Dead_Breve, 0x02D8, 0x0306 },
+    { Qt::Key_Dead_Abovedot, 0x02D9, 0x0307 },
+    { Qt::Key_Dead_Diaeresis, 0x00A8, 0x0308 },
+    { Qt::Key_Dead_Abovering, 0x02DA, 0x030A },
+    { Qt::Key_Dead_Doubleacute, 0x02DD, 0x030B },
+    { Qt::Key_Dead_Caron, 0x02C7, 0x030C },
+    { Qt::Key_Dead_Cedilla, 0x00B8, 0x0327 },
+    { Qt::Key_Dead_Ogonek, 0x02DB, 0x0328 },
+};
+
+const DeadKey* DeadKeyOf(int key)
+{
+    for (const DeadKey& d : kDeadKeys)
+        if (d.key == key)
+            return &d;
+    return nullptr;
+}
+
+const DeadKey* DeadKeyBySpacing(char32_t c)
+{
+    for (const DeadKey& d : kDeadKeys)
+        if (d.spacing == c)
+            return &d;
+    return nullptr;
+}
+
+// What a character typed after a dead key gives: the composed letter where there is one, the
+// accent alone after a space, else the accent followed by the character, as the classic system
+// composes them.
+std::u32string Compose(char32_t accent, char32_t c)
+{
+    if (c == U' ')
+        return std::u32string(1, accent);
+    const DeadKey* d = DeadKeyBySpacing(accent);
+    if (d && c >= 0x20) {
+        QString s = QString::fromStdU32String(std::u32string { c, d->combining });
+        std::u32string composed = s.normalized(QString::NormalizationForm_C).toStdU32String();
+        if (composed.size() == 1)
+            return composed;
+    }
+    return std::u32string { accent, c };
+}
 
 bool SameKey(const MSG& a, const MSG& b)
 {
@@ -57,11 +118,11 @@ Recorded* Find(const MSG& msg)
     return nullptr;
 }
 
-void Record(const MSG& msg, std::u32string text, QEvent* e, QWidget* source, bool builtin)
+void Record(const MSG& msg, std::u32string text, QEvent* e, QWidget* source, bool builtin, bool dead = false)
 {
     while (recorded.size() >= MaxRecorded && &recorded.front() != current)
         recorded.pop_front();
-    Recorded r { msg, std::move(text), nullptr, nullptr, SaveKeyState() };
+    Recorded r { msg, std::move(text), dead, false, nullptr, nullptr, SaveKeyState() };
     if (builtin) {
         r.event.reset(e->clone());
         r.target = source;
@@ -150,6 +211,8 @@ std::u32string TypedText(const QKeyEvent& e, UINT vk)
 
 bool TranslateMouse(Window& w, QMouseEvent& e, QWidget& source, bool builtin)
 {
+    if (e.type() != QEvent::MouseMove)
+        altAlone = false;
     NoteButtons(e.buttons());
     NoteModifiers(e.modifiers());
     Window* target = &w;
@@ -214,15 +277,20 @@ bool TranslateMouse(Window& w, QMouseEvent& e, QWidget& source, bool builtin)
 bool TranslateWheel(Window& w, QWheelEvent& e, QWidget& source, bool builtin)
 {
     NoteModifiers(e.modifiers());
-    int delta = e.angleDelta().y();
-    if (delta == 0)
-        return true;
     QPoint global = source.mapToGlobal(e.position().toPoint());
     WPARAM keys = MouseKeys(e.buttons(), e.modifiers());
-    MSG msg = MakeMessage(w.handle, WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<SHORT>(delta)),
-        MAKELPARAM(global.x(), global.y()));
-    Record(msg, {}, &e, &source, builtin);
-    DeliverInput(msg);
+    // A tilt or a sideways swipe scrolls horizontally; the classic system counts right as
+    // positive where the toolkit counts left.
+    const int turns[2] = { e.angleDelta().y(), -e.angleDelta().x() };
+    const UINT messages[2] = { WM_MOUSEWHEEL, WM_MOUSEHWHEEL };
+    for (int i = 0; i < 2; ++i) {
+        if (turns[i] == 0)
+            continue;
+        MSG msg = MakeMessage(w.handle, messages[i], MAKEWPARAM(keys, static_cast<SHORT>(turns[i])),
+            MAKELPARAM(global.x(), global.y()));
+        Record(msg, {}, &e, &source, builtin);
+        DeliverInput(msg);
+    }
     return true;
 }
 
@@ -234,6 +302,12 @@ bool TranslateKey(Window& w, QKeyEvent& e, QWidget& source, bool builtin)
         return true;
     UINT vk = VirtualKeyOf(e);
     bool wasDown = GetKeyState(static_cast<int>(vk)) < 0;
+    // A bare Alt (pressed and released with nothing in between) works the menu bar.
+    if (down && !e.isAutoRepeat())
+        altAlone = vk == VK_MENU && e.key() != Qt::Key_AltGr;
+    const bool bareAltUp = !down && vk == VK_MENU && altAlone;
+    if (!down)
+        altAlone = false;
     NoteModifiers(e.modifiers());
     NoteKey(vk, down);
     bool alt = (e.modifiers() & Qt::AltModifier) && !(e.modifiers() & Qt::ControlModifier);
@@ -254,8 +328,32 @@ bool TranslateKey(Window& w, QKeyEvent& e, QWidget& source, bool builtin)
     if (!down)
         lParam |= 1u << 31;
     MSG msg = MakeMessage(target->handle, message, vk, static_cast<LPARAM>(lParam));
-    Record(msg, down ? TypedText(e, vk) : std::u32string {}, &e, &source, builtin);
+    const DeadKey* dead = down ? DeadKeyOf(e.key()) : nullptr;
+    std::u32string text = dead ? std::u32string(1, dead->spacing)
+        : down                 ? TypedText(e, vk)
+                               : std::u32string {};
+    Record(msg, std::move(text), &e, &source, builtin, dead != nullptr);
+    if (bareAltUp)
+        recorded.back().bareAlt = true;
     DeliverInput(msg);
+    return true;
+}
+
+// An input method's commit (a composed or converted text) types its characters into the focus
+// window, as keys that typed them would; the edit controls' widgets take commits themselves.
+bool TranslateInputMethod(Window& w, QInputMethodEvent& e)
+{
+    const std::u32string text = e.commitString().toStdU32String();
+    if (text.empty())
+        return false;
+    Window* target = Lookup(GetFocus());
+    if (!target)
+        target = &w;
+    pendingDead = 0;
+    for (char32_t c : text) {
+        MSG msg = MakeMessage(target->handle, WM_CHAR, static_cast<WPARAM>(c), 1);
+        DeliverInput(msg);
+    }
     return true;
 }
 
@@ -277,15 +375,35 @@ bool TranslateInput(Window& w, QEvent& e, QWidget& source)
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         return TranslateKey(w, static_cast<QKeyEvent&>(e), source, builtin);
+    case QEvent::InputMethod:
+        return !builtin && TranslateInputMethod(w, static_cast<QInputMethodEvent&>(e));
     default:
         return false;
     }
 }
 
-std::u32string TakeTypedText(const MSG& msg)
+TypedChars TakeTypedChars(const MSG& msg)
 {
     Recorded* r = Find(msg);
-    return r ? r->text : std::u32string {};
+    if (!r || r->text.empty())
+        return {};
+    if (r->dead) {
+        // A second dead key types the first accent, then waits with its own.
+        std::u32string before = pendingDead ? std::u32string(1, pendingDead) : std::u32string {};
+        pendingDead = r->text.front();
+        return { before, r->text.front() };
+    }
+    std::u32string text = r->text;
+    if (pendingDead) {
+        text = Compose(pendingDead, text.front()) + text.substr(1);
+        pendingDead = 0;
+    }
+    return { text, 0 };
+}
+
+bool IsBareAltRelease()
+{
+    return current && current->bareAlt && current->msg.message == WM_SYSKEYUP;
 }
 
 void PassEventToWidget()

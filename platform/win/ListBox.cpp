@@ -3,6 +3,7 @@
 // scroll bar, and owner drawing through WM_MEASUREITEM, WM_DRAWITEM, WM_DELETEITEM and WM_COMPAREITEM.
 #include "win/ListBox.h"
 
+#include "win/Brush.h"
 #include "win/Clip.h"
 #include "win/Coordinates.h"
 #include "win/DcAttributes.h"
@@ -238,6 +239,16 @@ UINT StateOf(const ListBox& lb, int i)
     return state;
 }
 
+// The focus of a box that draws its own items: a solid frame in the selection colour (in the
+// selection's text colour on a selected item), plainly visible where the classic dotted frame
+// is faint on the desktop's light colours.
+void DrawFocusFrame(HDC dc, const RECT& rc, bool selected)
+{
+    HBRUSH brush = CreateSolidBrush(GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_HIGHLIGHT));
+    FrameRect(dc, &rc, brush);
+    DeleteObject(brush);
+}
+
 // Draws one item (or, for an owner-drawn box, has the parent draw it) into dc with the action given.
 void DrawItem(ListBox& lb, HDC dc, int i, UINT action)
 {
@@ -272,9 +283,9 @@ void DrawItem(ListBox& lb, HDC dc, int i, UINT action)
             static_cast<UINT>(s.size()), nullptr);
         SelectObject(dc, old);
         if (state & ODS_FOCUS)
-            DrawFocusRect(dc, &rc);
+            DrawFocusFrame(dc, rc, sel);
     } else if (action & ODA_FOCUS) {
-        DrawFocusRect(dc, &rc);
+        DrawFocusFrame(dc, rc, state & ODS_SELECTED);
     }
 }
 
@@ -315,6 +326,8 @@ void Paint(ListBox& lb)
         DrawItem(lb, dc, i, ODA_DRAWENTIRE);
     if (lb.items.empty() && lb.focused && OwnerDrawn(lb))
         DrawItem(lb, dc, -1, ODA_FOCUS);
+    else if (lb.items.empty() && lb.focused)
+        DrawFocusFrame(dc, RECT { 0, 0, rc.right, lb.itemHeight }, false); // where the first item goes
     EndPaint(lb.hwnd, &ps);
 }
 
@@ -880,7 +893,9 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SETFOCUS:
         lb.focused = true;
-        if (lb.items.empty())
+        if (lb.items.empty() && !OwnerDrawn(lb))
+            InvalidateAll(lb);
+        else if (lb.items.empty())
             RedrawItem(lb, -1, ODA_FOCUS);
         else
             RedrawItem(lb, lb.caret, ODA_FOCUS);
@@ -888,7 +903,9 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_KILLFOCUS:
         lb.focused = false;
-        if (lb.items.empty())
+        if (lb.items.empty() && !OwnerDrawn(lb))
+            InvalidateAll(lb);
+        else if (lb.items.empty())
             RedrawItem(lb, -1, ODA_FOCUS);
         else
             RedrawItem(lb, lb.caret, ODA_FOCUS);

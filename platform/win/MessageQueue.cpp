@@ -122,7 +122,9 @@ void DeliverNow(MSG msg)
     // The characters a key typed come before the next input, as a pump would fetch them.
     while (typed && !q.messages.empty()) {
         MSG c = q.messages.front();
-        if ((c.message != WM_CHAR && c.message != WM_SYSCHAR) || c.hwnd != msg.hwnd || c.time != msg.time)
+        if ((c.message != WM_CHAR && c.message != WM_SYSCHAR && c.message != WM_DEADCHAR
+                && c.message != WM_SYSDEADCHAR)
+            || c.hwnd != msg.hwnd || c.time != msg.time)
             break;
         q.messages.pop_front();
         if (!q.filter || !q.filter(&c))
@@ -315,18 +317,22 @@ BOOL TranslateMessage(const MSG* lpMsg)
 {
     if (!lpMsg || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN))
         return FALSE;
-    std::u32string text = TakeTypedText(*lpMsg);
-    if (text.empty())
+    TypedChars typed = TakeTypedChars(*lpMsg);
+    if (typed.text.empty() && !typed.deadChar)
         return FALSE;
-    UINT charMessage = lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+    const bool sys = lpMsg->message == WM_SYSKEYDOWN;
     Queue& q = Q();
     // The characters come right after their key, ahead of later input, as the real call places them.
     auto at = q.messages.begin();
-    for (char32_t c : text)
+    auto put = [&](UINT message, char32_t c) {
         at = q.messages.insert(at,
-                 MSG { lpMsg->hwnd, charMessage, static_cast<WPARAM>(c), lpMsg->lParam, lpMsg->time,
-                     lpMsg->pt })
+                 MSG { lpMsg->hwnd, message, static_cast<WPARAM>(c), lpMsg->lParam, lpMsg->time, lpMsg->pt })
             + 1;
+    };
+    for (char32_t c : typed.text)
+        put(sys ? WM_SYSCHAR : WM_CHAR, c);
+    if (typed.deadChar)
+        put(sys ? WM_SYSDEADCHAR : WM_DEADCHAR, typed.deadChar);
     Wake();
     return TRUE;
 }

@@ -3,6 +3,8 @@
 #include "win/Paint.h"
 
 #include "win/Clip.h"
+#include "win/Ctl3d.h"
+#include "win/Dialog.h"
 #include "win/Fill.h"
 #include "win/GdiObjects.h"
 #include "win/Messages.h"
@@ -63,14 +65,33 @@ void RemoveFromUpdate(Window& w, const QRegion& region)
         w.erasePending = false;
 }
 
+// A child's one-pixel border drawn sunken: by Ctl3dSubclassCtl, or for a control of a dialog
+// while the 3-D controls subclass dialogs automatically.
+bool SunkenBorder(const Window& w)
+{
+    if (!(w.style & WS_CHILD) || !(w.style & WS_BORDER) || (w.style & WS_DLGFRAME))
+        return false;
+    if (w.threeD)
+        return true;
+    const Window* parent = Lookup(w.parent);
+    return Ctl3dAutoSubclassing() && parent && parent->cls && parent->cls->name == WC_DIALOG;
+}
+
 void DrawFrame(Window& w, QPainter& p)
 {
     int f = FrameWidth(w);
     QRect all = w.widget->rect();
     const QPalette& pal = w.widget->palette();
+    if (f == 1 && SunkenBorder(w)) {
+        p.fillRect(QRect(0, 0, all.width(), 1), pal.color(QPalette::Dark));
+        p.fillRect(QRect(0, 0, 1, all.height()), pal.color(QPalette::Dark));
+        p.fillRect(QRect(0, all.height() - 1, all.width(), 1), pal.color(QPalette::Light));
+        p.fillRect(QRect(all.width() - 1, 1, 1, all.height() - 1), pal.color(QPalette::Light));
+        f = 0;
+    }
     for (int i = 0; i < f; ++i) {
         QRect r = all.adjusted(i, i, -i - 1, -i - 1);
-        bool sunken = (w.exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) && i >= f - 2;
+        bool sunken = ((w.exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) && i >= f - 2);
         p.setPen(sunken ? pal.color(QPalette::Dark) : pal.color(QPalette::WindowText));
         p.drawLine(r.topLeft(), r.topRight());
         p.drawLine(r.topLeft(), r.bottomLeft());

@@ -1,9 +1,10 @@
-// PrintDlg and PageSetupDlg over QPrintDialog and QPageSetupDialog: the DEVMODE/DEVNAMES blocks
-// preselect a toolkit printer, the toolkit dialog runs modally under the layer's modal hook, and
-// the printer it leaves is written back into new blocks.
+// PrintDlg and PageSetupDlg over QPrintDialog, the layer's Print Setup dialog and QPageSetupDialog: the
+// DEVMODE/DEVNAMES blocks preselect a toolkit printer, the toolkit dialog runs modally under the layer's
+// modal hook, and the printer it leaves is written back into new blocks.
 #include "win/PrintDialogs.h"
 
 #include "win/CommDlgError.h"
+#include "win/detail/PrintSetupDialog_p.h"
 #include "win/detail/Printer_p.h"
 #include "win/detail/ToolkitDialog_p.h"
 
@@ -73,15 +74,38 @@ HGLOBAL MakeDevNames(const QPrinter& printer)
     return h;
 }
 
+// The settings with the margins as driver data after them.
 HGLOBAL MakeDevMode(const QPrinter& printer)
 {
-    HGLOBAL h = GlobalAlloc(GHND, sizeof(DEVMODE));
+    HGLOBAL h = GlobalAlloc(GHND, sizeof(DEVMODE) + sizeof(DevModeMargins));
     auto* dm = static_cast<DEVMODE*>(GlobalLock(h));
     if (!dm)
         return nullptr;
     *dm = DevModeOf(printer);
+    dm->dmDriverExtra = sizeof(DevModeMargins);
+    const DevModeMargins margins = MarginsOf(printer);
+    std::memcpy(reinterpret_cast<char*>(dm) + dm->dmSize, &margins, sizeof margins);
     GlobalUnlock(h);
     return h;
+}
+
+// The block's DEVMODE applied to printer; driver data only when the block holds all of it.
+void ApplyDevModeBlock(QPrinter& printer, HGLOBAL hDevMode)
+{
+    const auto* dm = static_cast<const DEVMODE*>(GlobalLock(hDevMode));
+    if (!dm)
+        return;
+    const SIZE_T size = GlobalSize(hDevMode);
+    if (size >= sizeof(DEVMODE)) {
+        if (dm->dmSize >= sizeof(DEVMODE) && size >= SIZE_T(dm->dmSize) + dm->dmDriverExtra) {
+            ApplyDevMode(printer, *dm);
+        } else {
+            DEVMODE plain = *dm;
+            plain.dmDriverExtra = 0;
+            ApplyDevMode(printer, plain);
+        }
+    }
+    GlobalUnlock(hDevMode);
 }
 
 // The printer the blocks describe, else the default printer, else PDF without a file. False when
@@ -97,13 +121,8 @@ bool PreparePrinter(QPrinter& printer, HGLOBAL hDevMode, HGLOBAL hDevNames, bool
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString());
     }
-    if (hDevMode) {
-        if (const auto* dm = static_cast<const DEVMODE*>(GlobalLock(hDevMode))) {
-            if (GlobalSize(hDevMode) >= sizeof(DEVMODE))
-                ApplyDevMode(printer, *dm);
-            GlobalUnlock(hDevMode);
-        }
-    }
+    if (hDevMode)
+        ApplyDevModeBlock(printer, hDevMode);
     return true;
 }
 
@@ -120,20 +139,40 @@ void StoreChoice(const QPrinter& printer, HGLOBAL& hDevMode, HGLOBAL& hDevNames)
 HDC DCOf(const QPrinter& printer, HGLOBAL hDevMode)
 {
     const bool pdf = printer.outputFormat() == QPrinter::PdfFormat;
-    DEVMODE dm = DevModeOf(printer);
-    if (hDevMode) {
-        if (const auto* p = static_cast<const DEVMODE*>(GlobalLock(hDevMode))) {
-            dm = *p;
-            GlobalUnlock(hDevMode);
-        }
-    }
+    const DEVMODE own = DevModeOf(printer);
+    const auto* locked = hDevMode && GlobalSize(hDevMode) >= sizeof(DEVMODE)
+        ? static_cast<const DEVMODE*>(GlobalLock(hDevMode))
+        : nullptr;
+    const DEVMODE* dm
+        = locked && GlobalSize(hDevMode) >= SIZE_T(locked->dmSize) + locked->dmDriverExtra ? locked : &own;
+    HDC hdc = nullptr;
     if (pdf) {
         // A PDF printer without a file still measures; StartDoc on it fails.
         const std::string file = printer.outputFileName().toStdString();
-        return CreateDC("winspool", kPdfDeviceName, file.empty() ? "" : file.c_str(), &dm);
+        hdc = CreateDC("winspool", kPdfDeviceName, file.empty() ? "" : file.c_str(), dm);
+    } else {
+        const std::string device = printer.printerName().toStdString();
+        hdc = CreateDC("winspool", device.c_str(), nullptr, dm);
     }
-    const std::string device = printer.printerName().toStdString();
-    return CreateDC("winspool", device.c_str(), nullptr, &dm);
+    if (locked)
+        GlobalUnlock(hDevMode);
+    return hdc;
+}
+
+// The flags, copies and DC that every accepted PrintDlg returns.
+BOOL FinishPrintDlg(LPPRINTDLG lppd, const QPrinter& printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        lppd->Flags |= PD_PRINTTOFILE;
+    lppd->nCopies = 1;
+    if (lppd->Flags & (PD_RETURNDC | PD_RETURNIC)) {
+        lppd->hDC = DCOf(printer, lppd->hDevMode);
+        if (!lppd->hDC) {
+            tlv::win::SetCommDlgExtendedError(PDERR_CREATEICFAILURE);
+            return FALSE;
+        }
+    }
+    return TRUE;
 }
 
 } // namespace
@@ -163,9 +202,21 @@ BOOL PrintDlg(LPPRINTDLG lppd)
     } else {
         if (lppd->Flags & PD_PAGENUMS)
             printer.setFromTo(lppd->nFromPage, lppd->nToPage);
-        QPrintDialog dialog(&printer);
         const bool setup = lppd->Flags & PD_PRINTSETUP;
-        dialog.setWindowTitle(setup ? "Print Setup" : "Print");
+        if (setup) {
+            PrintSetupDialog dialog(printer);
+            ToolkitChoice choice;
+            if (!RunToolkitDialog(dialog, lppd->hwndOwner, &choice))
+                return FALSE;
+            if (choice.printFile) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(QString::fromStdString(*choice.printFile));
+            }
+            StoreChoice(printer, lppd->hDevMode, lppd->hDevNames);
+            return FinishPrintDlg(lppd, printer);
+        }
+        QPrintDialog dialog(&printer);
+        dialog.setWindowTitle("Print");
         QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintShowPageSize;
         if (!(lppd->Flags & (PD_DISABLEPRINTTOFILE | PD_HIDEPRINTTOFILE)))
             options |= QAbstractPrintDialog::PrintToFile;
@@ -207,17 +258,7 @@ BOOL PrintDlg(LPPRINTDLG lppd)
             }
         }
     }
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        lppd->Flags |= PD_PRINTTOFILE;
-    lppd->nCopies = 1;
-    if (lppd->Flags & (PD_RETURNDC | PD_RETURNIC)) {
-        lppd->hDC = DCOf(printer, lppd->hDevMode);
-        if (!lppd->hDC) {
-            tlv::win::SetCommDlgExtendedError(PDERR_CREATEICFAILURE);
-            return FALSE;
-        }
-    }
-    return TRUE;
+    return FinishPrintDlg(lppd, printer);
 }
 
 BOOL PageSetupDlg(LPPAGESETUPDLG lppsd)

@@ -144,6 +144,26 @@ void ApplyDevMode(QPrinter& printer, const DEVMODE& dm)
         printer.setDuplex(dm.dmDuplex == DMDUP_VERTICAL ? QPrinter::DuplexLongSide
                 : dm.dmDuplex == DMDUP_HORIZONTAL       ? QPrinter::DuplexShortSide
                                                         : QPrinter::DuplexNone);
+    if (dm.dmDriverExtra >= sizeof(DevModeMargins) && dm.dmSize >= sizeof(DEVMODE)) {
+        DevModeMargins m;
+        std::memcpy(&m, reinterpret_cast<const char*>(&dm) + dm.dmSize, sizeof m);
+        if (std::memcmp(m.tag, DevModeMargins().tag, sizeof m.tag) == 0 && m.left >= 0 && m.top >= 0
+            && m.right >= 0 && m.bottom >= 0)
+            printer.setPageMargins(
+                QMarginsF(m.left / 100.0, m.top / 100.0, m.right / 100.0, m.bottom / 100.0),
+                QPageLayout::Millimeter);
+    }
+}
+
+DevModeMargins MarginsOf(const QPrinter& printer)
+{
+    const QMarginsF mm = printer.pageLayout().margins(QPageLayout::Millimeter);
+    DevModeMargins m;
+    m.left = LONG(std::lround(mm.left() * 100));
+    m.top = LONG(std::lround(mm.top() * 100));
+    m.right = LONG(std::lround(mm.right() * 100));
+    m.bottom = LONG(std::lround(mm.bottom() * 100));
+    return m;
 }
 
 DEVMODE DevModeOf(const QPrinter& printer)
@@ -367,7 +387,13 @@ BOOL PlayPreviewPage(HDC hdcPreview, int nPage, HDC hdcTarget, const RECT* lprcS
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawPicture(0, 0, *job->pages[nPage]);
+    // Playing a picture scales it by the target's resolution over the picture's own (the
+    // screen's); the page is scaled to the sheet already, so that step is undone. It is 1 on the
+    // screen and matters on a printer.
+    const QPicture& page = *job->pages[nPage];
+    painter->scale(double(page.logicalDpiX()) / painter->device()->logicalDpiX(),
+        double(page.logicalDpiY()) / painter->device()->logicalDpiY());
+    painter->drawPicture(0, 0, page);
     return TRUE;
 }
 

@@ -102,6 +102,34 @@ private:
     HWND hwnd_;
 };
 
+// text shortened to width: at its end (SS_ENDELLIPSIS), after its last whole word that fits
+// (SS_WORDELLIPSIS), or in the middle keeping the last part of a path (SS_PATHELLIPSIS).
+QString Elided(const QString& text, DWORD ellipsis, const QFontMetrics& fm, int width)
+{
+    if (fm.horizontalAdvance(text) <= width)
+        return text;
+    if (ellipsis == SS_PATHELLIPSIS) {
+        const qsizetype sep = std::max(text.lastIndexOf('/'), text.lastIndexOf('\\'));
+        if (sep > 0) {
+            const QString tail = text.mid(sep);
+            const int tailWidth = fm.horizontalAdvance(tail);
+            if (tailWidth < width)
+                return fm.elidedText(text.left(sep), Qt::ElideRight, width - tailWidth) + tail;
+        }
+        return fm.elidedText(text, Qt::ElideLeft, width);
+    }
+    QString shortened = fm.elidedText(text, Qt::ElideRight, width);
+    if (ellipsis == SS_WORDELLIPSIS) {
+        const QString ellipsisText = shortened.right(1);
+        QString kept = shortened.left(shortened.size() - 1);
+        const qsizetype space = kept.lastIndexOf(' ');
+        if (space > 0 && space < kept.size() - 1 && !text.at(kept.size()).isSpace())
+            kept = kept.left(space);
+        shortened = kept.trimmed() + ellipsisText;
+    }
+    return shortened;
+}
+
 void StaticWidget::paintEvent(QPaintEvent*)
 {
     Window* w = Lookup(hwnd_);
@@ -163,8 +191,13 @@ void StaticWidget::paintEvent(QPaintEvent*)
                 flags = (flags & ~Qt::AlignTop) | Qt::AlignVCenter;
             QPalette pal = palette();
             pal.setColor(QPalette::WindowText, colors.text);
-            style()->drawItemText(
-                &p, r, flags, pal, isEnabled(), QString::fromStdString(w->text), QPalette::WindowText);
+            QString text = QString::fromStdString(w->text);
+            if (w->style & SS_ELLIPSISMASK) {
+                // One line, shortened to the width with "..." as the style asks.
+                flags &= ~Qt::TextWordWrap;
+                text = Elided(text, w->style & SS_ELLIPSISMASK, fontMetrics(), r.width());
+            }
+            style()->drawItemText(&p, r, flags, pal, isEnabled(), text, QPalette::WindowText);
         }
         break;
     }

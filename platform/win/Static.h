@@ -33,7 +33,10 @@
 #define SS_RIGHTJUST 0x00000400L
 #define SS_REALSIZEIMAGE 0x00000800L
 #define SS_SUNKEN 0x00001000L
-#define SS_ENDELLIPSIS 0x00004000L
+#define SS_ENDELLIPSIS 0x00004000L // a text too long for one line ends in "..."
+#define SS_PATHELLIPSIS 0x00008000L // "..." in the middle, keeping the last part of a path
+#define SS_WORDELLIPSIS 0x0000C000L // "..." after the last whole word that fits
+#define SS_ELLIPSISMASK 0x0000C000L
 
 // Picture messages: wParam IMAGE_BITMAP or IMAGE_ICON, lParam the handle; they return the old one.
 #define STM_SETICON 0x0170

@@ -3,13 +3,16 @@
 #include "win/ToolkitDialog.h"
 
 #include "win/Dialog.h"
+#include "win/Input.h"
 #include "win/Messages.h"
 #include "win/Styles.h"
 #include "win/Window.h"
 #include "win/WindowClass.h"
 #include "win/WindowTree.h"
+#include "win/detail/Focus_p.h"
 #include "win/detail/FontChoice_p.h"
 #include "win/detail/ModalHook_p.h"
+#include "win/detail/PrintSetupDialog_p.h"
 #include "win/detail/ToolkitDialog_p.h"
 #include "win/detail/WindowWidget_p.h"
 #include "win/detail/Window_p.h"
@@ -74,6 +77,9 @@ void RegisterStandIn()
 bool RunToolkitDialog(QDialog& dialog, HWND hwndOwner, ToolkitChoice* choice)
 {
     RegisterStandIn();
+    // The toolkit's dialog takes the toolkit's focus; the window that had the layer's focus gets
+    // it back when the dialog closes, as it does after one of the layer's own dialogs.
+    const HWND hwndFocus = GetFocus();
     HWND top = hwndOwner;
     while (top && (GetWindowLongPtr(top, GWL_STYLE) & WS_CHILD))
         top = GetParent(top);
@@ -96,7 +102,15 @@ bool RunToolkitDialog(QDialog& dialog, HWND hwndOwner, ToolkitChoice* choice)
         DestroyWindow(standIn);
     }
     dialog.setParent(nullptr);
+    if (hwndFocus && IsWindow(hwndFocus))
+        RestoreFocus(hwndFocus);
     return accepted;
+}
+
+QDialog* ToolkitDialogOf(HWND hwndStandIn)
+{
+    Run* run = RunOf(hwndStandIn);
+    return run ? run->dialog.data() : nullptr;
 }
 
 } // namespace tlv::win::detail
@@ -116,7 +130,10 @@ BOOL SetToolkitDialogFont(HWND hwndDialog, const LOGFONT* lplf)
 BOOL SetToolkitDialogPrintFile(HWND hwndDialog, LPCSTR lpszPath)
 {
     detail::Run* run = detail::RunOf(hwndDialog);
-    if (!run || !qobject_cast<QPrintDialog*>(run->dialog.data()) || !run->choice || !lpszPath)
+    if (!run
+        || !(qobject_cast<QPrintDialog*>(run->dialog.data())
+            || dynamic_cast<detail::PrintSetupDialog*>(run->dialog.data()))
+        || !run->choice || !lpszPath)
         return FALSE;
     run->choice->printFile = lpszPath;
     return TRUE;

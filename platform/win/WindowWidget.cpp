@@ -32,6 +32,7 @@ bool IsInput(QEvent::Type t)
     case QEvent::Wheel:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
+    case QEvent::InputMethod:
         return true;
     default:
         return false;

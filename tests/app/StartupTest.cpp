@@ -93,16 +93,67 @@ TEST_F(StartupTest, AFailedLogonShowsTheSessionMessageWithTheStatus)
     EXPECT_FALSE(theApp.m_fMAPIInitialized);
 }
 
-TEST_F(StartupTest, DashNAloneIsAlsoTheProfileName)
+TEST_F(StartupTest, DashNIsAWordOfItsOwnAndNoPartOfTheProfileName)
 {
-    // "-n" asks for a new session and is the profile name too: no such profile, so the logon
-    // dialog comes up.
-    char arg0[] = "telvane";
-    char arg1[] = "-n";
-    char* argv[] = { arg0, arg1, nullptr };
-    EXPECT_EQ(TelvaneMain(2, argv), -1);
-    EXPECT_EQ(m_cDialogsCancelled, 1);
-    EXPECT_STREQ(theApp.m_lpCmdLine, "-n");
+    struct Case {
+        const char* cmdLine;
+        const char* profile;
+        bool fNewSession;
+    };
+    const Case cases[] = {
+        { "", "", false },
+        { "-n", "", true },
+        { "bob -n", "bob", true },
+        { "-n bob", "bob", true },
+        { "Jane  Doe\t-n", "Jane  Doe", true }, // the name keeps its own spacing
+        { "Jane -n Doe", "Jane Doe", true },
+        { "bob-name", "bob-name", false }, // "-n" inside a word is part of the name
+        { "-nx", "-nx", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cmdLine);
+        bool fNewSession = !c.fNewSession;
+        EXPECT_EQ(CHeronApp::ProfileFromCommandLine(c.cmdLine, fNewSession), c.profile);
+        EXPECT_EQ(fNewSession, c.fNewSession);
+    }
+}
+
+TEST_F(StartupTest, ProfileNamedWithDashNIsLoggedOnWithoutTheChooser)
+{
+    ASSERT_EQ(MAPIInitialize(nullptr), S_OK);
+    ASSERT_EQ(
+        mapi::HrCreateProfile("alice", { { "DisplayName", "Alice Default" }, { "Mailbox", "alice" } }, true),
+        S_OK);
+    ASSERT_EQ(
+        mapi::HrCreateProfile("bob", { { "DisplayName", "Bob Named" }, { "Mailbox", "bob" } }, false), S_OK);
+    MAPIUninitialize();
+
+    struct Case {
+        char cmdLine[16];
+        const char* self;
+    };
+    Case cases[] = { { "bob -n", "Bob Named" }, { "-n", "Alice Default" } };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.cmdLine);
+        theApp.m_lpCmdLine = c.cmdLine;
+        theApp.m_nCmdShow = SW_SHOWNORMAL;
+        ASSERT_TRUE(theApp.InitInstance());
+        EXPECT_EQ(m_cDialogsCancelled, 0);
+        ASSERT_NE(theApp.m_pEntryIDSelf, nullptr);
+        ULONG ulType = 0;
+        LPUNKNOWN punk = nullptr;
+        ASSERT_EQ(theApp.m_pSession->OpenEntry(
+                      theApp.m_cbEntryIDSelf, theApp.m_pEntryIDSelf, nullptr, 0, &ulType, &punk),
+            S_OK);
+        LPSPropValue pv = nullptr;
+        ASSERT_EQ(HrGetOneProp(static_cast<LPMAPIPROP>(punk), PR_DISPLAY_NAME, &pv), S_OK);
+        EXPECT_STREQ(pv->Value.lpszA, c.self);
+        MAPIFreeBuffer(pv);
+        punk->Release();
+        theApp.m_pMainWnd->DestroyWindow();
+        theApp.m_pMainWnd = nullptr;
+        theApp.ExitInstance();
+    }
 }
 
 // A reference-counted object that is never really freed, to stand for a leaked MAPI object.

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Starts telvane on a scratch HOME under Xvfb, waits for the main window, checks its title and that
 # each menu of the menu bar opens with its Alt key (the program traces each opened menu's title),
+# that a bare Alt and F10 open the menu bar and F1 reaches the program's help,
 # takes a screenshot, exits through File > Exit and checks the exit code and, through telvane-admin,
 # the store's folders.
 # Usage: start_and_exit.sh TELVANE ADMIN HOME_DIR SCREENSHOT
@@ -87,6 +88,37 @@ check_menu h "&Help"
 # mnemonic and a blank title, so the keyboard does not reach it).
 OPENED=$(grep -o 'Menu opened: .*' "$LOG" | tr -d '\r' | sed 's/Menu opened: //' | tr '\n' '|')
 [ "$OPENED" = "&File|&Edit|&View|&Message|&Options|&Window|&Help|" ] || fail "menus opened: $OPENED"
+
+# A bare Alt press and F10 open the menu bar (its first menu), as on the classic desktop.
+for key in alt F10; do
+  before=$(opened_count "&File")
+  xdotool key --window "$WIN" $key
+  for i in $(seq 1 150); do
+    [ "$(opened_count "&File")" -gt "$before" ] && break
+    sleep 0.1
+  done
+  [ "$(opened_count "&File")" -gt "$before" ] || fail "$key did not open the menu bar"
+  xdotool key --window "$WIN" Escape Escape
+  sleep 0.3
+done
+
+# F1 reaches the program: its help answers (without a user guide, with its message box).
+boxes() { xdotool search --onlyvisible --pid $TELVANE_PID 2>/dev/null | wc -l; }
+before=$(boxes)
+xdotool key --window "$WIN" F1
+for i in $(seq 1 100); do
+  [ "$(boxes)" -gt "$before" ] && break
+  sleep 0.1
+done
+[ "$(boxes)" -gt "$before" ] || fail "F1 showed nothing"
+sleep 0.3
+xdotool key Return
+for i in $(seq 1 100); do
+  [ "$(boxes)" -le "$before" ] && break
+  sleep 0.1
+done
+xdotool windowfocus --sync "$WIN" 2>/dev/null
+sleep 0.3
 
 # File > Exit.
 open_menu f "&File"

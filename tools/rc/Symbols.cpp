@@ -137,6 +137,9 @@ constexpr Named kSymbols[] = {
     { "SS_NOTIFY", 0x0100 },
     { "SS_CENTERIMAGE", 0x0200 },
     { "SS_SUNKEN", 0x1000 },
+    { "SS_ENDELLIPSIS", 0x4000 },
+    { "SS_PATHELLIPSIS", 0x8000 },
+    { "SS_WORDELLIPSIS", 0xC000 },
     // List box styles.
     { "LBS_NOTIFY", 0x0001 },
     { "LBS_SORT", 0x0002 },

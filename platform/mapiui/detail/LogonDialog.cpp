@@ -90,15 +90,24 @@ void CLogonDialog::FillProfiles(const std::string& strSelect)
     HWND hList = Item(IDC_MAPI_PROFILES);
     ListClear(hList);
     int iSelect = -1;
+    bool fFound = false;
     for (std::size_t i = 0; i < m_profiles.size(); ++i) {
         int at = ListAdd(hList, m_profiles[i], static_cast<LPARAM>(i));
+        if (m_profiles[i] == strSelect)
+            fFound = true;
         if (m_profiles[i] == strSelect || (iSelect < 0 && m_profiles[i] == def))
             iSelect = at;
     }
     if (iSelect < 0 && !m_profiles.empty())
         iSelect = 0;
     ListSelectOnly(hList, iSelect);
-    SetItemText(IDC_MAPI_DEFAULTINFO, def.empty() ? std::string() : FormatText(IDS_MAPI_DEFAULTPROFILE, def));
+    // A name asked for that no profile has is said, so the user knows why the list appeared.
+    std::string info;
+    if (!strSelect.empty() && !fFound)
+        info = FormatText(IDS_MAPI_NOSUCHPROFILE, strSelect);
+    else if (!def.empty())
+        info = FormatText(IDS_MAPI_DEFAULTPROFILE, def);
+    SetItemText(IDC_MAPI_DEFAULTINFO, info);
     OnSelChange();
 }
 

@@ -15,6 +15,9 @@ namespace tlv::win::detail {
 // serif or sans face by the requested pitch and family (and a few well-known face names).
 QString ResolveFamily(const LOGFONT& lf);
 
+// lf as a screen DC in MM_TEXT realises it: the size text of that font has on the display.
+QFont ScreenRealisation(const LOGFONT& lf);
+
 // The font selected into dc, sized for dc's mapping and device.
 QFont DeviceFont(DeviceContext& dc);
 

@@ -12,14 +12,23 @@ class QKeyEvent;
 
 namespace tlv::win::detail {
 
-// Translates a mouse, wheel or key event that reached source (the window's widget or a widget
+// Translates a mouse, wheel, key or input-method event that reached source (the window's widget or a widget
 // inside it) into messages for w. Returns true when the event was consumed by the window
 // procedure (a built-in widget then does not see it).
 bool TranslateInput(Window& w, QEvent& e, QWidget& source);
 // The virtual-key code of a toolkit key event (0 when there is none).
 UINT VirtualKeyOf(const QKeyEvent& e);
-// The characters a key-down message stands for, recorded when the key event was translated.
-std::u32string TakeTypedText(const MSG& msg);
+// The characters a key-down message stands for, recorded when the key event was translated, with
+// a dead key's accent composed into the character after it. A dead key gives its accent as
+// deadChar (and any accent still pending before it as text).
+struct TypedChars {
+    std::u32string text;
+    char32_t deadChar = 0;
+};
+TypedChars TakeTypedChars(const MSG& msg);
+// True while the message being dispatched is the WM_SYSKEYUP of an Alt key pressed and released
+// with no other key or button between.
+bool IsBareAltRelease();
 // Called by a built-in class's procedure while it handles an input message: the toolkit event the
 // message came from goes on to the class's widget (for WM_CHAR: the key press that typed it).
 void PassEventToWidget();

@@ -19,5 +19,7 @@ struct ToolkitChoice {
 // Runs dialog modally over hwndOwner's top-level window (NULL: none). The modal hook gets the
 // stand-in window; WM_COMMAND IDOK/IDCANCEL or WM_CLOSE to it end the dialog. True when accepted.
 bool RunToolkitDialog(QDialog& dialog, HWND hwndOwner, ToolkitChoice* choice);
+// The toolkit dialog a stand-in window runs (NULL for any other window), for tests that fill it in.
+QDialog* ToolkitDialogOf(HWND hwndStandIn);
 
 } // namespace tlv::win::detail

@@ -83,6 +83,7 @@ struct Window {
     // the window rectangle is the frame's, and ShowWindow hands its command to showInFrame.
     QPointer<QWidget> frame;
     std::function<void(int nCmdShow)> showInFrame;
+    bool threeD = false; // Ctl3dSubclassCtl: the border is drawn sunken
 };
 
 // The height the menu bar takes from the top of the window's widget (0 without one).

@@ -4,6 +4,10 @@
 #include "DocFrameTestSupport.h"
 
 #include "win/ToolkitDialog.h"
+#include "win/detail/ToolkitDialog_p.h"
+
+#include <QCheckBox>
+#include <QFontDialog>
 
 #include <cmath>
 #include <cstring>
@@ -81,6 +85,60 @@ TEST_F(FontDialogTest, CancelLeavesTheFontAsItWas)
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(std::memcmp(&lf, &before, sizeof lf), 0);
+}
+
+// The character height in points that text in lf has on the screen.
+double ScreenPoints(const LOGFONT& lf)
+{
+    HDC hdc = ::GetDC(nullptr);
+    HFONT hFont = ::CreateFontIndirect(&lf);
+    HGDIOBJ old = ::SelectObject(hdc, hFont);
+    TEXTMETRIC tm {};
+    ::GetTextMetrics(hdc, &tm);
+    ::SelectObject(hdc, old);
+    ::DeleteObject(hFont);
+    const int dpi = ::GetDeviceCaps(hdc, LOGPIXELSY);
+    ::ReleaseDC(nullptr, hdc);
+    return (tm.tmHeight - tm.tmInternalLeading) * 72.0 / dpi;
+}
+
+TEST_F(FontDialogTest, TheDialogOpensAtTheScreenSizeAndOffersOnlyTheEffectsAskedFor)
+{
+    struct Case {
+        const char* name;
+        LOGFONT lf;
+        DWORD flags;
+        bool effects;
+    };
+    const Case cases[] = {
+        { "the setting's default cell height", Font(10, FW_NORMAL, 0, "MS Sans Serif"), CF_SCREENFONTS,
+            false },
+        { "a character height", Font(-16, FW_NORMAL, 0, "DejaVu Sans"), CF_SCREENFONTS, false },
+        { "with effects", Font(-16, FW_NORMAL, 0, "DejaVu Sans"), CF_SCREENFONTS | CF_EFFECTS, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LOGFONT lf = c.lf;
+        CFontDialog dlg(&lf, c.flags, nullptr, m_pMain);
+        double opened = 0;
+        bool effectsShown = false;
+        tlv::win::SetModalHook([&](HWND hwnd) {
+            auto* fonts = qobject_cast<QFontDialog*>(tlv::win::detail::ToolkitDialogOf(hwnd));
+            ASSERT_NE(fonts, nullptr);
+            opened = fonts->currentFont().pointSizeF();
+            for (QCheckBox* box : fonts->findChildren<QCheckBox*>())
+                effectsShown |= box->isVisibleTo(fonts);
+            for (QCheckBox* box : fonts->findChildren<QCheckBox*>())
+                if (!box->isChecked())
+                    box->click(); // what the user could tick
+            ::SendMessage(hwnd, WM_COMMAND, IDOK, 0);
+        });
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_NEAR(opened, ScreenPoints(c.lf), 0.5);
+        EXPECT_EQ(effectsShown, c.effects);
+        EXPECT_EQ(lf.lfUnderline != 0, c.effects);
+        EXPECT_EQ(lf.lfStrikeOut != 0, c.effects);
+    }
 }
 
 } // namespace

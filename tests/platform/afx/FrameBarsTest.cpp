@@ -232,6 +232,28 @@ TEST_F(FrameBarsTest, ButtonsDrawRaisedPressedAndEmbossedWhenDisabled)
     EXPECT_GT(inkOf(2, 1, 1, &nForeign), 10) << "the glyph moves down-right when pressed";
     inkOf(3, 2, 0, &nForeign);
     EXPECT_EQ(nForeign, 0) << "a disabled glyph is embossed in highlight and shadow only";
+    // Its outline shows: the shadow falls exactly on the glyph's dark pixels, so its white and
+    // light fills stay face-coloured instead of turning the glyph into a block.
+    {
+        CRect rect = faceOf(3);
+        int x0 = rect.left + (rect.Width() - 16) / 2;
+        int y0 = rect.top + (rect.Height() - 15) / 2;
+        int nDark = 0, nLight = 0, nWrong = 0;
+        for (int y = 0; y < 15; ++y)
+            for (int x = 0; x < 16; ++x) {
+                COLORREF glyph = ::GetPixel(hdcStrip, 2 * 16 + x, y);
+                if (glyph == clrTransparent)
+                    continue;
+                int lum = (GetRValue(glyph) * 299 + GetGValue(glyph) * 587 + GetBValue(glyph) * 114) / 1000;
+                bool dark = lum < 160;
+                (dark ? nDark : nLight)++;
+                if ((::GetPixel(hdc, x0 + x, y0 + y) == clrShadow) != dark)
+                    ++nWrong;
+            }
+        EXPECT_GT(nDark, 0);
+        EXPECT_GT(nLight, 0) << "the glyph has light fills to leave out";
+        EXPECT_EQ(nWrong, 0);
+    }
 
     ::SelectObject(hdcStrip, hOldStrip);
     ::DeleteDC(hdcStrip);

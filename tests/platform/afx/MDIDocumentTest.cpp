@@ -6,6 +6,7 @@
 #include "DocFrameTestSupport.h"
 
 #include "DebugCapture.h"
+#include "afx/detail/MenuCmdUI_p.h"
 
 namespace {
 
@@ -132,6 +133,33 @@ TEST_F(MDIDocumentTest, MenuItemsThatNoTargetHandlesAreDisabledWhenThePopupOpens
     m_pMain->m_bAutoMenuEnable = FALSE;
     ::EnableMenuItem(hPopup, kCmdNowhere, MF_BYCOMMAND | MF_ENABLED);
     EXPECT_EQ(StateAfterInit(hPopup, kCmdNowhere), UINT(MF_ENABLED));
+    ::DestroyMenu(hPopup);
+}
+
+TEST_F(MDIDocumentTest, TheObjectVerbPlaceholderIsADisabledObjectItem)
+{
+    HMENU hPopup = ::CreatePopupMenu();
+    ::AppendMenu(hPopup, MF_STRING, ID_OLE_VERB_FIRST, "<<OLE VERBS GO HERE>>");
+    COleDocument ole;
+    // A document that is no container leaves the item to the frame, as no document at all does.
+    m_pMain->MDIActivate(FrameOf(m_pLetter1));
+    EXPECT_EQ(StateAfterInit(hPopup, ID_OLE_VERB_FIRST), UINT(MF_GRAYED | MF_DISABLED));
+    char shown[64] = {};
+    ::GetMenuString(hPopup, ID_OLE_VERB_FIRST, shown, sizeof shown, MF_BYCOMMAND);
+    EXPECT_STREQ(shown, "&Object");
+    // A container document's own update gives the same item.
+    tlv::afx::MenuCmdUI state;
+    CMenu* pMenu = CMenu::FromHandle(hPopup);
+    state.m_pMenu = pMenu;
+    state.m_nIndex = 0;
+    state.m_nIndexMax = 1;
+    state.m_nID = ID_OLE_VERB_FIRST;
+    ::ModifyMenu(hPopup, 0, MF_BYPOSITION | MF_STRING, ID_OLE_VERB_FIRST, "<<OLE VERBS GO HERE>>");
+    EXPECT_TRUE(state.DoUpdate(&ole, TRUE));
+    char text[64] = {};
+    ::GetMenuString(hPopup, ID_OLE_VERB_FIRST, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "&Object");
+    EXPECT_EQ(::GetMenuState(hPopup, ID_OLE_VERB_FIRST, MF_BYCOMMAND) & MF_GRAYED, UINT(MF_GRAYED));
     ::DestroyMenu(hPopup);
 }
 

@@ -140,4 +140,76 @@ TEST_F(CmdUITest, ContinueRoutingLetsTheNextTargetAnswer)
     EXPECT_TRUE(target.OnCmdMsg(ID_UPDATED, static_cast<int>(CN_UPDATE_COMMAND_UI), &state, nullptr));
 }
 
+// F1 asks the window with the focus and its parents for their own help before the application's.
+class CHelpApp : public CWinApp {
+public:
+    CHelpApp()
+        : CWinApp("HelpTest")
+    {
+    }
+    void WinHelp(DWORD_PTR dwData, UINT nCmd) override { calls.emplace_back(dwData, nCmd); }
+    std::vector<std::pair<DWORD_PTR, UINT>> calls;
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CHelpApp, CWinApp)
+ON_COMMAND(ID_HELP, CWinApp::OnHelp)
+ON_COMMAND(ID_HELP_INDEX, CWinApp::OnHelpIndex)
+ON_COMMAND(ID_HELP_USING, CWinApp::OnHelpUsing)
+END_MESSAGE_MAP()
+
+class CHelpWnd : public CWnd {
+public:
+    BOOL m_fOwnHelp = FALSE;
+    int m_cAsked = 0;
+    afx_msg LRESULT OnCommandHelp(WPARAM, LPARAM)
+    {
+        ++m_cAsked;
+        return m_fOwnHelp;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CHelpWnd, CWnd)
+ON_MESSAGE(WM_COMMANDHELP, OnCommandHelp)
+END_MESSAGE_MAP()
+
+TEST_F(CmdUITest, HelpCommandsAskTheFocusWindowsThenTheApplication)
+{
+    CHelpApp app;
+    CHelpWnd frame;
+    ASSERT_TRUE(
+        frame.CreateEx(0, nullptr, "frame", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 100, nullptr, nullptr));
+    CHelpWnd child;
+    ASSERT_TRUE(child.Create(nullptr, "child", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &frame, 1));
+    child.SetFocus();
+    using Call = std::pair<DWORD_PTR, UINT>;
+    struct Case {
+        const char* name;
+        UINT nID;
+        BOOL fFrameHelps;
+        int cChildAsked;
+        int cFrameAsked;
+        std::vector<Call> calls;
+    };
+    const Case cases[] = {
+        { "F1, nobody's own help: the contents", ID_HELP, FALSE, 1, 1, { { 0, HELP_CONTENTS } } },
+        { "F1, the frame's own help", ID_HELP, TRUE, 1, 1, {} },
+        { "Help > Index", ID_HELP_INDEX, TRUE, 0, 0, { { 0, HELP_CONTENTS } } },
+        { "Help > Using Help", ID_HELP_USING, TRUE, 0, 0, { { 0, HELP_HELPONHELP } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.calls.clear();
+        child.m_cAsked = frame.m_cAsked = 0;
+        frame.m_fOwnHelp = c.fFrameHelps;
+        EXPECT_TRUE(app.OnCmdMsg(c.nID, static_cast<int>(CN_COMMAND), nullptr, nullptr));
+        EXPECT_EQ(child.m_cAsked, c.cChildAsked);
+        EXPECT_EQ(frame.m_cAsked, c.cFrameAsked);
+        EXPECT_EQ(app.calls, c.calls);
+    }
+    child.DestroyWindow();
+    frame.DestroyWindow();
+}
+
 } // namespace

@@ -82,7 +82,9 @@ TEST_F(LogonDialog, CancelGivesUserCancel)
     MakeProfiles({ { "first", "First User", "first" } });
     IMAPISession* session = nullptr;
     HRESULT hr = S_OK;
+    // The list says that the profile asked for does not exist.
     Drive({ WaitFocus(kChoose, IDC_MAPI_PROFILES),
+              WaitText(kChoose, IDC_MAPI_DEFAULTINFO, "There is no profile named 'nobody'."),
               WhenUp(kChoose, [](HWND) { CDialogDriver::Key(Qt::Key_Escape); }) },
         [&] { hr = MAPILogon(0, "nobody", nullptr, MAPI_LOGON_UI, 0, &session); });
     EXPECT_EQ(hr, MAPI_E_USER_CANCEL);

@@ -5,6 +5,7 @@
 #include "win/detail/Window_p.h"
 
 #include <QApplication>
+#include <functional>
 
 namespace {
 
@@ -111,6 +112,61 @@ TEST_F(FocusTest, TheToolkitActivatingAWindowSendsTheSameMessages)
     EXPECT_EQ(LOWORD(inactive[0].wParam), WA_INACTIVE);
     EXPECT_EQ(LOWORD(active[0].wParam), WA_ACTIVE);
     EXPECT_EQ(GetFocus(), one);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FocusTest, FocusComesBackAfterEachToolkitDialog)
+{
+    HWND top = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    HWND edit = CreateWindow("Edit", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 100, 20, top, nullptr,
+        GetModuleHandle(nullptr), nullptr);
+    ASSERT_NE(edit, nullptr);
+    QCoreApplication::processEvents();
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        { "font dialog",
+            [&] {
+                LOGFONT lf {};
+                lf.lfHeight = -13;
+                CHOOSEFONT cf {};
+                cf.lStructSize = sizeof cf;
+                cf.hwndOwner = top;
+                cf.lpLogFont = &lf;
+                cf.Flags = CF_INITTOLOGFONTSTRUCT | CF_SCREENFONTS;
+                ChooseFont(&cf);
+            } },
+        { "page setup",
+            [&] {
+                PAGESETUPDLG psd {};
+                psd.lStructSize = sizeof psd;
+                psd.hwndOwner = top;
+                PageSetupDlg(&psd);
+                GlobalFree(psd.hDevMode);
+                GlobalFree(psd.hDevNames);
+            } },
+    };
+    for (int nID : { IDOK, IDCANCEL }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (nID == IDOK ? " accepted" : " cancelled"));
+            SetFocus(edit);
+            QCoreApplication::processEvents();
+            tlv::win::SetModalHook([nID](HWND hwnd) { SendMessage(hwnd, WM_COMMAND, nID, 0); });
+            c.run();
+            tlv::win::SetModalHook({});
+            QCoreApplication::processEvents();
+            EXPECT_EQ(GetFocus(), edit);
+            QWidget* widget = QApplication::focusWidget();
+            ASSERT_NE(widget, nullptr) << "the toolkit's focus is on no window";
+            QWidget* editWidget = tlv::win::detail::Lookup(edit)->widget;
+            EXPECT_TRUE(widget == editWidget || editWidget->isAncestorOf(widget));
+        }
+    }
 }
 
 } // namespace

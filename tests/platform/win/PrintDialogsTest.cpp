@@ -2,7 +2,13 @@
 // windows: the choice comes back in new DEVNAMES/DEVMODE blocks and a DC, Cancel changes nothing,
 // and Page Setup reports the sheet and margins in the units asked for.
 #include "win/Win32.h"
+#include "win/detail/ToolkitDialog_p.h"
 
+#include <QComboBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QPageSize>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -137,6 +143,69 @@ TEST_F(PrintDialogsTest, PageSetupReportsTheSheetAndMargins)
         GlobalFree(psd.hDevMode);
         GlobalFree(psd.hDevNames);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The Print Setup dialog is a setup dialog, not a Print dialog: printer, paper, orientation and
+// margins, and a later Print with its blocks prints with that choice.
+TEST_F(PrintDialogsTest, PrintSetupChoosesPrinterPaperOrientationAndMarginsForLaterPrints)
+{
+    QStringList offered;
+    bool hasPrintControls = true;
+    tlv::win::SetModalHook([&](HWND hwnd) {
+        ++m_nDialogs;
+        QDialog* dialog = tlv::win::detail::ToolkitDialogOf(hwnd);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Print Setup");
+        hasPrintControls = dialog->inherits("QPrintDialog") || dialog->findChild<QWidget*>("copies");
+        auto* printers = dialog->findChild<QComboBox*>("printer");
+        auto* papers = dialog->findChild<QComboBox*>("paper");
+        auto* landscape = dialog->findChild<QRadioButton*>("landscape");
+        auto* left = dialog->findChild<QDoubleSpinBox*>("marginLeft");
+        ASSERT_TRUE(printers && papers && landscape && left);
+        for (int i = 0; i < printers->count(); ++i)
+            offered << printers->itemText(i);
+        printers->setCurrentIndex(printers->findText("Print to File (PDF)"));
+        papers->setCurrentIndex(papers->findText(QPageSize(QPageSize::A5).name()));
+        landscape->setChecked(true);
+        const bool mm = left->suffix().isEmpty() && left->decimals() == 1;
+        left->setValue(mm ? 30 : 30 / 25.4);
+        SendMessage(hwnd, WM_COMMAND, IDOK, 0);
+    });
+    PRINTDLG setup {};
+    setup.lStructSize = sizeof setup;
+    setup.Flags = PD_PRINTSETUP;
+    ASSERT_TRUE(PrintDlg(&setup));
+    EXPECT_EQ(m_nDialogs, 1);
+    EXPECT_FALSE(hasPrintControls);
+    EXPECT_TRUE(offered.contains("Print to File (PDF)"));
+    EXPECT_EQ(DevName(setup.hDevNames, &DEVNAMES::wDeviceOffset), "Print to File (PDF)");
+    const auto* dm = static_cast<const DEVMODE*>(GlobalLock(setup.hDevMode));
+    ASSERT_NE(dm, nullptr);
+    EXPECT_EQ(dm->dmOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(dm->dmPaperSize, DMPAPER_A5);
+    GlobalUnlock(setup.hDevMode);
+
+    // Print, preselected with the setup's blocks, prints to a file with that sheet and margin.
+    const std::string file = m_dir.filePath("setup.pdf").toStdString();
+    Answer(IDOK, file);
+    PRINTDLG pd {};
+    pd.lStructSize = sizeof pd;
+    pd.hDevMode = setup.hDevMode;
+    pd.hDevNames = setup.hDevNames;
+    pd.Flags = PD_RETURNDC;
+    ASSERT_TRUE(PrintDlg(&pd));
+    ASSERT_NE(pd.hDC, nullptr);
+    const int dpi = GetDeviceCaps(pd.hDC, LOGPIXELSX);
+    EXPECT_NEAR(GetDeviceCaps(pd.hDC, PHYSICALOFFSETX), 30 / 25.4 * dpi, dpi / 20.0);
+    // A5 landscape: 210 mm wide.
+    EXPECT_NEAR(GetDeviceCaps(pd.hDC, PHYSICALWIDTH), 210 / 25.4 * dpi, dpi / 10.0);
+    DeleteDC(pd.hDC);
+    GlobalFree(pd.hDevMode);
+    GlobalFree(pd.hDevNames);
 }
 
 } // namespace

@@ -65,3 +65,45 @@ TEST_F(StaticTest, FramesAndGroupBoxesLeaveTheirInsideToTheirSiblings)
 }
 
 } // namespace
+
+namespace {
+
+// A text too long for its static ends in "..." (or loses its middle, keeping a path's file name)
+// only where the style asks; without the style the text is cut, and a text that fits is as it is.
+TEST_F(StaticTest, LongTextsEndInAnEllipsisOnlyWhereTheStyleAsks)
+{
+    const QString subject = "Re: the quarterly report of the regional office, with all the attachments";
+    const QString path = "/home/someone/Documents/Projects/Telvane/letters/attachment.txt";
+    const QFontMetrics fm = WidgetOf(Make("Static", "", SS_LEFT, 99, { 0, 100, 120, 116 }))->fontMetrics();
+    const int width = 120;
+    const QString tail = "/attachment.txt";
+    struct Case {
+        const char* name;
+        QString text;
+        DWORD style;
+        QString shown; // what a plain one-line static with the same pixels says
+    };
+    const Case cases[] = {
+        { "end ellipsis", subject, SS_LEFTNOWORDWRAP | SS_ENDELLIPSIS,
+            fm.elidedText(subject, Qt::ElideRight, width) },
+        { "path ellipsis keeps the file name", path, SS_LEFTNOWORDWRAP | SS_PATHELLIPSIS,
+            fm.elidedText(
+                path.left(path.size() - tail.size()), Qt::ElideRight, width - fm.horizontalAdvance(tail))
+                + tail },
+        { "a text that fits is left alone", "Short", SS_LEFTNOWORDWRAP | SS_ENDELLIPSIS, "Short" },
+        { "no style: cut without an ellipsis", subject, SS_LEFTNOWORDWRAP, subject },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND styled = Make(
+            "Static", c.text.toUtf8().constData(), c.style | SS_NOPREFIX, 1, { 10, 10, 10 + width, 26 });
+        HWND plain = Make("Static", c.shown.toUtf8().constData(), SS_LEFTNOWORDWRAP | SS_NOPREFIX, 2,
+            { 10, 40, 10 + width, 56 });
+        EXPECT_EQ(WidgetOf(styled)->grab().toImage(), WidgetOf(plain)->grab().toImage());
+        DestroyWindow(styled);
+        DestroyWindow(plain);
+    }
+    EXPECT_TRUE(fm.elidedText(subject, Qt::ElideRight, width).endsWith(QChar(0x2026)));
+}
+
+} // namespace
