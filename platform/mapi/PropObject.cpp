@@ -1,6 +1,7 @@
 // IMAPIProp's behaviour over a property bag, shared by every provider object.
 #include "mapi/PropObject.h"
 
+#include "mapi/detail/PropTypes.h"
 #include "mapi/detail/ValueCopy.h"
 
 #include <algorithm>
@@ -9,38 +10,14 @@
 namespace tlv::mapi {
 namespace {
 
+// A property object keeps a value of every type the subsystem knows but PT_ERROR, multi-valued
+// where the subsystem keeps that form.
 bool StorableType(ULONG type)
 {
-    switch (type) {
-    case PT_I2:
-    case PT_LONG:
-    case PT_R4:
-    case PT_DOUBLE:
-    case PT_CURRENCY:
-    case PT_APPTIME:
-    case PT_BOOLEAN:
-    case PT_I8:
-    case PT_STRING8:
-    case PT_UNICODE:
-    case PT_SYSTIME:
-    case PT_CLSID:
-    case PT_BINARY:
-    case PT_MV_I2:
-    case PT_MV_LONG:
-    case PT_MV_R4:
-    case PT_MV_DOUBLE:
-    case PT_MV_CURRENCY:
-    case PT_MV_APPTIME:
-    case PT_MV_SYSTIME:
-    case PT_MV_STRING8:
-    case PT_MV_BINARY:
-    case PT_MV_UNICODE:
-    case PT_MV_CLSID:
-    case PT_MV_I8:
-        return true;
-    default:
+    const detail::SPropTypeTraits* t = detail::FindPropType(type);
+    if (!t)
         return false;
-    }
+    return type & MV_FLAG ? t->fMulti : t->type != PT_ERROR;
 }
 
 // out *lppProblems: the problems in a new block, or NULL when there are none.
