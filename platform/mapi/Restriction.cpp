@@ -62,16 +62,6 @@ int CompareBytes(const BYTE* a, ULONG na, const BYTE* b, ULONG nb)
     return Cmp(na, nb);
 }
 
-// Orders two fixed-size values of one type (Integer or Real kinds) as the table says.
-int CompareFixed(const detail::SPropTypeTraits& t, const void* a, const void* b)
-{
-    if (t.kind == detail::ValueKind::Real)
-        return Cmp(t.toReal(a), t.toReal(b));
-    if (t.fUnsignedOrder)
-        return Cmp(static_cast<std::uint64_t>(t.toInt(a)), static_cast<std::uint64_t>(t.toInt(b)));
-    return Cmp(t.toInt(a), t.toInt(b));
-}
-
 // The value with tag's identifier and type (any type for PT_UNSPECIFIED); PT_ERROR values are absent.
 const SPropValue* Lookup(ULONG tag, ULONG cValues, const SPropValue* lpProps)
 {
@@ -389,7 +379,7 @@ int CompareProps(const SPropValue& a, const SPropValue& b)
     if (ta != tb)
         return Cmp(ta, tb);
     if (const auto* t = detail::FindFixedType(ta); t && !(ta & MV_FLAG) && t->kind != detail::ValueKind::Guid)
-        return CompareFixed(*t, &a.Value, &b.Value);
+        return t->compare(&a.Value, &b.Value);
     switch (ta) {
     case PT_STRING8: {
         const char* sa = a.Value.lpszA ? a.Value.lpszA : "";

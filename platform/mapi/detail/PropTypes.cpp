@@ -56,6 +56,24 @@ template<typename T> void SetReal(void* p, double v)
     Write(p, static_cast<T>(v));
 }
 
+template<typename T> int Order(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+// The order of two values read as T; booleans by truth, file times as unsigned 64-bit numbers.
+template<typename T> int CompareAs(const void* a, const void* b)
+{
+    return Order(Read<T>(a), Read<T>(b));
+}
+int CompareBools(const void* a, const void* b)
+{
+    return Order(BoolOf(a), BoolOf(b));
+}
+int CompareTicks(const void* a, const void* b)
+{
+    return Order(static_cast<std::uint64_t>(TicksOf(a)), static_cast<std::uint64_t>(TicksOf(b)));
+}
+
 static_assert(sizeof(CURRENCY) == 8 && sizeof(LARGE_INTEGER) == 8 && sizeof(FILETIME) == 8);
 
 constexpr std::size_t kArrayPointer = offsetof(SShortArray, lpi);
@@ -67,31 +85,32 @@ static_assert(offsetof(SLongArray, lpl) == kArrayPointer && offsetof(SRealArray,
     && offsetof(SLargeIntegerArray, lpli) == kArrayPointer);
 
 using K = ValueKind;
-// type, kind, cb, multi, stored, stored multi, unsigned order, integer access, real access
+// type, kind, cb, multi, stored, stored multi, integer access, real access, order
 constexpr SPropTypeTraits kTypes[] = {
-    { PT_I2, K::Integer, sizeof(short), true, true, true, false, IntOf<short>, SetInt<short>, nullptr,
-        nullptr },
-    { PT_LONG, K::Integer, sizeof(LONG), true, true, true, false, IntOf<LONG>, SetInt<LONG>, nullptr,
-        nullptr },
-    { PT_R4, K::Real, sizeof(float), true, true, false, false, nullptr, nullptr, RealOf<float>,
-        SetReal<float> },
-    { PT_DOUBLE, K::Real, sizeof(double), true, true, true, false, nullptr, nullptr, RealOf<double>,
-        SetReal<double> },
-    { PT_CURRENCY, K::Integer, sizeof(CURRENCY), true, true, false, false, IntOf<std::int64_t>,
-        SetInt<std::int64_t>, nullptr, nullptr },
-    { PT_APPTIME, K::Real, sizeof(double), true, true, false, false, nullptr, nullptr, RealOf<double>,
-        SetReal<double> },
-    { PT_ERROR, K::Integer, sizeof(SCODE), false, false, false, false, IntOf<ULONG>, SetInt<ULONG>, nullptr,
-        nullptr },
-    { PT_BOOLEAN, K::Integer, sizeof(unsigned short), false, true, false, false, BoolOf, SetBool, nullptr,
-        nullptr },
-    { PT_I8, K::Integer, sizeof(LARGE_INTEGER), true, true, true, false, IntOf<std::int64_t>,
-        SetInt<std::int64_t>, nullptr, nullptr },
-    { PT_STRING8, K::Text8, sizeof(LPSTR), true, true, true, false, nullptr, nullptr, nullptr, nullptr },
-    { PT_UNICODE, K::TextW, sizeof(LPWSTR), true, true, false, false, nullptr, nullptr, nullptr, nullptr },
-    { PT_SYSTIME, K::Integer, sizeof(FILETIME), true, true, true, true, TicksOf, SetTicks, nullptr, nullptr },
-    { PT_CLSID, K::Guid, sizeof(GUID), true, true, false, false, nullptr, nullptr, nullptr, nullptr },
-    { PT_BINARY, K::Binary, sizeof(SBinary), true, true, true, false, nullptr, nullptr, nullptr, nullptr },
+    { PT_I2, K::Integer, sizeof(short), true, true, true, IntOf<short>, SetInt<short>, nullptr, nullptr,
+        CompareAs<short> },
+    { PT_LONG, K::Integer, sizeof(LONG), true, true, true, IntOf<LONG>, SetInt<LONG>, nullptr, nullptr,
+        CompareAs<LONG> },
+    { PT_R4, K::Real, sizeof(float), true, true, false, nullptr, nullptr, RealOf<float>, SetReal<float>,
+        CompareAs<float> },
+    { PT_DOUBLE, K::Real, sizeof(double), true, true, true, nullptr, nullptr, RealOf<double>, SetReal<double>,
+        CompareAs<double> },
+    { PT_CURRENCY, K::Integer, sizeof(CURRENCY), true, true, false, IntOf<std::int64_t>, SetInt<std::int64_t>,
+        nullptr, nullptr, CompareAs<std::int64_t> },
+    { PT_APPTIME, K::Real, sizeof(double), true, true, false, nullptr, nullptr, RealOf<double>,
+        SetReal<double>, CompareAs<double> },
+    { PT_ERROR, K::Integer, sizeof(SCODE), false, false, false, IntOf<ULONG>, SetInt<ULONG>, nullptr, nullptr,
+        CompareAs<ULONG> },
+    { PT_BOOLEAN, K::Integer, sizeof(unsigned short), false, true, false, BoolOf, SetBool, nullptr, nullptr,
+        CompareBools },
+    { PT_I8, K::Integer, sizeof(LARGE_INTEGER), true, true, true, IntOf<std::int64_t>, SetInt<std::int64_t>,
+        nullptr, nullptr, CompareAs<std::int64_t> },
+    { PT_STRING8, K::Text8, sizeof(LPSTR), true, true, true, nullptr, nullptr, nullptr, nullptr, nullptr },
+    { PT_UNICODE, K::TextW, sizeof(LPWSTR), true, true, false, nullptr, nullptr, nullptr, nullptr, nullptr },
+    { PT_SYSTIME, K::Integer, sizeof(FILETIME), true, true, true, TicksOf, SetTicks, nullptr, nullptr,
+        CompareTicks },
+    { PT_CLSID, K::Guid, sizeof(GUID), true, true, false, nullptr, nullptr, nullptr, nullptr, nullptr },
+    { PT_BINARY, K::Binary, sizeof(SBinary), true, true, true, nullptr, nullptr, nullptr, nullptr, nullptr },
 };
 
 // The entry of each type code below kCodes, looked up at every comparison of a sort.

@@ -29,13 +29,14 @@ struct SPropTypeTraits {
     bool fMulti; // the subsystem copies and compares the multi-valued form
     bool fStored; // a message store keeps the single-valued form
     bool fStoredMulti; // a message store keeps the multi-valued form
-    bool fUnsignedOrder; // Integer values sort as unsigned 64-bit numbers (file times)
     // Integer kinds: the value at p (a value's union, or an array element) as a 64-bit number, and back.
     std::int64_t (*toInt)(const void* p);
     void (*fromInt)(void* p, std::int64_t v);
     // Real kinds, likewise.
     double (*toReal)(const void* p);
     void (*fromReal)(void* p, double v);
+    // Integer and Real kinds: the order of two values (-1, 0 or 1), as tables sort them.
+    int (*compare)(const void* a, const void* b);
 };
 
 // The traits of a type code, single- or multi-valued (MV_FLAG is ignored); null for a code the
