@@ -14,6 +14,9 @@
 #include "message/MSGDOC.h"
 #include "message/MSGVW.h"
 #include "resource.h"
+#include "store/STOREDOC.h"
+#include "store/STOREFRM.h"
+#include "store/STOREVW.h"
 
 #include <cstring>
 #include <string>
@@ -22,9 +25,10 @@
 CHeronApp theApp;
 
 BEGIN_MESSAGE_MAP(CHeronApp, CWinApp)
-// FIXME: View > Message Store and View > Address Book (the browsers' templates) and context help
-// are bound once what is behind them exists; until then the framework shows them disabled.
+// FIXME: View > Address Book (its template) and context help are bound once what is behind them
+// exists; until then the framework shows them disabled.
 ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
+ON_COMMAND(ID_VIEW_MESSAGESTORE, OnViewMessageStore)
 ON_COMMAND(ID_OPTIONS_FONT, OnOptionsFont)
 ON_COMMAND(ID_DEBUG_TRACEOPTIONS, OnDebugTraceOptions)
 ON_COMMAND(ID_DEBUG_HEAPCHECKING, OnDebugHeapChecking)
@@ -82,8 +86,9 @@ BOOL CHeronApp::InitInstance()
     Ctl3dAutoSubclass(AfxGetInstanceHandle());
     VERIFY(CTab::RegisterControlClass());
     CTableView::RegisterControlClass();
-    // FIXME: the browsers' remembered show commands (CStoreFrame::Initialize,
-    // CABookFrame::Initialize) are read once the browsers exist.
+    CStoreFrame::Initialize();
+    // FIXME: the address-book browser's remembered show command (CABookFrame::Initialize) is read
+    // once that browser exists.
 
     // "-n" is a word of the command line of its own: it asks for a new session and is no part of
     // the profile name, so "bob -n" logs on to bob.
@@ -126,9 +131,10 @@ BOOL CHeronApp::InitInstance()
     m_ptplMessage = new CMDITemplate(IDR_MESSAGETYPE, IDR_MAINFRAME, RUNTIME_CLASS(CMessageDoc),
         RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CMessageView));
     AddDocTemplate(m_ptplMessage);
-    // FIXME: the store template (3, CStoreDoc, CStoreFrame, CStoreView) and the address-book
-    // template (5, CABookDoc, CABookFrame, CABookView) are made once their document, frame and view
-    // classes exist.
+    m_ptplStore = new CMDITemplate(IDR_STORETYPE, IDR_MAINFRAME, RUNTIME_CLASS(CStoreDoc),
+        RUNTIME_CLASS(CStoreFrame), RUNTIME_CLASS(CStoreView));
+    // FIXME: the address-book template (5, CABookDoc, CABookFrame, CABookView) is made once its
+    // document, frame and view classes exist.
 
     auto* pMainFrame = new CMainFrame;
     if (!pMainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE))
@@ -155,7 +161,7 @@ BOOL CHeronApp::InitInstance()
         return TRUE;
     }
 
-    // FIXME: a message-store browser opens here (OnViewMessageStore) once the store template exists.
+    OnViewMessageStore();
 
     m_nCmdShow = nCmdShow;
     pMainFrame->UpdateWindow();
@@ -239,8 +245,9 @@ int CHeronApp::ExitInstance()
     }
     MapiUIUnregisterDialogs();
 
-    // FIXME: the browsers' show commands are saved here (CStoreFrame::Terminate,
-    // CABookFrame::Terminate) once the browsers exist.
+    CStoreFrame::Terminate();
+    // FIXME: the address-book browser's show command (CABookFrame::Terminate) is saved here once
+    // that browser exists.
 
     delete m_ptplABook;
     m_ptplABook = nullptr;
@@ -258,6 +265,14 @@ int CHeronApp::ExitInstance()
     m_ptplMessage = nullptr; // deleted by the framework's exit
     CheckForZombies();
     return nResult;
+}
+
+void CHeronApp::OnViewMessageStore()
+{
+    BeginWaitCursor();
+    if (m_ptplStore)
+        m_ptplStore->OpenDocumentFile(nullptr);
+    EndWaitCursor();
 }
 
 void CHeronApp::ReportMAPIFailure(UINT nIDPrompt, HRESULT hr)

@@ -105,6 +105,8 @@ protected:
 
     // Help > About Telvane...: the About box, run modally without a parent.
     afx_msg void OnAppAbout();
+    // View > Message Store: a further store browser window.
+    afx_msg void OnViewMessageStore();
     afx_msg void OnOptionsFont();
     // The debug menu: the Trace Options dialog, and the heap-checking switch with its check mark.
     afx_msg void OnDebugTraceOptions();

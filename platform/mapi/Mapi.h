@@ -1,6 +1,7 @@
 // The messaging subsystem's client header, the only one the program includes: data shapes, status
-// codes, flags, memory, the MAPI interfaces and the session. Providers and the subsystem's own
-// dialogs include mapi/Provider.h, which adds the provider side.
+// codes, flags, memory, the MAPI interfaces, the session, the table engine and the name-matching
+// rule of address books. Providers and the subsystem's own dialogs include mapi/Provider.h, which
+// adds the provider side.
 #pragma once
 
 #include "mapi/AddrBook.h"
@@ -15,3 +16,5 @@
 #include "mapi/MsgStore.h"
 #include "mapi/PropTags.h"
 #include "mapi/Session.h"
+#include "mapi/Table.h"
+#include "mapi/abook/NameFit.h"

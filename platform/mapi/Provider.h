@@ -8,7 +8,7 @@
 #include "mapi/Diagnostics.h"
 #include "mapi/EntryId.h"
 #include "mapi/Hooks.h"
-#include "mapi/Provider.h"
+#include "mapi/Mapi.h"
 #include "mapi/MemoryRowSource.h"
 #include "mapi/Notify.h"
 #include "mapi/Profiles.h"

@@ -2,6 +2,7 @@
 // the message that reports a MAPI failure with the status name.
 #include "app/STARTUP.h"
 #include "HeronFixture.h"
+#include "app/MDITEMPL.h"
 #include "mapi/Provider.h"
 #include "mapisupport/OBJMGR.h"
 
@@ -217,9 +218,16 @@ TEST_F(StartupTest, FullStartShowsTheMainFrameWithTheStandardResources)
     ASSERT_TRUE(theApp.InitInstance());
     ASSERT_NE(theApp.m_pMainWnd, nullptr);
     EXPECT_TRUE(theApp.m_pMainWnd->IsWindowVisible());
+    // A store browser is open on the default store's IPM subtree, whose name the caption carries.
+    ASSERT_NE(theApp.m_ptplStore, nullptr);
+    POSITION pos = theApp.m_ptplStore->GetFirstDocPosition();
+    ASSERT_NE(pos, nullptr);
+    CDocument* pStoreDoc = theApp.m_ptplStore->GetNextDoc(pos);
+    EXPECT_EQ(pos, nullptr) << "one browser";
     CString strTitle;
     theApp.m_pMainWnd->GetWindowText(strTitle);
-    EXPECT_STREQ(strTitle, "Telvane");
+    EXPECT_EQ(std::string(strTitle), "Telvane - " + std::string(pStoreDoc->GetTitle()));
+    EXPECT_NE(std::string(pStoreDoc->GetTitle()), "");
     EXPECT_NE(theApp.m_pDefaultStore, nullptr);
     EXPECT_NE(theApp.m_pfldrInBox, nullptr);
     EXPECT_NE(theApp.m_pAdrBook, nullptr);

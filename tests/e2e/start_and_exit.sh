@@ -46,14 +46,18 @@ TELVANE_PID=$!
 
 WIN=
 for i in $(seq 1 100); do
-  WIN=$(xdotool search --onlyvisible --name '^Telvane$' 2>/dev/null | head -1)
+  WIN=$(xdotool search --onlyvisible --name '^Telvane( - .*)?$' 2>/dev/null | head -1)
   [ -n "$WIN" ] && break
   kill -0 $TELVANE_PID 2>/dev/null || fail "telvane ended before showing its window"
   sleep 0.2
 done
 [ -n "$WIN" ] || fail "no window titled Telvane"
 TITLE=$(xdotool getwindowname "$WIN")
-[ "$TITLE" = "Telvane" ] || fail "window title is '$TITLE'"
+# The store browser opened at start adds its folder's name to the caption.
+case "$TITLE" in
+  Telvane | "Telvane - "*) ;;
+  *) fail "window title is '$TITLE'" ;;
+esac
 sleep 1
 xdotool windowfocus --sync "$WIN" 2>/dev/null
 

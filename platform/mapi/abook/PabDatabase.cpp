@@ -2,6 +2,7 @@
 // operations the provider needs, each one statement or one transaction.
 #include "mapi/abook/PabDatabase.h"
 
+#include "mapi/abook/detail/PabMigration.h"
 #include "mapi/detail/PrivateFiles.h"
 
 #include <sqlite3.h>
@@ -220,7 +221,7 @@ PabStatus CPabDatabase::MakeFile(
         // The pragmas take no bound parameters; both values are compile-time constants.
         if (rc = pdb->m_db.Exec("PRAGMA application_id = 1414287426").code; rc != SQLITE_OK)
             return pdb->fail(rc);
-        if (rc = pdb->m_db.Exec("PRAGMA user_version = 1").code; rc != SQLITE_OK)
+        if (rc = pdb->m_db.Exec("PRAGMA user_version = 2").code; rc != SQLITE_OK)
             return pdb->fail(rc);
         std::array<std::uint8_t, 16> uid;
         std::random_device rd;
@@ -237,7 +238,7 @@ PabStatus CPabDatabase::MakeFile(
         if (rc = tx.Commit().code; rc != SQLITE_OK)
             return pdb->fail(rc);
     }
-    static_assert(kApplicationId == 1414287426 && kSchemaVersion == 1, "keep the pragmas above in step");
+    static_assert(kApplicationId == 1414287426 && kSchemaVersion == 2, "keep the pragmas above in step");
     if (PabStatus st = pdb->prepareConnection(); st != PabStatus::Ok)
         return st;
     pdbOut = std::move(pdb);
@@ -286,6 +287,19 @@ PabStatus CPabDatabase::Open(const std::string& strPath, std::unique_ptr<CPabDat
     }
     if (sqlite3_db_readonly(pdb->m_db.handle(), "main") == 1)
         return PabStatus::ReadOnlyFile;
+    if (version < kSchemaVersion) {
+        Transaction tx(pdb->m_db);
+        if (tx.Status().code != SQLITE_OK)
+            return pdb->fail(tx.Status().code);
+        if (tlv::mapi::sqlite::DbStatus migrated
+            = detail::MigratePabSchema(pdb->m_db, static_cast<int>(version));
+            !migrated) {
+            pdb->m_strLastError = migrated.text;
+            return migrated.code ? pdb->fail(migrated.code) : PabStatus::Corrupt;
+        }
+        if (rc = tx.Commit().code; rc != SQLITE_OK)
+            return pdb->fail(rc);
+    }
     if (PabStatus st = pdb->prepareConnection(); st != PabStatus::Ok)
         return st;
     pdbOut = std::move(pdb);

@@ -78,7 +78,7 @@ std::int64_t PabNowFileTime();
 
 class CPabDatabase {
 public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2; // older books are migrated when opened
     static constexpr std::int32_t kApplicationId = 0x544C5042; // "TLPB"
 
     // Makes a new file with one top container named strRootName; refuses an existing file.

@@ -2,6 +2,7 @@
 #include "mapi/postoffice/MessageCodec.h"
 
 #include "mapi/detail/PropTypes.h"
+#include "mapi/detail/RenumberedTags.h"
 
 #include <cstdint>
 #include <cstring>
@@ -59,6 +60,43 @@ bool HasContent(const SMessageImage& m)
     bool found = false;
     ForEachContent(m, [&found](const SContentRef&) { found = true; });
     return found;
+}
+
+// Whether a property set of the message has an identifier that versions before 3 numbered
+// otherwise, so that an older reader would misread it.
+bool HasRenumberedId(const SMessageImage& m)
+{
+    auto inBag = [](const tlv::mapi::PropBag& bag) {
+        for (ULONG tag : bag.Tags())
+            if (::tlv::mapi::detail::IsRenumberedId(PROP_ID(tag)))
+                return true;
+        return false;
+    };
+    if (inBag(m.props))
+        return true;
+    for (const auto& r : m.recipients)
+        if (inBag(r))
+            return true;
+    for (const auto& a : m.attachments)
+        if (inBag(a.props) || (a.embedded && HasRenumberedId(*a.embedded)))
+            return true;
+    return false;
+}
+
+// A property set read from a version before 3, brought to the standard numbering.
+HRESULT RenumberOldTags(tlv::mapi::PropBag& bag)
+{
+    for (const auto& r : ::tlv::mapi::detail::kRenumberedIds) {
+        const SPropValue* old = bag.Find(PROP_TAG(PT_UNSPECIFIED, r.oldId));
+        if (!old)
+            continue;
+        SPropValue v = *old;
+        v.ulPropTag = ::tlv::mapi::detail::RenumberedTag(v.ulPropTag);
+        if (HRESULT hr = bag.Set(v); FAILED(hr)) // replaces a value kept under the new number
+            return hr;
+        bag.Delete(PROP_TAG(PT_UNSPECIFIED, r.oldId));
+    }
+    return S_OK;
 }
 
 // Byte count of one element of a fixed-size type; 0 for variable-size and unknown types.
@@ -505,6 +543,8 @@ public:
         for (ULONG i = 0; i < c; ++i)
             if (!Value(bag, seen))
                 return false;
+        if (m_version < kStandardTagsVersion && FAILED(RenumberOldTags(bag)))
+            return m_r.Fail(DecodeError::OutOfMemory);
         bag.ClearChanges();
         return true;
     }
@@ -583,7 +623,7 @@ std::vector<BYTE> EncodeMessage(const SMessageImage& message)
         return {};
     Writer w;
     w.Bytes(kMagic, 4);
-    w.U16(HasContent(message) ? kMessageCodecVersion : 1);
+    w.U16(HasRenumberedId(message) ? kStandardTagsVersion : HasContent(message) ? 2 : 1);
     w.U16(0);
     w.U32(static_cast<ULONG>(body.out.size()));
     w.Bytes(body.out.data(), body.out.size());

@@ -22,9 +22,12 @@ namespace tlv::mapi::postoffice {
 //            NULL: nothing; CLSID: 16 bytes; STRING8: u32 length and UTF-8 without terminator;
 //            UNICODE: u32 unit count and UTF-16 units; BINARY: u32 length and the bytes;
 //            multi-valued types: u32 count and the elements as above.
-// Version 1 has no content references; a message without any is still written as version 1, so
-// that an older reader of the queue can take it.
-inline constexpr WORD kMessageCodecVersion = 2;
+// Version 1 has no content references. Versions 1 and 2 number PR_ATTACH_NUM 0x3706 (see
+// mapi/detail/RenumberedTags.h); decoding maps it to the standard number. Each message is written
+// in the lowest version that holds it (3 only when it has a property whose number changed), so that
+// an older reader of the queue takes what it can read and refuses what it would misread.
+inline constexpr WORD kStandardTagsVersion = 3;
+inline constexpr WORD kMessageCodecVersion = 3;
 // Embedded messages nest at most this deep; deeper input is refused.
 inline constexpr int kMaxEmbeddingDepth = 8;
 

@@ -181,12 +181,28 @@ void CChooseNamesDialog::OnFindChange()
     if (text.empty())
         return;
     HWND hList = Item(IDC_MAPI_ENTRIES);
-    LRESULT i = ::SendMessage(
-        hList, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
+    int i = FindEntry(text);
     // No match selects nothing, so that Enter or a well's button adds no stale name.
-    ListSelectOnly(hList, static_cast<int>(i));
+    ListSelectOnly(hList, i);
     if (i >= 0)
         ::SendMessage(hList, LB_SETTOPINDEX, static_cast<WPARAM>(i), 0);
+}
+
+int CChooseNamesDialog::FindEntry(const std::string& strTyped) const
+{
+    // The list holds m_entries in their order (by display name): the first entry the text fits
+    // exactly, else the first it fits as a prefix, as name resolution would choose.
+    int iFound = -1;
+    tlv::mapi::abook::NameFit best = tlv::mapi::abook::NameFit::None;
+    for (std::size_t i = 0; i < m_entries.size() && best != tlv::mapi::abook::NameFit::Exact; ++i) {
+        tlv::mapi::abook::NameFit fit = tlv::mapi::abook::FitName(
+            strTyped, m_entries[i].strDisplayName, {}, m_entries[i].strEmailAddress);
+        if (fit > best) {
+            best = fit;
+            iFound = static_cast<int>(i);
+        }
+    }
+    return iFound;
 }
 
 void CChooseNamesDialog::FillWell(int iWell)

@@ -57,6 +57,8 @@ private:
     }
     void FillContainers();
     void FillEntries();
+    // The list item the typed text finds (the name-matching rule of resolution), or -1.
+    int FindEntry(const std::string& strTyped) const;
     void FillWell(int iWell);
     void AddToWell(int iWell);
     void RemoveFromWell(int iWell);

@@ -202,6 +202,60 @@ TEST_F(ChooseNames, UnmatchedTextAddsNothingAndPropertiesShowsAWellsName)
     EXPECT_EQ(list, nullptr);
 }
 
+// The names selected in the entry list.
+std::string SelectedEntries(HWND h)
+{
+    std::string out;
+    auto n = ::SendDlgItemMessage(h, IDC_MAPI_ENTRIES, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        if (::SendDlgItemMessage(h, IDC_MAPI_ENTRIES, LB_GETSEL, static_cast<WPARAM>(i), 0) <= 0)
+            continue;
+        char buf[128] = {};
+        ::SendDlgItemMessage(
+            h, IDC_MAPI_ENTRIES, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+        out += (out.empty() ? "" : ", ") + std::string(buf);
+    }
+    return out;
+}
+
+TEST_F(ChooseNames, TypeToFindFollowsTheNameMatchingRule)
+{
+    LogOnWithDirectory(); // Ann Jones, Ann Smith, Bob Smith, Carol Jones, Dave Brown
+    const struct {
+        const char* typed;
+        const char* selected;
+    } cases[] = {
+        { "Smith", "Ann Smith" }, // a surname: the first entry, by display name, it begins a word of
+        { "jones", "Ann Jones" },
+        { "bro", "Dave Brown" },
+        { "Carol", "Carol Jones" },
+        { "Ann Smith", "Ann Smith" }, // the whole name, in the middle of the prefix matches
+        { "ANN s", "Ann Smith" },
+        { "bob@", "Bob Smith" }, // the address before the "@"
+        { "annj", "Ann Jones" }, // a mailbox name
+        { "ones", "" }, // inside a word: nothing
+        { "zzz", "" },
+    };
+    std::vector<std::string> found;
+    std::vector<CDialogDriver::Step> steps = { WaitFocus("Pick Recipients", IDC_MAPI_FIND) };
+    for (const auto& c : cases) {
+        std::string typed = c.typed;
+        steps.push_back(WhenUp(
+            "Pick Recipients", [typed](HWND h) { ::SetDlgItemText(h, IDC_MAPI_FIND, typed.c_str()); }));
+        steps.push_back(WhenUp("Pick Recipients", [&found](HWND h) { found.push_back(SelectedEntries(h)); }));
+    }
+    steps.push_back(WhenUp("Pick Recipients", [](HWND) { CDialogDriver::Key(Qt::Key_Escape); }));
+    LPADRLIST list = nullptr;
+    ADRPARM params = ChooseNamesParams();
+    Drive(std::move(steps), [&] {
+        ULONG_PTR ui = 0;
+        EXPECT_EQ(m_adrBook->Address(&ui, &params, &list), MAPI_E_USER_CANCEL);
+    });
+    ASSERT_EQ(found.size(), std::size(cases));
+    for (std::size_t i = 0; i < found.size(); ++i)
+        EXPECT_EQ(found[i], cases[i].selected) << cases[i].typed;
+}
+
 TEST_F(ChooseNames, WellsFollowTheRequestedCount)
 {
     LogOnWithDirectory();

@@ -47,7 +47,7 @@ TEST(AdminCheck, EachKindOfFaultIsFoundInItsFileAndNothingIsChanged)
         { "damaged store", "message store", DamagePages, "damaged", "out of" },
         { "newer address book", "personal address book",
             [](const std::string& p) { Sql(p, "PRAGMA user_version=99"); }, "newer",
-            "written by a newer version of Telvane (schema 99; this one reads up to 1)" },
+            "written by a newer version of Telvane (schema 99; this one reads up to 2)" },
         { "post office of another program", "post office",
             [](const std::string& p) {
                 std::filesystem::remove(p);

@@ -113,8 +113,9 @@ std::vector<SResolveCandidate> Candidates(const CDirectoryState& state)
     std::vector<SResolveCandidate> out;
     for (const auto& [name, e] : state.snapshot().entries()) {
         auto key = AddressSearchKey("SMTP", e.strEmailAddress);
-        out.push_back({ { e.strDisplayName, e.strEmailAddress, std::string(key.begin(), key.end()) },
-            DirEntryProps(state.uid(), e) });
+        out.push_back(
+            { { e.strDisplayName, e.strEmailAddress, std::string(key.begin(), key.end()), e.strMailbox },
+                DirEntryProps(state.uid(), e) });
     }
     return out;
 }

@@ -529,7 +529,7 @@ public:
                 = std::get<std::vector<std::uint8_t>>(detail::FindPabProp(props, PR_SEARCH_KEY)->value);
             out.push_back(
                 { { e.strDisplayName, e.kind == PabKind::DistList ? std::string() : e.strEmailAddress,
-                      std::string(key.begin(), key.end()) },
+                      std::string(key.begin(), key.end()), std::string() },
                     std::move(props) });
         }
     }

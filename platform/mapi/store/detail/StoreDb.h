@@ -29,7 +29,7 @@ using StoreUid = std::array<std::uint8_t, 16>;
 
 // The schema this build writes. A file with a higher version is refused unmodified; a lower one is
 // migrated forward at open.
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 // "TLVS" in the SQLite header tells a store file from any other database.
 inline constexpr std::int32_t kStoreApplicationId = 0x544C5653;
 // Attachment data is kept in chunks of this size, so a stream reads and writes only what it touches.

@@ -1,7 +1,14 @@
 // The store file's schema, version 1, and the table of forward migrations.
 #include "mapi/store/detail/StoreSchema.h"
 
+#include "mapi/PropTags.h"
+#include "mapi/detail/RenumberedTags.h"
 #include "mapi/store/detail/StoreDb.h"
+#include "mapi/store/detail/StoredValue.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace tlv::mapi::store {
 
@@ -152,9 +159,98 @@ CREATE TRIGGER attachments_replace_embedded AFTER UPDATE OF embedded_id ON attac
 END;
 )sql";
 
-// Migrations[i] takes a store from version i + 1 to version i + 2; empty while version 1 is current.
-const char* const* const kMigrations = nullptr;
-constexpr int kMigrationCount = 0;
+// Brings a property list of the old numbering to the standard one: a value under an old number
+// moves to the new number, replacing one kept there. True when the list changed.
+bool RenumberList(DbPropList& props)
+{
+    bool fChanged = false;
+    for (const auto& r : ::tlv::mapi::detail::kRenumberedIds) {
+        auto hasId = [](std::uint32_t id) { return [id](const DbProp& p) { return (p.tag >> 16) == id; }; };
+        if (std::none_of(props.begin(), props.end(), hasId(r.oldId)))
+            continue;
+        std::erase_if(props, hasId(r.newId));
+        for (DbProp& p : props)
+            if ((p.tag >> 16) == r.oldId)
+                p.tag = ::tlv::mapi::detail::RenumberedTag(p.tag);
+        fChanged = true;
+    }
+    return fChanged;
+}
+
+// Rewrites the encoded property lists of one table (recipients or attachments). Lists that do not
+// decode are left for the reader to report.
+DbStatus RenumberEncodedLists(Database& db, const char* select, const char* update, bool fAttachments)
+{
+    std::vector<std::pair<std::int64_t, std::string>> changed;
+    {
+        auto st = db.Use(select);
+        if (!st.valid())
+            return st.Status();
+        while (st->Step()) {
+            auto props = DecodePropList(st->Blob(1));
+            if (!props)
+                continue;
+            bool fChanged = RenumberList(*props);
+            // The store computes PR_ATTACH_NUM of an attachment; a value kept under its number
+            // before would hide nothing and only repeat the tag.
+            if (fAttachments)
+                fChanged |= std::erase_if(*props, [](const DbProp& p) {
+                    return (p.tag >> 16) == PROP_ID(PR_ATTACH_NUM);
+                }) > 0;
+            if (fChanged)
+                changed.emplace_back(st->Int(0), EncodePropList(*props));
+        }
+        if (DbStatus status = st->Status(); !status)
+            return status;
+    }
+    for (const auto& [rowid, bytes] : changed) {
+        auto st = db.Use(update);
+        if (!st.valid())
+            return st.Status();
+        st->Bind(1, rowid).BindBlob(2,
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        if (DbStatus status = st->Run(); !status)
+            return status;
+    }
+    return {};
+}
+
+// Version 2: property tags of the standard numbering (mapi/detail/RenumberedTags.h), in every
+// table that keeps tags.
+DbStatus MigrateToStandardTags(Database& db)
+{
+    const char* const kPropTables[] = {
+        "DELETE FROM store_props WHERE prop_id = ?2 AND EXISTS (SELECT 1 FROM store_props WHERE prop_id = "
+        "?1)",
+        "UPDATE store_props SET prop_id = ?2, tag = (?2 << 16) | (tag & 65535) WHERE prop_id = ?1",
+        "DELETE FROM folder_props WHERE prop_id = ?2 AND folder_id IN "
+        "(SELECT folder_id FROM folder_props WHERE prop_id = ?1)",
+        "UPDATE folder_props SET prop_id = ?2, tag = (?2 << 16) | (tag & 65535) WHERE prop_id = ?1",
+        "DELETE FROM message_props WHERE prop_id = ?2 AND message_id IN "
+        "(SELECT message_id FROM message_props WHERE prop_id = ?1)",
+        "UPDATE message_props SET prop_id = ?2, tag = (?2 << 16) | (tag & 65535) WHERE prop_id = ?1",
+    };
+    for (const auto& r : ::tlv::mapi::detail::kRenumberedIds)
+        for (const char* sql : kPropTables) {
+            auto st = db.Use(sql);
+            if (!st.valid())
+                return st.Status();
+            st->Bind(1, std::int64_t(r.oldId)).Bind(2, std::int64_t(r.newId));
+            if (DbStatus status = st->Run(); !status)
+                return status;
+        }
+    if (DbStatus status = RenumberEncodedLists(db, "SELECT rowid, props FROM recipients",
+            "UPDATE recipients SET props = ?2 WHERE rowid = ?1", false);
+        !status)
+        return status;
+    return RenumberEncodedLists(db, "SELECT rowid, props FROM attachments",
+        "UPDATE attachments SET props = ?2 WHERE rowid = ?1", true);
+}
+
+// Migrations[i] takes a store from version i + 1 to version i + 2.
+using Migration = DbStatus (*)(Database&);
+const Migration kMigrations[] = { MigrateToStandardTags };
+constexpr int kMigrationCount = static_cast<int>(std::size(kMigrations));
 
 } // namespace
 
@@ -174,7 +270,7 @@ DbStatus MigrateSchema(Database& db, int fromVersion)
     for (int v = fromVersion; v < kSchemaVersion; ++v) {
         if (v - 1 >= kMigrationCount)
             return { DbError::Other, "no migration from schema version " + std::to_string(v) };
-        DbStatus status = db.Exec(kMigrations[v - 1]);
+        DbStatus status = kMigrations[v - 1](db);
         if (!status)
             return status;
     }

@@ -20,7 +20,7 @@ std::vector<SResolveCandidate> SearchPath()
         SDirEntry e { mailbox, name, std::string(mailbox) + "@po.example", "comment stays behind" };
         auto props = DirEntryProps(kDir, e);
         std::string key(reinterpret_cast<const char*>(AddressSearchKey("SMTP", e.strEmailAddress).data()));
-        out.push_back({ { e.strDisplayName, e.strEmailAddress, key }, props });
+        out.push_back({ { e.strDisplayName, e.strEmailAddress, key, e.strMailbox }, props });
     };
     dir("ann", "Ann Smith");
     dir("bob", "Bob Brown");
@@ -29,7 +29,7 @@ std::vector<SResolveCandidate> SearchPath()
     list.id = 9;
     list.kind = PabKind::DistList;
     list.strDisplayName = "Lab Team";
-    out.push_back({ { "Lab Team", "", "list9" }, PabEntryProps(kPab, list) });
+    out.push_back({ { "Lab Team", "", "list9", "" }, PabEntryProps(kPab, list) });
     return out;
 }
 

@@ -149,7 +149,7 @@ TEST(PabDatabase, RefusedFilesAreLeftUntouched)
                 sqlite3* raw = nullptr;
                 sqlite3_open(p.c_str(), &raw);
                 sqlite3_exec(
-                    raw, "PRAGMA journal_mode = DELETE; PRAGMA user_version = 2;", nullptr, nullptr, nullptr);
+                    raw, "PRAGMA journal_mode = DELETE; PRAGMA user_version = 3;", nullptr, nullptr, nullptr);
                 sqlite3_close(raw);
             },
             PabStatus::Newer },

@@ -327,7 +327,7 @@ TEST(MessageCodec, ContentReferencesRoundTripAndOnlyThemNeedTheNewVersion)
     BagSetBinary(m.attachments[0].props, PR_ATTACH_DATA_BIN, { 1, 2, 3 });
     std::vector<BYTE> bytes = EncodeMessage(m);
     ASSERT_GE(bytes.size(), 12u);
-    EXPECT_EQ(bytes[4] | (bytes[5] << 8), kMessageCodecVersion);
+    EXPECT_EQ(bytes[4] | (bytes[5] << 8), 2);
     SMessageImage back;
     ASSERT_EQ(DecodeMessage(bytes.data(), bytes.size(), back), DecodeError::None);
     ASSERT_EQ(back.attachments.size(), 2u);
@@ -344,6 +344,74 @@ TEST(MessageCodec, ContentReferencesRoundTripAndOnlyThemNeedTheNewVersion)
     // Without references the message stays in the first version, which older readers take.
     std::vector<BYTE> plain = EncodeMessage(RichMessage());
     EXPECT_EQ(plain[4] | (plain[5] << 8), 1);
+}
+
+// Queued messages of versions 1 and 2 number PR_ATTACH_NUM 0x3706; they decode with the
+// standard number, and only a message that has a property of either number is written as version 3.
+TEST(MessageCodec, OldTagNumbersDecodeToTheStandardOnes)
+{
+    const ULONG kOld = PROP_TAG(PT_LONG, 0x3706);
+    auto longValue = [](ULONG v) { return Raw().u32(v); };
+    // Message props of the given values (tag, number), no recipients, one plain attachment with
+    // the same props.
+    auto body = [&](std::vector<std::pair<ULONG, ULONG>> props) {
+        Raw set;
+        set.u32(static_cast<ULONG>(props.size()));
+        for (auto [tag, v] : props)
+            set.u32(tag).raw(longValue(v));
+        return Raw().raw(set).u32(0).u32(1).raw(set).u8(0);
+    };
+    auto values = [](const tlv::mapi::PropBag& bag) {
+        std::vector<std::string> out;
+        for (ULONG tag : bag.Tags()) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%08lX=%ld", static_cast<unsigned long>(tag),
+                static_cast<long>(bag.Find(tag)->Value.l));
+            out.push_back(buf);
+        }
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::vector<BYTE> input;
+        std::vector<std::string> expected; // of the message and of its attachment
+    } cases[] = {
+        { "version 1", body({ { kOld, 7 } }).framed(1), { "0E210003=7" } },
+        { "version 2", body({ { kOld, 7 } }).framed(2), { "0E210003=7" } },
+        { "the old number wins over a value under the new one",
+            body({ { PR_ATTACH_NUM, 9 }, { kOld, 7 } }).framed(1), { "0E210003=7" } },
+        { "a value under the new number alone stays", body({ { PR_ATTACH_NUM, 9 } }).framed(1),
+            { "0E210003=9" } },
+        { "version 3 is read as it is", body({ { kOld, 7 }, { PR_ATTACH_NUM, 9 } }).framed(3),
+            { "0E210003=9", "37060003=7" } },
+    };
+    for (const auto& c : cases) {
+        SMessageImage m;
+        ASSERT_EQ(DecodeMessage(c.input.data(), c.input.size(), m), DecodeError::None) << c.name;
+        EXPECT_EQ(values(m.props), c.expected) << c.name;
+        ASSERT_EQ(m.attachments.size(), 1u) << c.name;
+        EXPECT_EQ(values(m.attachments[0].props), c.expected) << c.name;
+    }
+
+    auto version = [](const SMessageImage& m) {
+        std::vector<BYTE> bytes = EncodeMessage(m);
+        return bytes.size() >= 6 ? bytes[4] | (bytes[5] << 8) : -1;
+    };
+    SMessageImage plain;
+    BagSetString(plain.props, PR_SUBJECT, "s");
+    EXPECT_EQ(version(plain), 1);
+    SMessageImage withNum;
+    withNum.attachments.emplace_back();
+    withNum.attachments[0].embedded = std::make_unique<SMessageImage>();
+    BagSetLong(withNum.attachments[0].embedded->props, PR_ATTACH_NUM, 3);
+    EXPECT_EQ(version(withNum), 3);
+    SMessageImage withOld;
+    BagSetLong(withOld.props, kOld, 3);
+    EXPECT_EQ(version(withOld), 3);
+    std::vector<BYTE> bytes = EncodeMessage(withOld);
+    SMessageImage back;
+    ASSERT_EQ(DecodeMessage(bytes.data(), bytes.size(), back), DecodeError::None);
+    EXPECT_EQ(values(back.props), std::vector<std::string> { "37060003=3" });
 }
 
 TEST(MessageCodec, RefusesMalformedContentReferences)

@@ -1,0 +1,400 @@
+// CFolderView: the contents pane's columns, its following of the selected folder, the opening and
+// deleting of messages and the dragging of column boundaries.
+#include "store/FOLDERVW.h"
+
+#include "app/MDITEMPL.h"
+#include "app/heron.h"
+#include "diagnostics/DEBUG.h"
+#include "diagnostics/PROPDLG.h"
+#include "mapisupport/MAPIERR.h"
+#include "mapisupport/OBJMGR.h"
+#include "resource.h"
+#include "store/STOREDOC.h"
+#include "store/STOREVW.h"
+
+#include <algorithm>
+#include <vector>
+
+IMPLEMENT_DYNCREATE(CFolderView, CView)
+
+BEGIN_MESSAGE_MAP(CFolderView, CView)
+ON_WM_CREATE()
+ON_WM_SIZE()
+ON_WM_SETFOCUS()
+ON_COMMAND(ID_VIEW_COLUMNS, OnViewColumns)
+ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
+ON_COMMAND(ID_DEBUG_OBJECTPROPERTIES, OnHelpObjProps)
+ON_WM_DESTROY()
+ON_COMMAND(ID_FILE_DELETE, OnFileDelete)
+ON_WM_FONTCHANGE()
+ON_LBN_DBLCLK(2, OnFileOpen)
+ON_MESSAGE(WM_HEADBAR_SIZECOLUMN, OnSizeColumn)
+ON_MESSAGE(WM_HEADBAR_TRACKSIZE, OnTrackSize)
+ON_MESSAGE(WM_MSGTV_DROP, OnDropMessages)
+END_MESSAGE_MAP()
+
+const SColumnDesc acdStd[9] = {
+    { IDS_ICON, 0, PR_MESSAGE_FLAGS, 20 },
+    { IDS_SENDERNAME, IDS_FROM, PR_SENDER_NAME, 150 },
+    { IDS_SUBJECT, IDS_SUBJECT, PR_SUBJECT, 150 },
+    { IDS_DATE, IDS_DATE, PR_MESSAGE_DELIVERY_TIME, 150 },
+    { IDS_TORECIPIENTS, IDS_TO, PR_DISPLAY_TO, 150 },
+    { IDS_CCRECIPIENTS, IDS_CC, PR_DISPLAY_CC, 150 },
+    { IDS_PRIORITY, IDS_PRIORITY, PR_PRIORITY, 150 },
+    { IDS_SENSITIVITY, IDS_SENSITIVITY, PR_SENSITIVITY, 150 },
+    { IDS_SIZE, IDS_SIZE, PR_MESSAGE_SIZE, 50 },
+};
+const SColumnDesc acdDefault[5] = { acdStd[0], acdStd[1], acdStd[2], acdStd[3], acdStd[8] };
+const ULONG aulFixed[2] = { PR_ENTRYID, PR_MESSAGE_FLAGS };
+
+namespace {
+
+constexpr UINT kListID = 2;
+constexpr int cxTrackBar = 4;
+constexpr int cxColumnMin = 2;
+
+// Scratch of one call at a time, all on the window's thread.
+UINT ai[40]; // heading string ids
+DWORD acs[cColumnsMax]; // column specification words
+SizedSPropTagArray(cColumnsMax + 2, ptaColumns); // the table's columns
+int ixPrev = 0; // where the tracking bar stands
+
+// PR_ENTRYID of an object, empty when it cannot be read.
+std::vector<BYTE> GetEntryIdOf(IMAPIProp* pobj)
+{
+    SizedSPropTagArray(1, tags) = { 1, { PR_ENTRYID } };
+    ULONG cValues = 0;
+    LPSPropValue pval = nullptr;
+    std::vector<BYTE> eid;
+    if (SUCCEEDED(pobj->GetProps(LPSPROPTAGARRAY_OF(tags), 0, &cValues, &pval))) {
+        if (pval[0].ulPropTag == PR_ENTRYID)
+            eid.assign(pval[0].Value.bin.lpb, pval[0].Value.bin.lpb + pval[0].Value.bin.cb);
+        MAPIFreeBuffer(pval);
+    }
+    return eid;
+}
+
+DWORD KindOf(ULONG ulPropTag)
+{
+    switch (ulPropTag) {
+    case PR_DISPLAY_TO:
+    case PR_SUBJECT:
+    case PR_SENDER_NAME:
+    case PR_DISPLAY_CC:
+        return ckText;
+    case PR_MESSAGE_FLAGS:
+        return ckMessageIcon;
+    case PR_MESSAGE_DELIVERY_TIME:
+        return ckDateTime;
+    case PR_MESSAGE_SIZE:
+        return ckNumber;
+    default:
+        return ckUnsupported;
+    }
+}
+
+} // namespace
+
+// The column-boundary bar: a thin child window of the pane, above the pane's other children,
+// painted in the window-text colour. Its going uncovers what it hid, so it leaves no trace.
+class CTrackBar : public CWnd {
+public:
+    BOOL Show(CWnd* pParent, int x, int cy)
+    {
+        if (!m_hWnd) {
+            LPCSTR pszClass = AfxRegisterWndClass(0, nullptr, nullptr);
+            if (!CreateEx(
+                    0, pszClass, "", WS_CHILD | WS_DISABLED, x, 0, cxTrackBar, cy, pParent->m_hWnd, nullptr))
+                return FALSE;
+        }
+        SetWindowPos(nullptr, x, 0, cxTrackBar, cy, SWP_SHOWWINDOW);
+        UpdateWindow();
+        return TRUE;
+    }
+
+protected:
+    afx_msg void OnPaint()
+    {
+        CPaintDC dc(this);
+        CRect rc;
+        GetClientRect(&rc);
+        dc.FillSolidRect(&rc, ::GetSysColor(COLOR_WINDOWTEXT));
+    }
+    afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTrackBar, CWnd)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+CFolderView::CFolderView()
+    : m_cColumns(5)
+{
+    std::copy(std::begin(acdDefault), std::end(acdDefault), m_acd);
+}
+
+CStoreDoc* CFolderView::GetDocument() const
+{
+    ASSERT(dynamic_cast<CStoreDoc*>(m_pDocument));
+    return static_cast<CStoreDoc*>(m_pDocument);
+}
+
+void CFolderView::AssertValid() const
+{
+    CView::AssertValid();
+}
+
+void CFolderView::Dump(CDumpContext& dc) const
+{
+    CView::Dump(dc);
+}
+
+void CFolderView::OnDraw(CDC*) { }
+
+void CFolderView::OnInitialUpdate() { }
+
+int CFolderView::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CView::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    if (!m_hb.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP, 0))
+        return -1;
+    if (!m_tv.Create(WS_CHILD | WS_VISIBLE | LBS_DISABLENOSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL,
+            CRect(10, 10, 200, 150), this, kListID))
+        return -1;
+    m_tv.SetFont(theApp.GetFont(), TRUE);
+    // The messages can be dragged onto the tree of the folder pane, made before this one.
+    if (CSplitterWnd* pSplitter = GetParentSplitter())
+        if (auto* pFolders = dynamic_cast<CStoreView*>(pSplitter->GetPane(0, 0)))
+            m_tv.SetDropTree(&pFolders->GetTree());
+    UpdateHeadingBar();
+    UpdateTableView();
+    CString strNoTable;
+    strNoTable.LoadString(IDS_NOTABLE);
+    m_tv.SetWindowText(strNoTable);
+    return 0;
+}
+
+void CFolderView::OnSize(UINT nType, int cx, int cy)
+{
+    CWnd::OnSize(nType, cx, cy);
+    RepositionBars(0, 0xFFFF, kListID);
+}
+
+void CFolderView::OnSetFocus(CWnd* pOldWnd)
+{
+    CWnd::OnSetFocus(pOldWnd);
+    if (m_tv.m_hWnd)
+        m_tv.SetFocus();
+}
+
+void CFolderView::OnFontChange()
+{
+    m_tv.SetFont(theApp.GetFont(), TRUE);
+}
+
+CFolderView::~CFolderView() = default;
+
+void CFolderView::OnDestroy()
+{
+    if (m_pTrack && m_pTrack->m_hWnd)
+        m_pTrack->DestroyWindow();
+    m_pTrack.reset();
+    CView::OnDestroy();
+    m_tv.SetTable(nullptr);
+}
+
+void CFolderView::OnUpdate(CView*, LPARAM, CObject*)
+{
+    IMAPIFolder* pfldr = GetDocument()->GetSelectedFolder();
+    if (!pfldr) {
+        m_tv.SetTable(nullptr);
+        UpdateTableView();
+        return;
+    }
+    LPMAPITABLE ptbl = nullptr;
+    if (FAILED(pfldr->GetContentsTable(0, &ptbl))) {
+        DebugTraceFn("OnUpdate - could not get contents table\n");
+        return;
+    }
+    m_tv.SetTable(ptbl);
+    ptbl->Release();
+    UpdateTableView();
+}
+
+void CFolderView::UpdateHeadingBar()
+{
+    for (int i = 0; i < m_cColumns; ++i)
+        ai[i] = m_acd[i].m_nIDHeading;
+    if (!m_hb.SetHeadings(ai, m_cColumns)) {
+        DebugTraceFn("WARNING: SetHeadings failed\n");
+        return;
+    }
+    for (int i = 0; i < m_cColumns; ++i)
+        m_hb.SetColumnWidth(i, m_acd[i].m_cxWidth);
+}
+
+void CFolderView::UpdateTableView()
+{
+    for (int i = 0; i < m_cColumns; ++i) {
+        const DWORD dwKind = KindOf(m_acd[i].m_ulPropTag);
+        if (dwKind == ckUnsupported)
+            DebugTraceFn("WARNING: Unsupported property in table\n");
+        acs[i] = MakeColumnSpec(dwKind, m_acd[i].m_cxWidth);
+    }
+    m_tv.SetColumnFlags(UINT(m_cColumns), acs);
+
+    LPMAPITABLE ptbl = nullptr;
+    if (SUCCEEDED(m_tv.GetTable(&ptbl)) && ptbl) {
+        auto* pta = LPSPROPTAGARRAY_OF(ptaColumns);
+        pta->cValues = ULONG(m_cColumns) + 2;
+        pta->aulPropTag[0] = aulFixed[0];
+        pta->aulPropTag[1] = aulFixed[1];
+        for (int i = 0; i < m_cColumns; ++i)
+            pta->aulPropTag[i + 2] = m_acd[i].m_ulPropTag;
+        VERIFY(SUCCEEDED(ptbl->SetColumns(pta, 0)));
+        m_tv.Invalidate(TRUE);
+    }
+}
+
+void CFolderView::OnViewColumns()
+{
+    CTableDlg dlg(nullptr);
+    FillColumnChoice(dlg, acdStd, int(std::size(acdStd)), m_acd, m_cColumns);
+    if (dlg.DoModal() != IDOK)
+        return;
+    m_cColumns = ApplyColumnChoice(dlg.m_anIDCurr, acdStd, int(std::size(acdStd)), m_acd, m_cColumns);
+    UpdateHeadingBar();
+    UpdateTableView();
+}
+
+LRESULT CFolderView::OnTrackSize(WPARAM wParam, LPARAM lParam)
+{
+    // Each window has its own surface here, so inverting on the pane's DC would not show over the
+    // list: the bar is a thin child window above the pane's children, gone when the drag ends.
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    const int x = std::min<int>(int(lParam), rcClient.right);
+    ixPrev = x;
+    if (wParam == 0 || wParam == 1) {
+        if (!m_pTrack)
+            m_pTrack = std::make_unique<CTrackBar>();
+        m_pTrack->Show(this, ixPrev, rcClient.Height());
+    } else if (m_pTrack) {
+        m_pTrack->DestroyWindow();
+        m_pTrack.reset();
+    }
+    return 0;
+}
+
+LRESULT CFolderView::OnSizeColumn(WPARAM wParam, LPARAM lParam)
+{
+    const int iColumn = int(wParam);
+    ASSERT(iColumn < m_cColumns);
+    if (iColumn < 0 || iColumn >= m_cColumns)
+        return 0;
+    m_acd[iColumn].m_cxWidth = std::max<int>(int(lParam), cxColumnMin);
+    UpdateHeadingBar();
+    UpdateTableView();
+    return 0;
+}
+
+void CFolderView::OnFileOpen()
+{
+    // The list selects several rows for dragging; Open takes the first of them.
+    LPENTRYLIST pList = nullptr;
+    if (FAILED(m_tv.GetSelEntryList(&pList)))
+        return;
+    IMAPIFolder* pfldr = GetDocument()->GetSelectedFolder();
+    LPMESSAGE pMsg = nullptr;
+    ULONG ulType = 0;
+    HRESULT hr = pfldr
+        ? pfldr->OpenEntry(pList->lpbin[0].cb, reinterpret_cast<LPENTRYID>(pList->lpbin[0].lpb), nullptr,
+            MAPI_MODIFY, &ulType, reinterpret_cast<LPUNKNOWN*>(&pMsg))
+        : MAPI_E_NOT_FOUND;
+    MAPIFreeBuffer(pList);
+    if (FAILED(hr)) {
+        DebugTraceFn("OnFileOpen - could not open message\n");
+        return;
+    }
+    theApp.m_ptplMessage->OpenDocumentFile(reinterpret_cast<LPCSTR>(pMsg));
+}
+
+void CFolderView::OnFileDelete()
+{
+    // Every selected message goes, in one call.
+    LPENTRYLIST pList = nullptr;
+    if (FAILED(m_tv.GetSelEntryList(&pList)))
+        return;
+    IMAPIFolder* pfldr = GetDocument()->GetSelectedFolder();
+    HWND hwndMain = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr;
+    HRESULT hr = pfldr ? pfldr->DeleteMessages(pList, ULONG_PTR(hwndMain), nullptr, MESSAGE_DIALOG)
+                       : MAPI_E_NOT_FOUND;
+    MAPIFreeBuffer(pList);
+    if (FAILED(hr))
+        DebugTraceFn("OnFileDelete - could not delete message\n");
+}
+
+namespace {
+
+// PR_STORE_RECORD_KEY of an object, empty when it cannot be read.
+std::vector<BYTE> StoreKeyOf(IMAPIProp* pobj)
+{
+    SizedSPropTagArray(1, tags) = { 1, { PR_STORE_RECORD_KEY } };
+    ULONG cValues = 0;
+    LPSPropValue pval = nullptr;
+    std::vector<BYTE> key;
+    if (SUCCEEDED(pobj->GetProps(LPSPROPTAGARRAY_OF(tags), 0, &cValues, &pval))) {
+        if (pval[0].ulPropTag == PR_STORE_RECORD_KEY)
+            key.assign(pval[0].Value.bin.lpb, pval[0].Value.bin.lpb + pval[0].Value.bin.cb);
+        MAPIFreeBuffer(pval);
+    }
+    return key;
+}
+
+} // namespace
+
+LRESULT CFolderView::OnDropMessages(WPARAM wParam, LPARAM lParam)
+{
+    IMAPIFolder* pfldrSource = GetDocument()->GetSelectedFolder();
+    CStoreView* pFolders = nullptr;
+    if (CSplitterWnd* pSplitter = GetParentSplitter())
+        pFolders = dynamic_cast<CStoreView*>(pSplitter->GetPane(0, 0));
+    if (!pfldrSource || !pFolders)
+        return 0;
+    LPENTRYLIST pList = nullptr;
+    if (FAILED(m_tv.GetSelEntryList(&pList)))
+        return 0;
+    LPMAPIFOLDER pfldrTarget = nullptr;
+    HRESULT hr = pFolders->GetTree().OpenRowFolder(int(wParam), &pfldrTarget);
+    if (SUCCEEDED(hr)) {
+        // Ctrl copies; so does a drop on a folder of another store. Dropping on the folder shown
+        // changes nothing.
+        const bool fSameFolder = SUCCEEDED(hr) && StoreKeyOf(pfldrTarget) == StoreKeyOf(pfldrSource)
+            && GetEntryIdOf(pfldrTarget) == GetEntryIdOf(pfldrSource);
+        const bool fMove = !lParam && StoreKeyOf(pfldrTarget) == StoreKeyOf(pfldrSource);
+        if (fSameFolder) {
+            ::MessageBeep(MB_ICONHAND);
+        } else {
+            HWND hwndMain = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr;
+            hr = pfldrSource->CopyMessages(
+                pList, nullptr, pfldrTarget, ULONG_PTR(hwndMain), nullptr, fMove ? MESSAGE_MOVE : 0);
+            if (FAILED(hr))
+                TraceMapiResult("CopyMessages", hr);
+        }
+        SafeReleaseObject(pfldrTarget);
+    } else {
+        TraceMapiResult("OpenEntry", hr);
+    }
+    MAPIFreeBuffer(pList);
+    return 0;
+}
+
+void CFolderView::OnHelpObjProps()
+{
+    CPropertiesDlg dlg(nullptr);
+    dlg.m_pObj = GetDocument()->GetSelectedFolder();
+    dlg.DoModal();
+}

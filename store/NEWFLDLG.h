@@ -1,0 +1,23 @@
+// CNewFolderDlg, the "New Folder" dialog of the store browser: one name, which cannot be confirmed while
+// it is empty.
+#pragma once
+
+#include "afx/Afx.h"
+
+class CNewFolderDlg : public CDialog {
+public:
+    explicit CNewFolderDlg(CWnd* pParent = nullptr);
+    ~CNewFolderDlg() override = default;
+
+    // The name, exchanged with the edit 1064; empty after construction.
+    CString m_strName;
+
+    BOOL OnInitDialog() override;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    // OK is enabled only while the name edit holds text.
+    afx_msg void OnChangeName();
+
+    DECLARE_MESSAGE_MAP()
+};

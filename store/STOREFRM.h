@@ -1,0 +1,42 @@
+// CStoreFrame, the MDI child frame of a store browser: a static splitter with the folder pane on
+// the left and the contents pane on the right, dialog-style keyboard navigation between their
+// controls, and the show state (normal or maximized) that the next store window opens with,
+// shared by all store windows and kept across runs.
+#pragma once
+
+#include "afx/Afx.h"
+
+class CStoreFrame : public CMDIChildWnd {
+    DECLARE_DYNCREATE(CStoreFrame)
+public:
+    CStoreFrame() = default;
+    ~CStoreFrame() override = default;
+
+    // Reads "Settings"/"StoreShowCmd" (default: the current value, 1). Once, before any store
+    // window exists.
+    static void Initialize();
+    // Writes the show command back when it changed since it was read or last written. Once, at exit.
+    static void Terminate();
+
+    // -1 (the template's default) opens with the remembered show command.
+    void ActivateFrame(int nCmdShow = -1) override;
+    // The frame's accelerators first, then Tab and Shift+Tab between the panes' controls as in a
+    // dialog.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    CSplitterWnd m_wndSplitter; // 1 row, 2 columns: folder pane, contents pane
+    static int m_nDefCmdShow; // SW_SHOWNORMAL or SW_SHOWMAXIMIZED
+    static int m_nDefCmdShowOld; // the value last read from or written to the profile
+
+protected:
+    BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+
+    BOOL m_fActivated = FALSE; // ActivateFrame has shown the frame once
+
+    // Remembers maximized or restored while the frame is visible; minimizing changes nothing.
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    // View > Columns... is always the contents pane's, whichever pane has the focus.
+    afx_msg void OnViewColumns();
+
+    DECLARE_MESSAGE_MAP()
+};
