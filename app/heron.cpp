@@ -25,8 +25,8 @@
 CHeronApp theApp;
 
 BEGIN_MESSAGE_MAP(CHeronApp, CWinApp)
-// FIXME: View > Address Book (its template) and context help are bound once what is behind them
-// exists; until then the framework shows them disabled.
+// FIXME: View > Address Book (its template) is bound once what is behind it exists; until then
+// the framework shows it disabled.
 ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
 ON_COMMAND(ID_VIEW_MESSAGESTORE, OnViewMessageStore)
 ON_COMMAND(ID_OPTIONS_FONT, OnOptionsFont)
@@ -39,6 +39,7 @@ ON_COMMAND(ID_HELP_INDEX, CWinApp::OnHelpIndex)
 ON_COMMAND(ID_HELP_USING, CWinApp::OnHelpUsing)
 ON_COMMAND(ID_HELP, CWinApp::OnHelp)
 ON_COMMAND(ID_DEFAULT_HELP, CWinApp::OnHelpIndex)
+ON_COMMAND(ID_CONTEXT_HELP, CWinApp::OnContextHelp)
 END_MESSAGE_MAP()
 
 CHeronApp::CHeronApp()
@@ -212,6 +213,7 @@ void CHeronApp::RemoveSplash()
 
 int CHeronApp::ExitInstance()
 {
+    WinHelp(0, HELP_QUIT);
     if (m_pAdrBook) {
         m_pAdrBook->Release();
         m_pAdrBook = nullptr;

@@ -45,6 +45,14 @@ public:
 
     BOOL InitInstance() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // The user guide in the help window (app/heronhlp.cpp): HELP_CONTENTS and HELP_FINDER its
+    // contents, HELP_HELPONHELP its page about help, HELP_CONTEXT the topic of the context (a
+    // command without one shows its prompt in a message box; other contexts the contents).
+    // A guide that cannot be found gives a message box naming the folder it should be in.
+    void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT) override;
+    // The guide's folder: that of m_pszHelpFilePath when it is set (the guide's contents page),
+    // else share/telvane/guide beside the program's folder.
+    std::string GetGuideFolder() const;
     BOOL OnIdle(LONG lCount) override;
     int ExitInstance() override;
 

@@ -79,6 +79,15 @@ protected:
     // No message behind the form: it was released by a submission that failed.
     BOOL HasMessage() const;
 
+    // ---- Attachments and options ----
+    // Attaches the file lpsz (a full path) by reference: a new attachment with its path and name,
+    // saved into the message (the message keeps it once it is saved itself). out *lpulAttachNum:
+    // the new attachment's number. A failing call is traced and its status given back.
+    HRESULT AttachFile(LPCSTR lpsz, ULONG* lpulAttachNum);
+    // Kept for attachments shown in the body; they do nothing and give back TRUE.
+    BOOL LoadFileAttachment(ULONG ulAttachNum, ULONG ulRenderingPosition);
+    BOOL LoadOleAttachment(ULONG ulAttachNum, ULONG ulRenderingPosition);
+
     // Printing's own steps (message/MSGPRINT.cpp). Each takes its strip off pInfo->m_rectDraw.
     void PrintPageHeader(CDC* pDC, CPrintInfo* pInfo);
     void PrintPageFooter(CDC* pDC, CPrintInfo* pInfo);
@@ -106,6 +115,13 @@ protected:
     afx_msg void OnUpdateNeedSel(CCmdUI* pCmdUI);
     afx_msg void OnUpdateEditPaste(CCmdUI* pCmdUI);
     afx_msg void OnUpdateNeedMessage(CCmdUI* pCmdUI);
+    // Insert File...: a file chosen in the Open dialog is attached.
+    afx_msg void OnInsertFile();
+    // Save Attachments...: the Save Attachments dialog on the message.
+    afx_msg void OnMessageSaveAttach();
+    // Options...: the Message Options dialog filled from the message; OK writes its Delivery
+    // values to the message and reloads the form.
+    afx_msg void OnMessageOptions();
 
     // Above zero while the view itself puts values into its controls: the controls' change
     // notifications are then no edits of the user's.

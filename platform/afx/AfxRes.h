@@ -79,6 +79,9 @@
 #define AFX_IDW_PANE_SAVE 0xEA21
 #define AFX_IDM_FIRST_MDICHILD 0xFF00
 
+// Cursors.
+#define AFX_IDC_CONTEXTHELP 30977 // the help mode's pointer (a cursor resource of the program)
+
 // Strings.
 #define AFX_IDS_APP_TITLE 0xE000
 #define AFX_IDS_IDLEMESSAGE 0xE001

@@ -1,8 +1,10 @@
 // The application's help commands: F1 asks the focus window and its parents first, then the
-// application's help; Help > Index and Help > Using Help go to the application's help directly.
+// application's help; Help > Index and Help > Using Help go to the application's help directly;
+// Shift+F1 starts the main frame's help mode.
 #include "afx/WinApp.h"
 
 #include "afx/FrameMessages.h"
+#include "afx/FrameWnd.h"
 #include "afx/MessageBox.h"
 
 void CWinApp::WinHelp(DWORD_PTR, UINT)
@@ -29,4 +31,10 @@ void CWinApp::OnHelpIndex()
 void CWinApp::OnHelpUsing()
 {
     WinHelp(0, HELP_HELPONHELP);
+}
+
+void CWinApp::OnContextHelp()
+{
+    if (auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
+        pFrame->OnContextHelp();
 }

@@ -28,6 +28,7 @@ ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
 ON_MESSAGE(WM_POPMESSAGESTRING, OnPopMessageString)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
 ON_MESSAGE(WM_RECALCPARENT, OnRecalcParent)
+ON_MESSAGE(WM_COMMANDHELP, OnCommandHelp)
 ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, OnUpdateControlBarMenu)
 ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, OnUpdateControlBarMenu)
 ON_COMMAND_EX(ID_VIEW_TOOLBAR, OnBarCheck)
@@ -170,6 +171,8 @@ void CFrameWnd::OnDestroy()
 {
     if (m_hMenuDefault && ::GetMenu(m_hWnd) == m_hMenuDefault)
         ::SetMenu(m_hWnd, nullptr);
+    if (m_bHelpMode)
+        ExitHelpMode();
     CWnd::OnDestroy();
 }
 

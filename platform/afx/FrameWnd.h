@@ -127,9 +127,28 @@ public:
     HMENU m_hMenuDefault = nullptr; // the frame's own menu (destroyed with the frame)
     HACCEL m_hAccelTable = nullptr; // the frame's accelerators (from resources; not freed)
     UINT m_nIDHelp = 0; // the resource id the frame was loaded from
-    // The application's help mode (Shift+F1), in which windows take no input. Help mode is not
-    // offered yet, so it stays FALSE.
+    // The application's help mode (Shift+F1), kept by the top-level frame, in which windows take
+    // no input (afx/FrameWndHelp.cpp).
     BOOL m_bHelpMode = FALSE;
+
+    // ---- Help mode (afx/FrameWndHelp.cpp) ----
+    // ID_CONTEXT_HELP: the top-level frame enters help mode: the help pointer over every window,
+    // the help-mode prompt in the message bar. Then a menu command, an accelerator or a click on
+    // a window of the frame leaves help mode and shows the help for it (WM_COMMANDHELP with
+    // HID_BASE_COMMAND + the command, or the context WM_HELPHITTEST gives for the point, else
+    // HID_BASE_RESOURCE + the resource of the frame around it); Escape or a right click only
+    // leaves it.
+    afx_msg void OnContextHelp();
+    // Leaves help mode (nothing when not in it).
+    void ExitHelpMode();
+    // What help mode does with one message of the pump; TRUE when it was used up. Called for
+    // every message while m_bHelpMode is set.
+    BOOL ProcessHelpMsg(MSG& msg);
+    // WM_COMMANDHELP: the application's help for lParam, or for the frame's resource
+    // (HID_BASE_RESOURCE + m_nIDHelp) when lParam is 0; FALSE when the frame has no resource.
+    afx_msg LRESULT OnCommandHelp(WPARAM wParam, LPARAM lParam);
+    // In help mode a menu command or accelerator shows its help instead of running.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 protected:
     CView* m_pViewActive = nullptr;

@@ -81,6 +81,12 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pMenu, UINT /*nIndex*/, BOOL bSysMenu)
         }
         state.m_nIndexMax = nCount;
     }
+    // In help mode every command can be picked, to read about it.
+    if (CFrameWnd* pTop = GetTopLevelFrame(); pTop && pTop->m_bHelpMode) {
+        for (UINT i = 0, n = pMenu->GetMenuItemCount(); i < n; ++i)
+            if (UINT nID = pMenu->GetMenuItemID(int(i)); nID != 0 && nID != UINT(-1))
+                pMenu->EnableMenuItem(i, MF_BYPOSITION | MF_ENABLED);
+    }
 }
 
 void CFrameWnd::OnUpdateFrameMenu(HMENU /*hMenuAlt*/)

@@ -3,6 +3,7 @@
 #include "afx/WinApp.h"
 
 #include "afx/CmdUI.h"
+#include "afx/FrameWnd.h"
 #include "afx/Wnd.h"
 #include "afx/detail/Handles_p.h"
 
@@ -87,6 +88,9 @@ BOOL CWinThread::PumpMessage()
 BOOL CWinThread::PreTranslateMessage(MSG* pMsg)
 {
     CWnd* pMainWnd = AfxGetMainWnd();
+    if (auto* pFrame = dynamic_cast<CFrameWnd*>(pMainWnd);
+        pFrame && pFrame->m_bHelpMode && pFrame->ProcessHelpMsg(*pMsg))
+        return TRUE;
     if (CWnd::WalkPreTranslateTree(tlv::afx::detail::HwndOf(pMainWnd), pMsg))
         return TRUE;
     // Messages of other top-level windows (modeless dialogs) still reach the main window, for

@@ -22,6 +22,7 @@ ON_WM_LBUTTONUP()
 ON_WM_CANCELMODE()
 ON_WM_TIMER()
 ON_WM_DESTROY()
+ON_MESSAGE(WM_HELPHITTEST, OnHelpHitTest)
 END_MESSAGE_MAP()
 
 namespace {
@@ -473,4 +474,13 @@ void CToolBar::OnDestroy()
     KillTimer(kHoverTimer);
     QToolTip::hideText();
     CControlBar::OnDestroy();
+}
+
+LRESULT CToolBar::OnHelpHitTest(WPARAM, LPARAM lParam)
+{
+    int nHit = HitTest(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+    if (nHit < 0)
+        return 0;
+    UINT nID = GetItemID(nHit);
+    return nID ? LRESULT(HID_BASE_COMMAND + nID) : 0;
 }

@@ -60,6 +60,8 @@ public:
     afx_msg void OnCancelMode();
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnDestroy();
+    // Help mode: HID_BASE_COMMAND + the command of the button at the point (disabled or not), 0 elsewhere.
+    afx_msg LRESULT OnHelpHitTest(WPARAM wParam, LPARAM lParam);
 
 protected:
     struct Button {

@@ -127,6 +127,8 @@ public:
     // ID_HELP_INDEX and ID_DEFAULT_HELP: the help contents. ID_HELP_USING: help on help.
     afx_msg void OnHelpIndex();
     afx_msg void OnHelpUsing();
+    // ID_CONTEXT_HELP (Shift+F1): the main frame's help mode (CFrameWnd::OnContextHelp).
+    afx_msg void OnContextHelp();
 
     // ---- Printing (afx/AppPrinting.cpp) ----
     // ID_FILE_PRINT_SETUP (mapped by the program): the Print Setup dialog; the printer chosen is

@@ -24,20 +24,14 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
 LOG=$SCRATCH/debug.txt
 
-# A free display: no lock file and no socket.
-for d in $(seq 90 160); do
-  [ -e /tmp/.X$d-lock ] || [ -e /tmp/.X11-unix/X$d ] || { DISPLAYNUM=$d; break; }
-done
-Xvfb :$DISPLAYNUM -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB=$!
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb 1024x768x24
 TELVANE_PID=
 cleanup() {
   [ -n "$TELVANE_PID" ] && kill $TELVANE_PID 2>/dev/null
   kill $XVFB 2>/dev/null
 }
 trap cleanup EXIT
-export DISPLAY=:$DISPLAYNUM
-for i in $(seq 1 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
 fail() { echo "FAIL: $*"; echo "--- debug output"; cat "$LOG"; exit 1; }
 

@@ -329,4 +329,81 @@ TEST_F(MenuBarTest, F10InAChildOpensTheFirstPopup)
     EXPECT_EQ(inits.back().wParam, reinterpret_cast<WPARAM>(menu.edit)); // the grayed File is passed by
 }
 
+TEST_F(MenuBarTest, ANarrowBarWrapsOntoRowsAndItsPopupsOpenBelowTheirTitles)
+{
+    // Seven titles, as the program's bar has, in a window far too narrow for one row.
+    const char* titles[] = { "&File", "&Edit", "&View", "&Message", "&Options", "&Window", "&Help" };
+    HMENU bar = CreateMenu();
+    for (int i = 0; i < 7; ++i) {
+        HMENU popup = CreatePopupMenu();
+        AppendMenu(popup, MF_STRING, 500 + i, "Item");
+        AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), titles[i]);
+    }
+    HWND frame = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, "TestWnd", { 100, 100, 240, 300 });
+    ASSERT_TRUE(SetMenu(frame, bar));
+    QCoreApplication::processEvents();
+
+    auto check = [&](const char* when, bool wraps) {
+        std::vector<QMenuBar*> rows = BarRows(frame);
+        ASSERT_FALSE(rows.empty()) << when;
+        EXPECT_EQ(rows.size() > 1, wraps) << when;
+        // Every title once, in order, each row showing all of its own without an extension button.
+        QStringList shown;
+        for (QMenuBar* row : rows) {
+            for (QAction* a : row->actions()) {
+                shown << a->text();
+                QRect at = row->actionGeometry(a);
+                EXPECT_FALSE(at.isEmpty()) << when << " " << a->text().toStdString();
+                EXPECT_LE(at.right(), row->width()) << when << " " << a->text().toStdString();
+            }
+            for (QWidget* child : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                EXPECT_FALSE(!qobject_cast<QMenu*>(child) && child->isVisible())
+                    << when << ": the row shows an extension button";
+        }
+        EXPECT_EQ(shown.join(" ").toStdString(), "&File &Edit &View &Message &Options &Window &Help") << when;
+        // The client area starts below the last row.
+        POINT origin { 0, 0 };
+        ClientToScreen(frame, &origin);
+        EXPECT_EQ(origin.y, rows.back()->mapToGlobal(QPoint(0, rows.back()->height())).y()) << when;
+    };
+    check("narrow", true);
+
+    // A title of the last row opens its popup below the title, inside the window's width.
+    QMenuBar* last = BarRows(frame).back();
+    QAction* title = last->actions().back();
+    QTest::mouseClick(last, Qt::LeftButton, {}, last->actionGeometry(title).center());
+    QMenu* popup = OpenPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->menuAction(), title);
+    QRect window = last->window()->geometry();
+    QPoint under = last->mapToGlobal(last->actionGeometry(title).bottomLeft());
+    EXPECT_GE(popup->geometry().top(), under.y());
+    EXPECT_GE(popup->geometry().left(), window.left());
+    EXPECT_LT(popup->geometry().left(), window.right());
+    // The arrows walk on from a row's last title to the next row's first, and back.
+    std::vector<QMenuBar*> rows = BarRows(frame);
+    struct Step {
+        const char* name;
+        int key;
+        QAction* opens;
+    } steps[] = {
+        { "Right from the end of the last row", Qt::Key_Right, rows.front()->actions().front() },
+        { "Left from the start of the first row", Qt::Key_Left, title },
+        { "Left within a row", Qt::Key_Left, last->actions()[last->actions().size() - 2] },
+    };
+    for (const Step& step : steps) {
+        QTest::keyClick(OpenPopup(), static_cast<Qt::Key>(step.key));
+        QCoreApplication::processEvents();
+        ASSERT_NE(OpenPopup(), nullptr) << step.name;
+        EXPECT_EQ(OpenPopup()->menuAction(), step.opens) << step.name;
+    }
+    CloseMenus();
+
+    SetWindowPos(frame, nullptr, 0, 0, 900, 300, SWP_NOMOVE | SWP_NOZORDER);
+    QCoreApplication::processEvents();
+    check("wide", false);
+    SetMenu(frame, nullptr);
+    DestroyMenu(bar);
+}
+
 } // namespace

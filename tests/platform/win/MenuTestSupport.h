@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTest>
+#include <algorithm>
+#include <vector>
 
 // Dispatches every queued message and toolkit event.
 inline void Pump()
@@ -24,10 +26,24 @@ inline void Pump()
     QCoreApplication::processEvents();
 }
 
-inline QMenuBar* BarOf(HWND hwnd)
+// The rows of a window's menu bar, top to bottom.
+inline std::vector<QMenuBar*> BarRows(HWND hwnd)
 {
     tlv::win::detail::Window* w = tlv::win::detail::Lookup(hwnd);
-    return w ? qobject_cast<QMenuBar*>(w->menuBar.data()) : nullptr;
+    std::vector<QMenuBar*> rows;
+    if (w && w->menuBar)
+        for (QMenuBar* row : w->menuBar->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly))
+            if (!row->isHidden())
+                rows.push_back(row);
+    std::sort(rows.begin(), rows.end(), [](QMenuBar* a, QMenuBar* b) { return a->y() < b->y(); });
+    return rows;
+}
+
+// The first row of a window's menu bar (the whole bar while the window is wide enough).
+inline QMenuBar* BarOf(HWND hwnd)
+{
+    std::vector<QMenuBar*> rows = BarRows(hwnd);
+    return rows.empty() ? nullptr : rows.front();
 }
 
 inline QMenu* OpenPopup()
