@@ -147,17 +147,7 @@ HRESULT AttachObject::OnSaveChanges(ULONG)
         SetLastError(hr, "The attachment's data could not be kept: the disk is full or failing.");
         return hr;
     }
-    DbPropList props;
-    for (ULONG t : Bag().Tags()) {
-        const SPropValue* v = Bag().Find(t);
-        DbProp p;
-        if (!v || ToStored(*v, p) != S_OK)
-            continue;
-        if (PROP_TYPE(p.tag) == PT_UNICODE)
-            p.tag = CHANGE_PROP_TYPE(p.tag, PT_STRING8);
-        props.push_back(std::move(p));
-    }
-    m_state->props = std::move(props);
+    m_state->props = StoredList(Bag());
     m_state->changed = true;
     auto& state = m_message->state();
     state->attachments[m_state->num] = m_state;

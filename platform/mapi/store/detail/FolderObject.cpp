@@ -175,11 +175,7 @@ STDMETHODIMP FolderObject::SetProps(ULONG cValues, LPSPropValue lpPropArray, LPS
 
 STDMETHODIMP FolderObject::DeleteProps(LPSPropTagArray lpPropTagArray, LPSPropProblemArray* lppProblems)
 {
-    HRESULT hr = DeletePropsImpl(lpPropTagArray, lppProblems);
-    if (FAILED(hr))
-        return hr;
-    HRESULT saved = Persist();
-    return FAILED(saved) ? saved : hr;
+    return WrittenThrough(DeletePropsImpl(lpPropTagArray, lppProblems), [this] { return Persist(); });
 }
 
 HRESULT FolderObject::OnSaveChanges(ULONG)
@@ -421,19 +417,26 @@ STDMETHODIMP FolderObject::CreateFolder(ULONG ulFolderType, LPCSTR lpszFolderNam
     return S_OK;
 }
 
-STDMETHODIMP FolderObject::CopyFolder(ULONG cbEntryID, LPENTRYID lpEntryID, LPCIID, LPVOID lpDestFolder,
-    LPCSTR lpszNewFolderName, ULONG_PTR, LPMAPIPROGRESS, ULONG ulFlags)
+HRESULT FolderObject::SubfolderToChange(ULONG cbEntryID, LPENTRYID lpEntryID, ObjectId& id, FolderRecord& rec)
 {
     if (!IsWritable())
         return MAPI_E_NO_ACCESS;
     EntryKind kind {};
-    ObjectId id = 0;
     SCODE sc = ParseEntryId(cbEntryID, lpEntryID, m_ctx->uid(), kind, id);
     if (sc != S_OK)
         return sc;
-    FolderRecord rec;
     if (kind != EntryKind::Folder || !m_ctx->db().GetFolder(id, rec).ok() || rec.parent != m_id)
         return MAPI_E_NOT_FOUND;
+    return S_OK;
+}
+
+STDMETHODIMP FolderObject::CopyFolder(ULONG cbEntryID, LPENTRYID lpEntryID, LPCIID, LPVOID lpDestFolder,
+    LPCSTR lpszNewFolderName, ULONG_PTR, LPMAPIPROGRESS, ULONG ulFlags)
+{
+    ObjectId id = 0;
+    FolderRecord rec;
+    if (HRESULT hr = SubfolderToChange(cbEntryID, lpEntryID, id, rec); FAILED(hr))
+        return hr;
     ObjectId dest = 0;
     HRESULT hr = DestinationFolder(lpDestFolder, dest);
     if (FAILED(hr))
@@ -501,16 +504,10 @@ STDMETHODIMP FolderObject::CopyFolder(ULONG cbEntryID, LPENTRYID lpEntryID, LPCI
 STDMETHODIMP FolderObject::DeleteFolder(
     ULONG cbEntryID, LPENTRYID lpEntryID, ULONG_PTR, LPMAPIPROGRESS, ULONG ulFlags)
 {
-    if (!IsWritable())
-        return MAPI_E_NO_ACCESS;
-    EntryKind kind {};
     ObjectId id = 0;
-    SCODE sc = ParseEntryId(cbEntryID, lpEntryID, m_ctx->uid(), kind, id);
-    if (sc != S_OK)
-        return sc;
     FolderRecord rec;
-    if (kind != EntryKind::Folder || !m_ctx->db().GetFolder(id, rec).ok() || rec.parent != m_id)
-        return MAPI_E_NOT_FOUND;
+    if (HRESULT hr = SubfolderToChange(cbEntryID, lpEntryID, id, rec); FAILED(hr))
+        return hr;
     if (rec.contentCount > 0 && !(ulFlags & DEL_MESSAGES))
         return SetLastError(MAPI_E_HAS_MESSAGES, "The folder holds messages."), MAPI_E_HAS_MESSAGES;
     if (rec.subfolderCount > 0 && !(ulFlags & DEL_FOLDERS))

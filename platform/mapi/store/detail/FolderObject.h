@@ -70,6 +70,9 @@ private:
     // The folder number of a destination folder object of this store; MAPI_E_NO_SUPPORT for another store.
     HRESULT DestinationFolder(LPVOID lpDestFolder, ObjectId& out);
     HRESULT MessageInThisFolder(const SBinary& entry, ObjectId& id);
+    // The number and record of a folder directly below this one, for a change through this object:
+    // MAPI_E_NO_ACCESS when it is read-only, MAPI_E_NOT_FOUND for any other folder.
+    HRESULT SubfolderToChange(ULONG cbEntryID, LPENTRYID lpEntryID, ObjectId& id, FolderRecord& rec);
     HRESULT Finish(DbStatus status, Transaction& tx, const char* what);
 
     std::shared_ptr<StoreContext> m_ctx;

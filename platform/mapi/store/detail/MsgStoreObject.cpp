@@ -237,20 +237,13 @@ HRESULT MsgStoreObject::Persist()
 STDMETHODIMP MsgStoreObject::SetProps(
     ULONG cValues, LPSPropValue lpPropArray, LPSPropProblemArray* lppProblems)
 {
-    HRESULT hr = SetPropsReporting(*this, cValues, lpPropArray, lppProblems);
-    if (FAILED(hr))
-        return hr;
-    HRESULT saved = Persist();
-    return FAILED(saved) ? saved : hr;
+    return WrittenThrough(
+        SetPropsReporting(*this, cValues, lpPropArray, lppProblems), [this] { return Persist(); });
 }
 
 STDMETHODIMP MsgStoreObject::DeleteProps(LPSPropTagArray lpPropTagArray, LPSPropProblemArray* lppProblems)
 {
-    HRESULT hr = DeletePropsImpl(lpPropTagArray, lppProblems);
-    if (FAILED(hr))
-        return hr;
-    HRESULT saved = Persist();
-    return FAILED(saved) ? saved : hr;
+    return WrittenThrough(DeletePropsImpl(lpPropTagArray, lppProblems), [this] { return Persist(); });
 }
 
 HRESULT MsgStoreObject::OnSaveChanges(ULONG)

@@ -358,6 +358,21 @@ SCODE FromStored(const DbProp& prop, SPropValue& out, void* parent)
     }
 }
 
+DbPropList StoredList(const mapi::PropBag& bag)
+{
+    DbPropList out;
+    for (ULONG t : bag.Tags()) {
+        const SPropValue* v = bag.Find(t);
+        DbProp p;
+        if (!v || ToStored(*v, p) != S_OK)
+            continue;
+        if (PROP_TYPE(p.tag) == PT_UNICODE)
+            p.tag = CHANGE_PROP_TYPE(p.tag, PT_STRING8);
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
 void FillFromStored(const DbPropList& props, ULONG tag, void* parent, SPropValue& out)
 {
     const DbProp* p = FindProp(props, tag);

@@ -21,6 +21,10 @@ SCODE FromStored(const DbProp& prop, SPropValue& out, void* parent);
 // or the stored type for PT_UNSPECIFIED. False when the types do not match.
 bool StoredMatches(const DbProp& prop, ULONG tag, ULONG& resultTag);
 
+// The values of bag as the store keeps them, in the bag's order: text as PT_STRING8, and values
+// the store cannot keep left out.
+DbPropList StoredList(const mapi::PropBag& bag);
+
 // Fills out from a stored property list: the value with tag's identifier and a matching type, or
 // PT_ERROR with MAPI_E_NOT_FOUND.
 void FillFromStored(const DbPropList& props, ULONG tag, void* parent, SPropValue& out);

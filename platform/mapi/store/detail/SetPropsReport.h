@@ -38,4 +38,14 @@ inline HRESULT SetPropsReporting(
     return hr;
 }
 
+// The result of a change that is written through at once: the change's failure, else the write's,
+// else the change's own result (warnings included).
+template<class Write> HRESULT WrittenThrough(HRESULT hr, Write write)
+{
+    if (FAILED(hr))
+        return hr;
+    HRESULT saved = write();
+    return FAILED(saved) ? saved : hr;
+}
+
 } // namespace tlv::mapi::store
