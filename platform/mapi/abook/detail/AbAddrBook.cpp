@@ -51,12 +51,8 @@ public:
                     { PR_CONTAINER_FLAGS, std::int64_t(r.ulContainerFlags) },
                     { PR_DEPTH, std::int64_t(r.ulDepth) }, { PR_OBJECT_TYPE, std::int64_t(MAPI_ABCONT) },
                     { PR_DISPLAY_TYPE, std::int64_t(r.ulDisplayType) } };
-                ULONG c = 0;
-                LPSPropValue lp = nullptr;
-                if (HRESULT hr = detail::DupProps(props, &c, &lp); FAILED(hr))
+                if (HRESULT hr = detail::AddRow(*source, props); FAILED(hr))
                     return hr;
-                source->AddRow(c, lp);
-                MAPIFreeBuffer(lp);
             }
         }
         return mapi::HrCreateTable(source, lppTable);

@@ -103,6 +103,17 @@ HRESULT DupProps(const std::vector<SPabProp>& props, ULONG* lpcValues, LPSPropVa
     return S_OK;
 }
 
+HRESULT AddRow(mapi::MemoryRowSource& source, const std::vector<SPabProp>& props)
+{
+    ULONG c = 0;
+    LPSPropValue lp = nullptr;
+    if (HRESULT hr = DupProps(props, &c, &lp); FAILED(hr))
+        return hr;
+    source.AddRow(c, lp);
+    MAPIFreeBuffer(lp);
+    return S_OK;
+}
+
 HRESULT LoadBag(mapi::PropBag& bag, const std::vector<SPabProp>& props)
 {
     ULONG c = 0;

@@ -77,34 +77,33 @@ private:
 };
 
 // The recipient and attachment tables of one message, over its in-memory state.
-class RecipientSource final : public mapi::RowSource {
+class MessagePartSource : public mapi::RowSource {
 public:
-    explicit RecipientSource(std::shared_ptr<MessageState> state)
+    explicit MessagePartSource(std::shared_ptr<MessageState> state)
         : m_state(std::move(state))
     {
     }
-    HRESULT GetAllKeys(std::vector<mapi::RowKey>& keys) override;
-    HRESULT GetRowProps(
-        mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override;
-    void GetDefaultColumns(std::vector<ULONG>& tags) override;
 
-private:
+protected:
     std::shared_ptr<MessageState> m_state;
 };
 
-class AttachmentSource final : public mapi::RowSource {
+class RecipientSource final : public MessagePartSource {
 public:
-    explicit AttachmentSource(std::shared_ptr<MessageState> state)
-        : m_state(std::move(state))
-    {
-    }
+    using MessagePartSource::MessagePartSource;
     HRESULT GetAllKeys(std::vector<mapi::RowKey>& keys) override;
     HRESULT GetRowProps(
         mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override;
     void GetDefaultColumns(std::vector<ULONG>& tags) override;
+};
 
-private:
-    std::shared_ptr<MessageState> m_state;
+class AttachmentSource final : public MessagePartSource {
+public:
+    using MessagePartSource::MessagePartSource;
+    HRESULT GetAllKeys(std::vector<mapi::RowKey>& keys) override;
+    HRESULT GetRowProps(
+        mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override;
+    void GetDefaultColumns(std::vector<ULONG>& tags) override;
 };
 
 // An attachment's size: its data and its properties.
