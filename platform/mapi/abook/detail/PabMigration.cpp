@@ -24,14 +24,9 @@ DbStatus MigrateToStandardTags(Database& db)
         "UPDATE entry_props SET tag = (?2 << 16) | (tag & 65535) WHERE (tag >> 16) = ?1",
     };
     for (const auto& r : ::tlv::mapi::detail::kRenumberedIds)
-        for (const char* sql : kSteps) {
-            auto st = db.Use(sql);
-            if (!st.valid())
-                return st.Status();
-            st->Bind(1, std::int64_t(r.oldId)).Bind(2, std::int64_t(r.newId));
-            if (DbStatus status = st->Run(); !status)
+        for (const char* sql : kSteps)
+            if (DbStatus status = db.Run(sql, std::int64_t(r.oldId), std::int64_t(r.newId)); !status)
                 return status;
-        }
     return {};
 }
 
