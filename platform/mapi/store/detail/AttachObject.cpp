@@ -21,18 +21,8 @@ AttachObject::AttachObject(MessageObject* message, std::shared_ptr<AttachState> 
     , m_state(std::move(state))
 {
     m_message->AddRef();
-    void* block = nullptr;
-    if (MAPIAllocateBuffer(static_cast<ULONG>(sizeof(SPropValue) * (m_state->props.size() + 1)), &block)
-        == S_OK) {
-        auto* values = static_cast<SPropValue*>(block);
-        ULONG n = 0;
-        for (const DbProp& p : m_state->props) {
-            if (FromStored(p, values[n], block) == S_OK && PROP_TYPE(values[n].ulPropTag) != PT_ERROR)
-                ++n;
-        }
-        Bag().Load(n, values);
-        MAPIFreeBuffer(block);
-    }
+    // A bag that cannot be loaded leaves the attachment without properties, as a new one.
+    (void)LoadStoredBag(Bag(), m_state->props, false);
 }
 
 AttachObject::~AttachObject()

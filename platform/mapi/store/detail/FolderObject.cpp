@@ -41,19 +41,7 @@ HRESULT FolderObject::Reload()
     DbPropList props;
     if (!(status = m_ctx->db().LoadFolderProps(m_id, props)))
         return ResultFor(status);
-    void* block = nullptr;
-    if (MAPIAllocateBuffer(static_cast<ULONG>(sizeof(SPropValue) * (props.size() + 1)), &block) != S_OK)
-        return MAPI_E_NOT_ENOUGH_MEMORY;
-    auto* values = static_cast<SPropValue*>(block);
-    ULONG n = 0;
-    for (const DbProp& p : props) {
-        if (FromStored(p, values[n], block) == S_OK && PROP_TYPE(values[n].ulPropTag) != PT_ERROR)
-            ++n;
-    }
-    Bag().Clear();
-    HRESULT hr = Bag().Load(n, values);
-    MAPIFreeBuffer(block);
-    return hr;
+    return LoadStoredBag(Bag(), props, true);
 }
 
 STDMETHODIMP FolderObject::GetProps(

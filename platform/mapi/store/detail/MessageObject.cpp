@@ -169,18 +169,7 @@ HRESULT MessageObject::Load(ObjectId id)
             keep.push_back(p);
         }
     }
-    void* block = nullptr;
-    if (MAPIAllocateBuffer(static_cast<ULONG>(sizeof(SPropValue) * (keep.size() + 1)), &block) != S_OK)
-        return MAPI_E_NOT_ENOUGH_MEMORY;
-    auto* values = static_cast<SPropValue*>(block);
-    ULONG n = 0;
-    for (const DbProp& p : keep) {
-        if (FromStored(p, values[n], block) == S_OK && PROP_TYPE(values[n].ulPropTag) != PT_ERROR)
-            ++n;
-    }
-    HRESULT hr = Bag().Load(n, values);
-    MAPIFreeBuffer(block);
-    if (FAILED(hr))
+    if (HRESULT hr = LoadStoredBag(Bag(), keep, false); FAILED(hr))
         return hr;
 
     if (!(status = db.LoadRecipients(id, m_state->recipients)))

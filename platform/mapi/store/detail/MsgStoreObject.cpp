@@ -118,19 +118,7 @@ HRESULT MsgStoreObject::Reload()
     DbStatus status = m_ctx->db().LoadStoreProps(props);
     if (!status)
         return ResultFor(status);
-    void* block = nullptr;
-    if (MAPIAllocateBuffer(static_cast<ULONG>(sizeof(SPropValue) * (props.size() + 1)), &block) != S_OK)
-        return MAPI_E_NOT_ENOUGH_MEMORY;
-    auto* values = static_cast<SPropValue*>(block);
-    ULONG n = 0;
-    for (const DbProp& p : props) {
-        if (FromStored(p, values[n], block) == S_OK && PROP_TYPE(values[n].ulPropTag) != PT_ERROR)
-            ++n;
-    }
-    Bag().Clear();
-    HRESULT hr = Bag().Load(n, values);
-    MAPIFreeBuffer(block);
-    return hr;
+    return LoadStoredBag(Bag(), props, true);
 }
 
 HRESULT MsgStoreObject::GetComputedProp(ULONG tag, LPVOID lpParent, LPSPropValue lpProp)

@@ -373,6 +373,24 @@ DbPropList StoredList(const mapi::PropBag& bag)
     return out;
 }
 
+HRESULT LoadStoredBag(mapi::PropBag& bag, const DbPropList& props, bool fReplace)
+{
+    void* block = nullptr;
+    if (MAPIAllocateBuffer(static_cast<ULONG>(sizeof(SPropValue) * (props.size() + 1)), &block) != S_OK)
+        return MAPI_E_NOT_ENOUGH_MEMORY;
+    auto* values = static_cast<SPropValue*>(block);
+    ULONG n = 0;
+    for (const DbProp& p : props) {
+        if (FromStored(p, values[n], block) == S_OK && PROP_TYPE(values[n].ulPropTag) != PT_ERROR)
+            ++n;
+    }
+    if (fReplace)
+        bag.Clear();
+    HRESULT hr = bag.Load(n, values);
+    MAPIFreeBuffer(block);
+    return hr;
+}
+
 void FillFromStored(const DbPropList& props, ULONG tag, void* parent, SPropValue& out)
 {
     const DbProp* p = FindProp(props, tag);

@@ -25,6 +25,10 @@ bool StoredMatches(const DbProp& prop, ULONG tag, ULONG& resultTag);
 // the store cannot keep left out.
 DbPropList StoredList(const mapi::PropBag& bag);
 
+// Loads bag with the values of props (as stored: nothing recorded as changed), leaving out those
+// whose bytes do not fit their type; fReplace first clears what the bag held.
+HRESULT LoadStoredBag(mapi::PropBag& bag, const DbPropList& props, bool fReplace);
+
 // Fills out from a stored property list: the value with tag's identifier and a matching type, or
 // PT_ERROR with MAPI_E_NOT_FOUND.
 void FillFromStored(const DbPropList& props, ULONG tag, void* parent, SPropValue& out);
