@@ -97,7 +97,7 @@ void DrawFrame(Window& w, QPainter& p)
         f = 0;
     }
     for (int i = 0; i < f; ++i) {
-        QRect r = all.adjusted(i, i, -i - 1, -i - 1);
+        QRect r = all.adjusted(i, i, -i, -i);
         bool sunken = ((w.exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) && i >= f - 2);
         p.setPen(sunken ? pal.color(QPalette::Dark) : pal.color(QPalette::WindowText));
         p.drawLine(r.topLeft(), r.topRight());
