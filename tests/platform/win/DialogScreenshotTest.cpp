@@ -200,6 +200,11 @@ TEST_F(DialogScreenshotTest, EveryDialogTakesTheDesktopPaletteLightAndDark)
             HWND dlg = CreateDialogParam(
                 GetModuleHandle(nullptr), MAKEINTRESOURCE(d.id), host, PlainDialogProc, 0);
             ASSERT_NE(dlg, nullptr);
+            // The Details dialog shows one of its overlaid pages at a time: its first.
+            if (d.id == IDD_MAPI_DETAILS_USER)
+                for (int id = IDC_MAPI_PHONE_FIRST; id <= IDC_MAPI_PHONE_LAST; ++id)
+                    if (HWND item = GetDlgItem(dlg, id))
+                        ShowWindow(item, SW_HIDE);
             ShowWindow(dlg, SW_SHOWNOACTIVATE);
             UpdateWindow(dlg);
             QCoreApplication::processEvents();
