@@ -249,6 +249,40 @@ TEST_F(HighDensityTest, PerPixelWorkCoversWholeLogicalPixels)
     }
 }
 
+// A hatch brush repeats every eight logical pixels whether the painter fills with it or the
+// per-pixel path does.
+TEST_F(HighDensityTest, PatternBrushesRepeatInLogicalPixelsOnEveryPath)
+{
+    const auto hatched = [](bool perPixel) {
+        return [perPixel](HDC dc) {
+            HBRUSH b = CreateHatchBrush(HS_DIAGCROSS, kInk);
+            SetBkColor(dc, kWhite);
+            if (perPixel) {
+                HGDIOBJ old = SelectObject(dc, b);
+                PatBlt(dc, 0, 0, W, H, PATCOPY);
+                SelectObject(dc, old);
+            } else {
+                RECT r { 0, 0, W, H };
+                FillRect(dc, &r, b);
+            }
+            DeleteObject(b);
+        };
+    };
+    const QImage painted = Shown(PaintedBy(hatched(false)));
+    const QImage perPixel = Shown(PaintedBy(hatched(true)));
+    EXPECT_TRUE(BlocksUniform(painted));
+    EXPECT_TRUE(BlocksUniform(perPixel));
+    EXPECT_EQ(painted, perPixel);
+    // The pattern repeats after 16 device pixels, and has ink.
+    int ink = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            EXPECT_EQ(painted.pixel(x, y), painted.pixel(x + 16, y + 16)) << x << "," << y;
+            ink += painted.pixel(x, y) == Rgb(kInk);
+        }
+    EXPECT_GT(ink, 0);
+}
+
 TEST_F(HighDensityTest, ScrollWindowMovesLogicalPixels)
 {
     HWND h = PaintedBy([](HDC dc) { SetPixel(dc, 4, 4, kInk); });
