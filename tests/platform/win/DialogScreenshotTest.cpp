@@ -184,6 +184,7 @@ TEST_F(DialogScreenshotTest, EveryDialogTakesTheDesktopPaletteLightAndDark)
     };
     for (const Palette& pal : palettes) {
         QApplication::setPalette(pal.palette);
+        QCoreApplication::processEvents();
         ASSERT_TRUE(QDir().mkpath(root + "/" + pal.name));
         const QRgb face = Rgb(GetSysColor(COLOR_BTNFACE));
         const QRgb window = Rgb(GetSysColor(COLOR_WINDOW));
