@@ -1,6 +1,7 @@
-// Tests of windows on a screen of two device pixels per logical pixel: the surface holds the screen's
-// pixels while the program draws and reads in logical coordinates; lines are two device pixels wide
-// and sharp, text is drawn at the screen's density, and per-pixel work covers whole logical pixels.
+// Tests of windows on a screen of two device pixels per logical pixel (and one of one beside it): the surface
+// holds the screen's pixels while the program draws and reads in logical coordinates; lines are two device
+// pixels wide and sharp, text is drawn at the screen's density, and per-pixel work covers whole logical
+// pixels.
 #include "platform/win/WidgetTestSupport.h"
 #include "platform/win/WindowTestSupport.h"
 
@@ -294,6 +295,39 @@ TEST_F(HighDensityTest, ScrollWindowMovesLogicalPixels)
     EXPECT_EQ(shown.pixel(2 * 7, 2 * 6), Rgb(kInk));
     EXPECT_EQ(shown.pixel(2 * 7 + 1, 2 * 6 + 1), Rgb(kInk));
     EXPECT_EQ(shown.pixel(2 * 4, 2 * 4), Rgb(kWhite));
+}
+
+// A window moved to a screen of another density gets a surface of that screen's ratio and is
+// painted anew on it, in the same logical coordinates.
+TEST_F(HighDensityTest, MovingToAScreenOfAnotherDensityRepaintsAtItsRatio)
+{
+    HWND h = PaintedBy([](HDC dc) {
+        RECT r { 4, 5, 31, 6 };
+        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    });
+    struct Step {
+        const char* screen;
+        int x; // where the window goes, in screen coordinates
+        double ratio;
+    };
+    const Step steps[] = { { "plain", 1400, 1.0 }, { "dense", 300, 2.0 } };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.screen);
+        Recorder::Get().log.clear();
+        SetWindowPos(h, nullptr, s.x, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        QCoreApplication::processEvents();
+        const QPixmap shown = WidgetOf(h)->grab();
+        EXPECT_EQ(shown.devicePixelRatio(), s.ratio);
+        const QImage& surface = tlv::win::detail::Lookup(h)->surface;
+        EXPECT_EQ(surface.devicePixelRatio(), s.ratio);
+        EXPECT_EQ(surface.size(), QSize(int(W * s.ratio), int(H * s.ratio)));
+        EXPECT_FALSE(Recorder::Get().Of(WM_PAINT, h).empty()) << "painted anew";
+        const QImage image = shown.toImage().convertToFormat(QImage::Format_RGB32);
+        const int row = int(5 * s.ratio);
+        EXPECT_EQ(image.pixel(int(10 * s.ratio), row), qRgb(0, 0, 0));
+        EXPECT_EQ(image.pixel(int(10 * s.ratio), row + int(s.ratio)), qRgb(255, 255, 255));
+        EXPECT_EQ(image.pixel(int(10 * s.ratio), row - 1), qRgb(255, 255, 255));
+    }
 }
 
 TEST_F(HighDensityTest, BitmapsCopiedFromTheWindowHoldLogicalPixels)
