@@ -197,3 +197,13 @@ LRESULT CMainFrame::OnNewMailNotice(WPARAM, LPARAM lParam)
     m_newmail.OnNoticeEvent(lParam);
     return 0;
 }
+
+void CMainFrame::OnUpdateFrameTitle(BOOL bAddToTitle)
+{
+    CMDIFrameWnd::OnUpdateFrameTitle(bAddToTitle);
+    if (!m_newmail.GetUnreadCount() || !m_hWnd)
+        return;
+    CString strTitle;
+    GetWindowText(strTitle);
+    SetWindowText(m_newmail.DecorateTitle(strTitle));
+}

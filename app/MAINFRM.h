@@ -16,6 +16,9 @@ public:
     // remembered show command when nCmdShow is SW_SHOWNORMAL and with nCmdShow otherwise.
     void InitialShowWindow(int nCmdShow);
 
+    // The framework's title, with the Inbox's unread count after it.
+    void OnUpdateFrameTitle(BOOL bAddToTitle) override;
+
     void AssertValid() const override;
     void Dump(CDumpContext& dc) const override;
 

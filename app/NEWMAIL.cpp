@@ -65,7 +65,6 @@ HRESULT CNewMailWatch::Start(IMAPIFolder* pfldr, CFrameWnd* pFrame)
     m_pfldr = pfldr;
     m_pfldr->AddRef();
     m_pFrame = pFrame;
-    m_strBaseTitle = pFrame->GetTitle();
     HRESULT hr = m_pfldr->GetContentsTable(0, &m_ptbl);
     if (SUCCEEDED(hr))
         hr = m_ptbl->SetColumns(LPSPROPTAGARRAY_OF(s_ptaColumns), 0);
@@ -100,6 +99,7 @@ void CNewMailWatch::Stop()
     m_pFrame = nullptr;
     m_aPending.clear();
     m_fFlushPosted = FALSE;
+    m_cUnread = 0;
 }
 
 void CNewMailWatch::OnTableEvent(const TABLE_NOTIFICATION& tab)
@@ -136,14 +136,19 @@ void CNewMailWatch::UpdateTitle()
     if (SUCCEEDED(HrGetOneProp(m_pfldr, PR_CONTENT_UNREAD, &pval)) && pval->ulPropTag == PR_CONTENT_UNREAD)
         cUnread = ULONG(pval->Value.l);
     MAPIFreeBuffer(pval);
-    m_cUnread = cUnread;
-    CString strTitle = m_strBaseTitle;
-    if (cUnread)
-        strTitle.Format(IDS_UNREADTITLE, LPCSTR(m_strBaseTitle), int(cUnread));
-    if (strTitle != m_pFrame->GetTitle()) {
-        m_pFrame->SetTitle(strTitle);
+    if (cUnread != m_cUnread) {
+        m_cUnread = cUnread;
         m_pFrame->OnUpdateFrameTitle(TRUE);
     }
+}
+
+CString CNewMailWatch::DecorateTitle(const CString& strTitle) const
+{
+    if (!m_cUnread)
+        return strTitle;
+    CString str;
+    str.Format(IDS_UNREADTITLE, LPCSTR(strTitle), int(m_cUnread));
+    return str;
 }
 
 void CNewMailWatch::Announce(const std::vector<SArrival>& arrivals)

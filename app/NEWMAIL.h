@@ -21,8 +21,8 @@ public:
     CNewMailWatch(const CNewMailWatch&) = delete;
     CNewMailWatch& operator=(const CNewMailWatch&) = delete;
 
-    // Follows the contents of pfldr (held from now on) for pFrame, whose title shows the unread
-    // count at once and after each change.
+    // Follows the contents of pfldr (held from now on) for pFrame, whose title is made again (its
+    // OnUpdateFrameTitle, which adds DecorateTitle's count) at once and after each change of the count.
     HRESULT Start(IMAPIFolder* pfldr, CFrameWnd* pFrame);
     void Stop();
 
@@ -31,6 +31,9 @@ public:
     void OnNoticeEvent(LPARAM lEvent);
 
     ULONG GetUnreadCount() const { return m_cUnread; }
+    // The frame's title with the unread count after it: "Telvane - Inbox (3 unread)" for
+    // "Telvane"; unchanged while nothing is unread.
+    CString DecorateTitle(const CString& strTitle) const;
 
 private:
     struct SArrival {
@@ -59,7 +62,6 @@ private:
     LPMAPITABLE m_ptbl = nullptr;
     ULONG m_ulConn = 0;
     CFrameWnd* m_pFrame = nullptr;
-    CString m_strBaseTitle; // the frame's own title, before the count
     ULONG m_cUnread = 0;
     std::vector<SArrival> m_aPending; // arrived since the last flush
     BOOL m_fFlushPosted = FALSE;

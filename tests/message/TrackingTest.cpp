@@ -8,7 +8,7 @@
 
 namespace {
 
-namespace po = tlv::postoffice;
+namespace po = tlv::mapi::postoffice;
 
 // The program runs as Ann; Bob, Cy and Dee have mailboxes of their own, zed is unknown.
 class TrackingTest : public TwoProfileTest {
@@ -19,7 +19,7 @@ protected:
         const std::string strPostOffice = m_strBase + "/postoffice";
         for (const auto& [profile, mailbox, name] :
             { std::tuple { "C", "cy", "Cy Cole" }, { "D", "dee", "Dee Dunn" } })
-            ASSERT_EQ(::mapi::HrCreateProfile(profile,
+            ASSERT_EQ(tlv::mapi::HrCreateProfile(profile,
                           { { "Mailbox", mailbox }, { "DisplayName", name }, { "PostOffice", strPostOffice },
                               { "Receipts", "always" } },
                           false),

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
 namespace {
 
@@ -28,7 +28,8 @@ Bytes BinOf(const SPropValue& v)
 }
 
 // Every row of a table in the given columns, as bags.
-HRESULT ReadRows(LPMAPITABLE lpTable, std::initializer_list<ULONG> columns, std::vector<::mapi::PropBag>& out)
+HRESULT ReadRows(
+    LPMAPITABLE lpTable, std::initializer_list<ULONG> columns, std::vector<tlv::mapi::PropBag>& out)
 {
     std::vector<ULONG> tags(columns);
     std::vector<BYTE> raw(sizeof(ULONG) * (tags.size() + 1));
@@ -49,7 +50,7 @@ HRESULT ReadRows(LPMAPITABLE lpTable, std::initializer_list<ULONG> columns, std:
     return S_OK;
 }
 
-class CReportTracker final : public ::mapi::UnknownT<IReportTracker> {
+class CReportTracker final : public tlv::mapi::UnknownT<IReportTracker> {
 public:
     explicit CReportTracker(LPMDB lpMDB)
         : m_pMDB(lpMDB)
@@ -142,12 +143,12 @@ HRESULT CReportTracker::BuildIndex()
     if (FAILED(hr = folder->GetContentsTable(0, &lpTable)))
         return hr;
     Ref<IMAPITable> table(lpTable);
-    std::vector<::mapi::PropBag> rows;
+    std::vector<tlv::mapi::PropBag> rows;
     if (FAILED(hr = ReadRows(
                    table.get(), { PR_ENTRYID, PR_MESSAGE_CLASS, PR_REPORT_TAG, PR_CORRELATE_MTSID }, rows)))
         return hr;
     std::set<Bytes> present;
-    for (const ::mapi::PropBag& row : rows) {
+    for (const tlv::mapi::PropBag& row : rows) {
         if (!IsReportClass(BagString(row, PR_MESSAGE_CLASS)))
             continue;
         Bytes eid = BagBinary(row, PR_ENTRYID);
@@ -196,7 +197,7 @@ HRESULT CReportTracker::ReadReport(const Bytes& entryId, STrackedReport& report)
     if (FAILED(hr = message->GetRecipientTable(0, &lpTable)))
         return hr;
     Ref<IMAPITable> table(lpTable);
-    std::vector<::mapi::PropBag> rows;
+    std::vector<tlv::mapi::PropBag> rows;
     if (FAILED(hr = ReadRows(table.get(),
                    { PR_DISPLAY_NAME, PR_EMAIL_ADDRESS, PR_ENTRYID, PR_REPORT_TIME, PR_REPORT_TEXT,
                        PR_NDR_REASON_CODE, PR_NDR_DIAG_CODE },
@@ -239,7 +240,7 @@ HRESULT CReportTracker::GetTracking(LPMESSAGE lpMessage, LPSRowSet* lppRows)
     LPMAPITABLE lpTable = nullptr;
     if (FAILED(hr = lpMessage->GetRecipientTable(0, &lpTable)))
         return hr;
-    std::vector<::mapi::PropBag> recipients;
+    std::vector<tlv::mapi::PropBag> recipients;
     hr = ReadRows(lpTable, { PR_DISPLAY_NAME, PR_EMAIL_ADDRESS, PR_ENTRYID, PR_RECIPIENT_TYPE }, recipients);
     lpTable->Release();
     if (FAILED(hr))
@@ -327,13 +328,13 @@ HRESULT CReportTracker::GetTracking(LPMESSAGE lpMessage, LPSRowSet* lppRows)
 
 } // namespace
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice
 
 HRESULT HrOpenReportTracker(LPMDB lpMDB, LPREPORTTRACKER* lppTracker)
 {
     if (!lpMDB || !lppTracker)
         return MAPI_E_INVALID_PARAMETER;
-    *lppTracker = new (std::nothrow) tlv::postoffice::CReportTracker(lpMDB);
+    *lppTracker = new (std::nothrow) tlv::mapi::postoffice::CReportTracker(lpMDB);
     return *lppTracker ? S_OK : MAPI_E_NOT_ENOUGH_MEMORY;
 }
 

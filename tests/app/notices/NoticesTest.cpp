@@ -13,7 +13,7 @@
 
 namespace {
 
-namespace po = tlv::postoffice;
+namespace po = tlv::mapi::postoffice;
 
 class NoticesTest : public TwoProfileTest {
 protected:
@@ -64,21 +64,23 @@ protected:
         theApp.m_pMainWnd->GetWindowText(str);
         return std::string(str);
     }
-    static std::string TitleStart()
+    // What the title says after its last " - ": "Inbox (2 unread)" while mail is unread.
+    static std::string TitleEnd()
     {
         std::string s = Title();
-        return s.substr(0, s.find(" - "));
+        size_t at = s.rfind(" - ");
+        return at == std::string::npos ? s : s.substr(at + 3);
     }
 };
 
 TEST_F(NoticesTest, MailInTheBackgroundGivesOneNoticeWhoseClickOpensTheMessage)
 {
-    EXPECT_EQ(TitleStart(), "Telvane");
+    EXPECT_EQ(Title().find("unread"), std::string::npos) << Title();
     Deactivate();
     MailFromBob({ "Lunch on Friday" });
     EXPECT_EQ(
         Notices(), (std::vector<std::string> { "1\tTelvane\tNew mail from Bob Baker\tLunch on Friday" }));
-    EXPECT_EQ(TitleStart(), "Telvane (1 unread in the Inbox)");
+    EXPECT_EQ(TitleEnd(), "Inbox (1 unread)");
 
     ASSERT_EQ(FormCount(), 0);
     bustest::CSessionBus::Instance()->Click(1);
@@ -88,7 +90,7 @@ TEST_F(NoticesTest, MailInTheBackgroundGivesOneNoticeWhoseClickOpensTheMessage)
     EXPECT_EQ(Field(ActiveForm(), IDC_SUBJECT), "Lunch on Friday");
     // Opening it read it.
     Settle();
-    EXPECT_EQ(TitleStart(), "Telvane");
+    EXPECT_EQ(Title().find("unread"), std::string::npos) << Title();
 }
 
 TEST_F(NoticesTest, SeveralAtOnceGiveOneNoticeWithTheirCount)
@@ -96,7 +98,7 @@ TEST_F(NoticesTest, SeveralAtOnceGiveOneNoticeWithTheirCount)
     Deactivate();
     MailFromBob({ "One", "Two", "Three" });
     EXPECT_EQ(Notices(), (std::vector<std::string> { "1\tTelvane\t3 new messages\tIn your Inbox" }));
-    EXPECT_EQ(TitleStart(), "Telvane (3 unread in the Inbox)");
+    EXPECT_EQ(TitleEnd(), "Inbox (3 unread)");
 }
 
 TEST_F(NoticesTest, NoneWhileAWindowIsActiveOrWithNotifyOff)
@@ -106,13 +108,13 @@ TEST_F(NoticesTest, NoneWhileAWindowIsActiveOrWithNotifyOff)
     ASSERT_NE(::GetActiveWindow(), nullptr);
     MailFromBob({ "Seen at once" });
     EXPECT_EQ(Notices(), std::vector<std::string> {});
-    EXPECT_EQ(TitleStart(), "Telvane (1 unread in the Inbox)");
+    EXPECT_EQ(TitleEnd(), "Inbox (1 unread)");
 
     theApp.WriteProfileInt("Settings", "Notify", 0);
     Deactivate();
     MailFromBob({ "Quietly" });
     EXPECT_EQ(Notices(), std::vector<std::string> {});
-    EXPECT_EQ(TitleStart(), "Telvane (2 unread in the Inbox)");
+    EXPECT_EQ(TitleEnd(), "Inbox (2 unread)");
 
     // Reports are no mail to be told of.
     theApp.WriteProfileInt("Settings", "Notify", 1);

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
 namespace {
 
@@ -84,7 +84,7 @@ bool ReportKindOfClass(const std::string& messageClass, ReportKind& kind)
     return false;
 }
 
-bool SameParty(const ::mapi::PropBag& recipient, const ::mapi::PropBag& about)
+bool SameParty(const tlv::mapi::PropBag& recipient, const tlv::mapi::PropBag& about)
 {
     std::vector<BYTE> a = BagBinary(recipient, PR_ENTRYID), b = BagBinary(about, PR_ENTRYID);
     if (!a.empty() && a == b)
@@ -98,10 +98,10 @@ bool SameParty(const ::mapi::PropBag& recipient, const ::mapi::PropBag& about)
 }
 
 std::vector<STrackingState> ComputeTracking(
-    const std::vector<::mapi::PropBag>& recipients, const std::vector<STrackedReport>& reports)
+    const std::vector<tlv::mapi::PropBag>& recipients, const std::vector<STrackedReport>& reports)
 {
     std::vector<STrackingState> out;
-    for (const ::mapi::PropBag& r : recipients) {
+    for (const tlv::mapi::PropBag& r : recipients) {
         STrackingState s;
         s.name = BagString(r, PR_DISPLAY_NAME, BagString(r, PR_EMAIL_ADDRESS));
         s.address = BagString(r, PR_EMAIL_ADDRESS);
@@ -109,7 +109,7 @@ std::vector<STrackingState> ComputeTracking(
         out.push_back(std::move(s));
     }
     // Members a report names beyond the table, with a recipient row of their own to match on.
-    std::vector<::mapi::PropBag> extra;
+    std::vector<tlv::mapi::PropBag> extra;
     for (const STrackedReport& rep : reports) {
         bool matched = false;
         for (size_t i = 0; i < recipients.size(); ++i) {
@@ -139,4 +139,4 @@ std::vector<STrackingState> ComputeTracking(
     return out;
 }
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

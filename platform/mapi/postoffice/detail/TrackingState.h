@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
 // One report as the tracker reads it: its kind and its recipient row (the person it is about,
 // with PR_REPORT_TIME, PR_REPORT_TEXT and, for a non-delivery, the two codes).
 struct STrackedReport {
     ReportKind kind = ReportKind::Delivery;
-    ::mapi::PropBag about;
+    tlv::mapi::PropBag about;
 };
 
 struct STrackingState {
@@ -33,11 +33,11 @@ bool ReportKindOfClass(const std::string& messageClass, ReportKind& kind);
 
 // Whether a report's row names this recipient of the original: the same entry identifier, else
 // the same address (case aside), else, when either lacks an address, the same display name.
-bool SameParty(const ::mapi::PropBag& recipient, const ::mapi::PropBag& about);
+bool SameParty(const tlv::mapi::PropBag& recipient, const tlv::mapi::PropBag& about);
 
 // The state of each of recipients (their order), then of each person a report names that none of
 // them is. Per person the report of the highest state wins, among equals the latest.
 std::vector<STrackingState> ComputeTracking(
-    const std::vector<::mapi::PropBag>& recipients, const std::vector<STrackedReport>& reports);
+    const std::vector<tlv::mapi::PropBag>& recipients, const std::vector<STrackedReport>& reports);
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

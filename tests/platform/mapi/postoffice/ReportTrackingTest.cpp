@@ -10,15 +10,15 @@
 
 #include <chrono>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 namespace {
 
 using namespace test;
 using namespace std::chrono_literals;
 
-::mapi::PropBag Person(const std::string& name, const std::string& address, std::vector<BYTE> eid = {})
+tlv::mapi::PropBag Person(const std::string& name, const std::string& address, std::vector<BYTE> eid = {})
 {
-    ::mapi::PropBag b;
+    tlv::mapi::PropBag b;
     BagSetString(b, PR_DISPLAY_NAME, name);
     if (!address.empty())
         BagSetString(b, PR_EMAIL_ADDRESS, address);
@@ -95,7 +95,7 @@ TEST(TrackingState, TheStrongestLatestReportPerPersonWins)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<::mapi::PropBag> recipients;
+        std::vector<tlv::mapi::PropBag> recipients;
         recipients.push_back(Person("Bob Baker", "bob@localhost", bobId));
         recipients.push_back(Person("Cy", ""));
         std::vector<STrackedReport> reports;
@@ -181,7 +181,7 @@ protected:
         const char* people[][3] = { { "A", "ann", "Ann Archer" }, { "B", "bob", "Bob Baker" },
             { "C", "cy", "Cy Cole" }, { "D", "dee", "Dee Dunn" } };
         for (const auto& p : people)
-            ASSERT_EQ(::mapi::HrCreateProfile(p[0],
+            ASSERT_EQ(tlv::mapi::HrCreateProfile(p[0],
                           { { "Mailbox", p[1] }, { "DisplayName", p[2] }, { "PostOffice", po },
                               { "Receipts", "always" } },
                           p[0] == std::string("A")),
@@ -316,4 +316,4 @@ TEST_F(Tracking, AMessageNeverSubmittedWaitsAndOneAskingNothingIsNotTracked)
 }
 
 } // namespace
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

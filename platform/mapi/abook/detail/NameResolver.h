@@ -3,14 +3,14 @@
 // recipient carries, or why it cannot be resolved alone.
 #pragma once
 
-#include "mapi/abook/NameMatch.h"
 #include "mapi/abook/PabDatabase.h"
+#include "mapi/abook/detail/NameMatch.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 // One entry of the search path with the values a recipient resolved to it receives.
 struct SResolveCandidate {
@@ -46,4 +46,4 @@ std::vector<SPabProp> RecipientValues(const SResolveCandidate& c);
 std::vector<SPabProp> OneOffRecipientProps(
     const std::string& strDisplayName, const std::string& strAddrType, const std::string& strAddress);
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -3,12 +3,12 @@
 // ResolveNames over a list of candidates.
 #pragma once
 
-#include "mapi/Mapi.h"
-#include "mapi/abook/NameResolver.h"
+#include "mapi/Provider.h"
+#include "mapi/abook/detail/NameResolver.h"
 
 #include <vector>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 // Replaces entry's value block with one holding its values whose identifiers props does not
 // carry, followed by props. The old block is freed.
@@ -26,4 +26,4 @@ bool AdrEntryResolved(const ADRENTRY& entry);
 HRESULT ResolveFlagged(
     const std::vector<SResolveCandidate>& candidates, LPADRLIST lpAdrList, LPFlagList lpFlagList);
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

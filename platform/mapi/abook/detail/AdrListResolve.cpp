@@ -1,11 +1,11 @@
 // Merging resolved values into address entries and the containers' flagged resolution.
-#include "mapi/abook/AdrListResolve.h"
+#include "mapi/abook/detail/AdrListResolve.h"
 
 #include "mapi/abook/detail/PropConvert.h"
 
 #include <set>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 HRESULT MergeIntoAdrEntry(ADRENTRY& entry, ULONG cValues, const SPropValue* lpProps)
 {
@@ -71,4 +71,4 @@ HRESULT ResolveFlagged(
     return S_OK;
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

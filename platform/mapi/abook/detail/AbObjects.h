@@ -3,7 +3,7 @@
 // container calls the address book does not serve.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/abook/PabDatabase.h"
 
 #include <type_traits>
@@ -14,7 +14,7 @@
 #define MAPI_W_PARTIAL_COMPLETION MAKE_MAPI_S(0x680)
 #endif
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 // Columns of every hierarchy table of the address book.
 std::vector<ULONG> HierarchyColumns();
@@ -88,4 +88,4 @@ protected:
     const char* ComponentName() const override { return "Telvane address book"; }
 };
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

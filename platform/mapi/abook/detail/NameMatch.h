@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 // One entry that a name may designate, in search-path order.
 struct SNameCandidate {
@@ -33,4 +33,4 @@ struct SNameMatch {
 // several Ambiguous, none NotFound. An empty name matches nothing.
 SNameMatch MatchName(std::string_view strName, const std::vector<SNameCandidate>& candidates);
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 // Letters, digits, '-' and '_', 1 to 32 characters ("SMTP", "X400", "FAX").
 bool IsValidAddrType(std::string_view strType);
@@ -40,4 +40,4 @@ std::string_view TrimBlanks(std::string_view s);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 bool StartsWithNoCase(std::string_view s, std::string_view prefix);
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

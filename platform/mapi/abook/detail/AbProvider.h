@@ -3,15 +3,15 @@
 // address book asks of each provider (its top containers and the entries a name may designate).
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/abook/AbEntryIds.h"
-#include "mapi/abook/NameResolver.h"
+#include "mapi/abook/detail/NameResolver.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 // One row of the root container's hierarchy table.
 struct SAbContainerRow {
@@ -73,4 +73,4 @@ HRESULT CompareAbEntryIds(ULONG cbEntryID1, const ENTRYID* lpEntryID1, ULONG cbE
 // Hands the interface asked for (NULL: the object's own) from an object just made.
 HRESULT HandOut(IUnknown* lpObject, LPCIID lpInterface, LPUNKNOWN* lppUnk);
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -3,12 +3,12 @@
 // the search path, one-off addresses, and the dialogs registered by the dialogs layer.
 #pragma once
 
-#include "mapi/abook/AbProvider.h"
+#include "mapi/abook/detail/AbProvider.h"
 
 #include <memory>
 #include <vector>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 class CAbAddrBook : public mapi::MAPIPropT<IAddrBook> {
 public:
@@ -66,4 +66,4 @@ private:
     std::vector<std::shared_ptr<CAbProvider>> m_providers;
 };
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -1,15 +1,15 @@
 // The address book of a session: root container, entry routing, resolution and dialogs.
-#include "mapi/abook/AbAddrBook.h"
+#include "mapi/abook/detail/AbAddrBook.h"
 
-#include "mapi/abook/AbObjects.h"
-#include "mapi/abook/AddressSyntax.h"
-#include "mapi/abook/AdrListResolve.h"
-#include "mapi/abook/DirectoryProvider.h"
 #include "mapi/abook/OneOff.h"
-#include "mapi/abook/PabProvider.h"
+#include "mapi/abook/detail/AbObjects.h"
+#include "mapi/abook/detail/AddressSyntax.h"
+#include "mapi/abook/detail/AdrListResolve.h"
+#include "mapi/abook/detail/DirectoryProvider.h"
+#include "mapi/abook/detail/PabProvider.h"
 #include "mapi/abook/detail/PropConvert.h"
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 namespace {
 
@@ -51,12 +51,8 @@ public:
                     { PR_CONTAINER_FLAGS, std::int64_t(r.ulContainerFlags) },
                     { PR_DEPTH, std::int64_t(r.ulDepth) }, { PR_OBJECT_TYPE, std::int64_t(MAPI_ABCONT) },
                     { PR_DISPLAY_TYPE, std::int64_t(r.ulDisplayType) } };
-                ULONG c = 0;
-                LPSPropValue lp = nullptr;
-                if (HRESULT hr = detail::DupProps(props, &c, &lp); FAILED(hr))
+                if (HRESULT hr = detail::AddRow(*source, props); FAILED(hr))
                     return hr;
-                source->AddRow(c, lp);
-                MAPIFreeBuffer(lp);
             }
         }
         return mapi::HrCreateTable(source, lppTable);
@@ -336,4 +332,4 @@ HRESULT CAbAddrBook::ResolveName(
     return fUnknown ? MAPI_E_NOT_FOUND : S_OK;
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

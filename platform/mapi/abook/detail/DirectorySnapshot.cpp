@@ -1,9 +1,9 @@
 // Loading the post office's mailboxes as directory entries, and comparing two loads.
-#include "mapi/abook/DirectorySnapshot.h"
+#include "mapi/abook/detail/DirectorySnapshot.h"
 
-#include "mapi/abook/AddressSyntax.h"
+#include "mapi/abook/detail/AddressSyntax.h"
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 bool CDirectorySnapshot::load(const IMailboxSource& source)
 {
@@ -49,4 +49,4 @@ SDirChanges CDirectorySnapshot::changesSince(const CDirectorySnapshot& before) c
     return c;
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

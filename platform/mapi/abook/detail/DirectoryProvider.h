@@ -4,13 +4,13 @@
 // session's identity.
 #pragma once
 
-#include "mapi/abook/AbProvider.h"
 #include "mapi/abook/MailboxSource.h"
+#include "mapi/abook/detail/AbProvider.h"
 
 #include <memory>
 #include <string>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 class CDirectoryState;
 
@@ -42,4 +42,4 @@ private:
     ULONG m_ulPumpHook = 0;
 };
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -1,16 +1,16 @@
 // The directory provider: its container, its contents table over the post office's mailboxes,
 // its mail users and the pump that follows the post office.
-#include "mapi/abook/DirectoryProvider.h"
+#include "mapi/abook/detail/DirectoryProvider.h"
 
-#include "mapi/abook/AbObjects.h"
-#include "mapi/abook/AbProps.h"
-#include "mapi/abook/AdrListResolve.h"
-#include "mapi/abook/DirectorySnapshot.h"
+#include "mapi/abook/detail/AbObjects.h"
+#include "mapi/abook/detail/AbProps.h"
+#include "mapi/abook/detail/AdrListResolve.h"
+#include "mapi/abook/detail/DirectorySnapshot.h"
 #include "mapi/abook/detail/PropConvert.h"
 
 #include <map>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 // The contents of the directory container: one row per mailbox, keyed by a number given to each
 // mailbox name when it first appears.
@@ -246,4 +246,4 @@ HRESULT CDirectoryProvider::OpenOwnEntry(
     return S_OK;
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

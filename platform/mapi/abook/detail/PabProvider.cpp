@@ -1,18 +1,18 @@
 // The personal address-book provider: containers, mail users and distribution lists over the
 // book's file, with contents and hierarchy tables that follow the changes made through them.
-#include "mapi/abook/PabProvider.h"
+#include "mapi/abook/detail/PabProvider.h"
 
-#include "mapi/abook/AbObjects.h"
-#include "mapi/abook/AbProps.h"
-#include "mapi/abook/AddressSyntax.h"
-#include "mapi/abook/AdrListResolve.h"
 #include "mapi/abook/OneOff.h"
+#include "mapi/abook/detail/AbObjects.h"
+#include "mapi/abook/detail/AbProps.h"
+#include "mapi/abook/detail/AddressSyntax.h"
+#include "mapi/abook/detail/AdrListResolve.h"
 #include "mapi/abook/detail/PropConvert.h"
 
 #include <cstring>
 #include <map>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 HRESULT HrFromPab(PabStatus st)
 {
@@ -325,12 +325,8 @@ public:
                 auto props = MemberRowProps(*m_record.state(), m);
                 if (props.empty())
                     continue;
-                ULONG c = 0;
-                LPSPropValue lp = nullptr;
-                if (HRESULT hr = detail::DupProps(props, &c, &lp); FAILED(hr))
+                if (HRESULT hr = detail::AddRow(*source, props); FAILED(hr))
                     return hr;
-                source->AddRow(c, lp);
-                MAPIFreeBuffer(lp);
             }
         }
         return mapi::HrCreateTable(source, lppTable);
@@ -553,14 +549,9 @@ protected:
                 { PR_DISPLAY_NAME, std::string("Distribution List") },
                 { PR_DISPLAY_TYPE, std::int64_t(DT_DISTLIST) } },
         };
-        for (const auto& row : rows) {
-            ULONG cValues = 0;
-            LPSPropValue lpProps = nullptr;
-            if (HRESULT hr = detail::DupProps(row, &cValues, &lpProps); FAILED(hr))
+        for (const auto& row : rows)
+            if (HRESULT hr = detail::AddRow(*source, row); FAILED(hr))
                 return hr;
-            source->AddRow(cValues, lpProps);
-            MAPIFreeBuffer(lpProps);
-        }
         LPMAPITABLE lpTable = nullptr;
         if (HRESULT hr = mapi::HrCreateTable(source, &lpTable); FAILED(hr))
             return hr;
@@ -782,4 +773,4 @@ HRESULT CPabProvider::OpenOwnEntry(
     return S_OK;
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

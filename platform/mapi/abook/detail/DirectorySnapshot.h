@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 struct SDirEntry {
     std::string strMailbox;
@@ -39,4 +39,4 @@ private:
     std::map<std::string, SDirEntry> m_entries; // by mailbox name
 };
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

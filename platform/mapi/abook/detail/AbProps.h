@@ -4,14 +4,14 @@
 #pragma once
 
 #include "mapi/abook/AbEntryIds.h"
-#include "mapi/abook/DirectorySnapshot.h"
 #include "mapi/abook/PabDatabase.h"
+#include "mapi/abook/detail/DirectorySnapshot.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 // Property tags used here; they must match the MAPI tags of the same names.
 namespace tag {
@@ -74,4 +74,4 @@ PropWrite DeletePabProp(SPabEntry& e, std::uint32_t ulPropTag);
 // address type with an address it accepts.
 bool PabEntryComplete(const SPabEntry& e);
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

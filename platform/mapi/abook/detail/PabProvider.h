@@ -3,12 +3,12 @@
 // save their changes, and open tables follow every change.
 #pragma once
 
-#include "mapi/abook/AbProvider.h"
 #include "mapi/abook/PabDatabase.h"
+#include "mapi/abook/detail/AbProvider.h"
 
 #include <memory>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 class CPabState;
 
@@ -38,4 +38,4 @@ private:
 // The status a database outcome gives at the MAPI boundary.
 HRESULT HrFromPab(PabStatus st);
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -1,9 +1,9 @@
 // The read-only mail user and the column sets of the address book's tables.
-#include "mapi/abook/AbObjects.h"
+#include "mapi/abook/detail/AbObjects.h"
 
 #include "mapi/abook/detail/PropConvert.h"
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 HRESULT CAbReadOnlyUser::Create(const std::vector<SPabProp>& props, CAbReadOnlyUser** lppUser)
 {
@@ -27,4 +27,4 @@ std::vector<ULONG> ContentsColumns()
         PR_DISPLAY_TYPE, PR_SEARCH_KEY, PR_LAST_MODIFICATION_TIME, PR_INSTANCE_KEY };
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

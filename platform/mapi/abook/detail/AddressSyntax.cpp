@@ -1,9 +1,9 @@
 // Checks of address types and SMTP addresses, and the parser of typed recipient texts.
-#include "mapi/abook/AddressSyntax.h"
+#include "mapi/abook/detail/AddressSyntax.h"
 
 #include <cctype>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 namespace {
 
@@ -154,4 +154,4 @@ TypedAddress ParseTypedAddress(std::string_view strInput, std::string& strTypeOu
     return TypedAddress::None;
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -1,11 +1,11 @@
 // Property lists of directory and personal address-book entries, and writes into the latter.
-#include "mapi/abook/AbProps.h"
+#include "mapi/abook/detail/AbProps.h"
 
-#include "mapi/abook/AddressSyntax.h"
+#include "mapi/abook/detail/AddressSyntax.h"
 
 #include <algorithm>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 namespace {
 
@@ -173,4 +173,4 @@ bool PabEntryComplete(const SPabEntry& e)
     return IsValidAddressForType(e.strAddrType, e.strEmailAddress);
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

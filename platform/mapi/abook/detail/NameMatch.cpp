@@ -1,13 +1,13 @@
 // The exact-then-prefix matching rule of name resolution over a search path.
-#include "mapi/abook/NameMatch.h"
+#include "mapi/abook/detail/NameMatch.h"
 
-#include "mapi/abook/AddressSyntax.h"
 #include "mapi/abook/NameFit.h"
+#include "mapi/abook/detail/AddressSyntax.h"
 
 #include <algorithm>
 #include <set>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 namespace {
 
@@ -59,4 +59,4 @@ SNameMatch MatchName(std::string_view strName, const std::vector<SNameCandidate>
     return result;
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

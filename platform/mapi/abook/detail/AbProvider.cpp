@@ -1,15 +1,15 @@
 // Entry identifiers every address-book provider owns and opens the same way: one-off addresses.
-#include "mapi/abook/AbProvider.h"
+#include "mapi/abook/detail/AbProvider.h"
 
-#include "mapi/abook/AbObjects.h"
-#include "mapi/abook/AddressSyntax.h"
-#include "mapi/abook/NameResolver.h"
 #include "mapi/abook/OneOff.h"
+#include "mapi/abook/detail/AbObjects.h"
+#include "mapi/abook/detail/AddressSyntax.h"
+#include "mapi/abook/detail/NameResolver.h"
 #include "mapi/abook/detail/PropConvert.h"
 
 #include <cstring>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 namespace {
 
@@ -132,4 +132,4 @@ HRESULT HandOut(IUnknown* lpObject, LPCIID lpInterface, LPUNKNOWN* lppUnk)
     return lpObject->QueryInterface(*lpInterface, reinterpret_cast<void**>(lppUnk));
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

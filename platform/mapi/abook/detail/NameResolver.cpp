@@ -1,13 +1,13 @@
 // Resolution of one recipient text: typed addresses to one-offs, names to entries.
-#include "mapi/abook/NameResolver.h"
+#include "mapi/abook/detail/NameResolver.h"
 
-#include "mapi/abook/AbProps.h"
-#include "mapi/abook/AddressSyntax.h"
 #include "mapi/abook/OneOff.h"
+#include "mapi/abook/detail/AbProps.h"
+#include "mapi/abook/detail/AddressSyntax.h"
 
 #include <algorithm>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 namespace {
 
@@ -113,4 +113,4 @@ SResolveOutcome ResolveText(std::string_view strText, const std::vector<SResolve
     return {};
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook
