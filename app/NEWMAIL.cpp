@@ -31,30 +31,9 @@ BOOL IsNoticeWorthy(const SPropValue& valFlags, const SPropValue& valClass)
     return strClass.Find("REPORT.") != 0;
 }
 
-CNewMailWatch::CNewMailWatch()
-{
-    m_sink.m_pWatch = this;
-}
-
 CNewMailWatch::~CNewMailWatch()
 {
     Stop();
-}
-
-STDMETHODIMP CNewMailWatch::CSink::QueryInterface(REFIID, void** ppvObj)
-{
-    if (ppvObj)
-        *ppvObj = nullptr;
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) CNewMailWatch::CSink::OnNotify(ULONG cNotif, LPNOTIFICATION lpNotifications)
-{
-    for (ULONG i = 0; i < cNotif; ++i)
-        if (lpNotifications[i].ulEventType == fnevTableModified)
-            m_pWatch->OnTableEvent(lpNotifications[i].info.tab);
-    m_pWatch->UpdateTitle();
-    return 0;
 }
 
 HRESULT CNewMailWatch::Start(IMAPIFolder* pfldr, CFrameWnd* pFrame)
@@ -65,13 +44,22 @@ HRESULT CNewMailWatch::Start(IMAPIFolder* pfldr, CFrameWnd* pFrame)
     m_pfldr = pfldr;
     m_pfldr->AddRef();
     m_pFrame = pFrame;
-    HRESULT hr = m_pfldr->GetContentsTable(0, &m_ptbl);
+    LPMAPITABLE ptbl = nullptr;
+    HRESULT hr = m_pfldr->GetContentsTable(0, &ptbl);
     if (SUCCEEDED(hr))
-        hr = m_ptbl->SetColumns(LPSPROPTAGARRAY_OF(s_ptaColumns), 0);
-    if (SUCCEEDED(hr))
-        hr = m_ptbl->Advise(fnevTableModified, &m_sink, &m_ulConn);
-    if (FAILED(hr))
-        TraceMapiResult("Advise", hr);
+        hr = ptbl->SetColumns(LPSPROPTAGARRAY_OF(s_ptaColumns), 0);
+    if (SUCCEEDED(hr)) {
+        hr = m_advise.Advise(ptbl, [this](ULONG cNotif, LPNOTIFICATION lpNotifications) {
+            for (ULONG i = 0; i < cNotif; ++i)
+                if (lpNotifications[i].ulEventType == fnevTableModified)
+                    OnTableEvent(lpNotifications[i].info.tab);
+            UpdateTitle();
+        });
+    } else {
+        TraceMapiResult("GetContentsTable", hr);
+    }
+    if (ptbl)
+        ptbl->Release();
     UpdateTitle();
     return hr;
 }
@@ -86,13 +74,7 @@ void CNewMailWatch::Stop()
         ::Shell_NotifyIcon(NIM_DELETE, &nid);
     }
     m_fNoticeAdded = FALSE;
-    if (m_ptbl) {
-        if (m_ulConn)
-            m_ptbl->Unadvise(m_ulConn);
-        m_ptbl->Release();
-    }
-    m_ptbl = nullptr;
-    m_ulConn = 0;
+    m_advise.Unadvise();
     if (m_pfldr)
         m_pfldr->Release();
     m_pfldr = nullptr;

@@ -6,6 +6,7 @@
 
 #include "afx/Afx.h"
 #include "mapi/Mapi.h"
+#include "mapisupport/ADVISE.h"
 
 #include <vector>
 
@@ -16,7 +17,7 @@
 
 class CNewMailWatch {
 public:
-    CNewMailWatch();
+    CNewMailWatch() = default;
     ~CNewMailWatch();
     CNewMailWatch(const CNewMailWatch&) = delete;
     CNewMailWatch& operator=(const CNewMailWatch&) = delete;
@@ -41,15 +42,6 @@ private:
         CString strSender;
         CString strSubject;
     };
-    class CSink : public IMAPIAdviseSink {
-    public:
-        STDMETHOD(QueryInterface)(REFIID riid, void** ppvObj) override;
-        STDMETHOD_(ULONG, AddRef)() override { return 2; }
-        STDMETHOD_(ULONG, Release)() override { return 1; }
-        STDMETHOD_(ULONG, OnNotify)(ULONG cNotif, LPNOTIFICATION lpNotifications) override;
-        CNewMailWatch* m_pWatch = nullptr;
-    };
-
     void OnTableEvent(const TABLE_NOTIFICATION& tab);
     void UpdateTitle();
     // Shows a notice of what arrived, or nothing when a window of the program is active or the
@@ -57,10 +49,8 @@ private:
     void Announce(const std::vector<SArrival>& arrivals);
     void OpenMessage(const std::vector<BYTE>& eid);
 
-    CSink m_sink;
     IMAPIFolder* m_pfldr = nullptr;
-    LPMAPITABLE m_ptbl = nullptr;
-    ULONG m_ulConn = 0;
+    CTableAdvise m_advise; // the folder's contents
     CFrameWnd* m_pFrame = nullptr;
     ULONG m_cUnread = 0;
     std::vector<SArrival> m_aPending; // arrived since the last flush

@@ -5,30 +5,9 @@
 #include "mapisupport/MAPIERR.h"
 #include "resource.h"
 
-CReportWatch::CReportWatch()
-{
-    m_sink.m_pWatch = this;
-}
-
 CReportWatch::~CReportWatch()
 {
     Close();
-}
-
-STDMETHODIMP CReportWatch::CSink::QueryInterface(REFIID, void** ppvObj)
-{
-    if (ppvObj)
-        *ppvObj = nullptr;
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) CReportWatch::CSink::OnNotify(ULONG, LPNOTIFICATION)
-{
-    if (m_pWatch->m_ptrk)
-        m_pWatch->m_ptrk->Refresh();
-    if (m_pWatch->m_fnChanged)
-        m_pWatch->m_fnChanged();
-    return 0;
 }
 
 HRESULT CReportWatch::Open(LPMDB pmdb, std::function<void()> fnChanged)
@@ -45,24 +24,26 @@ HRESULT CReportWatch::Open(LPMDB pmdb, std::function<void()> fnChanged)
         TraceMapiResult("GetReportFolder", hr);
         return S_OK;
     }
-    hr = pfld->GetContentsTable(0, &m_ptbl);
+    LPMAPITABLE ptbl = nullptr;
+    hr = pfld->GetContentsTable(0, &ptbl);
     pfld->Release();
-    if (SUCCEEDED(hr))
-        hr = m_ptbl->Advise(fnevTableModified, &m_sink, &m_ulConn);
-    if (FAILED(hr))
-        TraceMapiResult("Advise", hr);
+    if (FAILED(hr)) {
+        TraceMapiResult("GetContentsTable", hr);
+        return S_OK;
+    }
+    m_advise.Advise(ptbl, [this](ULONG, LPNOTIFICATION) {
+        if (m_ptrk)
+            m_ptrk->Refresh();
+        if (m_fnChanged)
+            m_fnChanged();
+    });
+    ptbl->Release();
     return S_OK;
 }
 
 void CReportWatch::Close()
 {
-    if (m_ptbl) {
-        if (m_ulConn)
-            m_ptbl->Unadvise(m_ulConn);
-        m_ptbl->Release();
-    }
-    m_ptbl = nullptr;
-    m_ulConn = 0;
+    m_advise.Unadvise();
     if (m_ptrk)
         m_ptrk->Release();
     m_ptrk = nullptr;

@@ -5,12 +5,13 @@
 
 #include "afx/Afx.h"
 #include "mapi/Mapi.h"
+#include "mapisupport/ADVISE.h"
 
 #include <functional>
 
 class CReportWatch {
 public:
-    CReportWatch();
+    CReportWatch() = default;
     ~CReportWatch();
     CReportWatch(const CReportWatch&) = delete;
     CReportWatch& operator=(const CReportWatch&) = delete;
@@ -24,20 +25,8 @@ public:
     LPREPORTTRACKER GetTracker() const { return m_ptrk; }
 
 private:
-    // A member of the watch, never deleted by Release.
-    class CSink : public IMAPIAdviseSink {
-    public:
-        STDMETHOD(QueryInterface)(REFIID riid, void** ppvObj) override;
-        STDMETHOD_(ULONG, AddRef)() override { return 2; }
-        STDMETHOD_(ULONG, Release)() override { return 1; }
-        STDMETHOD_(ULONG, OnNotify)(ULONG cNotif, LPNOTIFICATION lpNotifications) override;
-        CReportWatch* m_pWatch = nullptr;
-    };
-
-    CSink m_sink;
+    CTableAdvise m_advise; // the report folder's contents
     LPREPORTTRACKER m_ptrk = nullptr;
-    LPMAPITABLE m_ptbl = nullptr; // the report folder's contents, advised
-    ULONG m_ulConn = 0;
     std::function<void()> m_fnChanged;
 };
 

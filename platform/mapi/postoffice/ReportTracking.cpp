@@ -7,6 +7,7 @@
 #include "mapi/Memory.h"
 #include "mapi/postoffice/TransportProps.h"
 #include "mapi/postoffice/detail/Owners.h"
+#include "mapi/postoffice/detail/SpoolerSupport.h"
 #include "mapi/postoffice/detail/TrackingState.h"
 
 #include <map>
@@ -81,42 +82,15 @@ private:
     std::map<Bytes, STrackedReport> m_reports; // read so far, by entry identifier
 };
 
-// The registered folder of a class. out eid; out explicitClass: the class it was registered for
-// ("" for the store's default).
-bool LookUpReceiveFolder(LPMDB lpMDB, LPCSTR lpszClass, Bytes& eid, std::string& explicitClass)
-{
-    ULONG cb = 0;
-    LPENTRYID lpEid = nullptr;
-    LPSTR lpszExplicit = nullptr;
-    if (FAILED(lpMDB->GetReceiveFolder(lpszClass, 0, &cb, &lpEid, &lpszExplicit)) || !lpEid) {
-        MAPIFreeBuffer(lpszExplicit);
-        return false;
-    }
-    eid.assign(reinterpret_cast<BYTE*>(lpEid), reinterpret_cast<BYTE*>(lpEid) + cb);
-    explicitClass = lpszExplicit ? lpszExplicit : "";
-    MAPIFreeBuffer(lpEid);
-    MAPIFreeBuffer(lpszExplicit);
-    return true;
-}
-
 HRESULT CReportTracker::GetReportFolder(LPMAPIFOLDER* lppFolder)
 {
     if (!lppFolder)
         return MAPI_E_INVALID_PARAMETER;
     *lppFolder = nullptr;
-    // As the spooler files them: in the folder registered for reports, else beside the mail they
-    // report on.
+    // Where the spooler files them.
     Bytes eid;
-    std::string explicitClass;
-    bool found = LookUpReceiveFolder(m_pMDB, "REPORT.IPM.Note", eid, explicitClass);
-    if (!found || explicitClass.empty()) {
-        Bytes reported;
-        if (LookUpReceiveFolder(m_pMDB, "IPM.Note", reported, explicitClass)) {
-            eid = std::move(reported);
-            found = true;
-        }
-    }
-    if (!found)
+    detail::ReceiveFolderOf(m_pMDB, "REPORT.IPM.Note", eid);
+    if (eid.empty())
         return MAPI_E_NOT_FOUND;
     ULONG ulType = 0;
     LPUNKNOWN lpUnk = nullptr;

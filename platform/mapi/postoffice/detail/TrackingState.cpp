@@ -3,6 +3,7 @@
 
 #include "mapi/postoffice/ReportTracking.h"
 #include "mapi/postoffice/TransportProps.h"
+#include "mapi/postoffice/detail/SpoolerSupport.h"
 
 #include <algorithm>
 
@@ -10,13 +11,7 @@ namespace tlv::mapi::postoffice {
 
 namespace {
 
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
+using detail::Lower;
 
 LONG StateOf(ReportKind kind)
 {
