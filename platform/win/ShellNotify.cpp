@@ -25,7 +25,7 @@ namespace {
 constexpr const char* kService = "org.freedesktop.Notifications";
 constexpr const char* kPath = "/org/freedesktop/Notifications";
 constexpr const char* kInterface = "org.freedesktop.Notifications";
-// The service closed the notice because it expired (the specification's reason 1).
+// NotificationClosed's reason for a notice that expired.
 constexpr uint kClosedExpired = 1;
 
 std::string g_strAppName = "Telvane";

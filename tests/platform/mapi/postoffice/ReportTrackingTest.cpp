@@ -29,7 +29,7 @@ tlv::mapi::PropBag Person(const std::string& name, const std::string& address, s
 }
 
 // A report as a case table writes it: its kind, the person it names and its time.
-struct SReportSpec {
+struct SReportCase {
     ReportKind kind;
     const char* name;
     const char* address;
@@ -38,17 +38,17 @@ struct SReportSpec {
     LONG diag = 0;
 };
 
-STrackedReport Report(const SReportSpec& spec)
+STrackedReport Report(const SReportCase& c)
 {
     STrackedReport r;
-    r.kind = spec.kind;
-    r.about = Person(spec.name, spec.address, spec.eid);
+    r.kind = c.kind;
+    r.about = Person(c.name, c.address, c.eid);
     r.about.Delete(PR_RECIPIENT_TYPE);
-    BagSetTime(r.about, PR_REPORT_TIME, FILETIME { spec.when, 0x01D5C036 });
-    BagSetString(r.about, PR_REPORT_TEXT, ReportSubjectPrefix(spec.kind));
-    if (spec.kind == ReportKind::NonDelivery) {
+    BagSetTime(r.about, PR_REPORT_TIME, FILETIME { c.when, 0x01D5C036 });
+    BagSetString(r.about, PR_REPORT_TEXT, ReportSubjectPrefix(c.kind));
+    if (c.kind == ReportKind::NonDelivery) {
         BagSetLong(r.about, PR_NDR_REASON_CODE, MAPI_REASON_TRANSFER_IMPOSSIBLE);
-        BagSetLong(r.about, PR_NDR_DIAG_CODE, spec.diag);
+        BagSetLong(r.about, PR_NDR_DIAG_CODE, c.diag);
     }
     return r;
 }
@@ -56,11 +56,11 @@ STrackedReport Report(const SReportSpec& spec)
 TEST(TrackingState, TheStrongestLatestReportPerPersonWins)
 {
     const std::vector<BYTE> bobId { 1, 2, 3 };
-    const SReportSpec dr { ReportKind::Delivery, "Bob Baker", "bob@localhost", bobId, 10 };
-    const SReportSpec rn { ReportKind::Receipt, "Bob Baker", "bob@localhost", bobId, 20 };
+    const SReportCase dr { ReportKind::Delivery, "Bob Baker", "bob@localhost", bobId, 10 };
+    const SReportCase rn { ReportKind::Receipt, "Bob Baker", "bob@localhost", bobId, 20 };
     struct Case {
         const char* name;
-        std::vector<SReportSpec> reports;
+        std::vector<SReportCase> reports;
         std::vector<std::pair<std::string, LONG>> expected; // name and state per row
         DWORD bobWhen = 0; // the time Bob's row shows (0: no time)
     } cases[] = {
@@ -99,7 +99,7 @@ TEST(TrackingState, TheStrongestLatestReportPerPersonWins)
         recipients.push_back(Person("Bob Baker", "bob@localhost", bobId));
         recipients.push_back(Person("Cy", ""));
         std::vector<STrackedReport> reports;
-        for (const SReportSpec& r : c.reports)
+        for (const SReportCase& r : c.reports)
             reports.push_back(Report(r));
         std::vector<STrackingState> got = ComputeTracking(recipients, reports);
         std::vector<std::pair<std::string, LONG>> states;
