@@ -31,7 +31,14 @@ HRESULT CReportWatch::Open(LPMDB pmdb, std::function<void()> fnChanged)
         TraceMapiResult("GetContentsTable", hr);
         return S_OK;
     }
-    m_advise.Advise(ptbl, [this](ULONG, LPNOTIFICATION) {
+    m_advise.Advise(ptbl, [this](ULONG cNotif, LPNOTIFICATION lpNotifications) {
+        // A filed report never changes: only reports coming and going count, not read marks.
+        bool fCounts = false;
+        for (ULONG i = 0; i < cNotif; ++i)
+            fCounts = fCounts || lpNotifications[i].ulEventType != fnevTableModified
+                || lpNotifications[i].info.tab.ulTableEvent != TABLE_ROW_MODIFIED;
+        if (!fCounts)
+            return;
         if (m_ptrk)
             m_ptrk->Refresh();
         if (m_fnChanged)

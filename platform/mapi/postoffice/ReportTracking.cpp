@@ -106,6 +106,8 @@ HRESULT CReportTracker::GetReportFolder(LPMAPIFOLDER* lppFolder)
     return S_OK;
 }
 
+// FIXME: every row of the report folder is read once per refresh; an index of the store on
+// PR_REPORT_TAG would let a restriction answer it directly in a large Inbox.
 HRESULT CReportTracker::BuildIndex()
 {
     LPMAPIFOLDER lpFolder = nullptr;
