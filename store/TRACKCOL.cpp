@@ -26,7 +26,7 @@ CString CTrackingColumn::SummaryFor(const SPropValue& val)
 {
     if (val.ulPropTag != PR_ENTRYID || !m_pmdb || !m_watch.GetTracker())
         return CString();
-    std::vector<BYTE> eid(val.Value.bin.lpb, val.Value.bin.lpb + val.Value.bin.cb);
+    std::string eid(reinterpret_cast<const char*>(val.Value.bin.lpb), val.Value.bin.cb);
     if (auto it = m_cache.find(eid); it != m_cache.end())
         return it->second;
     CString str;

@@ -8,7 +8,7 @@
 #include "message/TRACKING.h"
 
 #include <map>
-#include <vector>
+#include <string>
 
 // A column no store holds: the message list draws the row's tracking summary in its place.
 #define PR_TRACK_SUMMARY PROP_TAG(PT_STRING8, 0x6711)
@@ -26,5 +26,5 @@ public:
 private:
     CReportWatch m_watch;
     LPMDB m_pmdb = nullptr; // not held: the application's store, open for the whole run
-    std::map<std::vector<BYTE>, CString> m_cache; // by entry identifier
+    std::map<std::string, CString> m_cache; // by entry identifier (its bytes)
 };

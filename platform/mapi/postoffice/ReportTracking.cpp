@@ -10,6 +10,7 @@
 #include "mapi/postoffice/detail/SpoolerSupport.h"
 #include "mapi/postoffice/detail/TrackingState.h"
 
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -22,6 +23,16 @@ namespace {
 using detail::Buffer;
 using detail::Ref;
 using Bytes = std::vector<BYTE>;
+
+// Orders identifiers by length, then bytes: any order serves the lookups here.
+struct BytesLess {
+    bool operator()(const Bytes& a, const Bytes& b) const
+    {
+        if (a.size() != b.size())
+            return a.size() < b.size();
+        return !a.empty() && std::memcmp(a.data(), b.data(), a.size()) < 0;
+    }
+};
 
 Bytes BinOf(const SPropValue& v)
 {
@@ -77,9 +88,9 @@ private:
 
     LPMDB m_pMDB = nullptr;
     bool m_fIndexed = false;
-    std::multimap<Bytes, Bytes> m_byTag; // PR_REPORT_TAG -> report entry identifier
-    std::multimap<Bytes, Bytes> m_byMtsId; // PR_CORRELATE_MTSID -> report entry identifier
-    std::map<Bytes, STrackedReport> m_reports; // read so far, by entry identifier
+    std::multimap<Bytes, Bytes, BytesLess> m_byTag; // PR_REPORT_TAG -> report entry identifier
+    std::multimap<Bytes, Bytes, BytesLess> m_byMtsId; // PR_CORRELATE_MTSID -> report entry identifier
+    std::map<Bytes, STrackedReport, BytesLess> m_reports; // read so far, by entry identifier
 };
 
 HRESULT CReportTracker::GetReportFolder(LPMAPIFOLDER* lppFolder)
@@ -123,7 +134,7 @@ HRESULT CReportTracker::BuildIndex()
     if (FAILED(hr = ReadRows(
                    table.get(), { PR_ENTRYID, PR_MESSAGE_CLASS, PR_REPORT_TAG, PR_CORRELATE_MTSID }, rows)))
         return hr;
-    std::set<Bytes> present;
+    std::set<Bytes, BytesLess> present;
     for (const tlv::mapi::PropBag& row : rows) {
         if (!IsReportClass(BagString(row, PR_MESSAGE_CLASS)))
             continue;
@@ -226,7 +237,7 @@ HRESULT CReportTracker::GetTracking(LPMESSAGE lpMessage, LPSRowSet* lppRows)
     if (!tag.empty() || !mtsId.empty()) {
         if (!m_fIndexed && FAILED(hr = BuildIndex()))
             return hr;
-        std::set<Bytes> found;
+        std::set<Bytes, BytesLess> found;
         for (auto [from, to] = m_byTag.equal_range(tag); !tag.empty() && from != to; ++from)
             found.insert(from->second);
         for (auto [from, to] = m_byMtsId.equal_range(mtsId); !mtsId.empty() && from != to; ++from)
