@@ -143,7 +143,7 @@ void CNewMailWatch::Announce(const std::vector<SArrival>& arrivals)
     nid.cbSize = sizeof nid;
     nid.hWnd = m_pFrame->m_hWnd;
     nid.uID = kNoticeID;
-    nid.uFlags = NIF_MESSAGE | NIF_INFO;
+    nid.uFlags = NIF_MESSAGE | NIF_INFO | NIF_TIP;
     nid.uCallbackMessage = WM_NEWMAIL_NOTICE;
     nid.dwInfoFlags = NIIF_INFO;
     CString strTitle, strText;
@@ -158,6 +158,8 @@ void CNewMailWatch::Announce(const std::vector<SArrival>& arrivals)
         strText.LoadString(IDS_NEWMAIL_MANYBODY);
         m_eidNoticed.clear();
     }
+    // The frame's own title is the program's name.
+    ::lstrcpyn(nid.szTip, m_pFrame->GetTitle(), int(sizeof nid.szTip));
     ::lstrcpyn(nid.szInfoTitle, strTitle, int(sizeof nid.szInfoTitle));
     ::lstrcpyn(nid.szInfo, strText, int(sizeof nid.szInfo));
     if (::Shell_NotifyIcon(m_fNoticeAdded ? NIM_MODIFY : NIM_ADD, &nid))

@@ -6,6 +6,7 @@
 #include "win/LastError.h"
 #include "win/MessageQueue.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -28,13 +29,12 @@ constexpr const char* kInterface = "org.freedesktop.Notifications";
 // NotificationClosed's reason for a notice that expired.
 constexpr uint kClosedExpired = 1;
 
-std::string g_strAppName = "Telvane";
-
 struct SEntry {
     HWND hwnd = nullptr;
     UINT uID = 0;
     UINT uCallbackMessage = 0; // 0: no callback
     uint notice = 0; // the service's id of the notice shown; 0: none
+    QString strTip; // the application name the notices carry
 };
 
 // Bounded copy of a fixed-size text field that may lack its terminator.
@@ -75,7 +75,7 @@ public:
     }
     SEntry& Add(HWND hwnd, UINT uID)
     {
-        m_entries.push_back({ hwnd, uID, 0, 0 });
+        m_entries.push_back({ hwnd, uID, 0, 0, {} });
         return m_entries.back();
     }
     void Remove(HWND hwnd, UINT uID)
@@ -92,7 +92,8 @@ public:
     void Show(SEntry& e, const QString& title, const QString& text)
     {
         QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Notify");
-        call << QString::fromStdString(g_strAppName) << e.notice << QString("mail-unread") << title << text
+        const QString app = e.strTip.isEmpty() ? QCoreApplication::applicationName() : e.strTip;
+        call << app << e.notice << QString("mail-unread") << title << text
              << QStringList { "default", "Open" } << QVariantMap {} << int(-1);
         auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
         HWND hwnd = e.hwnd;
@@ -168,6 +169,8 @@ BOOL Shell_NotifyIcon(DWORD dwMessage, PNOTIFYICONDATA lpData)
         e = &n.Add(lpData->hWnd, lpData->uID);
     if (lpData->uFlags & NIF_MESSAGE)
         e->uCallbackMessage = lpData->uCallbackMessage;
+    if (lpData->uFlags & NIF_TIP)
+        e->strTip = FieldText(lpData->szTip, sizeof lpData->szTip);
     if (lpData->uFlags & NIF_INFO) {
         QString text = FieldText(lpData->szInfo, sizeof lpData->szInfo);
         if (text.isEmpty()) {
@@ -179,14 +182,5 @@ BOOL Shell_NotifyIcon(DWORD dwMessage, PNOTIFYICONDATA lpData)
     }
     return TRUE;
 }
-
-namespace tlv::win {
-
-void SetNotifyApplicationName(const char* pszName)
-{
-    g_strAppName = pszName ? pszName : "";
-}
-
-} // namespace tlv::win
 
 #include "ShellNotify.moc"

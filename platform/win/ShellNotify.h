@@ -31,7 +31,7 @@ struct NOTIFYICONDATA {
     UINT uFlags; // NIF_*: which of the fields below count
     UINT uCallbackMessage;
     HICON hIcon; // not shown: notices carry the program's icon name
-    CHAR szTip[128];
+    CHAR szTip[128]; // the entry's name: the application name its notices carry
     DWORD dwState;
     DWORD dwStateMask;
     CHAR szInfo[256]; // the notice's text; an empty one with NIF_INFO takes the notice away
@@ -44,10 +44,6 @@ using PNOTIFYICONDATA = NOTIFYICONDATA*;
 // NIM_ADD makes the entry (hWnd, uID), NIM_MODIFY changes it, NIM_DELETE removes it and its notice.
 // With NIF_INFO and a text the entry's notice is shown (replacing the one it showed before).
 // FALSE (GetLastError ERROR_NOT_SUPPORTED) when no session bus or no notification service is
-// there; the call never waits for the service.
+// there; the call never waits for the service. Notices carry the entry's tip (NIF_TIP) as
+// their application name, else the toolkit's application name.
 BOOL Shell_NotifyIcon(DWORD dwMessage, PNOTIFYICONDATA lpData);
-
-namespace tlv::win {
-// The application name notices carry ("Telvane" unless set).
-void SetNotifyApplicationName(const char* pszName);
-} // namespace tlv::win

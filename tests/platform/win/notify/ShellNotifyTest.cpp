@@ -50,7 +50,8 @@ protected:
         nid.cbSize = sizeof nid;
         nid.hWnd = m_hwnd;
         nid.uID = 7;
-        nid.uFlags = NIF_MESSAGE | NIF_INFO;
+        nid.uFlags = NIF_MESSAGE | NIF_INFO | NIF_TIP;
+        lstrcpyn(nid.szTip, "Telvane", int(sizeof nid.szTip));
         nid.uCallbackMessage = WM_TESTNOTICE;
         lstrcpyn(nid.szInfoTitle, pszTitle, int(sizeof nid.szInfoTitle));
         lstrcpyn(nid.szInfo, pszText, int(sizeof nid.szInfo));
