@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::size_t kPrefix = 4 + 16;
 constexpr std::uint16_t kVersion = 1;
+// Longer DNs than this are not kept: no directory entry the provider lists has one.
+constexpr std::size_t kMaxLdapDn = 4096;
 
 using detail::GetWord;
 using detail::PutWord;
@@ -103,6 +105,42 @@ bool DecodeDirEntryId(const Uid& uid, const std::uint8_t* pb, std::size_t cb, SD
     if (!IsValidSmtpAddress(name + "@x"))
         return false;
     out = SDirRef { type, std::move(name) };
+    return true;
+}
+
+std::vector<std::uint8_t> EncodeLdapEntryId(const Uid& uid, const SLdapRef& ref)
+{
+    std::vector<std::uint8_t> out = Start(uid, ref.type);
+    if (ref.type != AbObject::Container) {
+        PutWord(out, static_cast<std::uint16_t>(ref.strDn.size()));
+        out.insert(out.end(), ref.strDn.begin(), ref.strDn.end());
+    }
+    return out;
+}
+
+bool DecodeLdapEntryId(const Uid& uid, const std::uint8_t* pb, std::size_t cb, SLdapRef& out)
+{
+    AbObject type;
+    if (!Header(uid, pb, cb, type))
+        return false;
+    std::size_t pos = kPrefix + 4;
+    if (type == AbObject::Container) {
+        if (cb != pos)
+            return false;
+        out = SLdapRef { type, {} };
+        return true;
+    }
+    if (cb - pos < 2)
+        return false;
+    std::size_t len = GetWord(pb + pos);
+    pos += 2;
+    if (len == 0 || len > kMaxLdapDn || cb - pos != len)
+        return false;
+    std::string dn(reinterpret_cast<const char*>(pb + pos), len);
+    // A DN holds no NUL and no line break; one that does was not made here.
+    if (dn.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos)
+        return false;
+    out = SLdapRef { type, std::move(dn) };
     return true;
 }
 

@@ -42,6 +42,16 @@ struct SDirRef {
 std::vector<std::uint8_t> EncodeDirEntryId(const Uid& uid, const SDirRef& ref);
 bool DecodeDirEntryId(const Uid& uid, const std::uint8_t* pb, std::size_t cb, SDirRef& out);
 
+// LDAP directory: the directory's container (no DN), or one entry, a person or a group, by its DN.
+// Provider bytes: 16-bit version (1), 16-bit object type, 16-bit length and the DN (UTF-8).
+struct SLdapRef {
+    AbObject type = AbObject::Container;
+    std::string strDn; // empty for the container
+    bool operator==(const SLdapRef&) const = default;
+};
+std::vector<std::uint8_t> EncodeLdapEntryId(const Uid& uid, const SLdapRef& ref);
+bool DecodeLdapEntryId(const Uid& uid, const std::uint8_t* pb, std::size_t cb, SLdapRef& out);
+
 // Personal address book: a container, mail user or list by record id.
 // Provider bytes: 16-bit version (1), 16-bit object type, 64-bit record id (positive).
 struct SPabRef {
