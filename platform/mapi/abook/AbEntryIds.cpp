@@ -64,6 +64,38 @@ bool DecodeTemplateEntryId(const std::uint8_t* pb, std::size_t cb, AbObject& typ
     return Header(kAbRootUid, pb, cb, type) && type != AbObject::Container && cb == kPrefix + 4;
 }
 
+std::string UidToHex(const std::uint8_t (&ab)[16])
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string s;
+    for (std::uint8_t b : ab) {
+        s += kHex[b >> 4];
+        s += kHex[b & 15];
+    }
+    return s;
+}
+
+bool HexToUid(const std::string& s, Uid& out)
+{
+    if (s.size() != 32)
+        return false;
+    for (std::size_t i = 0; i < 16; ++i) {
+        unsigned v = 0;
+        for (std::size_t k = 0; k < 2; ++k) {
+            char c = s[2 * i + k];
+            int d = c >= '0' && c <= '9' ? c - '0'
+                : c >= 'a' && c <= 'f'   ? c - 'a' + 10
+                : c >= 'A' && c <= 'F'   ? c - 'A' + 10
+                                         : -1;
+            if (d < 0)
+                return false;
+            v = v * 16 + static_cast<unsigned>(d);
+        }
+        out[i] = static_cast<std::uint8_t>(v);
+    }
+    return true;
+}
+
 bool EntryIdUid(const std::uint8_t* pb, std::size_t cb, Uid& out)
 {
     if (!pb || cb < kPrefix)

@@ -29,6 +29,11 @@ std::vector<std::uint8_t> TemplateEntryId(AbObject type);
 // The object type a template identifier makes; false for anything else.
 bool DecodeTemplateEntryId(const std::uint8_t* pb, std::size_t cb, AbObject& type);
 
+// A provider identifier as 32 hexadecimal digits (as services keep it in profiles.ini), and back;
+// false for anything but 32 hexadecimal digits.
+std::string UidToHex(const std::uint8_t (&ab)[16]);
+bool HexToUid(const std::string& s, Uid& out);
+
 // The provider identifier an identifier carries; false when it is too short to carry one.
 bool EntryIdUid(const std::uint8_t* pb, std::size_t cb, Uid& out);
 

@@ -3,6 +3,7 @@
 
 #include "mapi/abook/AbAddrBook.h"
 #include "mapi/abook/DirectoryProvider.h"
+#include "mapi/abook/LdapService.h"
 #include "mapi/abook/PabProvider.h"
 
 #include <cstdio>
@@ -15,38 +16,6 @@ MailboxSourceFactory& Factory()
 {
     static MailboxSourceFactory s_factory;
     return s_factory;
-}
-
-std::string UidToHex(const MAPIUID& uid)
-{
-    std::string s;
-    char buf[3];
-    for (BYTE b : uid.ab) {
-        std::snprintf(buf, sizeof buf, "%02x", b);
-        s += buf;
-    }
-    return s;
-}
-
-bool HexToUid(const std::string& s, Uid& out)
-{
-    if (s.size() != 32)
-        return false;
-    for (std::size_t i = 0; i < 16; ++i) {
-        unsigned v = 0;
-        for (std::size_t k = 0; k < 2; ++k) {
-            char c = s[2 * i + k];
-            int d = c >= '0' && c <= '9' ? c - '0'
-                : c >= 'a' && c <= 'f'   ? c - 'a' + 10
-                : c >= 'A' && c <= 'F'   ? c - 'A' + 10
-                                         : -1;
-            if (d < 0)
-                return false;
-            v = v * 16 + static_cast<unsigned>(d);
-        }
-        out[i] = static_cast<std::uint8_t>(v);
-    }
-    return true;
 }
 
 // FNV-1a over the name, spread over 16 bytes.
@@ -72,7 +41,7 @@ std::string OwnMailbox(const mapi::ProfileConfig& profile, const mapi::ServiceCo
 HRESULT CreateDirectoryService(const mapi::ProfileConfig& profile, mapi::ServiceConfig& service)
 {
     // The identifier stays with the service, so entry identifiers kept in messages stay valid.
-    service.settings["Uid"] = UidToHex(mapi::GenerateUid());
+    service.settings["Uid"] = UidToHex(mapi::GenerateUid().ab);
     if (!profile.Get("Mailbox").empty())
         service.settings["Mailbox"] = profile.Get("Mailbox");
     return S_OK;
@@ -174,6 +143,7 @@ void RegisterAddressBookProviders()
     pab.createService = CreatePabService;
     pab.logon = LogonPab;
     mapi::RegisterServiceProvider(std::move(pab));
+    RegisterLdapProvider();
 
     mapi::SetAddressBookFactory(MakeAddressBook);
 }

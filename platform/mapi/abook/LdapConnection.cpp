@@ -71,6 +71,9 @@ HRESULT CLdapConnection::Open()
 HRESULT CLdapConnection::Connect()
 {
     const std::string where = "The directory " + m_settings.strUri;
+    if (!m_settings.strBindDn.empty() && m_settings.strPassword.empty())
+        return Fail(MAPI_E_LOGON_FAILED,
+            where + " needs the password of " + m_settings.strBindDn + ", and none was given.");
     if (int rc = ldap_initialize(&m_ld, m_settings.strUri.c_str()); rc != LDAP_SUCCESS) {
         m_ld = nullptr;
         return Fail(MAPI_E_NETWORK_ERROR, where + " cannot be used: " + ldap_err2string(rc) + ".");
@@ -94,12 +97,21 @@ HRESULT CLdapConnection::Connect()
         std::string text = where + " " + doing + ": " + ldap_err2string(rc);
         char* diag = nullptr;
         if (ldap_get_option(m_ld, LDAP_OPT_DIAGNOSTIC_MESSAGE, &diag) == LDAP_OPT_SUCCESS && diag) {
-            if (*diag)
+            if (*diag && std::string_view(diag) != "(unknown error code)")
                 text += std::string(" (") + diag + ")";
             ldap_memfree(diag);
         }
         if (rc == LDAP_TIMEOUT)
             text = where + " did not answer within " + Seconds(m_settings.timeout);
+        else if (rc == LDAP_SERVER_DOWN && m_settings.security == LdapSecurity::Tls)
+            text = where + " cannot be reached, or its certificate did not verify";
+        else if (rc == LDAP_SERVER_DOWN)
+            text = where + " cannot be reached: " + ldap_err2string(rc);
+        else if (rc == LDAP_CONNECT_ERROR && m_settings.security != LdapSecurity::None)
+            text = where + " refused a secure connection: its certificate did not verify against "
+                + (m_settings.strCaFile.empty() ? "the system's certificate authorities"
+                                                : m_settings.strCaFile)
+                + ", or TLS failed";
         return text + ".";
     };
     if (m_settings.security == LdapSecurity::StartTls) {
@@ -153,7 +165,14 @@ HRESULT CLdapConnection::Search(const std::string& base, LdapScope scope, const 
         if (HRESULT hr = Open(); FAILED(hr))
             return hr;
         bool fLost = false;
-        HRESULT hr = SearchOnce(base, scope, filter, attrs, cMax, fSorted, onPage, fLost);
+        HRESULT hr = SearchOnce(base, scope, filter, attrs, cMax, fSorted && m_fSorting, onPage, fLost);
+        if (hr == MAPI_E_CALL_FAILED && fSorted && m_fSorting && !m_fSortedOnce) {
+            // A server that offers sorting but cannot sort this: the cache sorts anyway.
+            m_fSorting = false;
+            hr = SearchOnce(base, scope, filter, attrs, cMax, false, onPage, fLost);
+        }
+        if (SUCCEEDED(hr) && fSorted && m_fSorting)
+            m_fSortedOnce = true;
         if (!fLost || attempt > 0)
             return hr;
         Close(); // the server closed an idle connection: once more on a new one
@@ -170,9 +189,10 @@ HRESULT CLdapConnection::SearchOnce(const std::string& base, LdapScope scope, co
     attrv.push_back(nullptr);
     const bool fPaged = m_fPaging && cMax == 0;
     std::unique_ptr<LDAPControl, ControlFree> sortControl;
-    if (fSorted && m_fSorting) {
+    if (fSorted) {
         LDAPSortKey** keys = nullptr;
-        char spec[] = "cn";
+        // cn has no ordering rule of its own in the standard schema: name the one to sort by.
+        char spec[] = "cn:2.5.13.3";
         if (ldap_create_sort_keylist(&keys, spec) == LDAP_SUCCESS) {
             LDAPControl* c = nullptr;
             if (ldap_create_sort_control(m_ld, keys, 0, &c) == LDAP_SUCCESS)

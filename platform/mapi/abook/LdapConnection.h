@@ -56,6 +56,7 @@ private:
     ::ldap* m_ld = nullptr;
     bool m_fPaging = false;
     bool m_fSorting = false;
+    bool m_fSortedOnce = false; // a sorted search has worked on this server
     std::string m_strError;
 };
 

@@ -6,12 +6,38 @@
 #include "mapi/abook/LdapFilter.h"
 #include "mapi/abook/detail/PropConvert.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <future>
 #include <thread>
 
 namespace tlv::abook {
+
+namespace {
+
+// Whether one of the resolution attributes begins with the name. The server has compared them
+// already; this is asked again only of names with control characters, because a server may end
+// an IA5 string (mail) at a NUL when it normalises it, and so match what the name does not say.
+bool BeginsLiterally(const SLdapEntry& e, std::string_view name)
+{
+    bool fControl = false;
+    for (unsigned char c : name)
+        fControl |= c < 0x20;
+    if (!fControl)
+        return true;
+    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (const char* attr : { "cn", "sn", "givenName", "mail", "uid" })
+        if (const auto* values = e.values(attr))
+            for (const std::string& v : *values)
+                if (v.size() >= name.size()
+                    && std::equal(name.begin(), name.end(), v.begin(),
+                        [&](char a, char b) { return fold(a) == fold(b); }))
+                    return true;
+    return false;
+}
+
+} // namespace
 
 struct CLdapWorker::Shared {
     explicit Shared(SLdapSettings settings)
@@ -181,7 +207,8 @@ HRESULT CLdapDirectory::Candidates(std::string_view name, std::vector<SResolveCa
     if (FAILED(hr))
         return hr;
     for (const SLdapEntry& e : entries)
-        out.push_back(LdapCandidate(m_uid, e));
+        if (BeginsLiterally(e, name))
+            out.push_back(LdapCandidate(m_uid, e));
     return S_OK;
 }
 
