@@ -71,6 +71,8 @@ HRESULT CLdapConnection::Open()
 HRESULT CLdapConnection::Connect()
 {
     const std::string where = "The directory " + m_settings.strUri;
+    if (!m_settings.strUnusable.empty())
+        return Fail(MAPI_E_INVALID_PARAMETER, m_settings.strUnusable);
     if (!m_settings.strBindDn.empty() && m_settings.strPassword.empty())
         return Fail(MAPI_E_LOGON_FAILED,
             where + " needs the password of " + m_settings.strBindDn + ", and none was given.");

@@ -25,16 +25,20 @@ HRESULT CreateLdapService(const mapi::ProfileConfig&, mapi::ServiceConfig& servi
 
 HRESULT LogonLdap(const mapi::LogonContext& context, std::shared_ptr<mapi::ProviderSession>& session)
 {
-    SLdapSettings settings;
-    std::string why;
     Uid uid {};
-    if (!HexToUid(context.service.Get("Uid"), uid))
-        why = "the directory service has no valid Uid setting";
-    if (!why.empty() || !LdapSettingsFrom(context.service, settings, why)) {
-        mapi::SetLastLogonErrorText("the directory " + context.service.id + " cannot be used: " + why);
+    if (!HexToUid(context.service.Get("Uid"), uid)) {
+        mapi::SetLastLogonErrorText("the directory " + context.service.id + " has no valid Uid setting");
+        return MAPI_E_INVALID_PARAMETER;
+    }
+    SLdapSettings settings;
+    if (std::string why; !LdapSettingsFrom(context.service, settings, why)) {
+        // The session logs on all the same: the rest of the address book works, and the
+        // directory gives the reason whenever it is used.
         mapi::Diagnostic("Address book: the directory " + context.service.id + " of profile '"
             + context.profile.name + "' cannot be used: " + why);
-        return MAPI_E_INVALID_PARAMETER;
+        settings.strName = context.service.Get(kLdapNameSetting, context.service.id);
+        settings.strUri = context.service.Get(kLdapUriSetting);
+        settings.strUnusable = "The directory " + settings.strName + " cannot be used: " + why + ".";
     }
     if (!settings.strBindDn.empty()) {
         if (auto pw = FindLdapPassword(settings.strUri, settings.strBindDn)) {

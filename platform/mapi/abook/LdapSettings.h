@@ -25,6 +25,7 @@ struct SLdapSettings {
     LdapSecurity security = LdapSecurity::StartTls;
     std::chrono::milliseconds timeout { 5000 }; // every network operation
     int cPageSize = 500; // entries per page of a listing
+    std::string strUnusable; // set: why the service's settings cannot be used (nothing connects)
 };
 
 // Keys of the service's settings in profiles.ini.
