@@ -156,6 +156,11 @@ HRESULT CLdapDirectory::Call(
         SetError(where + " has not answered an earlier search yet.");
         return MAPI_E_BUSY;
     }
+    if (std::chrono::steady_clock::now() < m_downUntil) {
+        // One wait per retry delay, not one per name of a Check Names.
+        SetError(m_strDownReason + " It is tried again shortly.");
+        return MAPI_E_NETWORK_ERROR;
+    }
     struct SResult {
         HRESULT hr = S_OK;
         std::string strError;
@@ -175,10 +180,16 @@ HRESULT CLdapDirectory::Call(
     if (future.wait_for(m_settings.timeout) != std::future_status::ready) {
         long s = static_cast<long>((m_settings.timeout.count() + 999) / 1000);
         SetError(where + " did not answer within " + std::to_string(s) + (s == 1 ? " second." : " seconds."));
+        m_strDownReason = LastError();
+        m_downUntil = std::chrono::steady_clock::now() + kRetryDelay;
         return MAPI_E_NETWORK_ERROR;
     }
     SResult r = future.get();
     SetError(r.strError);
+    if (r.hr == MAPI_E_NETWORK_ERROR) {
+        m_strDownReason = r.strError;
+        m_downUntil = std::chrono::steady_clock::now() + kRetryDelay;
+    }
     if (SUCCEEDED(r.hr))
         out = std::move(r.entries);
     return r.hr;

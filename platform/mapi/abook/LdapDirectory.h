@@ -52,9 +52,11 @@ public:
     // The candidates a typed name may designate: the entries it fits exactly (cn or mail), or if
     // there are none those it begins (cn, sn, givenName, mail, uid), at most kMaxCandidates.
     // Waits at most the timeout; MAPI_E_NETWORK_ERROR (LastError() says why) when the directory
-    // cannot answer, MAPI_E_BUSY at once while an earlier search is still unanswered.
+    // cannot answer, and at once for kRetryDelay after that; MAPI_E_BUSY at once while an
+    // earlier search is still unanswered.
     HRESULT Candidates(std::string_view name, std::vector<SResolveCandidate>& out);
     static constexpr int kMaxCandidates = 200;
+    static constexpr std::chrono::seconds kRetryDelay { 30 };
 
     // One entry by DN: from the cache, else from the server (with fMembers, always from the
     // server with the group's member attributes). MAPI_E_NOT_FOUND when there is none.
@@ -104,6 +106,9 @@ private:
     std::unique_ptr<CLdapWorker> m_searcher;
     // Searches posted to m_searcher and not yet answered.
     std::shared_ptr<std::atomic<int>> m_pending = std::make_shared<std::atomic<int>>(0);
+    // After a network failure searches fail at once until then, with the reason.
+    std::chrono::steady_clock::time_point m_downUntil {};
+    std::string m_strDownReason;
     std::shared_ptr<SInbox> m_inbox;
     std::unordered_map<std::string, mapi::RowKey> m_keys; // by LdapDnKey
     std::unordered_map<mapi::RowKey, SRecord> m_records;

@@ -155,7 +155,7 @@ TEST_F(LdapConnect, ADirectoryDownLeavesThePersonalBookResolving)
     }
 }
 
-TEST_F(LdapConnect, ASearchStillUnansweredMakesTheNextOneFailAtOnce)
+TEST_F(LdapConnect, AfterOneWaitForASilentDirectoryTheNextSearchesFailAtOnce)
 {
     SilentServer silent;
     SLdapSettings s = ServerSettings();
@@ -164,9 +164,16 @@ TEST_F(LdapConnect, ASearchStillUnansweredMakesTheNextOneFailAtOnce)
     open(s);
     std::vector<SResolveCandidate> out;
     EXPECT_EQ(m_directory->Candidates("Zelda", out), MAPI_E_NETWORK_ERROR);
-    // The worker is still waiting for its own timeout: no second wait on the caller's thread.
-    EXPECT_EQ(m_directory->Candidates("Zed", out), MAPI_E_BUSY);
-    EXPECT_NE(m_directory->LastError().find("has not answered"), std::string::npos);
+    // Either the first search is still waiting on its worker, or the directory is known to be down:
+    // no second wait on the caller's thread either way.
+    for (const char* name : { "Zed", "Star" }) {
+        HRESULT hr = m_directory->Candidates(name, out);
+        EXPECT_TRUE(hr == MAPI_E_BUSY || hr == MAPI_E_NETWORK_ERROR) << name;
+        const std::string why = m_directory->LastError();
+        EXPECT_TRUE(why.find("has not answered") != std::string::npos
+            || why.find("tried again shortly") != std::string::npos)
+            << why;
+    }
 
     // A listing of the silent directory fails on its worker and says why; the table stays empty.
     auto* lpCont = openEntry<IABContainer>(m_ldap->ContainerEntryId(), MAPI_ABCONT);
