@@ -26,6 +26,18 @@ constexpr int kUsers = 100000;
 constexpr int kNames = 1000;
 constexpr LONG kPageRows = 40;
 
+// Resident memory of the process in MiB.
+double ResidentMiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 double Ms(Clock::time_point t0)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
@@ -137,6 +149,7 @@ int main(int argc, char** argv)
         return 1;
 
     // 1. The container to its first page, from an empty cache, then with the whole directory cached.
+    const double mibBefore = ResidentMiB();
     LPMAPITABLE lpTable = nullptr;
     double msCold = FirstPage(*provider, lpAdrBook, &lpTable);
     auto t0 = Clock::now();
@@ -159,6 +172,7 @@ int main(int argc, char** argv)
     std::printf(
         "whole directory listed: %lu entries in %.0f ms\n", static_cast<unsigned long>(cRows), msListed);
     std::printf("first page, cached: %.2f ms\n", msWarm);
+    std::printf("cache of the whole directory: %.0f MiB resident\n", ResidentMiB() - mibBefore);
 
     // 2. 1,000 names in one call: whole names, surname prefixes and unknown names.
     std::mt19937 rng(31);
