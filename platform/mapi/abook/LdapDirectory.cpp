@@ -227,7 +227,7 @@ HRESULT CLdapDirectory::ReadEntry(const std::string& dn, bool fMembers, SLdapEnt
 {
     if (!fMembers)
         if (auto it = m_keys.find(LdapDnKey(dn)); it != m_keys.end()) {
-            out = m_records.at(it->second).entry;
+            out = Unpack(m_records.at(it->second));
             return S_OK;
         }
     std::vector<SLdapEntry> found;
@@ -286,11 +286,13 @@ bool CLdapDirectory::Store(SLdapEntry entry)
 {
     std::string dnKey = LdapDnKey(entry.strDn);
     std::string name = LdapDisplayName(entry);
+    std::string packed = Pack(entry);
     auto [it, fNew] = m_keys.emplace(dnKey, m_nextKey);
     if (fNew) {
         mapi::RowKey key = m_nextKey++;
         m_order.emplace(name, key);
-        m_records.emplace(key, SRecord { std::move(entry), std::move(name), m_ulGeneration });
+        m_records.emplace(
+            key, SRecord { std::move(entry.strDn), std::move(packed), std::move(name), m_ulGeneration });
         return true;
     }
     SRecord& r = m_records.at(it->second);
@@ -300,9 +302,57 @@ bool CLdapDirectory::Store(SLdapEntry entry)
         m_order.emplace(name, it->second);
         r.strName = name;
     }
-    bool fChanged = r.entry.attrs != entry.attrs;
-    r.entry = std::move(entry);
+    bool fChanged = r.strPacked != packed || r.strDn != entry.strDn;
+    r.strPacked = std::move(packed);
+    r.strDn = std::move(entry.strDn);
     return fChanged;
+}
+
+// Each value as a byte with the attribute name's length, the name, four bytes with the value's
+// length and the value, so that any bytes a server sends survive; of the object classes only a
+// group's is kept, as nothing else reads them.
+std::string CLdapDirectory::Pack(const SLdapEntry& e)
+{
+    std::string out;
+    auto put = [&](const std::string& name, const std::string& value) {
+        if (name.size() > 255 || value.size() > 0xFFFFFFFFu)
+            return;
+        out += static_cast<char>(name.size());
+        out += name;
+        auto cb = static_cast<std::uint32_t>(value.size());
+        for (int i = 0; i < 4; ++i)
+            out += static_cast<char>((cb >> (8 * i)) & 0xFF);
+        out += value;
+    };
+    for (const auto& [name, values] : e.attrs)
+        if (name != "objectclass")
+            for (const std::string& v : values)
+                put(name, v);
+    if (e.isGroup())
+        put("objectclass", "groupOfNames");
+    return out;
+}
+
+SLdapEntry CLdapDirectory::Unpack(const SRecord& r)
+{
+    SLdapEntry e;
+    e.strDn = r.strDn;
+    const std::string& p = r.strPacked;
+    std::size_t pos = 0;
+    while (pos < p.size()) {
+        std::size_t cbName = static_cast<unsigned char>(p[pos++]);
+        std::string name = p.substr(pos, cbName);
+        pos += cbName;
+        std::uint32_t cb = 0;
+        for (int i = 0; i < 4 && pos < p.size(); ++i)
+            cb |= static_cast<std::uint32_t>(static_cast<unsigned char>(p[pos++])) << (8 * i);
+        std::string value = p.substr(std::min(pos, p.size()), cb);
+        pos += cb;
+        if (e.attrs.empty() || e.attrs.back().first != name)
+            e.attrs.emplace_back(std::move(name), std::vector<std::string> {});
+        e.attrs.back().second.push_back(std::move(value));
+    }
+    return e;
 }
 
 bool CLdapDirectory::Pump()
@@ -332,7 +382,7 @@ bool CLdapDirectory::Pump()
                     continue;
                 }
                 m_order.erase({ it->second.strName, it->first });
-                m_keys.erase(LdapDnKey(it->second.entry.strDn));
+                m_keys.erase(LdapDnKey(it->second.strDn));
                 it = m_records.erase(it);
                 fChanged = true;
             }
@@ -363,7 +413,7 @@ HRESULT CLdapDirectory::GetRowProps(
     auto it = m_records.find(key);
     if (it == m_records.end())
         return MAPI_E_NOT_FOUND;
-    return detail::FillColumns(LdapEntryProps(m_uid, it->second.entry), cols, lpParent, lpProps);
+    return detail::FillColumns(LdapEntryProps(m_uid, Unpack(it->second)), cols, lpParent, lpProps);
 }
 
 HRESULT CLdapDirectory::GetOrderedKeys(

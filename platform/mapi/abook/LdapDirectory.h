@@ -83,11 +83,16 @@ public:
     void GetDefaultColumns(std::vector<ULONG>& tags) override;
 
 private:
+    // An entry as the cache keeps it: its attributes packed into one string (a directory of
+    // 100,000 people is held in a few tens of megabytes), unpacked for the rows a table reads.
     struct SRecord {
-        SLdapEntry entry;
+        std::string strDn;
+        std::string strPacked;
         std::string strName;
         std::uint64_t ulGeneration = 0;
     };
+    static std::string Pack(const SLdapEntry& e);
+    static SLdapEntry Unpack(const SRecord& r);
     struct NameOrder {
         bool operator()(const std::pair<std::string, mapi::RowKey>& a,
             const std::pair<std::string, mapi::RowKey>& b) const;
