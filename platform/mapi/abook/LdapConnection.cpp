@@ -235,7 +235,7 @@ HRESULT CLdapConnection::SearchOnce(const std::string& base, LdapScope scope, co
         if (rc == LDAP_TIMEOUT || rc == LDAP_TIMELIMIT_EXCEEDED)
             return Fail(
                 MAPI_E_NETWORK_ERROR, where + " did not answer within " + Seconds(m_settings.timeout) + ".");
-        if (rc == LDAP_NO_SUCH_OBJECT) {
+        if (rc == LDAP_NO_SUCH_OBJECT || rc == LDAP_INVALID_DN_SYNTAX) {
             m_strError = where + " has no entry " + base + ".";
             return MAPI_E_NOT_FOUND;
         }

@@ -118,6 +118,8 @@ TEST_F(LdapContents, DetailsShowTheEntrysAttributes)
         HRESULT hr;
     } bad[] = {
         { "no such entry", entryId(AbObject::MailUser, "uid=nobody,ou=people"), MAPI_E_NOT_FOUND },
+        { "not a DN", EncodeLdapEntryId(kLdapUid, { AbObject::MailUser, "no equals sign" }),
+            MAPI_E_NOT_FOUND },
         { "a person opened as a list", entryId(AbObject::DistList, "uid=zquist,ou=people"),
             MAPI_E_NOT_FOUND },
         { "a group opened as a person", entryId(AbObject::MailUser, "cn=Night Shift,ou=groups"),
