@@ -4,9 +4,9 @@
 // resolving 1,000 names in one Check Names call beside a personal address book. Prints the times
 // and a verdict line.
 #include "mapi/Mapi.h"
-#include "mapi/abook/AbAddrBook.h"
-#include "mapi/abook/LdapProvider.h"
-#include "mapi/abook/PabProvider.h"
+#include "mapi/abook/detail/AbAddrBook.h"
+#include "mapi/abook/detail/LdapProvider.h"
+#include "mapi/abook/detail/PabProvider.h"
 
 #include <chrono>
 #include <cstdio>
@@ -19,7 +19,7 @@
 
 namespace {
 
-using namespace tlv::abook;
+using namespace tlv::mapi::abook;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kUsers = 100000;

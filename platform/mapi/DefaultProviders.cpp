@@ -5,13 +5,13 @@
 #include "mapi/postoffice/Transport.h"
 #include "mapi/store/StoreProvider.h"
 
-namespace mapi {
+namespace tlv::mapi {
 
 void RegisterDefaultProviders()
 {
     tlv::mapi::store::RegisterStoreProvider();
-    tlv::abook::RegisterAddressBookProviders();
-    tlv::postoffice::RegisterPostOfficeProvider();
+    tlv::mapi::abook::RegisterAddressBookProviders();
+    tlv::mapi::postoffice::RegisterPostOfficeProvider();
 }
 
-} // namespace mapi
+} // namespace tlv::mapi

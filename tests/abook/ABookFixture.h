@@ -230,11 +230,12 @@ protected:
         for (const auto& e : std::filesystem::recursive_directory_iterator(m_strBase))
             if (e.path().filename() == "addressbook.db")
                 strPath = e.path().string();
-        std::unique_ptr<tlv::abook::CPabDatabase> db;
-        if (strPath.empty() || tlv::abook::CPabDatabase::Open(strPath, db) != tlv::abook::PabStatus::Ok)
+        std::unique_ptr<tlv::mapi::abook::CPabDatabase> db;
+        if (strPath.empty()
+            || tlv::mapi::abook::CPabDatabase::Open(strPath, db) != tlv::mapi::abook::PabStatus::Ok)
             return {};
         std::int64_t id = 0;
-        EXPECT_EQ(db->createContainer(db->rootContainer(), pszName, id), tlv::abook::PabStatus::Ok);
+        EXPECT_EQ(db->createContainer(db->rootContainer(), pszName, id), tlv::mapi::abook::PabStatus::Ok);
         db.reset();
         IABContainer* pabc = OpenContainer(m_pab);
         Bytes found;

@@ -1,8 +1,8 @@
 // libFuzzer target for what the LDAP provider takes from a server or a user: entries made of any
 // attribute names and values (mapped to properties, group members, DN keys) and any typed text
 // (escaped into a filter value that must hold no metacharacter unescaped).
-#include "mapi/abook/LdapEntry.h"
-#include "mapi/abook/LdapFilter.h"
+#include "mapi/abook/detail/LdapEntry.h"
+#include "mapi/abook/detail/LdapFilter.h"
 
 #include <cctype>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-using namespace tlv::abook;
+using namespace tlv::mapi::abook;
 
 namespace {
 

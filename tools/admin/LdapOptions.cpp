@@ -14,10 +14,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace admin {
+namespace tlv::admin {
 namespace {
 
-namespace ab = tlv::abook;
+namespace ab = tlv::mapi::abook;
 
 // The first line of what was read: a password file may end with a line feed.
 std::string FirstLine(const std::string& data)
@@ -154,4 +154,4 @@ int ApplyLdapOptions(const ParsedArgs& args, mapi::ProfileConfig& p, std::string
     return kExitOk;
 }
 
-} // namespace admin
+} // namespace tlv::admin

@@ -5,12 +5,12 @@
 
 #include "Args.h"
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 #include <string>
 #include <vector>
 
-namespace admin {
+namespace tlv::admin {
 
 std::vector<OptionInfo> LdapOptions();
 // Whether args give any of them.
@@ -19,4 +19,4 @@ bool HasLdapOptions(const ParsedArgs& args);
 // out note: what became of the password, for the user. kExitOk, or the status Fail gave.
 int ApplyLdapOptions(const ParsedArgs& args, mapi::ProfileConfig& p, std::string& note);
 
-} // namespace admin
+} // namespace tlv::admin

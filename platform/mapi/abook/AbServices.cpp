@@ -1,14 +1,14 @@
 // The address-book services' create and logon hooks and the session's address-book factory.
 #include "mapi/abook/AbServices.h"
 
-#include "mapi/abook/AbAddrBook.h"
-#include "mapi/abook/DirectoryProvider.h"
 #include "mapi/abook/LdapService.h"
-#include "mapi/abook/PabProvider.h"
+#include "mapi/abook/detail/AbAddrBook.h"
+#include "mapi/abook/detail/DirectoryProvider.h"
+#include "mapi/abook/detail/PabProvider.h"
 
 #include <cstdio>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 namespace {
 
@@ -124,28 +124,27 @@ void SetMailboxSourceFactory(MailboxSourceFactory factory)
     Factory() = std::move(factory);
 }
 
+void RegisterAddressBookService(const char* name, const char* displayName, bool fDefault,
+    decltype(mapi::ServiceProvider::createService) createService,
+    decltype(mapi::ServiceProvider::logon) logon)
+{
+    mapi::ServiceProvider p;
+    p.name = name;
+    p.kind = mapi::ServiceKind::AddressBook;
+    p.displayName = displayName;
+    p.fDefaultService = fDefault;
+    p.createService = std::move(createService);
+    p.logon = std::move(logon);
+    mapi::RegisterServiceProvider(std::move(p));
+}
+
 void RegisterAddressBookProviders()
 {
-    mapi::ServiceProvider dir;
-    dir.name = kDirectoryProviderName;
-    dir.kind = mapi::ServiceKind::AddressBook;
-    dir.displayName = "Post Office Directory";
-    dir.fDefaultService = true;
-    dir.createService = CreateDirectoryService;
-    dir.logon = LogonDirectory;
-    mapi::RegisterServiceProvider(std::move(dir));
-
-    mapi::ServiceProvider pab;
-    pab.name = kPabProviderName;
-    pab.kind = mapi::ServiceKind::AddressBook;
-    pab.displayName = "Personal Address Book";
-    pab.fDefaultService = true;
-    pab.createService = CreatePabService;
-    pab.logon = LogonPab;
-    mapi::RegisterServiceProvider(std::move(pab));
+    RegisterAddressBookService(
+        kDirectoryProviderName, "Post Office Directory", true, CreateDirectoryService, LogonDirectory);
+    RegisterAddressBookService(kPabProviderName, "Personal Address Book", true, CreatePabService, LogonPab);
     RegisterLdapProvider();
-
     mapi::SetAddressBookFactory(MakeAddressBook);
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

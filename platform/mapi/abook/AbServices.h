@@ -3,13 +3,13 @@
 // office supplies the directory's list of mailboxes.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/abook/MailboxSource.h"
 
 #include <functional>
 #include <memory>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 inline constexpr const char* kDirectoryProviderName = "telvane.directory";
 inline constexpr const char* kPabProviderName = "telvane.pab";
@@ -21,7 +21,13 @@ using MailboxSourceFactory = std::function<HRESULT(const mapi::ProfileConfig& pr
     const mapi::ServiceConfig& service, std::shared_ptr<IMailboxSource>& source)>;
 void SetMailboxSourceFactory(MailboxSourceFactory factory);
 
-// Registers both services (names already registered are kept) and the address-book factory.
+// Registers one address-book service with the provider registry (a name already registered is kept).
+void RegisterAddressBookService(const char* name, const char* displayName, bool fDefault,
+    decltype(mapi::ServiceProvider::createService) createService,
+    decltype(mapi::ServiceProvider::logon) logon);
+
+// Registers both services, the LDAP directory service (names already registered are kept) and
+// the address-book factory.
 void RegisterAddressBookProviders();
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

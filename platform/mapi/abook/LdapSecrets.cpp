@@ -8,7 +8,7 @@
 #include <mutex>
 #include <utility>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 namespace {
 
@@ -95,4 +95,4 @@ void ForgetLdapPassword(const std::string& uri, const std::string& bindDn)
     Memory().passwords.erase({ uri, bindDn });
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

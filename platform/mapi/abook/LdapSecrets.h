@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 // Whether a secret service answers on the session's message bus.
 bool SecretServiceAvailable();
@@ -19,4 +19,4 @@ std::optional<std::string> FindLdapPassword(const std::string& uri, const std::s
 // Forgets the password kept in memory (the secret service keeps its copy).
 void ForgetLdapPassword(const std::string& uri, const std::string& bindDn);
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

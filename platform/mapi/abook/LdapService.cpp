@@ -1,11 +1,11 @@
 // The LDAP service's create and logon hooks.
 #include "mapi/abook/LdapService.h"
 
-#include "mapi/abook/LdapProvider.h"
 #include "mapi/abook/LdapSecrets.h"
 #include "mapi/abook/LdapSettings.h"
+#include "mapi/abook/detail/LdapProvider.h"
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 namespace {
 
@@ -75,4 +75,4 @@ void RegisterLdapProvider()
     mapi::RegisterServiceProvider(std::move(ldap));
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -3,12 +3,12 @@
 // password comes from where LdapSecrets keeps it, or from the password prompt at logon.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 #include <functional>
 #include <string>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 inline constexpr const char* kLdapProviderName = "telvane.ldap";
 
@@ -22,4 +22,4 @@ void SetLdapPasswordPrompt(LdapPasswordPrompt prompt);
 // through `telvane-admin profile set NAME --ldap URI --ldap-base DN`.
 void RegisterLdapProvider();
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 bool IsValidLdapUri(const std::string& uri)
 {
@@ -110,4 +110,4 @@ bool LdapSettingsFrom(const mapi::ServiceConfig& service, SLdapSettings& out, st
     return true;
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <string>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 enum class LdapSecurity {
     StartTls, // ldap:// upgraded with STARTTLS before the bind (the default for ldap://)
@@ -44,4 +44,4 @@ bool IsValidLdapUri(const std::string& uri);
 const char* LdapSecurityName(LdapSecurity s);
 bool LdapSecurityFromName(const std::string& name, LdapSecurity& out);
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-namespace admin::test {
+namespace tlv::admin::test {
 namespace {
 
 // Every file under the home, read whole.
@@ -72,4 +72,4 @@ TEST(AdminLdap, ADirectoryIsAddedChangedAndItsPasswordNeverWritten)
 }
 
 } // namespace
-} // namespace admin::test
+} // namespace tlv::admin::test

@@ -2,12 +2,12 @@
 // refuses, the mapping of attributes to properties, and the service settings it accepts.
 #include "AbTestSupport.h"
 
-#include "mapi/abook/AbProps.h"
-#include "mapi/abook/LdapEntry.h"
-#include "mapi/abook/LdapFilter.h"
 #include "mapi/abook/LdapSettings.h"
+#include "mapi/abook/detail/AbProps.h"
+#include "mapi/abook/detail/LdapEntry.h"
+#include "mapi/abook/detail/LdapFilter.h"
 
-namespace tlv::abook::test {
+namespace tlv::mapi::abook::test {
 namespace {
 
 constexpr Uid kUid = { 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6 };
@@ -177,4 +177,4 @@ TEST(LdapSettings, ServiceSettingsAreChecked)
 }
 
 } // namespace
-} // namespace tlv::abook::test
+} // namespace tlv::mapi::abook::test

@@ -3,7 +3,7 @@
 // call's result when no problem array is asked for, or the array's one problem when it is.
 #include "AbTestSupport.h"
 
-namespace tlv::abook::test {
+namespace tlv::mapi::abook::test {
 namespace {
 
 using PabRename = AddrBookFixture;
@@ -50,4 +50,4 @@ TEST_F(PabRename, SetPropsWritesTheNameThroughOrSaysWhyNot)
 }
 
 } // namespace
-} // namespace tlv::abook::test
+} // namespace tlv::mapi::abook::test

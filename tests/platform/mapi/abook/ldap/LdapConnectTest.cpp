@@ -7,7 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace tlv::abook::test {
+namespace tlv::mapi::abook::test {
 namespace {
 
 using LdapConnect = LdapFixture;
@@ -192,4 +192,4 @@ TEST_F(LdapConnect, AfterOneWaitForASilentDirectoryTheNextSearchesFailAtOnce)
 }
 
 } // namespace
-} // namespace tlv::abook::test
+} // namespace tlv::mapi::abook::test

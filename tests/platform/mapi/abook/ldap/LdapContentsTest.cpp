@@ -3,7 +3,7 @@
 // in display-name order, and the details of an entry under the properties the details pages read.
 #include "LdapTestSupport.h"
 
-namespace tlv::abook::test {
+namespace tlv::mapi::abook::test {
 namespace {
 
 using LdapContents = LdapFixture;
@@ -144,4 +144,4 @@ TEST_F(LdapContents, DetailsShowTheEntrysAttributes)
 }
 
 } // namespace
-} // namespace tlv::abook::test
+} // namespace tlv::mapi::abook::test

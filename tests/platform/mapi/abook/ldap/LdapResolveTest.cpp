@@ -3,7 +3,7 @@
 // book, and groups resolved as distribution lists whose members come from the directory.
 #include "LdapTestSupport.h"
 
-namespace tlv::abook::test {
+namespace tlv::mapi::abook::test {
 namespace {
 
 // One name resolved alone: the call's status and, when resolved, "display name|type|address|object type".
@@ -143,4 +143,4 @@ TEST_F(LdapResolve, GroupsAreDistributionListsOfDirectoryMembers)
 }
 
 } // namespace
-} // namespace tlv::abook::test
+} // namespace tlv::mapi::abook::test

@@ -7,7 +7,7 @@
 #include "mapi/abook/LdapSecrets.h"
 #include "mapi/abook/LdapService.h"
 
-namespace tlv::abook::test {
+namespace tlv::mapi::abook::test {
 namespace {
 
 class LdapService : public ::testing::Test {
@@ -114,4 +114,4 @@ TEST_F(LdapService, UnusableSettingsLeaveTheRestOfTheAddressBookWorking)
 }
 
 } // namespace
-} // namespace tlv::abook::test
+} // namespace tlv::mapi::abook::test

@@ -4,13 +4,13 @@
 
 #include "AbTestSupport.h"
 
-#include "mapi/abook/LdapProvider.h"
+#include "mapi/abook/detail/LdapProvider.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
-namespace tlv::abook::test {
+namespace tlv::mapi::abook::test {
 
 inline std::string Env(const char* name)
 {
@@ -96,4 +96,4 @@ protected:
     LPADRBOOK m_lpAdrBook = nullptr;
 };
 
-} // namespace tlv::abook::test
+} // namespace tlv::mapi::abook::test
