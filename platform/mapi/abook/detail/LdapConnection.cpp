@@ -194,8 +194,8 @@ HRESULT CLdapConnection::SearchOnce(const std::string& base, LdapScope scope, co
     if (fSorted) {
         LDAPSortKey** keys = nullptr;
         // cn has no ordering rule of its own in the standard schema: name the one to sort by.
-        char spec[] = "cn:2.5.13.3";
-        if (ldap_create_sort_keylist(&keys, spec) == LDAP_SUCCESS) {
+        char sortKey[] = "cn:2.5.13.3";
+        if (ldap_create_sort_keylist(&keys, sortKey) == LDAP_SUCCESS) {
             LDAPControl* c = nullptr;
             if (ldap_create_sort_control(m_ld, keys, 0, &c) == LDAP_SUCCESS)
                 sortControl.reset(c);

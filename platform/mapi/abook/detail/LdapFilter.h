@@ -8,7 +8,7 @@
 namespace tlv::mapi::abook {
 
 // The value with every filter metacharacter ( * ( ) \ and NUL ) and every byte outside printable
-// ASCII written as \XX, as RFC 4515 section 3 asks.
+// ASCII written as \XX, as RFC 4515 asks.
 std::string EscapeFilterValue(std::string_view value);
 
 // What the directory lists: people with an address, and groups.
