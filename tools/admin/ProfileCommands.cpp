@@ -3,6 +3,7 @@
 #include "AdminSession.h"
 #include "Commands.h"
 #include "Json.h"
+#include "LdapOptions.h"
 #include "Names.h"
 #include "Report.h"
 
@@ -303,9 +304,10 @@ int ProfileShow(const ParsedArgs& args)
 int ProfileSet(const ParsedArgs& args)
 {
     const std::string name = args.Positional(0);
-    if (!args.Has("receipts") && !args.Has("display-name") && !args.Has("default") && !args.Has("take-over"))
-        return UsageError(
-            "profile set", "nothing to set (give --receipts, --display-name, --default or --take-over)");
+    if (!args.Has("receipts") && !args.Has("display-name") && !args.Has("default") && !args.Has("take-over")
+        && !HasLdapOptions(args))
+        return UsageError("profile set",
+            "nothing to set (give --receipts, --display-name, --default, --take-over or --ldap)");
     mapi::ProfilesFileLock lock;
     mapi::ProfileFile file;
     if (int rc = LoadProfiles(file))
@@ -332,6 +334,10 @@ int ProfileSet(const ParsedArgs& args)
                 return Fail("the mailbox's display name cannot be changed: " + st.text);
         }
     }
+    std::string ldapNote;
+    if (HasLdapOptions(args))
+        if (int rc = ApplyLdapOptions(args, p, ldapNote))
+            return rc;
     std::string tookOver;
     if (args.Has("take-over")) {
         const mapi::ServiceConfig* t = TransportService(p);
@@ -364,8 +370,23 @@ int ProfileSet(const ParsedArgs& args)
     file.SetDefault(args.Has("default") ? name : def);
     if (HRESULT hr = file.Save(); FAILED(hr))
         return FailHr("the profiles file cannot be written: " + file.ErrorText(), hr);
-    Print("Updated profile " + Quoted(name) + "\n" + tookOver);
+    Print("Updated profile " + Quoted(name) + "\n" + tookOver + ldapNote);
     return kExitOk;
+}
+
+std::vector<OptionInfo> ProfileSetOptions()
+{
+    std::vector<OptionInfo> options = {
+        { "receipts", OptKind::Value, "POLICY", "whether read receipts are sent: ask, always or never", false,
+            { "ask", "always", "never" } },
+        { "display-name", OptKind::Value, "TEXT",
+            "the user's name, in the profile and in the post office's directory" },
+        { "default", OptKind::Flag, "", "make it the default profile" },
+        { "take-over", OptKind::Flag, "", "make the profile's mailbox its own again" },
+    };
+    for (OptionInfo& o : LdapOptions())
+        options.push_back(std::move(o));
+    return options;
 }
 
 } // namespace
@@ -395,17 +416,10 @@ std::vector<CommandInfo> ProfileCommands()
             "own files are removed unless --keep-files is given." },
         { "profile show", "Show a profile's settings, services and files.", { "NAME" }, { FormatOption() },
             ProfileShow },
-        { "profile set", "Change a profile's settings.", { "NAME" },
-            {
-                { "receipts", OptKind::Value, "POLICY",
-                    "whether read receipts are sent: ask, always or never", false,
-                    { "ask", "always", "never" } },
-                { "display-name", OptKind::Value, "TEXT",
-                    "the user's name, in the profile and in the post office's directory" },
-                { "default", OptKind::Flag, "", "make it the default profile" },
-                { "take-over", OptKind::Flag, "", "make the profile's mailbox its own again" },
-            },
-            ProfileSet },
+        { "profile set", "Change a profile's settings.", { "NAME" }, ProfileSetOptions(), ProfileSet,
+            "--ldap adds a directory on an LDAP server to the address book, or changes the one the "
+            "profile has at that address. Its bind password is never written to a file: it is kept in "
+            "the desktop's secret service when one runs, and Telvane asks for it otherwise." },
     };
 }
 
