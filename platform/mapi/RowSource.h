@@ -7,11 +7,54 @@
 #include "mapi/MapiTypes.h"
 
 #include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace tlv::mapi {
 
 using RowKey = std::uint64_t;
+inline constexpr RowKey kNoRowKey = std::numeric_limits<RowKey>::max();
+
+// A place in an order a source keeps: the row's key and its sort values in the source's own
+// encoding. A mark stays meaningful after its row changes or goes: it still names the place where
+// the row was, so seeking from it finds the rows around that place.
+struct RowMark {
+    RowKey key = kNoRowKey;
+    std::string values;
+};
+
+enum class Direction { Forward, Backward };
+
+// An order a source answers from an index (SQL): rows matching one restriction in one sort order,
+// read a few at a time, so a table over it never holds all keys. Every call reads only the rows it
+// returns, except AtPosition and CountBefore, which may walk the index up to the position.
+class RowOrder {
+public:
+    RowOrder() = default;
+    RowOrder(const RowOrder&) = delete;
+    RowOrder& operator=(const RowOrder&) = delete;
+    virtual ~RowOrder() = default;
+
+    // out *pcRows: the number of rows (from counts the source keeps when it has them).
+    virtual HRESULT Count(size_t* pcRows) = 0;
+    // out marks: up to cRows rows after lpFrom (before it, backward), nearest first; lpFrom NULL: from
+    // the first row (the last, backward). lpFrom need not be a present row.
+    virtual HRESULT Next(const RowMark* lpFrom, Direction dir, size_t cRows, std::vector<RowMark>& marks) = 0;
+    // out marks: up to cRows rows from position pos on.
+    virtual HRESULT AtPosition(size_t pos, size_t cRows, std::vector<RowMark>& marks) = 0;
+    // out *ppos: the number of rows that come before mark.
+    virtual HRESULT CountBefore(const RowMark& mark, size_t* ppos) = 0;
+    // out *pmark: the row's place by its current values; out *pfMember: whether it belongs to the order
+    // (is in the folder and matches the restriction). A row that does not exist is no member.
+    virtual HRESULT MarkOf(RowKey key, RowMark* pmark, bool* pfMember) = 0;
+    // Negative, 0 or positive as a comes before, is, or comes after b.
+    virtual int Compare(const RowMark& a, const RowMark& b) const = 0;
+    // Whether the order is the source's whole set of rows (no restriction): then a row the source
+    // reports deleted was a row of the order.
+    virtual bool Unrestricted() const = 0;
+};
 
 // What a source tells the tables over it; the table engine implements it.
 class RowSourceListener {
@@ -50,6 +93,13 @@ public:
     // restriction the source cannot evaluate.
     virtual HRESULT GetOrderedKeys(
         const SRestriction* lpRes, const SSortOrderSet* lpSort, std::vector<RowKey>& keys);
+
+    // out *lppOrder: an order over the rows matching lpRes (NULL: all) sorted by lpSort (NULL: natural
+    // order), ordered exactly as GetOrderedKeys orders them. MAPI_E_NO_SUPPORT (the default) or
+    // MAPI_E_TOO_COMPLEX when the source cannot answer that order from an index; the table then holds
+    // the keys from GetOrderedKeys.
+    virtual HRESULT OpenOrder(
+        const SRestriction* lpRes, const SSortOrderSet* lpSort, std::unique_ptr<RowOrder>& lppOrder);
 
     // out *pfMatch: does the row match lpRes? The default reads the restriction's columns through
     // GetRowProps and evaluates them; a source that can evaluate more (RES_SUBRESTRICTION) overrides it.

@@ -1,6 +1,8 @@
 // The table engine: an ordered index of row keys over a RowSource, with a cursor, bookmarks that
 // follow their rows, columns, sorting, restriction and table notifications. Values are read from
-// the source only for the rows a call returns or a change needs to place.
+// the source only for the rows a call returns or a change needs to place. When the source answers
+// the order from an index (RowSource::OpenOrder), the table holds no keys: its cursor and bookmarks
+// are marks in that order and a window of rows near the cursor is all it keeps.
 #include "mapi/Table.h"
 
 #include "mapi/ComObject.h"
@@ -8,17 +10,26 @@
 #include "mapi/Notify.h"
 #include "mapi/PropBag.h"
 #include "mapi/Restriction.h"
+#include "mapi/detail/PagedOrder.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace tlv::mapi {
 namespace {
 
-constexpr RowKey kNoKey = std::numeric_limits<RowKey>::max();
+constexpr RowKey kNoKey = kNoRowKey;
+
+// A cursor or bookmark over an indexed order: the mark of its row (the end mark past the last row)
+// and, while it is known, its position.
+struct Place {
+    RowMark mark;
+    std::optional<size_t> pos;
+};
 
 class Table final : public UnknownT<IMAPITable>, public RowSourceListener {
 public:
@@ -34,7 +45,7 @@ public:
         MAPIFreeBuffer(m_restriction);
     }
 
-    HRESULT Init() { return m_source->GetOrderedKeys(nullptr, nullptr, m_index); }
+    HRESULT Init() { return Reorder(nullptr, nullptr, Keep::None); }
 
     // IMAPITable
     STDMETHODIMP GetLastError(HRESULT, ULONG, LPMAPIERROR* lppMAPIError) override
@@ -89,13 +100,19 @@ public:
     {
         if (!lpulCount)
             return MAPI_E_INVALID_PARAMETER;
-        *lpulCount = static_cast<ULONG>(m_index.size());
+        size_t count = m_index.size();
+        if (m_paged)
+            if (HRESULT hr = m_paged->Count(&count); FAILED(hr))
+                return hr;
+        *lpulCount = static_cast<ULONG>(count);
         return S_OK;
     }
     STDMETHODIMP SeekRow(BOOKMARK bkOrigin, LONG lRowCount, LONG* lplRowsSought) override
     {
         if (lplRowsSought)
             *lplRowsSought = 0;
+        if (m_paged)
+            return PagedSeekRow(bkOrigin, lRowCount, lplRowsSought);
         size_t start = 0;
         if (HRESULT hr = Position(bkOrigin, &start); hr != S_OK)
             return hr;
@@ -119,6 +136,15 @@ public:
     {
         if (ulDenominator == 0)
             return MAPI_E_INVALID_PARAMETER;
+        if (m_paged) {
+            size_t count = 0;
+            if (HRESULT hr = m_paged->Count(&count); FAILED(hr))
+                return hr;
+            size_t pos = ulNumerator >= ulDenominator
+                ? count
+                : static_cast<size_t>(static_cast<unsigned long long>(ulNumerator) * count / ulDenominator);
+            return PlaceAt(pos, m_place);
+        }
         if (ulNumerator >= ulDenominator)
             m_cursor = m_index.size();
         else
@@ -130,6 +156,17 @@ public:
     {
         if (!lpulRow || !lpulNumerator || !lpulDenominator)
             return MAPI_E_INVALID_PARAMETER;
+        if (m_paged) {
+            size_t pos = 0, count = 0;
+            if (HRESULT hr = PlacePos(m_place, &pos); FAILED(hr))
+                return hr;
+            if (HRESULT hr = m_paged->Count(&count); FAILED(hr))
+                return hr;
+            *lpulRow = static_cast<ULONG>(pos);
+            *lpulNumerator = static_cast<ULONG>(pos);
+            *lpulDenominator = static_cast<ULONG>(count == 0 ? 1 : count);
+            return S_OK;
+        }
         *lpulRow = static_cast<ULONG>(m_cursor);
         *lpulNumerator = static_cast<ULONG>(m_cursor);
         *lpulDenominator = static_cast<ULONG>(m_index.empty() ? 1 : m_index.size());
@@ -139,6 +176,8 @@ public:
     {
         if (HRESULT hr = ValidateRestriction(lpRestriction); hr != S_OK)
             return hr;
+        if (m_paged)
+            return PagedFindRow(lpRestriction, bkOrigin, (ulFlags & DIR_BACKWARD) != 0);
         size_t start = 0;
         if (HRESULT hr = Position(bkOrigin, &start); hr != S_OK)
             return hr;
@@ -168,14 +207,12 @@ public:
             if (SCODE sc = ScDupRestriction(lpRestriction, nullptr, &copy); sc != S_OK)
                 return sc;
         }
-        std::vector<RowKey> keys;
-        if (HRESULT hr = m_source->GetOrderedKeys(copy, SortOrder(), keys); FAILED(hr)) {
+        if (HRESULT hr = Reorder(copy, SortOrder(), Keep::Bookmarks); FAILED(hr)) {
             MAPIFreeBuffer(copy);
             return hr;
         }
         MAPIFreeBuffer(m_restriction);
         m_restriction = copy;
-        ReplaceIndex(std::move(keys), false);
         NotifySimple(TABLE_RESTRICT_DONE);
         return S_OK;
     }
@@ -184,7 +221,10 @@ public:
         if (!lpbkPosition)
             return MAPI_E_INVALID_PARAMETER;
         BOOKMARK bk = m_nextBookmark++;
-        m_bookmarks[bk] = m_cursor;
+        if (m_paged)
+            m_places[bk] = m_place;
+        else
+            m_bookmarks[bk] = m_cursor;
         *lpbkPosition = bk;
         return S_OK;
     }
@@ -192,7 +232,8 @@ public:
     {
         if (bkPosition <= BOOKMARK_END)
             return S_OK;
-        return m_bookmarks.erase(bkPosition) ? S_OK : MAPI_E_INVALID_BOOKMARK;
+        return (m_paged ? m_places.erase(bkPosition) : m_bookmarks.erase(bkPosition)) ? S_OK
+                                                                                      : MAPI_E_INVALID_BOOKMARK;
     }
     STDMETHODIMP SortTable(LPSSortOrderSet lpSortCriteria, ULONG) override
     {
@@ -209,13 +250,11 @@ public:
         }
         std::vector<BYTE> sort(CbSSortOrderSet(lpSortCriteria));
         std::memcpy(sort.data(), lpSortCriteria, sort.size());
-        std::vector<RowKey> keys;
-        if (HRESULT hr = m_source->GetOrderedKeys(
-                m_restriction, reinterpret_cast<const SSortOrderSet*>(sort.data()), keys);
+        if (HRESULT hr
+            = Reorder(m_restriction, reinterpret_cast<const SSortOrderSet*>(sort.data()), Keep::Bookmarks);
             FAILED(hr))
             return hr;
         m_sort = std::move(sort);
-        ReplaceIndex(std::move(keys), false);
         NotifySimple(TABLE_SORT_DONE);
         return S_OK;
     }
@@ -239,6 +278,8 @@ public:
         if (!lppRows)
             return MAPI_E_INVALID_PARAMETER;
         *lppRows = nullptr;
+        if (m_paged)
+            return PagedQueryRows(lRowCount, ulFlags, lppRows);
         size_t first = m_cursor, count = 0;
         if (lRowCount > 0) {
             count = std::min<size_t>(
@@ -248,6 +289,18 @@ public:
             count = std::min(want, m_cursor);
             first = m_cursor - count;
         }
+        LPSRowSet rows = nullptr;
+        if (HRESULT hr = ReadRows(m_index.data() + first, count, &rows); FAILED(hr))
+            return hr;
+        if (!(ulFlags & TBL_NOADVANCE))
+            m_cursor = lRowCount >= 0 ? first + count : first;
+        *lppRows = rows;
+        return S_OK;
+    }
+    // out *lppRows: the rows of keys that still exist, with the table's columns.
+    HRESULT ReadRows(const RowKey* keys, size_t count, LPSRowSet* lppRows)
+    {
+        *lppRows = nullptr;
         LPSRowSet rows = nullptr;
         if (SCODE sc
             = MAPIAllocateBuffer(static_cast<ULONG>(CbNewSRowSet(count)), reinterpret_cast<void**>(&rows));
@@ -261,7 +314,7 @@ public:
         }
         for (size_t i = 0; i < count; ++i) {
             LPSPropValue props = nullptr;
-            HRESULT hr = ReadRow(m_index[first + i], *cols, &props);
+            HRESULT hr = ReadRow(keys[i], *cols, &props);
             if (hr == MAPI_E_NOT_FOUND)
                 continue; // gone from the source; its deletion report is on its way
             if (FAILED(hr)) {
@@ -273,8 +326,6 @@ public:
             row.cValues = cols->cValues;
             row.lpProps = props;
         }
-        if (!(ulFlags & TBL_NOADVANCE))
-            m_cursor = lRowCount >= 0 ? first + count : first;
         *lppRows = rows;
         return S_OK;
     }
@@ -299,6 +350,10 @@ public:
     // RowSourceListener
     void OnRowAdded(RowKey key) override
     {
+        if (m_paged) {
+            PagedRowChanged(key, Change::Added);
+            return;
+        }
         if (Find(key) != npos) {
             OnRowModified(key);
             return;
@@ -309,10 +364,14 @@ public:
         if (FAILED(PlaceOf(key, &pos)))
             return;
         Insert(pos, key);
-        NotifyRow(TABLE_ROW_ADDED, key, pos);
+        NotifyRow(TABLE_ROW_ADDED, key, PriorKey(pos));
     }
     void OnRowModified(RowKey key) override
     {
+        if (m_paged) {
+            PagedRowChanged(key, Change::Modified);
+            return;
+        }
         size_t old = Find(key);
         bool match = Matches(key);
         if (old == npos) {
@@ -350,10 +409,14 @@ public:
             m_bookmarks[bk] = pos;
         if (cursorOnRow)
             m_cursor = pos;
-        NotifyRow(TABLE_ROW_MODIFIED, key, pos);
+        NotifyRow(TABLE_ROW_MODIFIED, key, PriorKey(pos));
     }
     void OnRowDeleted(RowKey key) override
     {
+        if (m_paged) {
+            PagedRowChanged(key, Change::Deleted);
+            return;
+        }
         size_t pos = Find(key);
         if (pos == npos)
             return;
@@ -362,10 +425,8 @@ public:
     }
     void OnReload() override
     {
-        std::vector<RowKey> keys;
-        if (FAILED(m_source->GetOrderedKeys(m_restriction, SortOrder(), keys)))
+        if (FAILED(Reorder(m_restriction, SortOrder(), Keep::CursorAndBookmarks)))
             return;
-        ReplaceIndex(std::move(keys), true);
         NotifySimple(TABLE_CHANGED);
     }
 
@@ -541,15 +602,75 @@ private:
             --m_cursor;
     }
 
-    // New order after a sort, restriction or reload: the cursor goes to the first row (or, on a
-    // reload, stays on its row), bookmarks stay on their rows where those rows are still present.
-    void ReplaceIndex(std::vector<RowKey> keys, bool keepCursor)
+    enum class Keep { None, Bookmarks, CursorAndBookmarks };
+
+    // New order after a sort, restriction or reload, from the source's index when it has one, else
+    // as keys: the cursor goes to the first row (or, on a reload, stays on its row), bookmarks stay
+    // on their rows where those rows are still present (else the first row; past the end stays so).
+    HRESULT Reorder(const SRestriction* lpRes, const SSortOrderSet* lpSort, Keep keep)
     {
-        auto keyAt = [&](size_t p) { return p < m_index.size() ? m_index[p] : kNoKey; };
         std::map<BOOKMARK, RowKey> marked;
-        for (auto& [bk, p] : m_bookmarks)
-            marked[bk] = keyAt(p);
-        RowKey cursorKey = keyAt(m_cursor);
+        RowKey cursorKey = kNoKey;
+        if (m_paged) {
+            for (auto& [bk, place] : m_places)
+                marked[bk] = place.mark.key;
+            cursorKey = m_place.mark.key;
+        } else {
+            auto keyAt = [&](size_t p) { return p < m_index.size() ? m_index[p] : kNoKey; };
+            for (auto& [bk, p] : m_bookmarks)
+                marked[bk] = keyAt(p);
+            cursorKey = keyAt(m_cursor);
+        }
+        std::unique_ptr<RowOrder> order;
+        HRESULT hr = m_source->OpenOrder(lpRes, lpSort, order);
+        if (SUCCEEDED(hr) && order) {
+            auto paged = std::make_unique<detail::PagedOrder>(std::move(order));
+            auto relocate = [&](RowKey k, Place& out) -> HRESULT {
+                out = {};
+                if (k == kNoKey)
+                    return S_OK;
+                bool member = false;
+                RowMark mark;
+                if (HRESULT h = paged->order().MarkOf(k, &mark, &member); FAILED(h))
+                    return h;
+                if (member) {
+                    out.mark = std::move(mark);
+                    return S_OK;
+                }
+                out.pos = 0;
+                return paged->MarkAt(0, &out.mark);
+            };
+            std::map<BOOKMARK, Place> places;
+            for (auto& [bk, k] : marked)
+                if (HRESULT h = relocate(k, places[bk]); FAILED(h))
+                    return h;
+            Place cursor;
+            cursor.pos = 0;
+            if (HRESULT h = keep == Keep::CursorAndBookmarks ? relocate(cursorKey, cursor)
+                                                             : paged->MarkAt(0, &cursor.mark);
+                FAILED(h))
+                return h;
+            m_paged = std::move(paged);
+            m_places = std::move(places);
+            m_place = std::move(cursor);
+            m_index.clear();
+            m_index.shrink_to_fit();
+            m_bookmarks.clear();
+            m_cursor = 0;
+            return S_OK;
+        }
+        if (hr != MAPI_E_NO_SUPPORT && hr != MAPI_E_TOO_COMPLEX && FAILED(hr))
+            return hr;
+        std::vector<RowKey> keys;
+        if (HRESULT h = m_source->GetOrderedKeys(lpRes, lpSort, keys); FAILED(h))
+            return h;
+        const bool keepCursor = keep == Keep::CursorAndBookmarks;
+        m_paged.reset();
+        m_places.clear();
+        m_place = {};
+        m_bookmarks.clear();
+        for (auto& [bk, k] : marked)
+            m_bookmarks[bk] = 0;
         m_index = std::move(keys);
         std::unordered_map<RowKey, size_t> where;
         if (!marked.empty() || keepCursor) {
@@ -571,6 +692,259 @@ private:
         for (auto& [bk, k] : marked)
             m_bookmarks[bk] = relocate(k);
         m_cursor = keepCursor ? relocate(cursorKey) : 0;
+        return S_OK;
+    }
+
+    // The indexed-order path ---------------------------------------------------------------------
+
+    // out *ppos: where a place is, kept with it once known.
+    HRESULT PlacePos(Place& place, size_t* ppos)
+    {
+        if (!place.pos) {
+            size_t pos = 0;
+            if (HRESULT hr = m_paged->PositionOf(place.mark, &pos); FAILED(hr))
+                return hr;
+            place.pos = pos;
+        }
+        *ppos = *place.pos;
+        return S_OK;
+    }
+
+    // Puts place on the row at pos (the end past the last row).
+    HRESULT PlaceAt(size_t pos, Place& place)
+    {
+        RowMark mark;
+        if (HRESULT hr = m_paged->MarkAt(pos, &mark); FAILED(hr))
+            return hr;
+        if (mark.key == kNoKey) {
+            size_t count = 0;
+            if (HRESULT hr = m_paged->Count(&count); FAILED(hr))
+                return hr;
+            pos = std::min(pos, count);
+        }
+        place.mark = std::move(mark);
+        place.pos = pos;
+        return S_OK;
+    }
+
+    HRESULT BookmarkPlace(BOOKMARK bk, Place** pplace)
+    {
+        switch (bk) {
+        case BOOKMARK_BEGINNING:
+        case BOOKMARK_END:
+            *pplace = nullptr;
+            return S_OK;
+        case BOOKMARK_CURRENT:
+            *pplace = &m_place;
+            return S_OK;
+        default: {
+            auto it = m_places.find(bk);
+            if (it == m_places.end())
+                return MAPI_E_INVALID_BOOKMARK;
+            *pplace = &it->second;
+            return S_OK;
+        }
+        }
+    }
+
+    HRESULT PagedPosition(BOOKMARK bk, size_t* ppos)
+    {
+        Place* place = nullptr;
+        if (HRESULT hr = BookmarkPlace(bk, &place); FAILED(hr))
+            return hr;
+        if (place)
+            return PlacePos(*place, ppos);
+        if (bk == BOOKMARK_BEGINNING) {
+            *ppos = 0;
+            return S_OK;
+        }
+        return m_paged->Count(ppos);
+    }
+
+    HRESULT PagedSeekRow(BOOKMARK bkOrigin, LONG lRowCount, LONG* lplRowsSought)
+    {
+        size_t start = 0;
+        if (HRESULT hr = PagedPosition(bkOrigin, &start); hr != S_OK)
+            return hr;
+        long long target = static_cast<long long>(start) + lRowCount;
+        HRESULT result = S_OK;
+        Place place;
+        if (target < 0) {
+            target = 0;
+            result = MAPI_E_NOT_FOUND;
+        }
+        if (HRESULT hr = PlaceAt(static_cast<size_t>(target), place); FAILED(hr))
+            return hr;
+        // The cursor may rest past the last row only where it already was (a move of 0 rows).
+        if (place.mark.key == kNoKey && lRowCount != 0) {
+            size_t count = *place.pos;
+            if (HRESULT hr = PlaceAt(count > 0 ? count - 1 : 0, place); FAILED(hr))
+                return hr;
+            result = MAPI_E_NOT_FOUND;
+        }
+        m_place = std::move(place);
+        if (lplRowsSought)
+            *lplRowsSought = static_cast<LONG>(static_cast<long long>(*m_place.pos) - static_cast<long long>(start));
+        return result;
+    }
+
+    HRESULT PagedQueryRows(LONG lRowCount, ULONG ulFlags, LPSRowSet* lppRows)
+    {
+        size_t at = 0;
+        if (HRESULT hr = PlacePos(m_place, &at); FAILED(hr))
+            return hr;
+        size_t first = at, want = 0;
+        if (lRowCount > 0) {
+            want = static_cast<size_t>(lRowCount);
+        } else if (lRowCount < 0) {
+            want = std::min(static_cast<size_t>(-static_cast<long long>(lRowCount)), at);
+            first = at - want;
+        }
+        std::vector<RowMark> marks;
+        if (HRESULT hr = m_paged->MarksAt(first, want, marks); FAILED(hr))
+            return hr;
+        std::vector<RowKey> keys;
+        keys.reserve(marks.size());
+        for (const RowMark& m : marks)
+            keys.push_back(m.key);
+        LPSRowSet rows = nullptr;
+        if (HRESULT hr = ReadRows(keys.data(), keys.size(), &rows); FAILED(hr))
+            return hr;
+        if (!(ulFlags & TBL_NOADVANCE)) {
+            if (HRESULT hr = PlaceAt(lRowCount >= 0 ? first + marks.size() : first, m_place); FAILED(hr)) {
+                FreeProws(rows);
+                return hr;
+            }
+        }
+        *lppRows = rows;
+        return S_OK;
+    }
+
+    HRESULT PagedFindRow(LPSRestriction lpRestriction, BOOKMARK bkOrigin, bool backward)
+    {
+        size_t start = 0;
+        if (HRESULT hr = PagedPosition(bkOrigin, &start); hr != S_OK)
+            return hr;
+        // Forward searches start on the origin row, backward ones on the row before it.
+        constexpr size_t kChunk = 128;
+        std::vector<RowMark> marks;
+        for (size_t at = start;;) {
+            size_t first = at;
+            size_t n = kChunk;
+            if (backward) {
+                if (at == 0)
+                    return MAPI_E_NOT_FOUND;
+                n = std::min(kChunk, at);
+                first = at - n;
+            }
+            if (HRESULT hr = m_paged->MarksAt(first, n, marks); FAILED(hr))
+                return hr;
+            if (marks.empty())
+                return MAPI_E_NOT_FOUND;
+            for (size_t j = 0; j < marks.size(); ++j) {
+                size_t i = backward ? marks.size() - 1 - j : j;
+                bool match = false;
+                HRESULT hr = m_source->MatchRow(marks[i].key, lpRestriction, &match);
+                if (hr == MAPI_E_NOT_FOUND)
+                    continue;
+                if (FAILED(hr))
+                    return hr;
+                if (match) {
+                    m_place.mark = marks[i];
+                    m_place.pos = first + i;
+                    return S_OK;
+                }
+            }
+            if (!backward && marks.size() < n)
+                return MAPI_E_NOT_FOUND;
+            at = backward ? first : first + marks.size();
+        }
+    }
+
+    enum class Change { Added, Modified, Deleted };
+
+    // Every place not on key moves as a row with mark joins or leaves the order before it.
+    void ShiftPlaces(const RowMark& mark, RowKey key, int delta)
+    {
+        auto shift = [&](Place& p) {
+            if (!p.pos || p.mark.key == key)
+                return;
+            if (p.mark.key == kNoKey || m_paged->order().Compare(mark, p.mark) < 0)
+                *p.pos = static_cast<size_t>(static_cast<long long>(*p.pos) + delta);
+        };
+        shift(m_place);
+        for (auto& [bk, p] : m_places)
+            shift(p);
+    }
+
+    void ForgetPositions()
+    {
+        m_place.pos.reset();
+        for (auto& [bk, p] : m_places)
+            p.pos.reset();
+    }
+
+    // The last mark the table knows for key: from the window, the cursor or a bookmark.
+    std::optional<RowMark> KnownMark(RowKey key) const
+    {
+        if (const RowMark* m = m_paged->FindInWindow(key))
+            return *m;
+        if (m_place.mark.key == key)
+            return m_place.mark;
+        for (auto& [bk, p] : m_places)
+            if (p.mark.key == key)
+                return p.mark;
+        return std::nullopt;
+    }
+
+    // A change the source reports: the window, the count and the places follow it, and the
+    // notification goes out. A row whose old place the table never saw (outside the window, no
+    // bookmark on it) cannot be placed: the window and the positions are read afresh when next needed.
+    void PagedRowChanged(RowKey key, Change change)
+    {
+        std::optional<RowMark> old = KnownMark(key);
+        RowMark now;
+        bool member = false;
+        if (change != Change::Deleted && FAILED(m_paged->order().MarkOf(key, &now, &member)))
+            member = false;
+        if (change == Change::Added && old)
+            change = Change::Modified;
+        if (change == Change::Added && !member)
+            return;
+        if (old) {
+            m_paged->Erased(*old);
+            ShiftPlaces(*old, key, -1);
+        } else if (change != Change::Added) {
+            // FIXME: an order cannot tell where an unseen row was, so a change outside the window
+            // costs a fresh count and window read at the next call that needs them.
+            m_paged->Forget(true);
+            ForgetPositions();
+        }
+        if (!member) {
+            NotifyDeleted(key);
+            return;
+        }
+        RowKey prior = kNoKey;
+        if (old || change == Change::Added) {
+            if (FAILED(m_paged->Inserted(now, &prior)))
+                prior = kNoKey;
+            ShiftPlaces(now, key, +1);
+        } else {
+            std::vector<RowMark> before;
+            if (SUCCEEDED(m_paged->order().Next(&now, Direction::Backward, 1, before)) && !before.empty())
+                prior = before.front().key;
+        }
+        // Places on the row go with it.
+        auto follow = [&](Place& p) {
+            if (p.mark.key == key) {
+                p.mark = now;
+                p.pos.reset();
+            }
+        };
+        follow(m_place);
+        for (auto& [bk, p] : m_places)
+            follow(p);
+        NotifyRow(change == Change::Added ? TABLE_ROW_ADDED : TABLE_ROW_MODIFIED, key, prior);
     }
 
     void NotifySimple(ULONG ulTableEvent)
@@ -600,8 +974,11 @@ private:
         m_advise.Notify(n);
     }
 
-    // A row added or modified at pos: its instance key, the one of the row before it, and its values.
-    void NotifyRow(ULONG ulTableEvent, RowKey key, size_t pos)
+    RowKey PriorKey(size_t pos) const { return pos > 0 ? m_index[pos - 1] : kNoKey; }
+
+    // A row added or modified: its instance key, the one of the row before it (prior, kNoKey for
+    // none), and its values.
+    void NotifyRow(ULONG ulTableEvent, RowKey key, RowKey prior)
     {
         if (m_advise.Empty())
             return;
@@ -618,8 +995,8 @@ private:
         n.info.tab.ulTableEvent = ulTableEvent;
         n.info.tab.propIndex.ulPropTag = PR_INSTANCE_KEY;
         n.info.tab.propIndex.Value.bin = { 8, ab };
-        if (pos > 0) {
-            InstanceKeyBytes(m_index[pos - 1], abPrior);
+        if (prior != kNoKey) {
+            InstanceKeyBytes(prior, abPrior);
             n.info.tab.propPrior.ulPropTag = PR_INSTANCE_KEY;
             n.info.tab.propPrior.Value.bin = { 8, abPrior };
         } else {
@@ -638,6 +1015,10 @@ private:
     std::vector<BYTE> m_sort; // an SSortOrderSet, empty for the natural order
     LPSRestriction m_restriction = nullptr;
     std::map<BOOKMARK, size_t> m_bookmarks;
+    // Set while the source keeps the order: then m_index, m_cursor and m_bookmarks are unused.
+    std::unique_ptr<detail::PagedOrder> m_paged;
+    Place m_place;
+    std::map<BOOKMARK, Place> m_places;
     BOOKMARK m_nextBookmark = BOOKMARK_END + 1;
     AdviseList m_advise;
 };
