@@ -245,7 +245,8 @@ int Run(const std::filesystem::path& dir, long count)
     }
     res.pageMs = total / pages;
     res.positionMs = posTotal / pages;
-    std::printf("page of 40 rows at a random position (SeekRowApprox): %.3f ms average, %.3f ms worst (%d pages)\n",
+    std::printf(
+        "page of 40 rows at a random position (SeekRowApprox): %.3f ms average, %.3f ms worst (%d pages)\n",
         res.pageMs, worst, pages);
     std::printf("QueryPosition after it: %.3f ms average, %.3f ms worst\n", res.positionMs, posWorst);
 
@@ -255,7 +256,8 @@ int Run(const std::filesystem::path& dir, long count)
     table->SeekRow(BOOKMARK_BEGINNING, 0, nullptr);
     table->QueryRows(40, 0, &rows);
     res.sortMs = Ms(s0, Clock::now());
-    std::printf("sort by subject then first 40 rows: %.2f ms (%u rows)\n", res.sortMs, rows ? rows->cRows : 0);
+    std::printf(
+        "sort by subject then first 40 rows: %.2f ms (%u rows)\n", res.sortMs, rows ? rows->cRows : 0);
     FreeProws(rows);
     table->SortTable(LPSSORTORDERSET_OF(byDate), 0);
 
@@ -267,8 +269,8 @@ int Run(const std::filesystem::path& dir, long count)
     table->SeekRow(BOOKMARK_BEGINNING, 0, nullptr);
     table->QueryRows(40, 0, &rows);
     res.restrictMs = Ms(u0, Clock::now());
-    std::printf("restriction unread then first 40 rows: %.2f ms (%u rows)\n", res.restrictMs,
-        rows ? rows->cRows : 0);
+    std::printf(
+        "restriction unread then first 40 rows: %.2f ms (%u rows)\n", res.restrictMs, rows ? rows->cRows : 0);
     FreeProws(rows);
     table->Restrict(nullptr, 0);
 
@@ -330,8 +332,8 @@ bool Verdict()
         std::printf("%10ld %10.2f %10.3f %10.3f %10.2f %10.2f %10.1f %10.1f\n", r.count, r.openMs, r.pageMs,
             r.positionMs, r.sortMs, r.restrictMs, r.tableBytesPerMessage, r.fillUs);
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-    std::printf("ratios %ld / %ld: open %.2f, random page %.2f, QueryPosition %.2f\n", large.count, small.count,
-        ratio(large.openMs, small.openMs), ratio(large.pageMs, small.pageMs),
+    std::printf("ratios %ld / %ld: open %.2f, random page %.2f, QueryPosition %.2f\n", large.count,
+        small.count, ratio(large.openMs, small.openMs), ratio(large.pageMs, small.pageMs),
         ratio(large.positionMs, small.positionMs));
     bool ok = large.openMs <= std::max(2 * small.openMs, 1.0) && large.openMs < 10;
     bool page = true, sortOk = true, mem = true, fill = true;

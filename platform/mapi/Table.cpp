@@ -232,8 +232,9 @@ public:
     {
         if (bkPosition <= BOOKMARK_END)
             return S_OK;
-        return (m_paged ? m_places.erase(bkPosition) : m_bookmarks.erase(bkPosition)) ? S_OK
-                                                                                      : MAPI_E_INVALID_BOOKMARK;
+        return (m_paged ? m_places.erase(bkPosition) : m_bookmarks.erase(bkPosition))
+            ? S_OK
+            : MAPI_E_INVALID_BOOKMARK;
     }
     STDMETHODIMP SortTable(LPSSortOrderSet lpSortCriteria, ULONG) override
     {
@@ -784,7 +785,8 @@ private:
         }
         m_place = std::move(place);
         if (lplRowsSought)
-            *lplRowsSought = static_cast<LONG>(static_cast<long long>(*m_place.pos) - static_cast<long long>(start));
+            *lplRowsSought
+                = static_cast<LONG>(static_cast<long long>(*m_place.pos) - static_cast<long long>(start));
         return result;
     }
 

@@ -77,7 +77,8 @@ HRESULT PagedOrder::Load(size_t pos, size_t cRows)
             size_t need = pos + cRows - end + kSlack;
             if (HRESULT hr = m_order->Next(&m_win.back(), Direction::Forward, need, more); FAILED(hr))
                 return hr;
-            m_win.insert(m_win.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+            m_win.insert(
+                m_win.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
             if (more.size() < need) {
                 m_atEnd = true;
                 m_count = m_first + m_win.size();

@@ -15,8 +15,8 @@ namespace tlv::mapi::store {
 namespace {
 
 // The columns a contents table sorts by through an index. Each expression gives the value the
-// table row shows, with absent values replaced so that they sort where CompareProps puts them
-// (absent orders by its type, PT_ERROR: after every PT_LONG, before text and times).
+// table row shows, with absent values replaced so that they sort first, where the store's ordered
+// key lists (ListMessages) have always put them: before every number, time and text.
 struct SortColumn {
     std::uint32_t tag;
     const char* name; // of the index
@@ -30,9 +30,9 @@ constexpr SortColumn kSortColumns[] = {
     { PR_SENDER_NAME, "sender", "ifnull(sender_name, 0)", true },
     { PR_MESSAGE_SIZE, "size", "size", false },
     { PR_MESSAGE_FLAGS, "flags", "(flags | (has_attach * 16))", false },
-    { PR_IMPORTANCE, "importance", "ifnull(importance, 4294967296)", false },
-    { PR_PRIORITY, "priority", "ifnull(priority, 4294967296)", false },
-    { PR_SENSITIVITY, "sensitivity", "ifnull(sensitivity, 4294967296)", false },
+    { PR_IMPORTANCE, "importance", "ifnull(importance, -4294967296)", false },
+    { PR_PRIORITY, "priority", "ifnull(priority, -4294967296)", false },
+    { PR_SENSITIVITY, "sensitivity", "ifnull(sensitivity, -4294967296)", false },
     { PR_HASATTACH, "hasattach", "has_attach", false },
     { PR_MESSAGE_CLASS, "class", "ifnull(message_class, 'IPM.Note')", true },
 };
@@ -114,8 +114,8 @@ HRESULT SqlOrder::Open(std::shared_ptr<StoreContext> ctx, ObjectId folder, const
     return S_OK;
 }
 
-std::string SqlOrder::Sql(const std::string& select, Value value, Key key, bool valueAscending, bool idAscending,
-    bool limit, bool offset) const
+std::string SqlOrder::Sql(const std::string& select, Value value, Key key, bool valueAscending,
+    bool idAscending, bool limit, bool offset) const
 {
     const int base = 2 + static_cast<int>(m_args.size());
     const std::string v = "?" + std::to_string(base), k = "?" + std::to_string(base + 1);
@@ -131,8 +131,8 @@ std::string SqlOrder::Sql(const std::string& select, Value value, Key key, bool 
         const char* op = valueAscending ? " > " : " < ";
         if (m_text)
             // The leading bound lets the index range start at the value.
-            sql += " AND " + ec + (valueAscending ? " >= " : " <= ") + v + " AND (" + ec + " <> " + v + " OR " + e
-                + op + v + ")";
+            sql += " AND " + ec + (valueAscending ? " >= " : " <= ") + v + " AND (" + ec + " <> " + v + " OR "
+                + e + op + v + ")";
         else
             sql += " AND " + e + op + v;
         break;
@@ -158,7 +158,8 @@ std::string SqlOrder::Sql(const std::string& select, Value value, Key key, bool 
     return sql;
 }
 
-void SqlOrder::BindCommon(Statement& st, const mapi::RowMark* lpAt, std::int64_t limit, std::int64_t offset) const
+void SqlOrder::BindCommon(
+    Statement& st, const mapi::RowMark* lpAt, std::int64_t limit, std::int64_t offset) const
 {
     const int base = 2 + static_cast<int>(m_args.size());
     st.Bind(1, m_folder);
@@ -174,8 +175,8 @@ void SqlOrder::BindCommon(Statement& st, const mapi::RowMark* lpAt, std::int64_t
         st.Bind(base + 3, offset);
 }
 
-HRESULT SqlOrder::Rows(const std::string& sql, const mapi::RowMark* lpAt, std::int64_t limit, std::int64_t offset,
-    std::vector<mapi::RowMark>& out)
+HRESULT SqlOrder::Rows(const std::string& sql, const mapi::RowMark* lpAt, std::int64_t limit,
+    std::int64_t offset, std::vector<mapi::RowMark>& out)
 {
     out.clear();
     auto st = m_ctx->db().db().Prepare(sql);
@@ -291,8 +292,8 @@ HRESULT SqlOrder::AtPosition(size_t pos, size_t cRows, std::vector<mapi::RowMark
     const auto at = static_cast<std::int64_t>(pos);
     const std::string select = "id, " + m_expr;
     if (m_ascending || m_byId)
-        return Rows(Sql(select, Value::Any, Key::Any, m_ascending, m_ascending, true, true), nullptr, n, at,
-            marks);
+        return Rows(
+            Sql(select, Value::Any, Key::Any, m_ascending, m_ascending, true, true), nullptr, n, at, marks);
     // Descending: the row at pos in index order has the value of the wanted row; its run starts
     // after the rows of greater values and is read by id from there.
     std::vector<mapi::RowMark> probe;
@@ -300,7 +301,8 @@ HRESULT SqlOrder::AtPosition(size_t pos, size_t cRows, std::vector<mapi::RowMark
         FAILED(hr) || probe.empty())
         return hr;
     size_t before = 0;
-    if (HRESULT hr = CountOf(Sql("count(*)", Value::Beyond, Key::Any, true, true, false, false), &probe[0], &before);
+    if (HRESULT hr
+        = CountOf(Sql("count(*)", Value::Beyond, Key::Any, true, true, false, false), &probe[0], &before);
         FAILED(hr))
         return hr;
     if (before > pos)
@@ -322,11 +324,13 @@ HRESULT SqlOrder::AtPosition(size_t pos, size_t cRows, std::vector<mapi::RowMark
 HRESULT SqlOrder::CountBefore(const mapi::RowMark& mark, size_t* ppos)
 {
     size_t before = 0, ties = 0;
-    if (HRESULT hr = CountOf(Sql("count(*)", Value::Beyond, Key::Any, !m_ascending, true, false, false), &mark, &before);
+    if (HRESULT hr
+        = CountOf(Sql("count(*)", Value::Beyond, Key::Any, !m_ascending, true, false, false), &mark, &before);
         FAILED(hr))
         return hr;
     if (!m_byId) {
-        if (HRESULT hr = CountOf(Sql("count(*)", Value::Equal, Key::Before, true, true, false, false), &mark, &ties);
+        if (HRESULT hr
+            = CountOf(Sql("count(*)", Value::Equal, Key::Before, true, true, false, false), &mark, &ties);
             FAILED(hr))
             return hr;
     }
@@ -389,7 +393,8 @@ DbStatus CreateSortIndexes(Database& db)
             return s;
     }
     for (const SortColumn& c : kSortColumns) {
-        std::string sql = std::string("CREATE INDEX IF NOT EXISTS messages_sort_") + c.name + " ON messages(folder_id, "
+        std::string sql = std::string("CREATE INDEX IF NOT EXISTS messages_sort_") + c.name
+            + " ON messages(folder_id, "
             + (c.text ? std::string(c.expr) + " COLLATE NOCASE, " + c.expr : std::string(c.expr)) + ")";
         if (DbStatus s = db.Exec(sql.c_str()); !s)
             return s;

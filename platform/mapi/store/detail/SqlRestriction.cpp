@@ -142,7 +142,8 @@ private:
     {
         const RowColumn* col = Column(r.ulPropTag);
         DbValue value;
-        if (!col || !r.lpProp || PROP_TYPE(r.lpProp->ulPropTag) != PROP_TYPE(col->tag) || !ArgOf(*r.lpProp, value))
+        if (!col || !r.lpProp || PROP_TYPE(r.lpProp->ulPropTag) != PROP_TYPE(col->tag)
+            || !ArgOf(*r.lpProp, value))
             return false;
         const std::string e = col->expr;
         const std::string a = Arg(std::move(value));
@@ -201,8 +202,8 @@ private:
     {
         const RowColumn* col = Column(r.ulPropTag);
         DbValue value;
-        if (!col || PROP_TYPE(col->tag) != PT_STRING8 || !r.lpProp || PROP_TYPE(r.lpProp->ulPropTag) != PT_STRING8
-            || !ArgOf(*r.lpProp, value))
+        if (!col || PROP_TYPE(col->tag) != PT_STRING8 || !r.lpProp
+            || PROP_TYPE(r.lpProp->ulPropTag) != PT_STRING8 || !ArgOf(*r.lpProp, value))
             return false;
         // ASCII letters fold, as the engine folds them; SQLite's lower() folds only those.
         const bool ignoreCase = (r.ulFuzzyLevel & (FL_IGNORECASE | FL_LOOSE)) != 0;

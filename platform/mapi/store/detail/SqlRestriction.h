@@ -23,7 +23,6 @@ const RowColumn* FindRowColumn(std::uint32_t tag);
 // out sql: a condition that is 1 or 0 (never NULL) for each message row, with its values as
 // arguments numbered from firstArg on (args). False when lpRes holds a kind or a column the
 // store cannot evaluate in SQL.
-bool CompileRestriction(
-    const SRestriction& res, int firstArg, std::string& sql, std::vector<DbValue>& args);
+bool CompileRestriction(const SRestriction& res, int firstArg, std::string& sql, std::vector<DbValue>& args);
 
 } // namespace tlv::mapi::store
