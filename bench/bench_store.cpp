@@ -223,6 +223,14 @@ int Run(const std::filesystem::path& dir, long count)
     FreeProws(rows);
     long rssTable = RssKb();
 
+    // The table reads its position index on a thread of its own once the first page is shown;
+    // the pages below are sought through it.
+    auto x0 = Clock::now();
+    bool indexed = false;
+    tlv::mapi::HrWaitForPositionIndex(table, &indexed);
+    std::printf("position index: %s after %.1f ms more (read off the window's thread)\n",
+        indexed ? "ready" : "none", Ms(x0, Clock::now()));
+
     // Pages at random positions, sought as a dragged scroll thumb seeks them, each followed by the
     // QueryPosition the thumb update makes.
     std::mt19937 rng(7);

@@ -7,6 +7,7 @@
 #include "mapi/MapiTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -26,6 +27,13 @@ struct RowMark {
 };
 
 enum class Direction { Forward, Backward };
+
+// Every stride-th row of an order (positions 0, stride, 2 stride, ...), as of one version of the
+// source's data.
+struct PositionSamples {
+    std::vector<RowMark> marks;
+    std::int64_t version = 0;
+};
 
 // An order a source answers from an index (SQL): rows matching one restriction in one sort order,
 // read a few at a time, so a table over it never holds all keys. Every call reads only the rows it
@@ -54,6 +62,16 @@ public:
     // Whether the order is the source's whole set of rows (no restriction): then a row the source
     // reports deleted was a row of the order.
     virtual bool Unrestricted() const = 0;
+    // A job that reads every stride-th row of the order once, on a connection of its own, so that
+    // it can run on a thread other than the window's; empty when the source cannot. The job keeps
+    // nothing of this object.
+    virtual std::function<HRESULT(PositionSamples&)> SampleJob(size_t stride) const
+    {
+        (void)stride;
+        return {};
+    }
+    // The version of the source's data whose changes the tables over it have been told of.
+    virtual std::int64_t SeenVersion() const { return 0; }
 };
 
 // What a source tells the tables over it; the table engine implements it.

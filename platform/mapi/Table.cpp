@@ -46,6 +46,7 @@ public:
     }
 
     HRESULT Init() { return Reorder(nullptr, nullptr, Keep::None); }
+    bool WaitForPositionIndex() { return m_paged && m_paged->WaitForPositionIndex(); }
 
     // IMAPITable
     STDMETHODIMP GetLastError(HRESULT, ULONG, LPMAPIERROR* lppMAPIError) override
@@ -1031,6 +1032,15 @@ void InstanceKeyBytes(RowKey key, BYTE (&ab)[8])
 {
     for (int i = 0; i < 8; ++i)
         ab[i] = static_cast<BYTE>(key >> (8 * i));
+}
+
+HRESULT HrWaitForPositionIndex(LPMAPITABLE lpTable, bool* pfReady)
+{
+    if (!pfReady)
+        return MAPI_E_INVALID_PARAMETER;
+    auto* table = dynamic_cast<Table*>(lpTable);
+    *pfReady = table && table->WaitForPositionIndex();
+    return table ? S_OK : MAPI_E_INVALID_PARAMETER;
 }
 
 HRESULT HrCreateTable(std::shared_ptr<RowSource> source, LPMAPITABLE* lppTable)

@@ -14,6 +14,11 @@ namespace tlv::mapi {
 // Several tables may share one source.
 HRESULT HrCreateTable(std::shared_ptr<RowSource> source, LPMAPITABLE* lppTable);
 
+// For tests and benchmarks: blocks until a table over an indexed order has read its position index
+// (which it otherwise reads on a thread of its own while it serves calls). out *pfReady: whether the
+// table now uses one (false for small tables and tables that hold their keys).
+HRESULT HrWaitForPositionIndex(LPMAPITABLE lpTable, bool* pfReady);
+
 // The PR_INSTANCE_KEY value a table gives the row with key: 8 bytes, least significant first.
 void InstanceKeyBytes(RowKey key, BYTE (&ab)[8]);
 

@@ -23,6 +23,100 @@ PagedOrder::PagedOrder(std::unique_ptr<RowOrder> order)
 {
 }
 
+PagedOrder::~PagedOrder()
+{
+    StopSampling();
+}
+
+void PagedOrder::StopSampling()
+{
+    if (m_sampler.joinable())
+        m_sampler.join();
+    m_slot.reset();
+}
+
+void PagedOrder::StartSampling()
+{
+    if (m_slot || !m_sampleAgain || !m_samples.empty())
+        return;
+    size_t count = 0;
+    if (!m_count || (count = *m_count) < kSampleFrom)
+        return;
+    auto job = m_order->SampleJob(kSampleStride);
+    m_sampleAgain = false;
+    if (!job)
+        return;
+    auto slot = std::make_shared<SampleSlot>();
+    m_slot = slot;
+    m_sampler = std::thread([slot, job = std::move(job)] {
+        PositionSamples result;
+        HRESULT hr = job(result);
+        std::lock_guard<std::mutex> hold(slot->lock);
+        slot->hr = hr;
+        slot->result = std::move(result);
+        slot->done = true;
+    });
+}
+
+void PagedOrder::AdoptSamples()
+{
+    if (!m_slot)
+        return;
+    {
+        std::lock_guard<std::mutex> hold(m_slot->lock);
+        if (!m_slot->done)
+            return;
+    }
+    const std::int64_t seen = m_order->SeenVersion();
+    if (SUCCEEDED(m_slot->hr) && m_slot->result.version > seen)
+        return; // the table has not been told of changes the index holds yet
+    if (SUCCEEDED(m_slot->hr) && m_slot->result.version == seen) {
+        m_samples.clear();
+        size_t pos = 0;
+        for (RowMark& m : m_slot->result.marks) {
+            m_samples.push_back({ pos, std::move(m), true });
+            pos += kSampleStride;
+        }
+    } else if (SUCCEEDED(m_slot->hr)) {
+        m_sampleAgain = true; // read before changes the table has seen since: read again
+    }
+    StopSampling();
+}
+
+bool PagedOrder::WaitForPositionIndex()
+{
+    size_t count = 0;
+    if (FAILED(Count(&count)))
+        return false;
+    StartSampling();
+    while (m_slot) {
+        if (m_sampler.joinable())
+            m_sampler.join();
+        AdoptSamples();
+        if (m_slot)
+            return false; // of a newer version than the table has seen
+        StartSampling();
+    }
+    return !m_samples.empty();
+}
+
+const PagedOrder::Sample* PagedOrder::SampleBefore(size_t pos) const
+{
+    auto it = std::upper_bound(
+        m_samples.begin(), m_samples.end(), pos, [](size_t p, const Sample& s) { return p < s.pos; });
+    return it == m_samples.begin() ? nullptr : &*(it - 1);
+}
+
+void PagedOrder::ShiftSamples(const RowMark& mark, int delta)
+{
+    auto it = std::upper_bound(m_samples.begin(), m_samples.end(), mark,
+        [&](const RowMark& m, const Sample& s) { return m_order->Compare(m, s.mark) < 0; });
+    if (delta < 0 && it != m_samples.begin() && (it - 1)->mark.key == mark.key)
+        (it - 1)->live = false;
+    for (; it != m_samples.end(); ++it)
+        it->pos = static_cast<size_t>(static_cast<long long>(it->pos) + delta);
+}
+
 void PagedOrder::CheckInvariants() const
 {
 #ifndef NDEBUG
@@ -45,6 +139,7 @@ HRESULT PagedOrder::Count(size_t* pcRows)
         m_count = c;
     }
     *pcRows = *m_count;
+    StartSampling();
     return S_OK;
 }
 
@@ -63,6 +158,37 @@ HRESULT PagedOrder::PositionOf(const RowMark& mark, size_t* ppos)
             return S_OK;
         }
     }
+    AdoptSamples();
+    if (!m_samples.empty()) {
+        // From the last entry of the index before the mark, read on until the mark's place; those
+        // rows become the window.
+        auto it = std::upper_bound(m_samples.begin(), m_samples.end(), mark,
+            [&](const RowMark& m, const Sample& s) { return m_order->Compare(m, s.mark) < 0; });
+        if (it != m_samples.begin()) {
+            const Sample& s = *(it - 1);
+            const size_t ask = 2 * kSampleStride;
+            std::vector<RowMark> rows;
+            if (HRESULT hr = m_order->Next(&s.mark, Direction::Forward, ask, rows); FAILED(hr))
+                return hr;
+            auto at = std::lower_bound(rows.begin(), rows.end(), mark,
+                [&](const RowMark& a, const RowMark& b) { return m_order->Compare(a, b) < 0; });
+            const size_t start = s.live ? s.pos + 1 : s.pos;
+            if (at != rows.end() || rows.size() < ask) {
+                *ppos = start + static_cast<size_t>(at - rows.begin());
+                if (!rows.empty()) {
+                    m_win = std::move(rows);
+                    m_first = start;
+                    m_valid = true;
+                    m_atEnd = m_win.size() < ask;
+                    if (m_atEnd)
+                        m_count = m_first + m_win.size();
+                    CheckInvariants();
+                }
+                return S_OK;
+            }
+        }
+    }
+    StartSampling();
     return m_order->CountBefore(mark, ppos);
 }
 
@@ -114,8 +240,30 @@ HRESULT PagedOrder::Load(size_t pos, size_t cRows)
         more.clear();
     }
     size_t ask = cRows + kSlack;
-    if (HRESULT hr = m_order->AtPosition(pos, ask, more); FAILED(hr))
-        return hr;
+    bool ended = false;
+    AdoptSamples();
+    if (const Sample* sample = SampleBefore(pos)) {
+        // A keyset seek from the index entry at or before pos instead of a walk from the first
+        // row: the rows from the entry's position on are its own row (while it exists), then the
+        // rows after its mark.
+        const size_t from = sample->pos, skip = pos - from;
+        if (sample->live)
+            more.push_back(sample->mark);
+        std::vector<RowMark> rows;
+        if (HRESULT hr = m_order->Next(&sample->mark, Direction::Forward, skip + ask - more.size(), rows);
+            FAILED(hr))
+            return hr;
+        more.insert(more.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        ended = more.size() < skip + ask;
+        if (ended)
+            m_count = from + more.size();
+        more.erase(more.begin(), more.begin() + static_cast<std::ptrdiff_t>(std::min(skip, more.size())));
+    } else {
+        StartSampling();
+        if (HRESULT hr = m_order->AtPosition(pos, ask, more); FAILED(hr))
+            return hr;
+        ended = more.size() < ask;
+    }
     if (more.empty()) {
         m_valid = false;
         return S_OK;
@@ -123,7 +271,7 @@ HRESULT PagedOrder::Load(size_t pos, size_t cRows)
     m_win = std::move(more);
     m_first = pos;
     m_valid = true;
-    m_atEnd = m_win.size() < ask;
+    m_atEnd = ended;
     if (m_atEnd)
         m_count = m_first + m_win.size();
     else if (m_count && *m_count < m_first + m_win.size())
@@ -161,6 +309,7 @@ HRESULT PagedOrder::Inserted(const RowMark& mark, RowKey* pPrior)
     *pPrior = kNoRowKey;
     if (m_count)
         ++*m_count;
+    ShiftSamples(mark, +1);
     auto priorByQuery = [&]() -> HRESULT {
         std::vector<RowMark> before;
         HRESULT hr = m_order->Next(&mark, Direction::Backward, 1, before);
@@ -194,6 +343,7 @@ void PagedOrder::Erased(const RowMark& mark)
 {
     if (m_count && *m_count > 0)
         --*m_count;
+    ShiftSamples(mark, -1);
     if (!m_valid)
         return;
     auto same = std::find_if(m_win.begin(), m_win.end(), [&](const RowMark& m) { return m.key == mark.key; });
@@ -216,6 +366,10 @@ void PagedOrder::Forget(bool fCount)
     m_win.clear();
     if (fCount)
         m_count.reset();
+    // Where the unseen change fell is unknown: the index is read again.
+    m_samples.clear();
+    StopSampling();
+    m_sampleAgain = true;
 }
 
 const RowMark* PagedOrder::FindInWindow(RowKey key) const

@@ -50,7 +50,8 @@ std::string EncodeValue(Statement& st, int col)
         break;
     }
     case SQLITE_TEXT:
-        out = "T" + st.Text(col);
+        out = "T";
+        out += st.Text(col);
         break;
     default:
         out = "N";
@@ -75,6 +76,14 @@ void BindValue(Statement& st, int index, const std::string& v)
         st.BindText(index, std::string_view(v).substr(1));
     else
         st.BindNull(index);
+}
+
+// The text of statement parameter n.
+std::string Param(int n)
+{
+    std::string p = "?";
+    p += std::to_string(n);
+    return p;
 }
 
 int Rank(const std::string& v)
@@ -118,7 +127,7 @@ std::string SqlOrder::Sql(const std::string& select, Value value, Key key, bool 
     bool idAscending, bool limit, bool offset) const
 {
     const int base = 2 + static_cast<int>(m_args.size());
-    const std::string v = "?" + std::to_string(base), k = "?" + std::to_string(base + 1);
+    const std::string v = Param(base), k = Param(base + 1);
     const std::string& e = m_expr;
     const std::string ec = e + " COLLATE NOCASE";
     std::string sql = "SELECT " + select + " FROM messages WHERE folder_id = ?1";
@@ -151,9 +160,9 @@ std::string SqlOrder::Sql(const std::string& select, Value value, Key key, bool 
         sql += " ORDER BY ";
         if (!m_byId)
             sql += m_text ? ec + vd + ", " + e + vd + ", " : e + vd + ", ";
-        sql += std::string("id") + kd + " LIMIT ?" + std::to_string(base + 2);
+        sql += std::string("id") + kd + " LIMIT " + Param(base + 2);
         if (offset)
-            sql += " OFFSET ?" + std::to_string(base + 3);
+            sql += " OFFSET " + Param(base + 3);
     }
     return sql;
 }
@@ -161,10 +170,16 @@ std::string SqlOrder::Sql(const std::string& select, Value value, Key key, bool 
 void SqlOrder::BindCommon(
     Statement& st, const mapi::RowMark* lpAt, std::int64_t limit, std::int64_t offset) const
 {
-    const int base = 2 + static_cast<int>(m_args.size());
-    st.Bind(1, m_folder);
-    for (size_t i = 0; i < m_args.size(); ++i)
-        BindArg(st, 2 + static_cast<int>(i), m_args[i]);
+    BindCommon(st, m_folder, m_args, lpAt, limit, offset);
+}
+
+void SqlOrder::BindCommon(Statement& st, ObjectId folder, const std::vector<DbValue>& args,
+    const mapi::RowMark* lpAt, std::int64_t limit, std::int64_t offset)
+{
+    const int base = 2 + static_cast<int>(args.size());
+    st.Bind(1, folder);
+    for (size_t i = 0; i < args.size(); ++i)
+        BindArg(st, 2 + static_cast<int>(i), args[i]);
     if (lpAt) {
         BindValue(st, base, lpAt->values);
         st.Bind(base + 1, static_cast<std::int64_t>(lpAt->key));
@@ -344,7 +359,7 @@ HRESULT SqlOrder::MarkOf(mapi::RowKey key, mapi::RowMark* pmark, bool* pfMember)
     *pmark = { key, {} };
     const int base = 2 + static_cast<int>(m_args.size());
     std::string sql = "SELECT " + m_expr + ", " + (m_where.empty() ? std::string("1") : m_where)
-        + " FROM messages WHERE folder_id = ?1 AND id = ?" + std::to_string(base + 1);
+        + " FROM messages WHERE folder_id = ?1 AND id = " + Param(base + 1);
     auto st = m_ctx->db().db().Prepare(sql);
     if (!st.valid())
         return ResultFor(st.Status());
@@ -382,6 +397,46 @@ int SqlOrder::Compare(const mapi::RowMark& a, const mapi::RowMark& b) const
     if (c != 0)
         return c;
     return a.key < b.key ? -1 : (b.key < a.key ? 1 : 0);
+}
+
+std::function<HRESULT(mapi::PositionSamples&)> SqlOrder::SampleJob(size_t stride) const
+{
+    // Everything the job needs is copied: it runs on its own connection while this order goes on.
+    std::string sql = Sql("id, " + m_expr, Value::Any, Key::Any, m_ascending, true, true, false);
+    std::string path = m_ctx->db().path();
+    ObjectId folder = m_folder;
+    std::vector<DbValue> args = m_args;
+    return [sql = std::move(sql), path = std::move(path), folder, args = std::move(args), stride](
+               mapi::PositionSamples& out) -> HRESULT {
+        out = {};
+        Database db;
+        if (DbStatus s = db.Open(path, OpenMode::Existing); !s)
+            return ResultFor(s);
+        // One read transaction: the rows and the log's last change are of the same moment.
+        if (DbStatus s = db.Exec("BEGIN"); !s)
+            return ResultFor(s);
+        HRESULT hr = S_OK;
+        {
+            auto last = db.Query("SELECT coalesce(max(seq), 0) FROM changes");
+            if (last.Step())
+                out.version = last->Int(0);
+            else
+                hr = ResultFor(last.Status());
+        }
+        if (SUCCEEDED(hr)) {
+            auto st = db.Prepare(sql);
+            if (!st.valid())
+                return ResultFor(st.Status());
+            BindCommon(*st, folder, args, nullptr, -1, -1);
+            st->Bind(2 + static_cast<int>(args.size()) + 2, std::int64_t(-1));
+            for (size_t i = 0; st->Step(); ++i)
+                if (i % stride == 0)
+                    out.marks.push_back({ static_cast<mapi::RowKey>(st->Int(0)), EncodeValue(*st, 1) });
+            hr = ResultFor(st->Status());
+        }
+        db.Exec("COMMIT");
+        return hr;
+    };
 }
 
 DbStatus CreateSortIndexes(Database& db)

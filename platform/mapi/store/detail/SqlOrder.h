@@ -6,6 +6,7 @@
 #include "mapi/RowSource.h"
 #include "mapi/store/detail/StoreContext.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ public:
     HRESULT MarkOf(mapi::RowKey key, mapi::RowMark* pmark, bool* pfMember) override;
     int Compare(const mapi::RowMark& a, const mapi::RowMark& b) const override;
     bool Unrestricted() const override { return m_where.empty(); }
+    std::function<HRESULT(mapi::PositionSamples&)> SampleJob(size_t stride) const override;
+    std::int64_t SeenVersion() const override { return m_ctx->lastSeq(); }
 
 private:
     SqlOrder() = default;
@@ -43,6 +46,8 @@ private:
         std::vector<mapi::RowMark>& out);
     HRESULT CountOf(const std::string& sql, const mapi::RowMark* lpAt, size_t* pc);
     void BindCommon(Statement& st, const mapi::RowMark* lpAt, std::int64_t limit, std::int64_t offset) const;
+    static void BindCommon(Statement& st, ObjectId folder, const std::vector<DbValue>& args,
+        const mapi::RowMark* lpAt, std::int64_t limit, std::int64_t offset);
 
     std::shared_ptr<StoreContext> m_ctx;
     ObjectId m_folder = 0;

@@ -135,7 +135,9 @@ private:
     std::string Arg(DbValue v)
     {
         m_args.push_back(std::move(v));
-        return "?" + std::to_string(m_next++);
+        std::string p = "?";
+        p += std::to_string(m_next++);
+        return p;
     }
 
     bool Property(const SPropertyRestriction& r, std::string& out)

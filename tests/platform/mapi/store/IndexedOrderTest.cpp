@@ -1,7 +1,8 @@
-// The indexed path of a contents table (SQL keyset seeks and restrictions) against the row-by-row
-// path on the same store file: for each sort and restriction, every way of reaching rows (paging
-// both ways, seeks from each origin, approximate seeks, bookmarks across deletes, FindRow, changes
-// while open) gives the same rows.
+// The indexed path of a contents table (SQL keyset seeks and restrictions, with and without its
+// position index) against the row-by-row path on the same store file: for each sort and
+// restriction, every way of reaching rows (paging both ways, seeks from each origin and far from the
+// window, approximate seeks, bookmarks across deletes, FindRow, changes while open) gives the same
+// rows.
 #include "mapi/store/detail/StoreContext.h"
 #include "mapi/store/detail/StoreTables.h"
 
@@ -15,7 +16,7 @@ using namespace tlv::mapi::store::testing;
 
 namespace {
 
-constexpr int kMessages = 300;
+constexpr int kMessages = 3000;
 
 class IndexedOrderTest : public ::testing::Test {
 protected:
@@ -131,15 +132,24 @@ struct Script {
         Seek(BOOKMARK_CURRENT, 3);
         Seek(BOOKMARK_BEGINNING, 1000);
         Where();
-        for (ULONG num : { 0u, 1u, 2u, 3u }) {
-            t->SeekRowApprox(num, 3);
+        for (ULONG num : { 0u, 1u, 2u, 3u, 5u, 4u }) {
+            t->SeekRowApprox(num, 5);
             Where();
             Rows(2, TBL_NOADVANCE);
         }
-        // Bookmarks on rows 50 and 60, the cursor on row 55.
+        // Far from the window both ways, and back a little.
+        Seek(BOOKMARK_BEGINNING, 2900);
+        Rows(5, 0);
+        Seek(BOOKMARK_BEGINNING, 10);
+        Rows(-20, 0);
+        Seek(BOOKMARK_END, -2500);
+        Rows(3, 0);
+        Seek(BOOKMARK_CURRENT, -300);
+        Where();
+        // Bookmarks on rows 50 and 2960, the cursor on row 55.
         Seek(BOOKMARK_BEGINNING, 50);
         t->CreateBookmark(&bk50);
-        Seek(BOOKMARK_BEGINNING, 60);
+        Seek(BOOKMARK_BEGINNING, 2960);
         t->CreateBookmark(&bk60);
         Seek(BOOKMARK_BEGINNING, 55);
     }
@@ -225,17 +235,28 @@ TEST_F(IndexedOrderTest, IndexedAndRowByRowPathsGiveTheSameRows)
     size_t victim = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Ref<IMAPITable> a = Open(indexed), b = Open(byRow);
+        Ref<IMAPITable> a = Open(indexed), b = Open(byRow), w = Open(indexed);
         SizedSSortOrderSet(1, sort) = { 1, 0, 0, { { c.sortTag, c.order } } };
-        for (IMAPITable* t : { a.p, b.p }) {
-            if (c.sortTag)
+        for (IMAPITable* t : { a.p, b.p, w.p }) {
+            if (c.sortTag) {
                 ASSERT_EQ(t->SortTable(LPSSORTORDERSET_OF(sort), 0), S_OK);
-            if (c.res)
+            }
+            if (c.res) {
                 ASSERT_EQ(t->Restrict(const_cast<LPSRestriction>(c.res), 0), S_OK);
+            }
         }
-        Script ra { a.p }, rb { b.p };
+        bool ready = false;
+        ASSERT_EQ(tlv::mapi::HrWaitForPositionIndex(w.p, &ready), S_OK);
+        ULONG rowCount = 0;
+        ASSERT_EQ(b->GetRowCount(0, &rowCount), S_OK);
+        EXPECT_EQ(ready, rowCount >= 1024) << "an index for every order of 1,024 rows or more";
+        Script ra, rb, rw;
+        ra.t = a.p;
+        rb.t = b.p;
+        rw.t = w.p;
         ra.Before();
         rb.Before();
+        rw.Before();
         // Alternately a message near the bookmarks' rows and one far from them.
         ObjectId gone = ids[(victim * 97 + 40) % ids.size()];
         ids.erase(ids.begin() + static_cast<std::ptrdiff_t>((victim++ * 97 + 40) % ids.size()));
@@ -244,7 +265,9 @@ TEST_F(IndexedOrderTest, IndexedAndRowByRowPathsGiveTheSameRows)
         HrDispatchNotifications(0);
         ra.After();
         rb.After();
+        rw.After();
         EXPECT_EQ(ra.out, rb.out);
+        EXPECT_EQ(rw.out, rb.out);
         EXPECT_NE(ra.out.find("q0:"), std::string::npos);
     }
 }

@@ -288,8 +288,9 @@ TEST_F(LargeFolderTest, IndexedOrderTakesOnlyAPageOfRowsPerStep)
         LPSRowSet rows = nullptr;
         ASSERT_EQ(t->QueryRows(40, TBL_NOADVANCE, &rows), S_OK);
         ASSERT_EQ(rows->cRows, 40u);
-        if (step.firstTime >= 0)
+        if (step.firstTime >= 0) {
             EXPECT_EQ(CopyOut(rows->aRow[0].lpProps[1]).t, step.firstTime);
+        }
         FreeProws(rows);
         // Painting the same page again takes nothing more from the index.
         size_t afterFirst = counting->marks;
