@@ -146,14 +146,10 @@ HRESULT PropObject::GetPropListImpl(ULONG ulFlags, LPSPropTagArray* lppPropTagAr
     for (ULONG t : m_bag.Tags())
         if (std::none_of(tags.begin(), tags.end(), [&](ULONG c) { return PROP_ID(c) == PROP_ID(t); }))
             tags.push_back(t);
-    void* p = nullptr;
-    SCODE sc = MAPIAllocateBuffer(static_cast<ULONG>(CbNewSPropTagArray(tags.size())), &p);
-    if (sc != S_OK)
-        return sc;
-    auto* arr = static_cast<LPSPropTagArray>(p);
-    arr->cValues = static_cast<ULONG>(tags.size());
-    std::copy(tags.begin(), tags.end(), arr->aulPropTag);
-    *lppPropTagArray = arr;
+    TagArrayPtr arr = MakeTagArray(tags);
+    if (!arr)
+        return MAPI_E_NOT_ENOUGH_MEMORY;
+    *lppPropTagArray = arr.release();
     return S_OK;
 }
 
@@ -269,16 +265,10 @@ HRESULT PropObject::CopyToImpl(
     }
     if (tags.empty())
         return S_OK;
-    void* p = nullptr;
-    SCODE sc = MAPIAllocateBuffer(static_cast<ULONG>(CbNewSPropTagArray(tags.size())), &p);
-    if (sc != S_OK)
-        return sc;
-    auto* arr = static_cast<LPSPropTagArray>(p);
-    arr->cValues = static_cast<ULONG>(tags.size());
-    std::copy(tags.begin(), tags.end(), arr->aulPropTag);
-    HRESULT hr = CopyPropsImpl(arr, lpDestObj, ulFlags, lppProblems);
-    MAPIFreeBuffer(p);
-    return hr;
+    TagArrayPtr arr = MakeTagArray(tags);
+    if (!arr)
+        return MAPI_E_NOT_ENOUGH_MEMORY;
+    return CopyPropsImpl(arr.get(), lpDestObj, ulFlags, lppProblems);
 }
 
 HRESULT PropObject::GetComputedProp(ULONG, LPVOID, LPSPropValue)

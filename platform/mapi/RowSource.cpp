@@ -83,17 +83,6 @@ SPropValue CopyToArena(const SPropValue& v, Arena& arena)
     return out;
 }
 
-std::unique_ptr<SPropTagArray, BufferDeleter> MakeTagArray(const std::vector<ULONG>& tags)
-{
-    void* p = nullptr;
-    if (MAPIAllocateBuffer(static_cast<ULONG>(CbNewSPropTagArray(tags.size())), &p) != S_OK)
-        return nullptr;
-    auto* a = static_cast<LPSPropTagArray>(p);
-    a->cValues = static_cast<ULONG>(tags.size());
-    std::copy(tags.begin(), tags.end(), a->aulPropTag);
-    return std::unique_ptr<SPropTagArray, BufferDeleter>(a);
-}
-
 } // namespace
 
 HRESULT RowSource::MatchRow(RowKey key, const SRestriction* lpRes, bool* pfMatch)

@@ -142,6 +142,15 @@ public:
         return ResolveFlagged(Candidates(*m_state), lpAdrList, lpFlagList);
     }
 
+    // Refused as every write here is, with the reason in GetLastError (a rename shows it).
+    STDMETHODIMP SetProps(ULONG cValues, LPSPropValue lpPropArray, LPSPropProblemArray* lppProblems) override
+    {
+        HRESULT hr = SetPropsImpl(cValues, lpPropArray, lppProblems);
+        if (hr == MAPI_E_NO_ACCESS)
+            SetLastError(hr, "The directory lists the post office's mailboxes and cannot be changed here.");
+        return hr;
+    }
+
 private:
     std::shared_ptr<CDirectoryState> m_state;
 };

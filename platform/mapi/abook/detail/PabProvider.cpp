@@ -580,10 +580,33 @@ protected:
         return S_OK;
     }
     SCODE CheckDeleteProp(ULONG) override { return MAPI_E_COMPUTED; }
+    // A new name is written through at once, as the store's folders do, so that a rename with
+    // SetProps alone is kept. Without a problem array a refused name is the call's result.
+    STDMETHODIMP SetProps(ULONG cValues, LPSPropValue lpPropArray, LPSPropProblemArray* lppProblems) override
+    {
+        if (lppProblems)
+            *lppProblems = nullptr;
+        LPSPropProblemArray lpProblems = nullptr;
+        HRESULT hr = SetPropsImpl(cValues, lpPropArray, &lpProblems);
+        if (FAILED(hr))
+            return hr;
+        if (HRESULT hrSaved = OnSaveChanges(0); FAILED(hrSaved)) {
+            MAPIFreeBuffer(lpProblems);
+            return hrSaved;
+        }
+        if (lppProblems) {
+            *lppProblems = lpProblems;
+            return hr;
+        }
+        if (lpProblems && lpProblems->cProblem)
+            hr = cValues == 1 ? lpProblems->aProblem[0].scode : MAPI_W_ERRORS_RETURNED;
+        MAPIFreeBuffer(lpProblems);
+        return hr;
+    }
     HRESULT OnSaveChanges(ULONG) override
     {
         const SPropValue* v = Bag().Find(PR_DISPLAY_NAME);
-        if (!v || !v->Value.lpszA)
+        if (!v || !v->Value.lpszA || m_container.strDisplayName == v->Value.lpszA)
             return S_OK;
         if (PabStatus st = m_state->db().renameContainer(m_container.id, v->Value.lpszA); st != PabStatus::Ok)
             return HrFromPab(st);

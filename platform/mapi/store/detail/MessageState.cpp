@@ -8,19 +8,6 @@
 
 namespace tlv::mapi::store {
 
-void FillFromStored(const DbPropList& props, ULONG tag, void* parent, SPropValue& out)
-{
-    const DbProp* p = FindProp(props, tag);
-    ULONG resultTag = 0;
-    if (!p || !StoredMatches(*p, tag, resultTag)) {
-        out = {};
-        out.ulPropTag = CHANGE_PROP_TYPE(tag, PT_ERROR);
-        out.Value.err = MAPI_E_NOT_FOUND;
-        return;
-    }
-    FromStored({ resultTag, p->value }, out, parent);
-}
-
 std::int64_t AttachmentSize(const AttachState& att)
 {
     return static_cast<std::int64_t>(EncodePropList(att.props).size()) + (att.data ? att.data->size() : 0);

@@ -107,10 +107,6 @@ private:
     std::shared_ptr<MessageState> m_state;
 };
 
-// Fills out from a stored property list: the value with tag's identifier and a matching type, or
-// PT_ERROR with MAPI_E_NOT_FOUND.
-void FillFromStored(const DbPropList& props, ULONG tag, void* parent, SPropValue& out);
-
 // An attachment's size: its data and its properties.
 std::int64_t AttachmentSize(const AttachState& att);
 

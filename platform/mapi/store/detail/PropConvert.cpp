@@ -358,4 +358,17 @@ SCODE FromStored(const DbProp& prop, SPropValue& out, void* parent)
     }
 }
 
+void FillFromStored(const DbPropList& props, ULONG tag, void* parent, SPropValue& out)
+{
+    const DbProp* p = FindProp(props, tag);
+    ULONG resultTag = 0;
+    if (!p || !StoredMatches(*p, tag, resultTag)) {
+        out = {};
+        out.ulPropTag = CHANGE_PROP_TYPE(tag, PT_ERROR);
+        out.Value.err = MAPI_E_NOT_FOUND;
+        return;
+    }
+    FromStored({ resultTag, p->value }, out, parent);
+}
+
 } // namespace tlv::mapi::store

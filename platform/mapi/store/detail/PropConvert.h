@@ -21,6 +21,10 @@ SCODE FromStored(const DbProp& prop, SPropValue& out, void* parent);
 // or the stored type for PT_UNSPECIFIED. False when the types do not match.
 bool StoredMatches(const DbProp& prop, ULONG tag, ULONG& resultTag);
 
+// Fills out from a stored property list: the value with tag's identifier and a matching type, or
+// PT_ERROR with MAPI_E_NOT_FOUND.
+void FillFromStored(const DbPropList& props, ULONG tag, void* parent, SPropValue& out);
+
 std::string Utf16ToUtf8(const WCHAR* s);
 std::u16string Utf8ToUtf16(std::string_view s);
 

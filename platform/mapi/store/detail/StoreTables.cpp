@@ -7,24 +7,6 @@
 
 namespace tlv::mapi::store {
 
-namespace {
-
-void FillStored(const DbPropList& row, ULONG tag, void* parent, SPropValue& out)
-{
-    const DbProp* p = FindProp(row, tag);
-    ULONG resultTag = 0;
-    if (!p || !StoredMatches(*p, tag, resultTag)) {
-        out = {};
-        out.ulPropTag = CHANGE_PROP_TYPE(tag, PT_ERROR);
-        out.Value.err = MAPI_E_NOT_FOUND;
-        return;
-    }
-    DbProp asked { resultTag, p->value };
-    FromStored(asked, out, parent);
-}
-
-} // namespace
-
 // Contents ----------------------------------------------------------------------------------------
 
 ContentsSource::ContentsSource(std::shared_ptr<StoreContext> ctx, ObjectId folder)
@@ -65,7 +47,7 @@ HRESULT ContentsSource::GetRowProps(
         ULONG tag = cols.aulPropTag[i];
         HRESULT hr = MessageComputedProp(*m_ctx, id, m_folder, row, tag, lpParent, lpProps[i]);
         if (hr == MAPI_E_NOT_FOUND)
-            FillStored(row, tag, lpParent, lpProps[i]);
+            FillFromStored(row, tag, lpParent, lpProps[i]);
         else if (FAILED(hr))
             return hr;
     }
@@ -237,7 +219,7 @@ HRESULT HierarchySource::GetRowProps(
             m_ctx->db().LoadFolderProps(id, stored);
             loaded = true;
         }
-        FillStored(stored, tag, lpParent, lpProps[i]);
+        FillFromStored(stored, tag, lpParent, lpProps[i]);
     }
     return S_OK;
 }
