@@ -10,6 +10,7 @@
 #include "mapi/Notify.h"
 #include "mapi/PropBag.h"
 #include "mapi/Restriction.h"
+#include "mapi/detail/KeyIndex.h"
 #include "mapi/detail/PagedOrder.h"
 
 #include <algorithm>
@@ -183,7 +184,7 @@ public:
         for (size_t i = start; backward ? i > 0 : i < m_index.size(); backward ? --i : ++i) {
             size_t pos = backward ? i - 1 : i;
             bool match = false;
-            HRESULT hr = m_source->MatchRow(m_index[pos], lpRestriction, &match);
+            HRESULT hr = m_source->MatchRow(m_index.At(pos), lpRestriction, &match);
             if (hr == MAPI_E_NOT_FOUND)
                 continue;
             if (FAILED(hr))
@@ -288,7 +289,9 @@ public:
             first = m_cursor - count;
         }
         LPSRowSet rows = nullptr;
-        if (HRESULT hr = ReadRows(m_index.data() + first, count, &rows); FAILED(hr))
+        std::vector<RowKey> keys;
+        m_index.Range(first, count, keys);
+        if (HRESULT hr = ReadRows(keys.data(), keys.size(), &rows); FAILED(hr))
             return hr;
         if (!(ulFlags & TBL_NOADVANCE))
             m_cursor = lRowCount >= 0 ? first + count : first;
@@ -389,11 +392,11 @@ public:
             if (pos == old)
                 onRow.push_back(bk);
         bool cursorOnRow = m_cursor == old;
-        m_index.erase(m_index.begin() + static_cast<std::ptrdiff_t>(old));
+        m_index.Erase(old);
         size_t pos = old;
         if (!m_sort.empty() && FAILED(PlaceOf(key, &pos)))
             pos = old;
-        m_index.insert(m_index.begin() + static_cast<std::ptrdiff_t>(pos), key);
+        m_index.Insert(pos, key);
         auto shift = [&](size_t& p) {
             if (p > old && p <= pos)
                 --p;
@@ -435,7 +438,7 @@ protected:
     }
 
 private:
-    static constexpr size_t npos = static_cast<size_t>(-1);
+    static constexpr size_t npos = detail::KeyIndex::npos;
 
     const SSortOrderSet* SortOrder() const
     {
@@ -464,11 +467,7 @@ private:
         }
     }
 
-    size_t Find(RowKey key) const
-    {
-        auto it = std::find(m_index.begin(), m_index.end(), key);
-        return it == m_index.end() ? npos : static_cast<size_t>(it - m_index.begin());
-    }
+    size_t Find(RowKey key) const { return m_index.Find(key); }
 
     bool Matches(RowKey key)
     {
@@ -545,7 +544,8 @@ private:
         while (lo < hi) {
             size_t mid = lo + (hi - lo) / 2;
             LPSPropValue theirs = nullptr;
-            hr = ReadRow(m_index[mid], *cols, &theirs);
+            const RowKey theirKey = m_index.At(mid);
+            hr = ReadRow(theirKey, *cols, &theirs);
             if (FAILED(hr))
                 break;
             int c = 0;
@@ -555,7 +555,7 @@ private:
                     c = -c;
             }
             if (c == 0)
-                c = m_index[mid] < key ? -1 : 1;
+                c = theirKey < key ? -1 : 1;
             MAPIFreeBuffer(theirs);
             if (c < 0)
                 lo = mid + 1;
@@ -570,7 +570,7 @@ private:
     // A bookmark or the cursor at or after an inserted row moves with its row.
     void Insert(size_t pos, RowKey key)
     {
-        m_index.insert(m_index.begin() + static_cast<std::ptrdiff_t>(pos), key);
+        m_index.Insert(pos, key);
         for (auto& [bk, p] : m_bookmarks)
             if (p >= pos)
                 ++p;
@@ -581,7 +581,7 @@ private:
     // The bookmark stays on its row; deleting that row moves it to the next one, as callers re-seek from it.
     void Erase(size_t pos)
     {
-        m_index.erase(m_index.begin() + static_cast<std::ptrdiff_t>(pos));
+        m_index.Erase(pos);
         for (auto& [bk, p] : m_bookmarks)
             if (p > pos)
                 --p;
@@ -603,7 +603,7 @@ private:
                 marked[bk] = place.mark.key;
             cursorKey = m_place.mark.key;
         } else {
-            auto keyAt = [&](size_t p) { return p < m_index.size() ? m_index[p] : kNoKey; };
+            auto keyAt = [&](size_t p) { return p < m_index.size() ? m_index.At(p) : kNoKey; };
             for (auto& [bk, p] : m_bookmarks)
                 marked[bk] = keyAt(p);
             cursorKey = keyAt(m_cursor);
@@ -640,8 +640,7 @@ private:
             m_paged = std::move(paged);
             m_places = std::move(places);
             m_place = std::move(cursor);
-            m_index.clear();
-            m_index.shrink_to_fit();
+            m_index.Clear();
             m_bookmarks.clear();
             m_cursor = 0;
             return S_OK;
@@ -658,23 +657,13 @@ private:
         m_bookmarks.clear();
         for (auto& [bk, k] : marked)
             m_bookmarks[bk] = 0;
-        m_index = std::move(keys);
-        std::unordered_map<RowKey, size_t> where;
-        if (!marked.empty() || keepCursor) {
-            where.reserve(marked.size() * 2 + 1);
-            std::unordered_map<RowKey, bool> wanted;
-            for (auto& [bk, k] : marked)
-                wanted[k] = true;
-            wanted[cursorKey] = true;
-            for (size_t i = 0; i < m_index.size(); ++i)
-                if (wanted.count(m_index[i]))
-                    where[m_index[i]] = i;
-        }
+        m_index.Assign(keys);
+        keys = {};
         auto relocate = [&](RowKey k) {
             if (k == kNoKey)
                 return m_index.size();
-            auto it = where.find(k);
-            return it == where.end() ? size_t(0) : it->second;
+            size_t pos = m_index.Find(k);
+            return pos == npos ? size_t(0) : pos;
         };
         for (auto& [bk, k] : marked)
             m_bookmarks[bk] = relocate(k);
@@ -962,7 +951,7 @@ private:
         m_advise.Notify(n);
     }
 
-    RowKey PriorKey(size_t pos) const { return pos > 0 ? m_index[pos - 1] : kNoKey; }
+    RowKey PriorKey(size_t pos) const { return pos > 0 ? m_index.At(pos - 1) : kNoKey; }
 
     // A row added or modified: its instance key, the one of the row before it (prior, kNoKey for
     // none), and its values.
@@ -998,7 +987,7 @@ private:
 
     std::shared_ptr<RowSource> m_source;
     std::vector<ULONG> m_columns;
-    std::vector<RowKey> m_index;
+    detail::KeyIndex m_index;
     size_t m_cursor = 0;
     std::vector<BYTE> m_sort; // an SSortOrderSet, empty for the natural order
     LPSRestriction m_restriction = nullptr;
