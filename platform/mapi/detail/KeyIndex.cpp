@@ -39,15 +39,16 @@ std::uint32_t KeyIndex::NewNode(RowKey key, std::uint32_t prio)
     return n;
 }
 
-// A balanced tree whose priorities fall level by level, so that it is a treap from the start.
+// A balanced tree whose priorities fall level by level, so that it is a treap from the start. Nodes
+// are made in key order, so that neighbouring rows sit side by side in memory for paging.
 std::uint32_t KeyIndex::Build(const std::vector<RowKey>& keys, size_t lo, size_t hi, int depth, int height)
 {
     if (lo >= hi)
         return 0;
     size_t mid = lo + (hi - lo) / 2;
     const std::uint32_t band = 0xFFFFFFFFu / static_cast<std::uint32_t>(height + 1);
-    std::uint32_t n = NewNode(keys[mid], static_cast<std::uint32_t>(height - depth) * band + Random() % band);
     std::uint32_t left = Build(keys, lo, mid, depth + 1, height);
+    std::uint32_t n = NewNode(keys[mid], static_cast<std::uint32_t>(height - depth) * band + Random() % band);
     std::uint32_t right = Build(keys, mid + 1, hi, depth + 1, height);
     m_nodes[n].left = left;
     m_nodes[n].right = right;
