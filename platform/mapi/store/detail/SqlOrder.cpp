@@ -15,8 +15,8 @@ namespace tlv::mapi::store {
 namespace {
 
 // The columns a contents table sorts by through an index. Each expression gives the value the
-// table row shows, with absent values replaced so that they sort first, where the store's ordered
-// key lists (ListMessages) have always put them: before every number, time and text.
+// table row shows, with absent values replaced so that they sort where CompareProps puts them
+// (by the type PT_ERROR: after every PT_LONG, before times and text).
 struct SortColumn {
     std::uint32_t tag;
     const char* name; // of the index
@@ -30,9 +30,9 @@ constexpr SortColumn kSortColumns[] = {
     { PR_SENDER_NAME, "sender", "ifnull(sender_name, 0)", true },
     { PR_MESSAGE_SIZE, "size", "size", false },
     { PR_MESSAGE_FLAGS, "flags", "(flags | (has_attach * 16))", false },
-    { PR_IMPORTANCE, "importance", "ifnull(importance, -4294967296)", false },
-    { PR_PRIORITY, "priority", "ifnull(priority, -4294967296)", false },
-    { PR_SENSITIVITY, "sensitivity", "ifnull(sensitivity, -4294967296)", false },
+    { PR_IMPORTANCE, "importance", "ifnull(importance, 4294967296)", false },
+    { PR_PRIORITY, "priority", "ifnull(priority, 4294967296)", false },
+    { PR_SENSITIVITY, "sensitivity", "ifnull(sensitivity, 4294967296)", false },
     { PR_HASATTACH, "hasattach", "has_attach", false },
     { PR_MESSAGE_CLASS, "class", "ifnull(message_class, 'IPM.Note')", true },
 };

@@ -2,7 +2,7 @@
 // position index) against the row-by-row path on the same store file: for each sort and
 // restriction, every way of reaching rows (paging both ways, seeks from each origin and far from the
 // window, approximate seeks, bookmarks across deletes, FindRow, changes while open) gives the same
-// rows.
+// rows, also while another connection writes to the file.
 #include "mapi/store/detail/StoreContext.h"
 #include "mapi/store/detail/StoreTables.h"
 
@@ -261,6 +261,25 @@ TEST_F(IndexedOrderTest, IndexedAndRowByRowPathsGiveTheSameRows)
         ObjectId gone = ids[(victim * 97 + 40) % ids.size()];
         ids.erase(ids.begin() + static_cast<std::ptrdiff_t>((victim++ * 97 + 40) % ids.size()));
         ASSERT_TRUE(ctx->db().DeleteMessage(gone).ok());
+        {
+            // Another process, on a connection of its own, adds a message and marks one read; the
+            // tables learn of it from the change log.
+            StoreDb other;
+            ASSERT_TRUE(other.Open((dir / "s.tlvstore").string()).ok());
+            Transaction tx(other.db());
+            ObjectId added = 0;
+            ASSERT_TRUE(other.InsertMessage(folder, 0, added).ok());
+            ASSERT_TRUE(other
+                            .SaveMessage(added,
+                                { { PR_SUBJECT, DbValue::String("banana") },
+                                    { PR_MESSAGE_DELIVERY_TIME, DbValue::Integer(25) },
+                                    { PR_MESSAGE_FLAGS, DbValue::Integer(0) } },
+                                ChangeKind::Created)
+                            .ok());
+            ASSERT_TRUE(other.SetMessageFlags(ids[(victim * 31) % ids.size()], 0).ok());
+            ASSERT_TRUE(tx.Commit().ok());
+            ids.push_back(added);
+        }
         ctx->Poll();
         HrDispatchNotifications(0);
         ra.After();
