@@ -6,6 +6,7 @@
 #include "mapi/MapiCodes.h"
 #include "mapi/MapiTypes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -34,6 +35,8 @@ struct PositionSamples {
     std::vector<RowMark> marks;
     std::int64_t version = 0;
 };
+// A job that reads PositionSamples; it gives up with MAPI_E_USER_CANCEL soon after *cancel is set.
+using SampleJobFn = std::function<HRESULT(PositionSamples& out, const std::atomic<bool>& cancel)>;
 
 // An order a source answers from an index (SQL): rows matching one restriction in one sort order,
 // read a few at a time, so a table over it never holds all keys. Every call reads only the rows it
@@ -65,7 +68,7 @@ public:
     // A job that reads every stride-th row of the order once, on a connection of its own, so that
     // it can run on a thread other than the window's; empty when the source cannot. The job keeps
     // nothing of this object.
-    virtual std::function<HRESULT(PositionSamples&)> SampleJob(size_t stride) const
+    virtual SampleJobFn SampleJob(size_t stride) const
     {
         (void)stride;
         return {};

@@ -25,6 +25,9 @@ PagedOrder::PagedOrder(std::unique_ptr<RowOrder> order)
 
 PagedOrder::~PagedOrder()
 {
+    // A table closed or sorted anew while its index is read waits only for the job to notice.
+    if (m_slot)
+        m_slot->cancel = true;
     StopSampling();
 }
 
@@ -50,7 +53,7 @@ void PagedOrder::StartSampling()
     m_slot = slot;
     m_sampler = std::thread([slot, job = std::move(job)] {
         PositionSamples result;
-        HRESULT hr = job(result);
+        HRESULT hr = job(result, slot->cancel);
         std::lock_guard<std::mutex> hold(slot->lock);
         slot->hr = hr;
         slot->result = std::move(result);
@@ -368,6 +371,8 @@ void PagedOrder::Forget(bool fCount)
         m_count.reset();
     // Where the unseen change fell is unknown: the index is read again.
     m_samples.clear();
+    if (m_slot)
+        m_slot->cancel = true;
     StopSampling();
     m_sampleAgain = true;
 }

@@ -7,6 +7,7 @@
 
 #include "mapi/RowSource.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -62,6 +63,7 @@ private:
     // What the sampling thread hands over.
     struct SampleSlot {
         std::mutex lock;
+        std::atomic<bool> cancel = false;
         bool done = false;
         HRESULT hr = S_OK;
         PositionSamples result;

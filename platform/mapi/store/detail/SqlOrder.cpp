@@ -399,7 +399,7 @@ int SqlOrder::Compare(const mapi::RowMark& a, const mapi::RowMark& b) const
     return a.key < b.key ? -1 : (b.key < a.key ? 1 : 0);
 }
 
-std::function<HRESULT(mapi::PositionSamples&)> SqlOrder::SampleJob(size_t stride) const
+mapi::SampleJobFn SqlOrder::SampleJob(size_t stride) const
 {
     // Everything the job needs is copied: it runs on its own connection while this order goes on.
     std::string sql = Sql("id, " + m_expr, Value::Any, Key::Any, m_ascending, true, true, false);
@@ -407,7 +407,7 @@ std::function<HRESULT(mapi::PositionSamples&)> SqlOrder::SampleJob(size_t stride
     ObjectId folder = m_folder;
     std::vector<DbValue> args = m_args;
     return [sql = std::move(sql), path = std::move(path), folder, args = std::move(args), stride](
-               mapi::PositionSamples& out) -> HRESULT {
+               mapi::PositionSamples& out, const std::atomic<bool>& cancel) -> HRESULT {
         out = {};
         Database db;
         if (DbStatus s = db.Open(path, OpenMode::Existing); !s)
@@ -429,10 +429,17 @@ std::function<HRESULT(mapi::PositionSamples&)> SqlOrder::SampleJob(size_t stride
                 return ResultFor(st.Status());
             BindCommon(*st, folder, args, nullptr, -1, -1);
             st->Bind(2 + static_cast<int>(args.size()) + 2, std::int64_t(-1));
-            for (size_t i = 0; st->Step(); ++i)
-                if (i % stride == 0)
-                    out.marks.push_back({ static_cast<mapi::RowKey>(st->Int(0)), EncodeValue(*st, 1) });
-            hr = ResultFor(st->Status());
+            for (size_t i = 0; st->Step(); ++i) {
+                if (i % stride != 0)
+                    continue;
+                if (cancel.load(std::memory_order_relaxed)) {
+                    hr = MAPI_E_USER_CANCEL;
+                    break;
+                }
+                out.marks.push_back({ static_cast<mapi::RowKey>(st->Int(0)), EncodeValue(*st, 1) });
+            }
+            if (SUCCEEDED(hr))
+                hr = ResultFor(st->Status());
         }
         db.Exec("COMMIT");
         return hr;

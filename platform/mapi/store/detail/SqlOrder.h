@@ -29,7 +29,7 @@ public:
     HRESULT MarkOf(mapi::RowKey key, mapi::RowMark* pmark, bool* pfMember) override;
     int Compare(const mapi::RowMark& a, const mapi::RowMark& b) const override;
     bool Unrestricted() const override { return m_where.empty(); }
-    std::function<HRESULT(mapi::PositionSamples&)> SampleJob(size_t stride) const override;
+    mapi::SampleJobFn SampleJob(size_t stride) const override;
     std::int64_t SeenVersion() const override { return m_ctx->lastSeq(); }
 
 private:
