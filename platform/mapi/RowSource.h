@@ -1,6 +1,7 @@
 // The provider side of a table: a RowSource names its rows by 64-bit keys and reads the values of
-// one row for a set of columns on demand; the table engine keeps only the ordered keys. Providers
-// report changes through the Notify* calls, and every table over the source follows them.
+// one row for a set of columns on demand; the table engine keeps only the ordered keys, or none at
+// all when the source answers the order from an index (RowOrder). Providers report changes through
+// the Notify* calls, and every table over the source follows them.
 #pragma once
 
 #include "mapi/MapiCodes.h"

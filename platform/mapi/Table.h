@@ -1,6 +1,7 @@
 // The table engine: every IMAPITable of the subsystem is made here over a provider's RowSource.
-// A table holds the ordered keys of its rows, a cursor and bookmarks; values are read from the
-// source only for the rows a call returns.
+// A table holds a cursor and bookmarks, and either the ordered keys of its rows (in a counted tree)
+// or, over a source that keeps the order in an index, only a window of rows near the cursor; values
+// are read from the source only for the rows a call returns.
 #pragma once
 
 #include "mapi/MapiTable.h"
