@@ -13,6 +13,77 @@
 #include <numeric>
 
 namespace tlv::mapi {
+namespace {
+
+// A bump allocator for the sort values of many rows: one copy of each row's values, in big chunks,
+// freed all at once.
+class Arena {
+public:
+    void* Alloc(size_t cb)
+    {
+        cb = (cb + 7) & ~size_t(7);
+        if (cb > kChunk) {
+            m_big.push_back(std::make_unique<BYTE[]>(cb));
+            return m_big.back().get();
+        }
+        if (m_used + cb > kChunk || m_chunks.empty()) {
+            m_chunks.push_back(std::make_unique<BYTE[]>(kChunk));
+            m_used = 0;
+        }
+        void* p = m_chunks.back().get() + m_used;
+        m_used += cb;
+        return p;
+    }
+
+private:
+    static constexpr size_t kChunk = 1 << 20;
+    std::vector<std::unique_ptr<BYTE[]>> m_chunks;
+    std::vector<std::unique_ptr<BYTE[]>> m_big;
+    size_t m_used = 0;
+};
+
+// A copy of v whose data live in the arena. Only the types that sort meaningfully keep their data.
+SPropValue CopyToArena(const SPropValue& v, Arena& arena)
+{
+    SPropValue out = v;
+    switch (PROP_TYPE(v.ulPropTag)) {
+    case PT_STRING8:
+        if (v.Value.lpszA) {
+            size_t n = std::strlen(v.Value.lpszA) + 1;
+            out.Value.lpszA = static_cast<LPSTR>(std::memcpy(arena.Alloc(n), v.Value.lpszA, n));
+        }
+        break;
+    case PT_UNICODE:
+        if (v.Value.lpszW) {
+            size_t n = 0;
+            while (v.Value.lpszW[n])
+                ++n;
+            size_t cb = (n + 1) * sizeof(WCHAR);
+            out.Value.lpszW = static_cast<LPWSTR>(std::memcpy(arena.Alloc(cb), v.Value.lpszW, cb));
+        }
+        break;
+    case PT_BINARY:
+        if (v.Value.bin.cb)
+            out.Value.bin.lpb = static_cast<LPBYTE>(
+                std::memcpy(arena.Alloc(v.Value.bin.cb), v.Value.bin.lpb, v.Value.bin.cb));
+        break;
+    case PT_CLSID:
+        if (v.Value.lpguid)
+            out.Value.lpguid
+                = static_cast<LPGUID>(std::memcpy(arena.Alloc(sizeof(GUID)), v.Value.lpguid, sizeof(GUID)));
+        break;
+    default:
+        if (PROP_TYPE(v.ulPropTag) & MV_FLAG) {
+            // Multi-valued values do not sort: they count as absent.
+            out.ulPropTag = CHANGE_PROP_TYPE(v.ulPropTag, PT_ERROR);
+            out.Value.err = MAPI_E_NOT_FOUND;
+        }
+        break;
+    }
+    return out;
+}
+
+} // namespace
 
 HRESULT RowSource::MatchRow(RowKey key, const SRestriction* lpRes, bool* pfMatch)
 {
@@ -79,35 +150,27 @@ HRESULT RowSource::GetOrderedKeys(
     if (!cols)
         return MAPI_E_NOT_ENOUGH_MEMORY;
 
-    // Read every row's sort values once, straight into one flat array, then sort a permutation over
-    // it. The values' data stay in the blocks the source filled, one block per run of rows, so
-    // nothing is copied a second time.
-    constexpr size_t kRowsPerBlock = 4096;
-    std::vector<std::unique_ptr<void, BufferDeleter>> blocks;
+    // Read every row's sort values once into one flat array, then sort a permutation over it.
+    Arena arena;
     std::vector<SPropValue> values(all.size() * nSorts);
     std::vector<bool> present(all.size(), true);
+    std::vector<SPropValue> scratch(nSorts);
     for (size_t r = 0; r < all.size(); ++r) {
-        if (r % kRowsPerBlock == 0) {
-            void* block = nullptr;
-            if (SCODE sc = MAPIAllocateBuffer(sizeof(BYTE), &block); sc != S_OK)
-                return sc;
-            blocks.emplace_back(block);
-        }
-        SPropValue* row = &values[r * nSorts];
-        hr = GetRowProps(all[r], *cols, blocks.back().get(), row);
+        void* block = nullptr;
+        if (SCODE sc = MAPIAllocateBuffer(sizeof(BYTE), &block); sc != S_OK)
+            return sc;
+        std::memset(scratch.data(), 0, nSorts * sizeof(SPropValue));
+        hr = GetRowProps(all[r], *cols, block, scratch.data());
         if (hr == MAPI_E_NOT_FOUND) {
             present[r] = false;
-            continue;
-        }
-        if (FAILED(hr))
+        } else if (FAILED(hr)) {
+            MAPIFreeBuffer(block);
             return hr;
-        for (ULONG s = 0; s < nSorts; ++s) {
-            // Multi-valued values do not sort: they count as absent.
-            if (PROP_TYPE(row[s].ulPropTag) & MV_FLAG) {
-                row[s].ulPropTag = CHANGE_PROP_TYPE(row[s].ulPropTag, PT_ERROR);
-                row[s].Value.err = MAPI_E_NOT_FOUND;
-            }
+        } else {
+            for (ULONG s = 0; s < nSorts; ++s)
+                values[r * nSorts + s] = CopyToArena(scratch[s], arena);
         }
+        MAPIFreeBuffer(block);
     }
     // Each entry carries the first 8 folded bytes of its first sort key when that key is a string,
     // so most comparisons are decided without touching the strings themselves.
