@@ -5,13 +5,66 @@
 
 namespace tlv::mapi::detail {
 
-std::uint32_t KeyIndex::Random()
+std::uint32_t KeyIndex::Priority(std::uint32_t n)
 {
-    // xorshift64*: enough to keep the tree balanced in expectation.
-    m_seed ^= m_seed >> 12;
-    m_seed ^= m_seed << 25;
-    m_seed ^= m_seed >> 27;
-    return static_cast<std::uint32_t>((m_seed * 0x2545F4914F6CDD1Dull) >> 32);
+    std::uint64_t x = (n + 1) * 0x9E3779B97F4A7C15ull;
+    x ^= x >> 29;
+    x *= 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::uint32_t>(x >> 32);
+}
+
+size_t KeyIndex::SlotOf(RowKey key) const
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 17) & mask;
+    while (m_slots[i].node != 0 && m_slots[i].key != key)
+        i = (i + 1) & mask;
+    return i;
+}
+
+void KeyIndex::MapReserve(size_t count)
+{
+    size_t want = 16;
+    while (want < 2 * count)
+        want *= 2;
+    if (want <= m_slots.size())
+        return;
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(want, Slot {});
+    for (const Slot& s : old)
+        if (s.node)
+            m_slots[SlotOf(s.key)] = s;
+}
+
+void KeyIndex::MapInsert(RowKey key, std::uint32_t node)
+{
+    MapReserve(m_used + 1);
+    size_t i = SlotOf(key);
+    if (m_slots[i].node == 0)
+        ++m_used;
+    m_slots[i] = { key, node };
+}
+
+// Deletes without tombstones: the entries after the hole that probed past it move back into it.
+void KeyIndex::MapErase(RowKey key)
+{
+    if (m_slots.empty())
+        return;
+    const size_t mask = m_slots.size() - 1;
+    size_t hole = SlotOf(key);
+    if (m_slots[hole].node == 0)
+        return;
+    --m_used;
+    for (size_t j = (hole + 1) & mask; m_slots[j].node != 0; j = (j + 1) & mask) {
+        size_t home = static_cast<size_t>((m_slots[j].key * 0x9E3779B97F4A7C15ull) >> 17) & mask;
+        // Move j into the hole unless its home lies cyclically in (hole, j].
+        bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+        if (!stays) {
+            m_slots[hole] = m_slots[j];
+            hole = j;
+        }
+    }
+    m_slots[hole] = Slot {};
 }
 
 void KeyIndex::Update(std::uint32_t n)
@@ -24,7 +77,7 @@ void KeyIndex::Update(std::uint32_t n)
         m_nodes[node.right].parent = n;
 }
 
-std::uint32_t KeyIndex::NewNode(RowKey key, std::uint32_t prio)
+std::uint32_t KeyIndex::NewNode(RowKey key)
 {
     std::uint32_t n = 0;
     if (!m_free.empty()) {
@@ -34,37 +87,50 @@ std::uint32_t KeyIndex::NewNode(RowKey key, std::uint32_t prio)
         n = static_cast<std::uint32_t>(m_nodes.size());
         m_nodes.emplace_back();
     }
-    m_nodes[n] = Node { key, 0, 0, 0, 1, prio };
-    m_where[key] = n;
+    m_nodes[n] = Node { key, 0, 0, 0, 1 };
+    MapInsert(key, n);
     return n;
 }
 
-// A balanced tree whose priorities fall level by level, so that it is a treap from the start. Nodes
-// are made in key order, so that neighbouring rows sit side by side in memory for paging.
-std::uint32_t KeyIndex::Build(const std::vector<RowKey>& keys, size_t lo, size_t hi, int depth, int height)
-{
-    if (lo >= hi)
-        return 0;
-    size_t mid = lo + (hi - lo) / 2;
-    const std::uint32_t band = 0xFFFFFFFFu / static_cast<std::uint32_t>(height + 1);
-    std::uint32_t left = Build(keys, lo, mid, depth + 1, height);
-    std::uint32_t n = NewNode(keys[mid], static_cast<std::uint32_t>(height - depth) * band + Random() % band);
-    std::uint32_t right = Build(keys, mid + 1, hi, depth + 1, height);
-    m_nodes[n].left = left;
-    m_nodes[n].right = right;
-    Update(n);
-    return n;
-}
-
+// The tree of the keys in order, built in one pass as a Cartesian tree on the nodes' priorities:
+// each new node takes as its left child the run of the right spine it outranks. Nodes are made in
+// key order, so that neighbouring rows sit side by side in memory for paging.
 void KeyIndex::Assign(const std::vector<RowKey>& keys)
 {
     Clear();
     m_nodes.reserve(keys.size() + 1);
-    m_where.reserve(keys.size());
-    int height = 1;
-    while ((size_t(1) << height) <= keys.size())
-        ++height;
-    m_root = Build(keys, 0, keys.size(), 0, height);
+    MapReserve(keys.size());
+    std::vector<std::uint32_t> spine;
+    for (RowKey key : keys) {
+        std::uint32_t n = NewNode(key);
+        std::uint32_t last = 0;
+        while (!spine.empty() && Priority(spine.back()) < Priority(n)) {
+            last = spine.back();
+            spine.pop_back();
+        }
+        m_nodes[n].left = last;
+        if (!spine.empty())
+            m_nodes[spine.back()].right = n;
+        spine.push_back(n);
+    }
+    m_root = spine.empty() ? 0 : spine.front();
+    // Sizes and parents, children before parents: a post-order walk without recursion.
+    std::vector<std::pair<std::uint32_t, bool>> stack;
+    if (m_root)
+        stack.push_back({ m_root, false });
+    while (!stack.empty()) {
+        auto [n, seen] = stack.back();
+        stack.pop_back();
+        if (seen) {
+            Update(n);
+            continue;
+        }
+        stack.push_back({ n, true });
+        if (m_nodes[n].left)
+            stack.push_back({ m_nodes[n].left, false });
+        if (m_nodes[n].right)
+            stack.push_back({ m_nodes[n].right, false });
+    }
     if (m_root)
         m_nodes[m_root].parent = 0;
     CheckInvariants();
@@ -74,7 +140,8 @@ void KeyIndex::Clear()
 {
     m_nodes.assign(1, Node {});
     m_free.clear();
-    m_where.clear();
+    m_slots.clear();
+    m_used = 0;
     m_root = 0;
 }
 
@@ -126,10 +193,11 @@ void KeyIndex::Range(size_t pos, size_t n, std::vector<RowKey>& keys) const
 
 size_t KeyIndex::Find(RowKey key) const
 {
-    auto it = m_where.find(key);
-    if (it == m_where.end())
+    if (m_slots.empty())
         return npos;
-    std::uint32_t n = it->second;
+    std::uint32_t n = m_slots[SlotOf(key)].node;
+    if (n == 0)
+        return npos;
     size_t pos = Size(m_nodes[n].left);
     while (m_nodes[n].parent) {
         std::uint32_t p = m_nodes[n].parent;
@@ -172,7 +240,7 @@ std::uint32_t KeyIndex::Merge(std::uint32_t l, std::uint32_t r)
 {
     if (!l || !r)
         return l ? l : r;
-    if (m_nodes[l].prio >= m_nodes[r].prio) {
+    if (Priority(l) >= Priority(r)) {
         m_nodes[l].right = Merge(m_nodes[l].right, r);
         Update(l);
         return l;
@@ -184,8 +252,8 @@ std::uint32_t KeyIndex::Merge(std::uint32_t l, std::uint32_t r)
 
 void KeyIndex::Insert(size_t pos, RowKey key)
 {
-    assert(m_where.find(key) == m_where.end());
-    std::uint32_t n = NewNode(key, Random());
+    assert(Find(key) == npos);
+    std::uint32_t n = NewNode(key);
     std::uint32_t l = 0, r = 0;
     Split(m_root, pos, l, r);
     m_root = Merge(Merge(l, n), r);
@@ -200,7 +268,7 @@ void KeyIndex::Erase(size_t pos)
     std::uint32_t one = 0;
     Split(mid, 1, one, r);
     if (one) {
-        m_where.erase(m_nodes[one].key);
+        MapErase(m_nodes[one].key);
         m_free.push_back(one);
     }
     m_root = Merge(l, r);
@@ -213,7 +281,7 @@ void KeyIndex::CheckInvariants() const
 {
 #ifndef NDEBUG
     // Cheap checks only: a full walk would make every change O(n) in debug builds.
-    assert(m_where.size() == Size(m_root));
+    assert(m_used == Size(m_root));
     if (m_root)
         assert(m_nodes[m_root].parent == 0);
 #endif

@@ -6,7 +6,6 @@
 #include "mapi/RowSource.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace tlv::mapi::detail {
@@ -32,24 +31,33 @@ public:
 private:
     struct Node {
         RowKey key = 0;
-        std::uint32_t left = 0, right = 0, parent = 0, size = 0, prio = 0;
+        std::uint32_t left = 0, right = 0, parent = 0, size = 0;
+    };
+    // The key-to-node map: open addressing with linear probing; node 0 marks a free slot.
+    struct Slot {
+        RowKey key = 0;
+        std::uint32_t node = 0;
     };
     std::uint32_t Size(std::uint32_t n) const { return n ? m_nodes[n].size : 0; }
+    // A node's heap priority, a hash of its number: nothing to store, and fixed for its life.
+    static std::uint32_t Priority(std::uint32_t n);
     void Update(std::uint32_t n);
     // l: the first k nodes of t, r: the rest.
     void Split(std::uint32_t t, size_t k, std::uint32_t& l, std::uint32_t& r);
     std::uint32_t Merge(std::uint32_t l, std::uint32_t r);
-    std::uint32_t Build(const std::vector<RowKey>& keys, size_t lo, size_t hi, int depth, int height);
-    std::uint32_t NewNode(RowKey key, std::uint32_t prio);
+    std::uint32_t NewNode(RowKey key);
     std::uint32_t NodeAt(size_t pos) const;
-    std::uint32_t Random();
+    size_t SlotOf(RowKey key) const;
+    void MapInsert(RowKey key, std::uint32_t node);
+    void MapErase(RowKey key);
+    void MapReserve(size_t count);
     void CheckInvariants() const;
 
     std::vector<Node> m_nodes = std::vector<Node>(1); // node 0 stands for none
     std::vector<std::uint32_t> m_free;
     std::uint32_t m_root = 0;
-    std::unordered_map<RowKey, std::uint32_t> m_where;
-    std::uint64_t m_seed = 0x9E3779B97F4A7C15ull;
+    std::vector<Slot> m_slots; // a power of two long, at most half full
+    size_t m_used = 0;
 };
 
 } // namespace tlv::mapi::detail
