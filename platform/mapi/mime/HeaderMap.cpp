@@ -141,8 +141,12 @@ void ReadX400Headers(const HeaderLookup& getHeader, SMessageImage& m)
         const char* raw = getHeader(f.name);
         if (!raw && f.altName)
             raw = getHeader(f.altName);
-        if (!raw)
+        if (!raw) {
+            // An absent word field means its default (normal priority, no sensitivity).
+            if (f.kind == FieldKind::Token)
+                BagSetLong(m.props, f.ulPropTag, f.omittedValue);
             continue;
+        }
         std::string value = Trim(raw);
         // A comment after the word ("urgent (as agreed)") does not change it.
         std::string word = value.substr(0, value.find_first_of(" \t("));

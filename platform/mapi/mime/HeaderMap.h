@@ -30,7 +30,7 @@ struct SHeaderField {
     const char* altName; // also read when the field is absent (or null)
     FieldKind kind;
     std::span<const SFieldWord> words; // Token and YesNo
-    LONG omittedValue = 0; // Token: this value is not written (the default a reader assumes)
+    LONG omittedValue = 0; // Token: this value is not written, and an absent field reads as it
     bool fValueWhenPresent = true; // Presence
 };
 
@@ -42,8 +42,8 @@ std::span<const SHeaderField> X400HeaderFields();
 // their field holds an address and is written by the codec (DispositionOptions below).
 std::vector<std::pair<std::string, std::string>> X400Headers(const postoffice::SMessageImage& m);
 
-// Sets the properties of props from the fields getHeader gives (null or empty when absent).
-// Unknown words leave a property unset; reading never fails.
+// Sets the properties of props from the fields getHeader gives (null when absent). Unknown words
+// leave a property unset; absent word fields give their default; reading never fails.
 using HeaderLookup = std::function<const char*(const char* name)>;
 void ReadX400Headers(const HeaderLookup& getHeader, postoffice::SMessageImage& m);
 

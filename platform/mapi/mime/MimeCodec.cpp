@@ -136,7 +136,19 @@ GMimeObject* TextPart(const char* subtype, const std::string& utf8)
     return GMIME_OBJECT(tp);
 }
 
-GMimeObject* BodyPart(const SMessageImage& m)
+// Boundaries made from the message's identifier and a count, so that one message is always
+// written the same way. "=_" never occurs in quoted-printable or base64 text.
+void SetBoundary(GMimeMultipart* mp, const std::string& seed, int& index)
+{
+    unsigned long long h = 1469598103934665603ULL;
+    for (unsigned char c : seed)
+        h = (h ^ c) * 1099511628211ULL;
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "=_%016llx.%d", h, index++);
+    g_mime_multipart_set_boundary(mp, buf);
+}
+
+GMimeObject* BodyPart(const SMessageImage& m, const std::string& seed, int& index)
 {
     const SPropValue* body = m.props.Find(PR_BODY);
     const SPropValue* html = m.props.Find(PR_HTML);
@@ -148,6 +160,7 @@ GMimeObject* BodyPart(const SMessageImage& m)
     if (!plain)
         return htmlPart;
     GMimeMultipart* alt = g_mime_multipart_new_with_subtype("alternative");
+    SetBoundary(alt, seed, index);
     g_mime_multipart_add(alt, plain);
     g_mime_multipart_add(alt, htmlPart);
     g_object_unref(plain);
@@ -288,6 +301,8 @@ GMimeMessage* EncodeMessageObject(const SMessageImage& m, const SEncodeOptions& 
 
     GMimeObject* reportPart = EncodeReportPart(m, options, depth);
     if (reportPart) {
+        int index = 0;
+        SetBoundary(GMIME_MULTIPART(reportPart), BagString(m.props, PR_INTERNET_MESSAGE_ID, "report"), index);
         std::string name, address;
         ReportAddressee(m, name, address);
         if (!address.empty())
@@ -324,8 +339,27 @@ GMimeMessage* EncodeMessageObject(const SMessageImage& m, const SEncodeOptions& 
             g_mime_message_set_date(msg, local.get());
     }
 
+    // Where a received message arrived and when: the delivering server's trace fields.
+    std::string receivedBy = BagString(m.props, PR_RECEIVED_BY_EMAIL_ADDRESS);
+    if (!receivedBy.empty()) {
+        InternetAddress* ia = internet_address_mailbox_new(BagString(m.props, PR_RECEIVED_BY_NAME).empty()
+                ? nullptr
+                : BagString(m.props, PR_RECEIVED_BY_NAME).c_str(),
+            receivedBy.c_str());
+        GText text(internet_address_to_string(ia, nullptr, TRUE));
+        g_object_unref(ia);
+        g_mime_object_set_header(obj, "Delivered-To", text.get(), "utf-8");
+    }
+    if (const SPropValue* delivered = m.props.Find(PR_MESSAGE_DELIVERY_TIME)) {
+        std::string trace = "by " + options.domain + "; " + FormatDate(delivered->Value.ft, zone);
+        g_mime_object_prepend_header(obj, "Received", trace.c_str(), nullptr);
+    }
+
     std::string id = StripBrackets(BagString(m.props, PR_INTERNET_MESSAGE_ID));
-    g_mime_message_set_message_id(msg, id.empty() ? MakeMessageId(options.domain).c_str() : id.c_str());
+    if (id.empty())
+        id = MakeMessageId(options.domain);
+    g_mime_message_set_message_id(msg, id.c_str());
+    int boundaries = depth * 100;
     std::string inReplyTo = BagString(m.props, PR_IN_REPLY_TO_ID);
     if (!inReplyTo.empty())
         g_mime_object_set_header(obj, "In-Reply-To", inReplyTo.c_str(), nullptr);
@@ -360,7 +394,7 @@ GMimeMessage* EncodeMessageObject(const SMessageImage& m, const SEncodeOptions& 
         return msg;
     }
 
-    GMimeObject* body = BodyPart(m);
+    GMimeObject* body = BodyPart(m, id, boundaries);
     std::vector<GMimeObject*> attachments;
     for (const SAttachmentImage& a : m.attachments)
         if (GMimeObject* part = AttachmentPart(a, options, depth))
@@ -370,6 +404,7 @@ GMimeMessage* EncodeMessageObject(const SMessageImage& m, const SEncodeOptions& 
         top = body ? body : TextPart("plain", "");
     } else {
         GMimeMultipart* mixed = g_mime_multipart_new_with_subtype("mixed");
+        SetBoundary(mixed, id, boundaries);
         if (body) {
             g_mime_multipart_add(mixed, body);
             g_object_unref(body);
@@ -689,10 +724,40 @@ void DecodeMessageObject(GMimeMessage* msg, int depth, SMessageImage& m)
             PR_SENDER_SEARCH_KEY, senderName, senderAddr);
     }
 
+    // Delivered when the last server's trace field says (the first Received), else when written.
+    FILETIME delivered {};
+    bool fDelivered = false;
+    if (const char* received = g_mime_object_get_header(obj, "Received")) {
+        const char* semi = strrchr(received, ';');
+        fDelivered = semi && ParseDate(semi + 1, delivered);
+    }
     if (GDateTime* date = g_mime_message_get_date(msg)) {
         FILETIME ft = FileTimeOfUnix(g_date_time_to_unix(date));
         BagSetTime(m.props, PR_CLIENT_SUBMIT_TIME, ft);
-        BagSetTime(m.props, PR_MESSAGE_DELIVERY_TIME, ft);
+        if (!fDelivered) {
+            delivered = ft;
+            fDelivered = true;
+        }
+    }
+    if (fDelivered)
+        BagSetTime(m.props, PR_MESSAGE_DELIVERY_TIME, delivered);
+    if (const char* deliveredTo = g_mime_object_get_header(obj, "Delivered-To")) {
+        GRef<InternetAddressList> list(internet_address_list_parse(nullptr, deliveredTo));
+        std::string name, address;
+        if (list && FirstMailbox(list.get(), name, address)) {
+            SetSmtpParty(m.props, PR_RECEIVED_BY_NAME, PR_RECEIVED_BY_ADDRTYPE, PR_RECEIVED_BY_EMAIL_ADDRESS,
+                PR_RECEIVED_BY_SEARCH_KEY, name, address);
+            bool toMe = false;
+            InternetAddressList* to = g_mime_message_get_addresses(msg, GMIME_ADDRESS_TYPE_TO);
+            for (int i = 0; to && i < internet_address_list_length(to); ++i) {
+                InternetAddress* ia = internet_address_list_get_address(to, i);
+                const char* a = INTERNET_ADDRESS_IS_MAILBOX(ia)
+                    ? internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(ia))
+                    : nullptr;
+                toMe = toMe || (a && strcasecmp(a, address.c_str()) == 0);
+            }
+            BagSetBool(m.props, PR_MESSAGE_TO_ME, toMe);
+        }
     }
     if (const char* id = g_mime_message_get_message_id(msg); id && *id)
         BagSetString(m.props, PR_INTERNET_MESSAGE_ID, "<" + std::string(id) + ">");
