@@ -817,6 +817,13 @@ void DecodeMessageObject(GMimeMessage* msg, int depth, SMessageImage& m)
 
 } // namespace detail
 
+bool FirstMailboxOf(const std::string& text, std::string& name, std::string& address)
+{
+    detail::EnsureGMime();
+    GRef<InternetAddressList> list(internet_address_list_parse(nullptr, text.c_str()));
+    return list && FirstMailbox(list.get(), name, address);
+}
+
 HRESULT HrDecodeMime(const char* pb, size_t cb, SMessageImage& m)
 {
     detail::EnsureGMime();

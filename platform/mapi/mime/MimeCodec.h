@@ -30,6 +30,10 @@ HRESULT HrEncodeMime(
 // no message at all. out m.
 HRESULT HrDecodeMime(const char* pb, size_t cb, postoffice::SMessageImage& m);
 
+// The first mailbox of an address list ("Ann <ann@example.org>, ..."), encoded words decoded.
+// false when there is none. out name, address.
+bool FirstMailboxOf(const std::string& text, std::string& name, std::string& address);
+
 // Embedded messages and multiparts nest at most this deep; what is deeper is dropped.
 inline constexpr int kMaxMimeDepth = 32;
 

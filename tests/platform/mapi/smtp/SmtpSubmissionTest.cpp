@@ -3,6 +3,8 @@
 // delivered recipient, the X.400 fields arrive unchanged, and a 50 MiB attachment arrives whole.
 #include "mapi/smtp/SmtpSubmission.h"
 
+#include "PostfixServer.h"
+
 #include "mapi/MapiFlags.h"
 #include "mapi/mime/MailFiles.h"
 #include "mapi/mime/MimeCodec.h"
@@ -24,59 +26,21 @@ namespace {
 using namespace postoffice;
 namespace fs = std::filesystem;
 
-class PostfixTest : public ::testing::Test {
+class SubmissionTest : public test::PostfixTest {
 protected:
     void SetUp() override
     {
-        m_dir = (fs::temp_directory_path() / ("tlv-postfix." + std::to_string(getpid()))).string();
-        std::string cmd = std::string(TLV_POSTFIX_SCRIPT) + " start " + m_dir + " ann bob 2>&1";
-        FILE* p = popen(cmd.c_str(), "r");
-        char line[512];
-        std::string out;
-        while (p && fgets(line, sizeof line, p))
-            out += line;
-        int status = p ? pclose(p) : -1;
-        if (status != 0) {
-            const char* skip = std::getenv("TLV_SKIP_SERVER_TESTS");
-            if (skip && std::string(skip) == "1")
-                GTEST_SKIP() << "Postfix could not start: " << out;
-            FAIL() << "Postfix could not start (TLV_SKIP_SERVER_TESTS=1 skips these tests): " << out;
-        }
+        test::PostfixTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         m_server.host = "127.0.0.1";
-        m_server.port = std::atoi(out.c_str());
+        m_server.port = Server().port();
         m_server.security = Security::None;
         m_server.timeout = std::chrono::seconds(30);
     }
-    void TearDown() override
-    {
-        if (!m_dir.empty())
-            std::system((std::string(TLV_POSTFIX_SCRIPT) + " stop " + m_dir).c_str());
-    }
-
-    // The messages of a mailbox once it holds count of them (or after 20 s).
     std::vector<SMessageImage> Mailbox(const std::string& box, size_t count)
     {
-        std::string maildir = m_dir + "/mail/" + box;
-        std::vector<SMessageImage> out;
-        for (int i = 0; i < 200; ++i) {
-            out.clear();
-            std::string error;
-            if (fs::exists(maildir + "/new"))
-                mime::HrReadMail(
-                    maildir, mime::MailFormat::Maildir,
-                    [&](mime::SMailItem& item) {
-                        std::vector<SMessageImage> ms;
-                        EXPECT_EQ(mime::HrDecodeMail(item.bytes.data(), item.bytes.size(), ms), S_OK);
-                        for (auto& m : ms)
-                            out.push_back(std::move(m));
-                        return true;
-                    },
-                    error);
-            if (out.size() >= count)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return out;
+        return Server().Mailbox(box, count);
     }
 
     static SMessageImage Message(const std::vector<std::string>& to)
@@ -98,11 +62,10 @@ protected:
         return m;
     }
 
-    std::string m_dir;
     SSmtpServer m_server;
 };
 
-TEST_F(PostfixTest, KnownRecipientGetsItAndReportsComeBackForBoth)
+TEST_F(SubmissionTest, KnownRecipientGetsItAndReportsComeBackForBoth)
 {
     SMessageImage m = Message({ "bob@test.example", "nobody@test.example" });
     BagSetBool(m.props, PR_ORIGINATOR_DELIVERY_REPORT_REQUESTED, true);
@@ -156,7 +119,7 @@ TEST_F(PostfixTest, KnownRecipientGetsItAndReportsComeBackForBoth)
     EXPECT_EQ(BagString(dr.recipients[0], PR_EMAIL_ADDRESS), "bob@test.example");
 }
 
-TEST_F(PostfixTest, NoDeliveryReportWithoutTheRequest)
+TEST_F(SubmissionTest, NoDeliveryReportWithoutTheRequest)
 {
     SMessageImage m = Message({ "bob@test.example" });
     SSubmission s;
@@ -168,7 +131,7 @@ TEST_F(PostfixTest, NoDeliveryReportWithoutTheRequest)
     EXPECT_TRUE(Mailbox("ann", 0).empty());
 }
 
-TEST_F(PostfixTest, FiftyMebibyteAttachmentArrivesWhole)
+TEST_F(SubmissionTest, FiftyMebibyteAttachmentArrivesWhole)
 {
     SMessageImage m = Message({ "bob@test.example" });
     std::vector<BYTE> data(50u << 20);
