@@ -2,6 +2,9 @@
 // MAPI failure to the user.
 #include "app/heron.h"
 
+#include "abook/ABOOKDOC.h"
+#include "abook/ABOOKFRM.h"
+#include "abook/ABOOKVW.h"
 #include "app/MAINFRM.h"
 #include "app/MDITEMPL.h"
 #include "controls/TAB.h"
@@ -25,10 +28,9 @@
 CHeronApp theApp;
 
 BEGIN_MESSAGE_MAP(CHeronApp, CWinApp)
-// FIXME: View > Address Book (its template) is bound once what is behind it exists; until then
-// the framework shows it disabled.
 ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
 ON_COMMAND(ID_VIEW_MESSAGESTORE, OnViewMessageStore)
+ON_COMMAND(ID_VIEW_ADDRESSBOOK, OnViewAddressBook)
 ON_COMMAND(ID_OPTIONS_FONT, OnOptionsFont)
 ON_COMMAND(ID_DEBUG_TRACEOPTIONS, OnDebugTraceOptions)
 ON_COMMAND(ID_DEBUG_HEAPCHECKING, OnDebugHeapChecking)
@@ -88,8 +90,7 @@ BOOL CHeronApp::InitInstance()
     VERIFY(CTab::RegisterControlClass());
     CTableView::RegisterControlClass();
     CStoreFrame::Initialize();
-    // FIXME: the address-book browser's remembered show command (CABookFrame::Initialize) is read
-    // once that browser exists.
+    CABookFrame::Initialize();
 
     // "-n" is a word of the command line of its own: it asks for a new session and is no part of
     // the profile name, so "bob -n" logs on to bob.
@@ -134,8 +135,8 @@ BOOL CHeronApp::InitInstance()
     AddDocTemplate(m_ptplMessage);
     m_ptplStore = new CMDITemplate(IDR_STORETYPE, IDR_MAINFRAME, RUNTIME_CLASS(CStoreDoc),
         RUNTIME_CLASS(CStoreFrame), RUNTIME_CLASS(CStoreView));
-    // FIXME: the address-book template (5, CABookDoc, CABookFrame, CABookView) is made once its
-    // document, frame and view classes exist.
+    m_ptplABook = new CMDITemplate(IDR_ABOOKTYPE, IDR_MAINFRAME, RUNTIME_CLASS(CABookDoc),
+        RUNTIME_CLASS(CABookFrame), RUNTIME_CLASS(CABookView));
 
     auto* pMainFrame = new CMainFrame;
     if (!pMainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE))
@@ -248,8 +249,7 @@ int CHeronApp::ExitInstance()
     MapiUIUnregisterDialogs();
 
     CStoreFrame::Terminate();
-    // FIXME: the address-book browser's show command (CABookFrame::Terminate) is saved here once
-    // that browser exists.
+    CABookFrame::Terminate();
 
     delete m_ptplABook;
     m_ptplABook = nullptr;
@@ -274,6 +274,14 @@ void CHeronApp::OnViewMessageStore()
     BeginWaitCursor();
     if (m_ptplStore)
         m_ptplStore->OpenDocumentFile(nullptr);
+    EndWaitCursor();
+}
+
+void CHeronApp::OnViewAddressBook()
+{
+    BeginWaitCursor();
+    if (m_ptplABook)
+        m_ptplABook->OpenDocumentFile(nullptr);
     EndWaitCursor();
 }
 

@@ -115,6 +115,8 @@ protected:
     afx_msg void OnAppAbout();
     // View > Message Store: a further store browser window.
     afx_msg void OnViewMessageStore();
+    // View > Address Book: a further address-book browser window.
+    afx_msg void OnViewAddressBook();
     afx_msg void OnOptionsFont();
     // The debug menu: the Trace Options dialog, and the heap-checking switch with its check mark.
     afx_msg void OnDebugTraceOptions();

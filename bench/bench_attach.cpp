@@ -4,7 +4,7 @@
 // its start, with a verdict: the data must come back whole and memory stay under 64 MiB above start.
 //
 // Usage: bench_attach [MiB] [--dir folder]   (default 2048 MiB, in the system's temporary folder)
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/store/StoreProvider.h"
 
 #include <chrono>

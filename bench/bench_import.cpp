@@ -25,7 +25,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace mime = tlv::mapi::mime;
-namespace po = tlv::postoffice;
+namespace po = tlv::mapi::postoffice;
 
 double Seconds(Clock::time_point since)
 {

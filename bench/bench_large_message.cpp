@@ -6,7 +6,7 @@
 // against 64 MiB per process.
 //
 // Usage: bench_large_message [MiB] [--dir folder]   (the folder is made afresh and removed after)
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/postoffice/Transport.h"
 
 #include <chrono>
@@ -156,7 +156,7 @@ template<class F> bool PumpUntil(F done, std::chrono::seconds limit)
         HrDispatchNotifications(0);
         if (done())
             return true;
-        if (!tlv::postoffice::SpoolersBusy())
+        if (!tlv::mapi::postoffice::SpoolersBusy())
             usleep(2000);
     }
     return false;
@@ -173,7 +173,7 @@ int ChildSend(const std::string& file, bool keep)
 {
     if (!Check(MAPIInitialize(nullptr), "MAPIInitialize"))
         return 1;
-    tlv::postoffice::SetSpoolerIdleInterval(std::chrono::milliseconds(50));
+    tlv::mapi::postoffice::SetSpoolerIdleInterval(std::chrono::milliseconds(50));
     int rc = 1;
     {
         SSession s;
@@ -256,7 +256,7 @@ int ChildSend(const std::string& file, bool keep)
         m.reset();
         attach.reset();
         IMAPIFolder* outbox = s.outbox.get();
-        if (!PumpUntil([&] { return s.Count(outbox) == 0 && !tlv::postoffice::SpoolersBusy(); },
+        if (!PumpUntil([&] { return s.Count(outbox) == 0 && !tlv::mapi::postoffice::SpoolersBusy(); },
                 std::chrono::seconds(600)))
             return Check(MAPI_E_CALL_FAILED, "sending"), 1;
         Report(start, "sent");
@@ -271,7 +271,7 @@ int ChildCollect(const std::string& file, ULONG count)
 {
     if (!Check(MAPIInitialize(nullptr), "MAPIInitialize"))
         return 1;
-    tlv::postoffice::SetSpoolerIdleInterval(std::chrono::milliseconds(50));
+    tlv::mapi::postoffice::SetSpoolerIdleInterval(std::chrono::milliseconds(50));
     int rc = 1;
     {
         SSession s;
@@ -412,10 +412,10 @@ int main(int argc, char** argv)
 
     if (!Check(MAPIInitialize(nullptr), "MAPIInitialize"))
         return 1;
-    bool made = Check(::mapi::HrCreateProfile("Sender",
+    bool made = Check(tlv::mapi::HrCreateProfile("Sender",
                           { { "Mailbox", "ann" }, { "DisplayName", "Ann" }, { "PostOffice", po } }, true),
                     "the sending profile")
-        && Check(::mapi::HrCreateProfile("Collector",
+        && Check(tlv::mapi::HrCreateProfile("Collector",
                      { { "Mailbox", "bob" }, { "DisplayName", "Bob" }, { "PostOffice", po } }, false),
             "the collecting profile");
     MAPIUninitialize();

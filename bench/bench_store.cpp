@@ -4,7 +4,7 @@
 // memory, and the store file's size per message.
 //
 // Usage: bench_store [count...] [--dir folder] [--reuse]   (default counts: 100000 1000000)
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/store/StoreProvider.h"
 #include "mapi/store/detail/StoreDb.h"
 

@@ -1,7 +1,7 @@
 // Benchmark of the table engine over a synthetic row source of 1,000,000 rows: SortTable on a
 // string column, then 1,000 random SeekRow + QueryRows(40, TBL_NOADVANCE) pages, against the same
 // pages read straight from the source; prints the overhead ratio and the table's memory.
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 #include <chrono>
 #include <cstdio>
@@ -20,9 +20,9 @@ const char* const kWords[] = { "budget", "meeting", "report", "lunch", "review",
     "minutes", "agenda", "update", "question", "release", "holiday", "contract", "notes" };
 
 // Rows computed from their key: nothing is stored, so the table's own memory is what is measured.
-class SyntheticSource : public mapi::RowSource {
+class SyntheticSource : public tlv::mapi::RowSource {
 public:
-    HRESULT GetAllKeys(std::vector<mapi::RowKey>& keys) override
+    HRESULT GetAllKeys(std::vector<tlv::mapi::RowKey>& keys) override
     {
         keys.resize(kRows);
         for (ULONG i = 0; i < kRows; ++i)
@@ -30,7 +30,7 @@ public:
         return S_OK;
     }
     HRESULT GetRowProps(
-        mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override
+        tlv::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override
     {
         if (key == 0 || key > kRows)
             return MAPI_E_NOT_FOUND;
@@ -102,7 +102,7 @@ int main()
     long rssBefore = StatusKb("VmRSS");
     auto t0 = Clock::now();
     LPMAPITABLE table = nullptr;
-    if (FAILED(mapi::HrCreateTable(source, &table))
+    if (FAILED(tlv::mapi::HrCreateTable(source, &table))
         || FAILED(table->SetColumns(LPSPROPTAGARRAY_OF(cols), 0))) {
         std::fprintf(stderr, "bench_table: cannot create the table\n");
         return 1;
@@ -138,7 +138,7 @@ int main()
     double tableSeconds = Seconds(t0);
 
     // The same pages read straight from the source, into row sets built the same way.
-    std::vector<mapi::RowKey> keys;
+    std::vector<tlv::mapi::RowKey> keys;
     source->GetOrderedKeys(nullptr, LPSSORTORDERSET_OF(sort), keys);
     size_t directRows = 0;
     t0 = Clock::now();
@@ -169,7 +169,7 @@ int main()
     std::printf("  direct page (40)        %8.1f us  (%zu rows)\n", perPageDirect, directRows);
     std::printf("  overhead ratio          %8.2f x   (target: at most 2x)\n", ratio);
     std::printf("  table memory after sort %8.1f MB  (index of keys: %.1f MB)\n",
-        (rssTable - rssBefore) / 1024.0, kRows * sizeof(mapi::RowKey) / 1048576.0);
+        (rssTable - rssBefore) / 1024.0, kRows * sizeof(tlv::mapi::RowKey) / 1048576.0);
     std::printf("  peak memory while sorting %6.1f MB above the start\n", (peak - rssBefore) / 1024.0);
     return ratio <= 2.0 ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // painted at once, against reading the same pages straight from the table. Prints the median and
 // worst paint per page and a verdict line.
 #include "controls/TABLEVW.h"
+#include "mapi/Provider.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -20,9 +21,9 @@ constexpr ULONG kRows = 1000000;
 constexpr int kSteps = 100;
 
 // Rows computed from their key, so the table's reads are what is measured.
-class SyntheticSource : public mapi::RowSource {
+class SyntheticSource : public tlv::mapi::RowSource {
 public:
-    HRESULT GetAllKeys(std::vector<mapi::RowKey>& keys) override
+    HRESULT GetAllKeys(std::vector<tlv::mapi::RowKey>& keys) override
     {
         keys.resize(kRows);
         for (ULONG i = 0; i < kRows; ++i)
@@ -30,7 +31,7 @@ public:
         return S_OK;
     }
     HRESULT GetRowProps(
-        mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override
+        tlv::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override
     {
         for (ULONG i = 0; i < cols.cValues; ++i) {
             SPropValue& v = lpProps[i];
@@ -214,7 +215,7 @@ int main(int argc, char** argv)
     auto source = std::make_shared<SyntheticSource>();
     LPMAPITABLE ptblRaw = nullptr;
     SizedSPropTagArray(1, cols) = { 1, { PR_SUBJECT } };
-    if (FAILED(mapi::HrCreateTable(source, &ptblRaw))
+    if (FAILED(tlv::mapi::HrCreateTable(source, &ptblRaw))
         || FAILED(ptblRaw->SetColumns(LPSPROPTAGARRAY_OF(cols), 0))) {
         std::fprintf(stderr, "bench_tableview: cannot create the table\n");
         return 1;

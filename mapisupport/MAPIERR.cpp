@@ -41,8 +41,9 @@ private:
     UINT m_nIDHelp;
 };
 
-// The message box of ReportError, in the shape of AfxMessageBox(lpszText, nType, nIDHelp).
-// FIXME: call AfxMessageBox here once the class library provides it.
+// The message box of ReportError, in the shape of AfxMessageBox(lpszText, nType, nIDHelp). It goes
+// through the class library's exception report, whose hook the application points at its message
+// box, so that every error report of the program takes the same way (and tests can watch it).
 int ReportMessageBox(LPCSTR lpszText, UINT nType, UINT nIDHelp)
 {
     CReportText report(lpszText, nIDHelp);

@@ -70,44 +70,62 @@ HRESULT CFolderTableView::SetTableColumns(LPMAPITABLE ptbl)
 
 void CFolderTableView::DrawItem(LPDRAWITEMSTRUCT lpDIS)
 {
+    // The target of a drag under way is shown as selected.
+    DrawTreeItem(
+        *this, lpDIS, tagFolderHV, int(m_cyRow), m_pbmOutline, m_pbmIcons,
+        [](const SRow& row, const STableDescriptor& td, bool fSelected) {
+            const SPropValue* pv = row.lpProps;
+            STreeRowLook look;
+            look.pszName = row.cValues > 2 && PROP_TYPE(pv[2].ulPropTag) == PT_STRING8 && pv[2].Value.lpszA
+                ? pv[2].Value.lpszA
+                : "";
+            const bool fUnread
+                = row.cValues > 3 && PROP_TYPE(pv[3].ulPropTag) == PT_LONG && pv[3].Value.l > 0;
+            look.pFont = fUnread ? theApp.GetBoldFont() : theApp.GetFont();
+            // Read as a 16-bit boolean whatever its type: an error value (the stores table has no
+            // PR_SUBFOLDERS) has non-zero low bits, so store rows always show the glyph.
+            look.fGlyph = row.cValues > 1 && (pv[1].Value.err & 0xFFFF) != 0;
+            look.xIcon = td.m_ulObjType == MAPI_STORE ? 2 * kImage : (fSelected ? kImage : 0);
+            return look;
+        },
+        m_iDropTarget);
+}
+
+void DrawTreeItem(CHierarchyView& tv, LPDRAWITEMSTRUCT lpDIS, int nTag, int cyRow, CBitmap* pbmOutline,
+    CBitmap* pbmIcons, const TreeRowLookFn& fnLook, int iAlsoSelected)
+{
     if (lpDIS->itemID == UINT(-1))
         return;
     const DWORD dwData = DWORD(lpDIS->itemData);
     const int nSlot = HvSlot(dwData);
-    ASSERT(nSlot < m_aptdTables.GetSize() && GetLevel(nSlot));
-    const STableDescriptor* pTD = nSlot < m_aptdTables.GetSize() ? GetLevel(nSlot) : nullptr;
+    ASSERT(nSlot < tv.GetLevelCount() && tv.GetLevel(nSlot));
+    const STableDescriptor* pTD = nSlot < tv.GetLevelCount() ? tv.GetLevel(nSlot) : nullptr;
     if (!pTD)
         return;
     LPMAPITABLE ptbl = pTD->m_ptbl;
     const int cxIndent = pTD->m_nDepth * kImage + 4;
 
     if (FAILED(ptbl->SeekRow(BOOKMARK_BEGINNING, LONG(HvRow(dwData)), nullptr))) {
-        DbgTrace(tagFolderHV, "Table seek failed\n");
+        DbgTrace(nTag, "Table seek failed\n");
         return;
     }
     LPSRowSet prws = nullptr;
     if (FAILED(ptbl->QueryRows(1, TBL_NOADVANCE, &prws))) {
-        DbgTrace(tagFolderHV, "Table QueryRows failed\n");
+        DbgTrace(nTag, "Table QueryRows failed\n");
         return;
     }
     if (prws->cRows == 0 || prws->aRow[0].cValues == 0) {
-        DbgTrace(tagFolderHV, "CTableView::DrawItem: Warning - no data in item\n");
+        DbgTrace(nTag, "CTableView::DrawItem: Warning - no data in item\n");
         FreeRowSet(prws);
         return;
     }
-    const SRow& row = prws->aRow[0];
-    const SPropValue* pv = row.lpProps;
-    const char* pszName = row.cValues > 2 && PROP_TYPE(pv[2].ulPropTag) == PT_STRING8 && pv[2].Value.lpszA
-        ? pv[2].Value.lpszA
-        : "";
-    const bool fUnread = row.cValues > 3 && PROP_TYPE(pv[3].ulPropTag) == PT_LONG && pv[3].Value.l > 0;
-    // Read as a 16-bit boolean whatever its type: an error value (the stores table has no
-    // PR_SUBFOLDERS) has non-zero low bits, so store rows always show the glyph.
-    const bool fSubfolders = row.cValues > 1 && (pv[1].Value.err & 0xFFFF) != 0;
+    const bool fSelected = (lpDIS->itemState & ODS_SELECTED) != 0 || int(lpDIS->itemID) == iAlsoSelected;
+    const STreeRowLook look = fnLook(prws->aRow[0], *pTD, fSelected);
+    const char* pszName = look.pszName ? look.pszName : "";
 
     HDC hdc = lpDIS->hDC;
-    CFont* pFont = fUnread ? theApp.GetBoldFont() : theApp.GetFont();
-    HGDIOBJ hOldFont = pFont->m_hObject ? ::SelectObject(hdc, pFont->m_hObject) : nullptr;
+    HGDIOBJ hOldFont
+        = look.pFont && look.pFont->m_hObject ? ::SelectObject(hdc, look.pFont->m_hObject) : nullptr;
     const RECT& rc = lpDIS->rcItem;
 
     ::SetBkColor(hdc, ::GetSysColor(COLOR_WINDOW));
@@ -116,7 +134,7 @@ void CFolderTableView::DrawItem(LPDRAWITEMSTRUCT lpDIS)
     RECT rcGlyph { cxIndent, rc.top, cxIndent + kImage, rc.bottom };
     ::ExtTextOut(hdc, cxIndent, rc.top, ETO_OPAQUE, &rcGlyph, "", 0, nullptr);
 
-    const int dy = (m_cyRow - kImage) / 2;
+    const int dy = (cyRow - kImage) / 2;
     HDC hdcMem = ::CreateCompatibleDC(hdc);
     HGDIOBJ hOldBm = nullptr;
     auto blit = [&](CBitmap* pbm, int xSrc, int x) {
@@ -128,15 +146,12 @@ void CFolderTableView::DrawItem(LPDRAWITEMSTRUCT lpDIS)
         ::BitBlt(hdc, x, rc.top + dy, kImage, kImage, hdcMem, xSrc, 0, SRCCOPY);
     };
     const bool fExpanded = (dwData & hvExpanded) != 0;
-    if (fSubfolders)
-        blit(m_pbmOutline, fExpanded ? kImage : 0, cxIndent);
+    if (look.fGlyph)
+        blit(pbmOutline, fExpanded ? kImage : 0, cxIndent);
 
-    // The target of a drag under way is shown as selected.
-    const bool fSelected = (lpDIS->itemState & ODS_SELECTED) != 0 || int(lpDIS->itemID) == m_iDropTarget;
     ::SetBkColor(hdc, ::GetSysColor(fSelected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
     ::SetTextColor(hdc, ::GetSysColor(fSelected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    const int xIcon = pTD->m_ulObjType == MAPI_STORE ? 2 * kImage : (fSelected ? kImage : 0);
-    blit(m_pbmIcons, xIcon, cxIndent + kImage);
+    blit(pbmIcons, look.xIcon, cxIndent + kImage);
 
     RECT rcText { cxIndent + 36, rc.top, rc.right, rc.bottom };
     ::ExtTextOut(hdc, cxIndent + 40, rc.top, ETO_OPAQUE | ETO_CLIPPED, &rcText, pszName,
@@ -345,31 +360,36 @@ BOOL CFolderTableView::MoveFolderRow(int iSource, int iTarget)
 
 void CFolderTableView::Refresh()
 {
-    if (GetLevelCount() == 0 || !GetLevel(0))
+    RefreshTree(*this, MAPI_STORE);
+}
+
+void RefreshTree(CHierarchyView& tv, ULONG ulRootType)
+{
+    if (tv.GetLevelCount() == 0 || !tv.GetLevel(0))
         return;
     LPFLATENTRYLIST pList = nullptr;
-    if (!GetOpenFolderList(0, &pList))
+    if (!tv.GetOpenFolderList(0, &pList))
         return;
     ULONG cbSel = 0;
     LPENTRYID pEntryIDSel = nullptr;
-    if (FAILED(GetSelEntryID(&cbSel, &pEntryIDSel, nullptr)))
+    if (FAILED(tv.GetSelEntryID(&cbSel, &pEntryIDSel, nullptr)))
         pEntryIDSel = nullptr;
 
-    LPMAPITABLE ptbl = GetLevel(0)->m_ptbl;
+    LPMAPITABLE ptbl = tv.GetLevel(0)->m_ptbl;
     ptbl->AddRef();
-    ResetContent();
-    HRESULT hr = SetRoot(MAPI_STORE, ptbl);
+    tv.ResetContent();
+    HRESULT hr = tv.SetRoot(ulRootType, ptbl);
     if (FAILED(hr))
         TraceMapiResult("SetRoot", hr);
-    OpenFolderList(pList);
+    tv.OpenFolderList(pList);
     MAPIFreeBuffer(pList);
 
     if (pEntryIDSel) {
         int nIndex = -1;
-        hr = FindRowEntryID(cbSel, pEntryIDSel, &nIndex);
+        hr = tv.FindRowEntryID(cbSel, pEntryIDSel, &nIndex);
         if (!FAILED(MAPI_SCODE(hr))) {
-            SetCurSel(nIndex);
-            SelectRow(nIndex);
+            tv.SetCurSel(nIndex);
+            tv.SelectRow(nIndex);
         }
         MAPIFreeBuffer(pEntryIDSel);
     }

@@ -6,6 +6,28 @@
 
 #include "controls/HIERVIEW.h"
 
+#include <functional>
+
+// What a tree row shows, chosen by the tree that paints it from the row's values.
+struct STreeRowLook {
+    const char* pszName = ""; // the row's text
+    CFont* pFont = nullptr;
+    bool fGlyph = false; // the plus or minus sign is drawn
+    int xIcon = 0; // source x of the row's picture in the tree's icons bitmap
+};
+using TreeRowLookFn
+    = std::function<STreeRowLook(const SRow& row, const STableDescriptor& td, bool fSelected)>;
+
+// Paints an item of a folder or container tree: reads the row from its level's table at every
+// paint (the diagnostics go out under trace tag nTag), asks fnLook what it shows, and lays out the
+// indent, the glyph from pbmOutline, the picture from pbmIcons, the text and the focus rectangle.
+// Item iAlsoSelected (-1: none) is drawn as selected too.
+void DrawTreeItem(CHierarchyView& tv, LPDRAWITEMSTRUCT lpDIS, int nTag, int cyRow, CBitmap* pbmOutline,
+    CBitmap* pbmIcons, const TreeRowLookFn& fnLook, int iAlsoSelected = -1);
+// Rereads every level from level 0's table, set again as root with ulRootType, expanding again
+// the rows that were expanded and selecting the row that was selected, without notifying.
+void RefreshTree(CHierarchyView& tv, ULONG ulRootType);
+
 class CFolderTableView : public CHierarchyView {
     DECLARE_DYNAMIC(CFolderTableView)
 public:

@@ -50,13 +50,12 @@ const ULONG aulFixed[2] = { PR_ENTRYID, PR_MESSAGE_FLAGS };
 namespace {
 
 constexpr UINT kListID = 2;
-constexpr int cxTrackBar = 4;
 constexpr int cxColumnMin = 2;
 
 // Scratch of one call at a time, all on the window's thread.
 UINT ai[40]; // heading string ids
 DWORD acs[cColumnsMax]; // column specification words
-SizedSPropTagArray(cColumnsMax + 2, ptaColumns); // the table's columns
+SizedSPropTagArray(cColumnsMax + 2, ptaColumns); // the fixed ones, then the shown ones // the table's columns
 int ixPrev = 0; // where the tracking bar stands
 
 // PR_ENTRYID of an object, empty when it cannot be read.
@@ -94,35 +93,6 @@ DWORD KindOf(ULONG ulPropTag)
 }
 
 } // namespace
-
-// The column-boundary bar: a thin child window of the pane, above the pane's other children,
-// painted in the window-text colour. Its going uncovers what it hid, so it leaves no trace.
-class CTrackBar : public CWnd {
-public:
-    BOOL Show(CWnd* pParent, int x, int cy)
-    {
-        if (!m_hWnd) {
-            LPCSTR pszClass = AfxRegisterWndClass(0, nullptr, nullptr);
-            if (!CreateEx(
-                    0, pszClass, "", WS_CHILD | WS_DISABLED, x, 0, cxTrackBar, cy, pParent->m_hWnd, nullptr))
-                return FALSE;
-        }
-        SetWindowPos(nullptr, x, 0, cxTrackBar, cy, SWP_SHOWWINDOW);
-        UpdateWindow();
-        return TRUE;
-    }
-
-protected:
-    afx_msg void OnPaint()
-    {
-        CPaintDC dc(this);
-        CRect rc;
-        GetClientRect(&rc);
-        dc.FillSolidRect(&rc, ::GetSysColor(COLOR_WINDOWTEXT));
-    }
-    afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
-    DECLARE_MESSAGE_MAP()
-};
 
 BEGIN_MESSAGE_MAP(CTrackBar, CWnd)
 ON_WM_PAINT()
@@ -226,79 +196,111 @@ void CFolderView::OnUpdate(CView*, LPARAM, CObject*)
 
 void CFolderView::UpdateHeadingBar()
 {
-    for (int i = 0; i < m_cColumns; ++i)
-        ai[i] = m_acd[i].m_nIDHeading;
-    if (!m_hb.SetHeadings(ai, m_cColumns)) {
+    SetColumnHeadings(m_hb, m_acd, m_cColumns);
+}
+
+void SetColumnHeadings(CHeadingBar& hb, const SColumnDesc* pacd, int cColumns)
+{
+    for (int i = 0; i < cColumns; ++i)
+        ai[i] = pacd[i].m_nIDHeading;
+    if (!hb.SetHeadings(ai, cColumns)) {
         DebugTraceFn("WARNING: SetHeadings failed\n");
         return;
     }
-    for (int i = 0; i < m_cColumns; ++i)
-        m_hb.SetColumnWidth(i, m_acd[i].m_cxWidth);
+    for (int i = 0; i < cColumns; ++i)
+        hb.SetColumnWidth(i, pacd[i].m_cxWidth);
 }
 
 void CFolderView::UpdateTableView()
 {
-    for (int i = 0; i < m_cColumns; ++i) {
-        const DWORD dwKind = KindOf(m_acd[i].m_ulPropTag);
+    m_tv.SetColumnFlags(UINT(m_cColumns), ColumnSpecs(m_acd, m_cColumns, KindOf));
+    SetListColumns(m_tv, aulFixed, int(std::size(aulFixed)), m_acd, m_cColumns);
+}
+
+const DWORD* ColumnSpecs(const SColumnDesc* pacd, int cColumns, DWORD (*pfnKind)(ULONG ulPropTag))
+{
+    for (int i = 0; i < cColumns; ++i) {
+        const DWORD dwKind = pfnKind(pacd[i].m_ulPropTag);
         if (dwKind == ckUnsupported)
             DebugTraceFn("WARNING: Unsupported property in table\n");
-        acs[i] = MakeColumnSpec(dwKind, m_acd[i].m_cxWidth);
+        acs[i] = MakeColumnSpec(dwKind, pacd[i].m_cxWidth);
     }
-    m_tv.SetColumnFlags(UINT(m_cColumns), acs);
+    return acs;
+}
 
+void SetListColumns(CTableView& tv, const ULONG* paulFixed, int cFixed, const SColumnDesc* pacd, int cColumns)
+{
     LPMAPITABLE ptbl = nullptr;
-    if (SUCCEEDED(m_tv.GetTable(&ptbl)) && ptbl) {
-        auto* pta = LPSPROPTAGARRAY_OF(ptaColumns);
-        pta->cValues = ULONG(m_cColumns) + 2;
-        pta->aulPropTag[0] = aulFixed[0];
-        pta->aulPropTag[1] = aulFixed[1];
-        for (int i = 0; i < m_cColumns; ++i)
-            pta->aulPropTag[i + 2] = m_acd[i].m_ulPropTag;
-        VERIFY(SUCCEEDED(ptbl->SetColumns(pta, 0)));
-        m_tv.Invalidate(TRUE);
-    }
+    if (FAILED(tv.GetTable(&ptbl)) || !ptbl)
+        return;
+    auto* pta = LPSPROPTAGARRAY_OF(ptaColumns);
+    pta->cValues = ULONG(cFixed + cColumns);
+    std::copy(paulFixed, paulFixed + cFixed, pta->aulPropTag);
+    for (int i = 0; i < cColumns; ++i)
+        pta->aulPropTag[cFixed + i] = pacd[i].m_ulPropTag;
+    VERIFY(SUCCEEDED(ptbl->SetColumns(pta, 0)));
+    tv.Invalidate(TRUE);
 }
 
 void CFolderView::OnViewColumns()
 {
-    CTableDlg dlg(nullptr);
-    FillColumnChoice(dlg, acdStd, int(std::size(acdStd)), m_acd, m_cColumns);
-    if (dlg.DoModal() != IDOK)
+    if (!ChooseColumns(acdStd, int(std::size(acdStd)), m_acd, m_cColumns))
         return;
-    m_cColumns = ApplyColumnChoice(dlg.m_anIDCurr, acdStd, int(std::size(acdStd)), m_acd, m_cColumns);
     UpdateHeadingBar();
     UpdateTableView();
+}
+
+BOOL ChooseColumns(const SColumnDesc* pacdStd, int cStd, SColumnDesc* pacd, int& cColumns)
+{
+    CTableDlg dlg(nullptr);
+    FillColumnChoice(dlg, pacdStd, cStd, pacd, cColumns);
+    if (dlg.DoModal() != IDOK)
+        return FALSE;
+    cColumns = ApplyColumnChoice(dlg.m_anIDCurr, pacdStd, cStd, pacd, cColumns);
+    return TRUE;
 }
 
 LRESULT CFolderView::OnTrackSize(WPARAM wParam, LPARAM lParam)
 {
+    TrackColumnEdge(*this, m_pTrack, wParam, lParam);
+    return 0;
+}
+
+void TrackColumnEdge(CWnd& pane, std::unique_ptr<CTrackBar>& pTrack, WPARAM wParam, LPARAM lParam)
+{
     // Each window has its own surface here, so inverting on the pane's DC would not show over the
     // list: the bar is a thin child window above the pane's children, gone when the drag ends.
     CRect rcClient;
-    GetClientRect(&rcClient);
+    pane.GetClientRect(&rcClient);
     const int x = std::min<int>(int(lParam), rcClient.right);
     ixPrev = x;
     if (wParam == 0 || wParam == 1) {
-        if (!m_pTrack)
-            m_pTrack = std::make_unique<CTrackBar>();
-        m_pTrack->Show(this, ixPrev, rcClient.Height());
-    } else if (m_pTrack) {
-        m_pTrack->DestroyWindow();
-        m_pTrack.reset();
+        if (!pTrack)
+            pTrack = std::make_unique<CTrackBar>();
+        pTrack->Show(&pane, ixPrev, rcClient.Height());
+    } else if (pTrack) {
+        pTrack->DestroyWindow();
+        pTrack.reset();
     }
-    return 0;
 }
 
 LRESULT CFolderView::OnSizeColumn(WPARAM wParam, LPARAM lParam)
 {
-    const int iColumn = int(wParam);
-    ASSERT(iColumn < m_cColumns);
-    if (iColumn < 0 || iColumn >= m_cColumns)
+    if (!ResizeColumn(m_acd, m_cColumns, wParam, lParam))
         return 0;
-    m_acd[iColumn].m_cxWidth = std::max<int>(int(lParam), cxColumnMin);
     UpdateHeadingBar();
     UpdateTableView();
     return 0;
+}
+
+BOOL ResizeColumn(SColumnDesc* pacd, int cColumns, WPARAM wParam, LPARAM lParam)
+{
+    const int iColumn = int(wParam);
+    ASSERT(iColumn < cColumns);
+    if (iColumn < 0 || iColumn >= cColumns)
+        return FALSE;
+    pacd[iColumn].m_cxWidth = std::max<int>(int(lParam), cxColumnMin);
+    return TRUE;
 }
 
 void CFolderView::OnFileOpen()

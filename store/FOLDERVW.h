@@ -11,7 +11,57 @@
 #include <memory>
 
 class CStoreDoc;
-class CTrackBar;
+
+constexpr int cxTrackBar = 4;
+
+// The column-boundary bar: a thin child window of the pane, above the pane's other children,
+// painted in the window-text colour. Its going uncovers what it hid, so it leaves no trace.
+class CTrackBar : public CWnd {
+public:
+    BOOL Show(CWnd* pParent, int x, int cy)
+    {
+        if (!m_hWnd) {
+            LPCSTR pszClass = AfxRegisterWndClass(0, nullptr, nullptr);
+            if (!CreateEx(
+                    0, pszClass, "", WS_CHILD | WS_DISABLED, x, 0, cxTrackBar, cy, pParent->m_hWnd, nullptr))
+                return FALSE;
+        }
+        SetWindowPos(nullptr, x, 0, cxTrackBar, cy, SWP_SHOWWINDOW);
+        UpdateWindow();
+        return TRUE;
+    }
+
+protected:
+    afx_msg void OnPaint()
+    {
+        CPaintDC dc(this);
+        CRect rc;
+        GetClientRect(&rc);
+        dc.FillSolidRect(&rc, ::GetSysColor(COLOR_WINDOWTEXT));
+    }
+    afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    DECLARE_MESSAGE_MAP()
+};
+
+// The heading bar shows the headings of the first cColumns of pacd at their widths.
+void SetColumnHeadings(CHeadingBar& hb, const SColumnDesc* pacd, int cColumns);
+// A column-edge drag in a list pane's heading bar (wParam: 0 begin, 1 move, 2 end; lParam: the x
+// in the pane): the bar follows it, limited to the pane's right edge, and goes at the end.
+void TrackColumnEdge(CWnd& pane, std::unique_ptr<CTrackBar>& pTrack, WPARAM wParam, LPARAM lParam);
+
+// The specification words of the first cColumns of pacd, kinds by pfnKind (an unsupported tag
+// is traced), in a scratch array that holds until the next call.
+const DWORD* ColumnSpecs(const SColumnDesc* pacd, int cColumns, DWORD (*pfnKind)(ULONG ulPropTag));
+// With a table in tv: its columns become the cFixed fixed properties, then the shown ones (at
+// most two fixed ones), and the list repaints.
+void SetListColumns(
+    CTableView& tv, const ULONG* paulFixed, int cFixed, const SColumnDesc* pacd, int cColumns);
+// View > Columns... over the cStd columns of pacdStd: on OK pacd and cColumns follow the chooser
+// and the result is TRUE.
+BOOL ChooseColumns(const SColumnDesc* pacdStd, int cStd, SColumnDesc* pacd, int& cColumns);
+// The heading bar's size-column message: column wParam (below cColumns) becomes lParam wide, at
+// least 2 pixels. FALSE for a column that is not shown.
+BOOL ResizeColumn(SColumnDesc* pacd, int cColumns, WPARAM wParam, LPARAM lParam);
 
 // Every column the pane can show, in the order the chooser gets the available ones; the five a
 // new pane shows; the properties every row carries ahead of the shown columns.

@@ -166,12 +166,8 @@ CString CMessageTableView::CellText(DWORD dwKind, const SPropValue& val)
 LRESULT CMessageTableView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT lResult = CTableView::WindowProc(message, wParam, lParam);
-    if (message == WM_GETDLGCODE) {
-        const auto* pMsg = reinterpret_cast<const MSG*>(lParam);
-        if (pMsg && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_CHAR)
-            && (pMsg->wParam == VK_RETURN || pMsg->wParam == '\r'))
-            lResult |= DLGC_WANTMESSAGE;
-    }
+    if (message == WM_GETDLGCODE)
+        lResult |= WantEnterCode(lParam);
     return lResult;
 }
 

@@ -29,6 +29,17 @@ inline DWORD MakeColumnSpec(DWORD dwKind, int cxWidth)
     return (dwKind << csKindShift) | (DWORD(cxWidth) & csWidthMask);
 }
 
+// What a list adds to its answer to WM_GETDLGCODE (lParam: the message asked about) so that Enter
+// reaches it in a frame that treats keys as a dialog does, instead of pressing a default button.
+inline LRESULT WantEnterCode(LPARAM lParam)
+{
+    const auto* pMsg = reinterpret_cast<const MSG*>(lParam);
+    return pMsg && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_CHAR)
+            && (pMsg->wParam == VK_RETURN || pMsg->wParam == '\r')
+        ? DLGC_WANTMESSAGE
+        : 0;
+}
+
 class CMessageTableView : public CTableView {
     DECLARE_DYNAMIC(CMessageTableView)
 public:

@@ -3,6 +3,13 @@
 #pragma once
 
 #include "afx/Afx.h"
+#include "mapi/Mapi.h"
+
+// File > Rename... on pobj (a folder or an address-book container): its PR_DISPLAY_NAME in the
+// rename dialog, written back with SetProps alone when the dialog ends with OK. A failure to read
+// or write the name, a refused value included, is reported with "The object cannot be renamed."
+// and the object's own reason.
+void RenameObject(IMAPIProp* pobj);
 
 class CRenameDlg : public CDialog {
 public:

@@ -30,14 +30,19 @@ void CStoreDoc::SetSelectedFolder(IMAPIFolder* pfldr)
         SetTitle("");
         return;
     }
+    TitleWithDisplayName(*this, pfldr);
+}
+
+void TitleWithDisplayName(CDocument& doc, IMAPIProp* pobj)
+{
     SizedSPropTagArray(1, tagaName) = { 1, { PR_DISPLAY_NAME } };
     ULONG cValues = 0;
     LPSPropValue pval = nullptr;
-    HRESULT hr = pfldr->GetProps(LPSPROPTAGARRAY_OF(tagaName), 0, &cValues, &pval);
+    HRESULT hr = pobj->GetProps(LPSPROPTAGARRAY_OF(tagaName), 0, &cValues, &pval);
     if (SUCCEEDED(hr) && pval && cValues >= 1 && pval[0].ulPropTag == PR_DISPLAY_NAME && pval[0].Value.lpszA)
-        SetTitle(pval[0].Value.lpszA);
+        doc.SetTitle(pval[0].Value.lpszA);
     else
-        SetTitle("");
+        doc.SetTitle("");
     if (SUCCEEDED(hr))
         MAPIFreeBuffer(pval);
 }

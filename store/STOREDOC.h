@@ -6,6 +6,10 @@
 #include "afx/Afx.h"
 #include "mapi/Mapi.h"
 
+// Titles doc with pobj's PR_DISPLAY_NAME; the empty title when it cannot be read or comes back as
+// an error value.
+void TitleWithDisplayName(CDocument& doc, IMAPIProp* pobj);
+
 class CStoreDoc : public CDocument {
     DECLARE_DYNCREATE(CStoreDoc)
 public:

@@ -24,16 +24,34 @@ int CStoreFrame::m_nDefCmdShowOld = SW_SHOWNORMAL;
 
 void CStoreFrame::Initialize()
 {
-    m_nDefCmdShow = int(AfxGetApp()->GetProfileInt(szSettings, szStoreShowCmd, m_nDefCmdShow));
-    m_nDefCmdShowOld = m_nDefCmdShow;
+    ReadShowCmd(szStoreShowCmd, m_nDefCmdShow, m_nDefCmdShowOld);
 }
 
 void CStoreFrame::Terminate()
 {
-    if (m_nDefCmdShow != m_nDefCmdShowOld) {
-        AfxGetApp()->WriteProfileInt(szSettings, szStoreShowCmd, m_nDefCmdShow);
-        m_nDefCmdShowOld = m_nDefCmdShow;
+    WriteShowCmd(szStoreShowCmd, m_nDefCmdShow, m_nDefCmdShowOld);
+}
+
+void ReadShowCmd(LPCSTR pszKey, int& nDefCmdShow, int& nDefCmdShowOld)
+{
+    nDefCmdShow = int(AfxGetApp()->GetProfileInt(szSettings, pszKey, nDefCmdShow));
+    nDefCmdShowOld = nDefCmdShow;
+}
+
+void WriteShowCmd(LPCSTR pszKey, int& nDefCmdShow, int& nDefCmdShowOld)
+{
+    if (nDefCmdShow != nDefCmdShowOld) {
+        AfxGetApp()->WriteProfileInt(szSettings, pszKey, nDefCmdShow);
+        nDefCmdShowOld = nDefCmdShow;
     }
+}
+
+void FollowShowCmd(UINT nType, int& nDefCmdShow)
+{
+    if (nType == SIZE_RESTORED)
+        nDefCmdShow = SW_SHOWNORMAL;
+    else if (nType == SIZE_MAXIMIZED)
+        nDefCmdShow = SW_SHOWMAXIMIZED;
 }
 
 void CStoreFrame::ActivateFrame(int nCmdShow)
@@ -53,16 +71,22 @@ BOOL CStoreFrame::PreTranslateMessage(MSG* pMsg)
 
 BOOL CStoreFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
 {
+    return CreateBrowserPanes(
+        *this, m_wndSplitter, RUNTIME_CLASS(CStoreView), RUNTIME_CLASS(CFolderView), pContext);
+}
+
+BOOL CreateBrowserPanes(CFrameWnd& frame, CSplitterWnd& splitter, CRuntimeClass* pLeft, CRuntimeClass* pRight,
+    CCreateContext* pContext)
+{
     CRect rc;
-    GetClientRect(&rc);
+    frame.GetClientRect(&rc);
     const CSize sizeFirst(rc.Width() / 3, rc.Height());
-    if (!m_wndSplitter.CreateStatic(this, 1, 2, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST))
+    if (!splitter.CreateStatic(&frame, 1, 2, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST))
         return FALSE;
-    // Both panes are attempted even when the first fails; the frame is kept only with both.
-    const BOOL fFolders = m_wndSplitter.CreateView(0, 0, RUNTIME_CLASS(CStoreView), sizeFirst, pContext);
-    const BOOL fContents = m_wndSplitter.CreateView(
-        0, 1, RUNTIME_CLASS(CFolderView), CSize(rc.Width() - sizeFirst.cx, rc.Height()), pContext);
-    return fFolders && fContents;
+    const BOOL fLeft = splitter.CreateView(0, 0, pLeft, sizeFirst, pContext);
+    const BOOL fRight
+        = splitter.CreateView(0, 1, pRight, CSize(rc.Width() - sizeFirst.cx, rc.Height()), pContext);
+    return fLeft && fRight;
 }
 
 void CStoreFrame::OnSize(UINT nType, int cx, int cy)
@@ -72,10 +96,7 @@ void CStoreFrame::OnSize(UINT nType, int cx, int cy)
     // child before it takes its show command), not to the user.
     if (!m_fActivated || !IsWindowVisible())
         return;
-    if (nType == SIZE_RESTORED)
-        m_nDefCmdShow = SW_SHOWNORMAL;
-    else if (nType == SIZE_MAXIMIZED)
-        m_nDefCmdShow = SW_SHOWMAXIMIZED;
+    FollowShowCmd(nType, m_nDefCmdShow);
 }
 
 void CStoreFrame::OnViewColumns()

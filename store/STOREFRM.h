@@ -6,6 +6,18 @@
 
 #include "afx/Afx.h"
 
+// The remembered show state of a kind of browser window, kept in "Settings"/pszKey: read once
+// before the first window (the current value is the default), followed by every visible frame's
+// size changes (maximized or restored; minimizing changes nothing), written at exit only when it
+// changed.
+void ReadShowCmd(LPCSTR pszKey, int& nDefCmdShow, int& nDefCmdShowOld);
+void WriteShowCmd(LPCSTR pszKey, int& nDefCmdShow, int& nDefCmdShowOld);
+void FollowShowCmd(UINT nType, int& nDefCmdShow);
+// A browser frame's panes: a static splitter of one row holding pLeft (a third of the client
+// width) and pRight. Both panes are attempted even when the first fails; TRUE only with both.
+BOOL CreateBrowserPanes(CFrameWnd& frame, CSplitterWnd& splitter, CRuntimeClass* pLeft, CRuntimeClass* pRight,
+    CCreateContext* pContext);
+
 class CStoreFrame : public CMDIChildWnd {
     DECLARE_DYNCREATE(CStoreFrame)
 public:

@@ -55,19 +55,25 @@ int CStoreView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CView::OnCreate(lpCreateStruct) == -1)
         return -1;
-    if (!m_hb.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP, 0))
-        return -1;
-    if (!m_hb.SetHeadings(ai, 1))
-        return -1;
-    m_hb.SetColumnWidth(0, cxFolderHeading);
+    return CreateTreePane(*this, m_hb, m_tv, ai, cxFolderHeading, kTreeID, 0) ? 0 : -1;
+}
+
+BOOL CreateTreePane(CWnd& pane, CHeadingBar& hb, CHierarchyView& tv, const UINT* paiHeading, int cxHeading,
+    UINT nTreeID, DWORD dwExtraStyle)
+{
+    if (!hb.Create(&pane, WS_CHILD | WS_VISIBLE | CBRS_TOP, 0))
+        return FALSE;
+    if (!hb.SetHeadings(paiHeading, 1))
+        return FALSE;
+    hb.SetColumnWidth(0, cxHeading);
     CRect rc;
-    GetClientRect(&rc);
-    if (!m_tv.Create(WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT
-                | LBS_DISABLENOSCROLL,
-            rc, this, kTreeID))
-        return -1;
-    m_tv.SetFont(theApp.GetFont(), TRUE);
-    return 0;
+    pane.GetClientRect(&rc);
+    if (!tv.Create(WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT
+                | LBS_DISABLENOSCROLL | dwExtraStyle,
+            rc, &pane, nTreeID))
+        return FALSE;
+    tv.SetFont(theApp.GetFont(), TRUE);
+    return TRUE;
 }
 
 void CStoreView::OnSize(UINT nType, int cx, int cy)
@@ -203,44 +209,5 @@ void CStoreView::OnFileRename()
         AfxMessageBox(IDS_NOSELECTION, MB_ICONSTOP);
         return;
     }
-    LPSPropValue pval = nullptr;
-    TRY
-    {
-        SizedSPropTagArray(1, tagaName) = { 1, { PR_DISPLAY_NAME } };
-        ULONG cValues = 0;
-        HRESULT hr = pfldrSel->GetProps(LPSPROPTAGARRAY_OF(tagaName), 0, &cValues, &pval);
-        if (FAILED(hr)) {
-            pval = nullptr;
-            AfxThrowMapiException(hr, pfldrSel, MAPI_FOLDER);
-        }
-        if (!pval || cValues < 1 || pval[0].ulPropTag != PR_DISPLAY_NAME) {
-            MAPIFreeBuffer(pval);
-            pval = nullptr;
-            AfxMessageBox(IDS_RENAMEFAILED, MB_ICONSTOP);
-            return;
-        }
-        CRenameDlg dlg(nullptr);
-        dlg.m_strName = pval[0].Value.lpszA ? pval[0].Value.lpszA : "";
-        if (dlg.DoModal() == IDOK) {
-            pval[0].Value.lpszA = const_cast<LPSTR>(static_cast<LPCSTR>(dlg.m_strName));
-            hr = pfldrSel->SetProps(1, pval, nullptr);
-            if (FAILED(hr))
-                AfxThrowMapiException(hr, pfldrSel, MAPI_FOLDER);
-        }
-        MAPIFreeBuffer(pval);
-        pval = nullptr;
-    }
-    CATCH(CMapiException, e)
-    {
-        MAPIFreeBuffer(pval);
-        e->ReportError(IDS_RENAMEFAILED);
-        e->Delete();
-    }
-    AND_CATCH_ALL(e)
-    {
-        MAPIFreeBuffer(pval);
-        AfxMessageBox(IDS_RENAMEFAILED, MB_ICONSTOP);
-        e->Delete();
-    }
-    END_CATCH_ALL
+    RenameObject(pfldrSel);
 }

@@ -10,6 +10,12 @@
 
 class CStoreDoc;
 
+// A tree pane's children: the heading bar with one heading (paiHeading[0], cxHeading wide) at the
+// top and the tree (control nTreeID, with dwExtraStyle besides its list-box styles) in the list
+// font. FALSE when one cannot be made.
+BOOL CreateTreePane(CWnd& pane, CHeadingBar& hb, CHierarchyView& tv, const UINT* paiHeading, int cxHeading,
+    UINT nTreeID, DWORD dwExtraStyle);
+
 class CStoreView : public CView {
     DECLARE_DYNCREATE(CStoreView)
 public:

@@ -229,7 +229,8 @@ BOOL CDocument::DoSave(LPCSTR lpszPathName, BOOL bReplace)
 {
     CString newName = lpszPathName ? lpszPathName : "";
     if (newName.IsEmpty()) {
-        // FIXME: ask for a file name once the library has a file dialog.
+        // The base saves only under a name it is given; a document that wants to ask for one
+        // overrides DoSave (the program's message document saves into its message and asks none).
         TRACE("Warning: DoSave has no file name for the document\n");
         return FALSE;
     }

@@ -65,10 +65,10 @@ public:
     // When modified, asks "Save Changes to %1?" (string AFX_IDP_ASK_TO_SAVE) with Yes, No and
     // Cancel: Yes saves (FALSE when saving fails), No discards, Cancel gives FALSE.
     virtual BOOL SaveModified();
-    // Saves under lpszPathName (OnSaveDocument); bReplace makes it the path name. A null or empty
-    // name would be asked for with a file dialog, which this library does not have yet: FALSE.
+    // Saves under lpszPathName (OnSaveDocument); bReplace makes it the path name. With a null or
+    // empty name the base asks nothing and gives FALSE: a document that asks for a name overrides.
     virtual BOOL DoSave(LPCSTR lpszPathName, BOOL bReplace = TRUE);
-    // DoSave under the current path name (asking for one when there is none).
+    // DoSave under the current path name (a null name when there is none).
     virtual BOOL DoFileSave();
     // The menu and accelerators for the frame while the document is active; null: the template's.
     virtual HMENU GetDefaultMenu();

@@ -7,7 +7,7 @@
 
 #include <atomic>
 
-namespace mapi {
+namespace tlv::mapi {
 
 template<class Interface> class UnknownT : public Interface {
 public:
@@ -54,4 +54,4 @@ template<class T> void ReleaseAndNull(T*& p)
     }
 }
 
-} // namespace mapi
+} // namespace tlv::mapi

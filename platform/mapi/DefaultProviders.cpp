@@ -6,14 +6,14 @@
 #include "mapi/smtp/SmtpTransport.h"
 #include "mapi/store/StoreProvider.h"
 
-namespace mapi {
+namespace tlv::mapi {
 
 void RegisterDefaultProviders()
 {
     tlv::mapi::store::RegisterStoreProvider();
-    tlv::abook::RegisterAddressBookProviders();
-    tlv::postoffice::RegisterPostOfficeProvider();
+    tlv::mapi::abook::RegisterAddressBookProviders();
+    tlv::mapi::postoffice::RegisterPostOfficeProvider();
     tlv::mapi::smtp::RegisterSmtpProvider();
 }
 
-} // namespace mapi
+} // namespace tlv::mapi

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
-namespace mapi {
+namespace tlv::mapi {
 namespace {
 
 std::mutex g_mutex;
@@ -31,4 +31,4 @@ void Diagnostic(const std::string& line)
         std::fprintf(stderr, "telvane messaging: %s\n", line.c_str());
 }
 
-} // namespace mapi
+} // namespace tlv::mapi

@@ -6,11 +6,11 @@
 #include <functional>
 #include <string>
 
-namespace mapi {
+namespace tlv::mapi {
 
 using DiagnosticSink = std::function<void(const std::string& line)>;
 // Replaces the sink; an empty function restores standard error.
 void SetDiagnosticSink(DiagnosticSink sink);
 void Diagnostic(const std::string& line);
 
-} // namespace mapi
+} // namespace tlv::mapi

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <random>
 
-namespace mapi {
+namespace tlv::mapi {
 
 HRESULT HrMakeEntryID(
     const MAPIUID& uid, const void* pb, ULONG cb, LPVOID lpParent, ULONG* lpcbEntryID, LPENTRYID* lppEntryID)
@@ -64,4 +64,4 @@ MAPIUID GenerateUid()
     return uid;
 }
 
-} // namespace mapi
+} // namespace tlv::mapi

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace mapi {
+namespace tlv::mapi {
 
 inline constexpr ULONG kEntryIdHeaderSize = 4 + sizeof(MAPIUID);
 
@@ -26,4 +26,4 @@ HRESULT HrSplitEntryID(
 // A new random MAPIUID (from the system's random source).
 MAPIUID GenerateUid();
 
-} // namespace mapi
+} // namespace tlv::mapi

@@ -1,7 +1,7 @@
 // The registered dialogs of the subsystem (none until platform/mapiui registers them).
 #include "mapi/Hooks.h"
 
-namespace mapi {
+namespace tlv::mapi {
 namespace {
 
 LogonDialogFn& LogonDialog()
@@ -14,6 +14,12 @@ AddressBookDialogs& Dialogs()
 {
     static AddressBookDialogs dialogs;
     return dialogs;
+}
+
+ReceiptDialogFn& ReceiptDialog()
+{
+    static ReceiptDialogFn fn;
+    return fn;
 }
 
 } // namespace
@@ -38,4 +44,14 @@ const AddressBookDialogs& GetAddressBookDialogs()
     return Dialogs();
 }
 
-} // namespace mapi
+void SetReceiptDialog(ReceiptDialogFn fn)
+{
+    ReceiptDialog() = std::move(fn);
+}
+
+const ReceiptDialogFn& GetReceiptDialog()
+{
+    return ReceiptDialog();
+}
+
+} // namespace tlv::mapi

@@ -1,7 +1,7 @@
 // Registration points for the subsystem's dialogs, which platform/mapiui fills in at start: the
-// logon dialog and the address book's Address, Details, NewEntry and name-resolution dialogs.
-// Without a registered dialog the logon fails with MAPI_E_USER_CANCEL and the address book's
-// dialogs with MAPI_E_NO_SUPPORT.
+// logon dialog, the address book's Address, Details, NewEntry and name-resolution dialogs and the
+// receipt question. Without a registered dialog the logon fails with MAPI_E_USER_CANCEL, the
+// address book's dialogs with MAPI_E_NO_SUPPORT, and a receipt that would be asked about is not sent.
 #pragma once
 
 #include "mapi/AddrBook.h"
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace mapi {
+namespace tlv::mapi {
 
 struct LogonDialogRequest {
     std::string requestedProfile; // the name asked for, possibly empty or unknown
@@ -49,4 +49,22 @@ struct AddressBookDialogs {
 void SetAddressBookDialogs(AddressBookDialogs dialogs);
 const AddressBookDialogs& GetAddressBookDialogs();
 
-} // namespace mapi
+// The consent question asked before a receipt report is sent (Send, Don't Send, and a box to
+// remember the answer).
+enum class ReceiptAnswer { Send, DontSend };
+
+struct SReceiptQuestion {
+    std::string profile; // the profile whose user is asked
+    std::string subject; // of the message just read
+    std::string senderName; // who asked for the receipt
+    std::string senderAddress;
+};
+
+// out answer; out fRemember: TRUE when the user ticked the box to remember the answer (the
+// profile's Receipts setting then becomes "always" or "never"). A failure counts as Don't Send.
+using ReceiptDialogFn = std::function<HRESULT(
+    ULONG_PTR ulUIParam, const SReceiptQuestion& question, ReceiptAnswer& answer, bool& fRemember)>;
+void SetReceiptDialog(ReceiptDialogFn fn);
+const ReceiptDialogFn& GetReceiptDialog();
+
+} // namespace tlv::mapi

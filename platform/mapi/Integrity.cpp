@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 
-namespace mapi {
+namespace tlv::mapi {
 namespace {
 
 // SQLite reports at most this many faults of a damaged file.
@@ -180,19 +180,20 @@ HRESULT HrCheckProfileFiles(
     }
     const SFileKind store { "message store", tlv::mapi::store::StoreFileApplicationId(),
         tlv::mapi::store::StoreFileSchemaVersion() };
-    const SFileKind book { "personal address book", tlv::abook::CPabDatabase::kApplicationId,
-        tlv::abook::CPabDatabase::kSchemaVersion };
-    const SFileKind office { "post office", tlv::postoffice::kPostOfficeApplicationId,
-        tlv::postoffice::kPostOfficeSchemaVersion };
+    const SFileKind book { "personal address book", tlv::mapi::abook::CPabDatabase::kApplicationId,
+        tlv::mapi::abook::CPabDatabase::kSchemaVersion };
+    const SFileKind office { "post office", tlv::mapi::postoffice::kPostOfficeApplicationId,
+        tlv::mapi::postoffice::kPostOfficeSchemaVersion };
     for (const ServiceConfig& s : profile->services) {
         std::string path;
         const SFileKind* kind = nullptr;
         if (s.provider == tlv::mapi::store::kStoreProviderName) {
             path = s.Get("Path"), kind = &store;
-        } else if (s.provider == tlv::abook::kPabProviderName) {
+        } else if (s.provider == tlv::mapi::abook::kPabProviderName) {
             path = s.Get("File"), kind = &book;
-        } else if (s.provider == tlv::postoffice::kPostOfficeProviderName) {
-            path = tlv::postoffice::CPostOffice::DatabasePath(s.Get(tlv::postoffice::kFolderSetting));
+        } else if (s.provider == tlv::mapi::postoffice::kPostOfficeProviderName) {
+            path = tlv::mapi::postoffice::CPostOffice::DatabasePath(
+                s.Get(tlv::mapi::postoffice::kFolderSetting));
             kind = &office;
         }
         if (!kind)
@@ -204,4 +205,4 @@ HRESULT HrCheckProfileFiles(
     return S_OK;
 }
 
-} // namespace mapi
+} // namespace tlv::mapi

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace mapi {
+namespace tlv::mapi {
 
 enum class FileHealth {
     Sound, // the check found nothing wrong
@@ -48,4 +48,4 @@ SFileCheck CheckDatabaseFile(const std::string& path, const SFileKind& kind);
 HRESULT HrCheckProfileFiles(
     const std::string& profileName, std::vector<SFileCheck>& checks, std::string& error);
 
-} // namespace mapi
+} // namespace tlv::mapi

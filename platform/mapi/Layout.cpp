@@ -1,5 +1,5 @@
 // Compile-time checks of the data shapes' layouts that other code relies on.
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 static_assert(sizeof(MAPIUID) == 16, "a MAPIUID is 16 bytes");
 static_assert(offsetof(ENTRYID, ab) == 4, "4 flag bytes start an entry identifier");

@@ -1,14 +1,10 @@
-// The messaging subsystem's umbrella header, the only one the layers above include: data shapes,
-// status codes, flags, memory, the MAPI interfaces, the session and the provider-side API (property
-// objects, the table engine, entry identifiers, notifications, the provider registry, profiles and
-// the dialog hooks) and the name-matching rule of address books.
+// The messaging subsystem's client header, the only one the program includes: data shapes, status
+// codes, flags, memory, the MAPI interfaces, the session, the table engine and the name-matching
+// rule of address books. Providers and the subsystem's own dialogs include mapi/Provider.h, which
+// adds the provider side.
 #pragma once
 
 #include "mapi/AddrBook.h"
-#include "mapi/ComObject.h"
-#include "mapi/Diagnostics.h"
-#include "mapi/EntryId.h"
-#include "mapi/Hooks.h"
 #include "mapi/MapiCodes.h"
 #include "mapi/MapiFlags.h"
 #include "mapi/MapiGuids.h"
@@ -17,17 +13,8 @@
 #include "mapi/MapiTable.h"
 #include "mapi/MapiTypes.h"
 #include "mapi/Memory.h"
-#include "mapi/MemoryRowSource.h"
 #include "mapi/MsgStore.h"
-#include "mapi/Notify.h"
-#include "mapi/Profiles.h"
-#include "mapi/PropBag.h"
-#include "mapi/PropObject.h"
 #include "mapi/PropTags.h"
-#include "mapi/Providers.h"
-#include "mapi/Restriction.h"
-#include "mapi/RowSource.h"
 #include "mapi/Session.h"
 #include "mapi/Table.h"
 #include "mapi/abook/NameFit.h"
-#include "mapi/postoffice/ReceiptDialog.h"

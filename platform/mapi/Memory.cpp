@@ -5,10 +5,10 @@
 #include "mapi/MapiProp.h"
 #include "mapi/MapiTable.h"
 #include "mapi/Restriction.h"
+#include "mapi/detail/PropTypes.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <type_traits>
 #include <vector>
 
 namespace {
@@ -47,6 +47,14 @@ constexpr size_t Align8(size_t n)
     return (n + 7) & ~size_t(7);
 }
 
+// The traits of a multi-valued type of fixed-size elements the subsystem copies, else null.
+const tlv::mapi::detail::SPropTypeTraits* FixedMultiValued(ULONG ulPropTag)
+{
+    const ULONG type = PROP_TYPE(ulPropTag);
+    const auto* t = tlv::mapi::detail::FindFixedType(type);
+    return t && (type & MV_FLAG) && t->fMulti ? t : nullptr;
+}
+
 // Bytes of the data a value points to, each piece rounded up to 8.
 size_t DataSize(const SPropValue& v)
 {
@@ -65,23 +73,6 @@ size_t DataSize(const SPropValue& v)
         return Align8(v.Value.bin.cb);
     case PT_CLSID:
         return v.Value.lpguid ? Align8(sizeof(GUID)) : 0;
-    case PT_MV_I2:
-        return Align8(v.Value.MVi.cValues * sizeof(short));
-    case PT_MV_LONG:
-        return Align8(v.Value.MVl.cValues * sizeof(LONG));
-    case PT_MV_R4:
-        return Align8(v.Value.MVflt.cValues * sizeof(float));
-    case PT_MV_DOUBLE:
-    case PT_MV_APPTIME:
-        return Align8(v.Value.MVdbl.cValues * sizeof(double));
-    case PT_MV_CURRENCY:
-        return Align8(v.Value.MVcur.cValues * sizeof(CURRENCY));
-    case PT_MV_SYSTIME:
-        return Align8(v.Value.MVft.cValues * sizeof(FILETIME));
-    case PT_MV_I8:
-        return Align8(v.Value.MVli.cValues * sizeof(LARGE_INTEGER));
-    case PT_MV_CLSID:
-        return Align8(v.Value.MVguid.cValues * sizeof(GUID));
     case PT_MV_BINARY: {
         size_t n = Align8(v.Value.MVbin.cValues * sizeof(SBinary));
         for (ULONG i = 0; i < v.Value.MVbin.cValues; ++i)
@@ -106,6 +97,8 @@ size_t DataSize(const SPropValue& v)
         return n;
     }
     default:
+        if (const auto* t = FixedMultiValued(v.ulPropTag))
+            return Align8(tlv::mapi::detail::MultiValuesOf(v).cValues * t->cb);
         return 0;
     }
 }
@@ -131,16 +124,6 @@ template<class Alloc> SCODE CopyValue(SPropValue* dst, const SPropValue* src, Al
         while (s[n])
             ++n;
         return n;
-    };
-    auto copyMV = [&](ULONG c, const auto* from, auto*& to) -> SCODE {
-        using Elem = std::remove_cv_t<std::remove_pointer_t<decltype(from)>>;
-        if (c && !from)
-            return MAPI_E_INVALID_PARAMETER;
-        void* m = nullptr;
-        if (!copyBytes(from, c * sizeof(Elem), &m))
-            return MAPI_E_NOT_ENOUGH_MEMORY;
-        to = static_cast<Elem*>(m);
-        return S_OK;
     };
     void* mem = nullptr;
     switch (PROP_TYPE(src->ulPropTag)) {
@@ -172,24 +155,6 @@ template<class Alloc> SCODE CopyValue(SPropValue* dst, const SPropValue* src, Al
             return MAPI_E_NOT_ENOUGH_MEMORY;
         dst->Value.lpguid = static_cast<LPGUID>(mem);
         return S_OK;
-    case PT_MV_I2:
-        return copyMV(src->Value.MVi.cValues, src->Value.MVi.lpi, dst->Value.MVi.lpi);
-    case PT_MV_LONG:
-        return copyMV(src->Value.MVl.cValues, src->Value.MVl.lpl, dst->Value.MVl.lpl);
-    case PT_MV_R4:
-        return copyMV(src->Value.MVflt.cValues, src->Value.MVflt.lpflt, dst->Value.MVflt.lpflt);
-    case PT_MV_DOUBLE:
-        return copyMV(src->Value.MVdbl.cValues, src->Value.MVdbl.lpdbl, dst->Value.MVdbl.lpdbl);
-    case PT_MV_APPTIME:
-        return copyMV(src->Value.MVat.cValues, src->Value.MVat.lpat, dst->Value.MVat.lpat);
-    case PT_MV_CURRENCY:
-        return copyMV(src->Value.MVcur.cValues, src->Value.MVcur.lpcur, dst->Value.MVcur.lpcur);
-    case PT_MV_SYSTIME:
-        return copyMV(src->Value.MVft.cValues, src->Value.MVft.lpft, dst->Value.MVft.lpft);
-    case PT_MV_I8:
-        return copyMV(src->Value.MVli.cValues, src->Value.MVli.lpli, dst->Value.MVli.lpli);
-    case PT_MV_CLSID:
-        return copyMV(src->Value.MVguid.cValues, src->Value.MVguid.lpguid, dst->Value.MVguid.lpguid);
     case PT_MV_BINARY: {
         ULONG c = src->Value.MVbin.cValues;
         if (c && !src->Value.MVbin.lpbin)
@@ -254,6 +219,14 @@ template<class Alloc> SCODE CopyValue(SPropValue* dst, const SPropValue* src, Al
         return S_OK;
     }
     default:
+        if (const auto* t = FixedMultiValued(src->ulPropTag)) {
+            const auto values = tlv::mapi::detail::MultiValuesOf(*src);
+            if (values.cValues && !values.lpv)
+                return MAPI_E_INVALID_PARAMETER;
+            if (!copyBytes(values.lpv, values.cValues * t->cb, &mem))
+                return MAPI_E_NOT_ENOUGH_MEMORY;
+            tlv::mapi::detail::SetMultiValues(*dst, values.cValues, mem);
+        }
         return S_OK;
     }
 }
@@ -476,7 +449,7 @@ LONG LPropCompareProp(LPSPropValue lpSPropValueA, LPSPropValue lpSPropValueB)
 {
     if (!lpSPropValueA || !lpSPropValueB)
         return 0;
-    return mapi::CompareProps(*lpSPropValueA, *lpSPropValueB);
+    return tlv::mapi::CompareProps(*lpSPropValueA, *lpSPropValueB);
 }
 
 BOOL FPropTagArraysEqual(LPSPropTagArray a, LPSPropTagArray b)

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace mapi {
+namespace tlv::mapi {
 
 MemoryRowSource::MemoryRowSource(std::vector<ULONG> defaultColumns)
     : m_defaultColumns(std::move(defaultColumns))
@@ -106,4 +106,4 @@ void MemoryRowSource::GetAllColumns(std::vector<ULONG>& tags)
                 tags.push_back(t);
 }
 
-} // namespace mapi
+} // namespace tlv::mapi

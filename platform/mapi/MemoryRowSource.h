@@ -7,7 +7,7 @@
 
 #include <map>
 
-namespace mapi {
+namespace tlv::mapi {
 
 class MemoryRowSource : public RowSource {
 public:
@@ -37,4 +37,4 @@ private:
     RowKey m_nextKey = 1;
 };
 
-} // namespace mapi
+} // namespace tlv::mapi

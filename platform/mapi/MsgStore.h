@@ -65,7 +65,6 @@ struct IMAPIFolder : IMAPIContainer {
     STDMETHOD(SetMessageStatus)
     (ULONG cbEntryID, LPENTRYID lpEntryID, ULONG ulNewStatus, ULONG ulNewStatusMask,
         ULONG* lpulOldStatus) PURE;
-    STDMETHOD(SaveContentsSort)(LPSSortOrderSet lpSortCriteria, ULONG ulFlags) PURE;
     STDMETHOD(EmptyFolder)(ULONG_PTR ulUIParam, LPMAPIPROGRESS lpProgress, ULONG ulFlags) PURE;
 
 protected:

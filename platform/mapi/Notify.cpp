@@ -11,7 +11,7 @@
 #include <map>
 #include <mutex>
 
-namespace mapi {
+namespace tlv::mapi {
 namespace {
 
 struct Pending {
@@ -341,13 +341,13 @@ void AdviseList::Clear()
     }
 }
 
-} // namespace mapi
+} // namespace tlv::mapi
 
 HRESULT HrDispatchNotifications(ULONG)
 {
-    mapi::RunHooks();
+    tlv::mapi::RunHooks();
     // Notifications caused by the sinks themselves get a few more rounds, so one pump settles a
     // chain of changes without looping for ever on a sink that keeps changing things.
-    for (int round = 0; round < 8 && mapi::DeliverRound(); ++round) { }
+    for (int round = 0; round < 8 && tlv::mapi::DeliverRound(); ++round) { }
     return S_OK;
 }

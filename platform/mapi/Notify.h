@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-namespace mapi {
+namespace tlv::mapi {
 
 // A new connection number, unique in the process and never 0.
 ULONG AllocateConnection();
@@ -54,4 +54,4 @@ private:
     std::vector<Connection> m_connections;
 };
 
-} // namespace mapi
+} // namespace tlv::mapi

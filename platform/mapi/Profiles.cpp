@@ -22,7 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace mapi {
+namespace tlv::mapi {
 namespace {
 
 constexpr const char* kGeneralSection = "General";
@@ -501,4 +501,4 @@ HRESULT HrCreateProfile(
     return hr;
 }
 
-} // namespace mapi
+} // namespace tlv::mapi

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace mapi {
+namespace tlv::mapi {
 
 // The path of profiles.ini.
 std::string ProfilesFilePath();
@@ -89,4 +89,4 @@ HRESULT HrCreateProfile(
 std::string GetLastLogonErrorText();
 void SetLastLogonErrorText(std::string text);
 
-} // namespace mapi
+} // namespace tlv::mapi

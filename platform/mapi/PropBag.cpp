@@ -1,7 +1,9 @@
 // An object's properties in memory with their change record.
 #include "mapi/PropBag.h"
 
-namespace mapi {
+#include <algorithm>
+
+namespace tlv::mapi {
 
 PropPtr CopyProp(const SPropValue& value)
 {
@@ -9,6 +11,17 @@ PropPtr CopyProp(const SPropValue& value)
     if (ScDupPropset(1, const_cast<LPSPropValue>(&value), nullptr, &p) != S_OK)
         return nullptr;
     return PropPtr(p);
+}
+
+TagArrayPtr MakeTagArray(const std::vector<ULONG>& tags)
+{
+    void* p = nullptr;
+    if (MAPIAllocateBuffer(static_cast<ULONG>(CbNewSPropTagArray(tags.size())), &p) != S_OK)
+        return nullptr;
+    auto* a = static_cast<LPSPropTagArray>(p);
+    a->cValues = static_cast<ULONG>(tags.size());
+    std::copy(tags.begin(), tags.end(), a->aulPropTag);
+    return TagArrayPtr(a);
 }
 
 HRESULT PropBag::Set(const SPropValue& value)
@@ -97,4 +110,4 @@ void PropBag::ClearChanges()
     m_deleted.clear();
 }
 
-} // namespace mapi
+} // namespace tlv::mapi

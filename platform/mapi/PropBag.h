@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-namespace mapi {
+namespace tlv::mapi {
 
 // A value owned in a MAPIAllocateBuffer block of its own.
 struct BufferDeleter {
@@ -18,6 +18,9 @@ struct BufferDeleter {
 using PropPtr = std::unique_ptr<SPropValue, BufferDeleter>;
 // out: a deep copy of value, or null when memory runs out.
 PropPtr CopyProp(const SPropValue& value);
+using TagArrayPtr = std::unique_ptr<SPropTagArray, BufferDeleter>;
+// out: tags as a tag array in a block of its own, or null when memory runs out.
+TagArrayPtr MakeTagArray(const std::vector<ULONG>& tags);
 
 class PropBag {
 public:
@@ -50,4 +53,4 @@ private:
     std::set<ULONG> m_deleted;
 };
 
-} // namespace mapi
+} // namespace tlv::mapi

@@ -1,46 +1,23 @@
 // IMAPIProp's behaviour over a property bag, shared by every provider object.
 #include "mapi/PropObject.h"
 
+#include "mapi/detail/PropTypes.h"
 #include "mapi/detail/ValueCopy.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace mapi {
+namespace tlv::mapi {
 namespace {
 
+// A property object keeps a value of every type the subsystem knows but PT_ERROR, multi-valued
+// where the subsystem keeps that form.
 bool StorableType(ULONG type)
 {
-    switch (type) {
-    case PT_I2:
-    case PT_LONG:
-    case PT_R4:
-    case PT_DOUBLE:
-    case PT_CURRENCY:
-    case PT_APPTIME:
-    case PT_BOOLEAN:
-    case PT_I8:
-    case PT_STRING8:
-    case PT_UNICODE:
-    case PT_SYSTIME:
-    case PT_CLSID:
-    case PT_BINARY:
-    case PT_MV_I2:
-    case PT_MV_LONG:
-    case PT_MV_R4:
-    case PT_MV_DOUBLE:
-    case PT_MV_CURRENCY:
-    case PT_MV_APPTIME:
-    case PT_MV_SYSTIME:
-    case PT_MV_STRING8:
-    case PT_MV_BINARY:
-    case PT_MV_UNICODE:
-    case PT_MV_CLSID:
-    case PT_MV_I8:
-        return true;
-    default:
+    const detail::SPropTypeTraits* t = detail::FindPropType(type);
+    if (!t)
         return false;
-    }
+    return type & MV_FLAG ? t->fMulti : t->type != PT_ERROR;
 }
 
 // out *lppProblems: the problems in a new block, or NULL when there are none.
@@ -169,14 +146,10 @@ HRESULT PropObject::GetPropListImpl(ULONG ulFlags, LPSPropTagArray* lppPropTagAr
     for (ULONG t : m_bag.Tags())
         if (std::none_of(tags.begin(), tags.end(), [&](ULONG c) { return PROP_ID(c) == PROP_ID(t); }))
             tags.push_back(t);
-    void* p = nullptr;
-    SCODE sc = MAPIAllocateBuffer(static_cast<ULONG>(CbNewSPropTagArray(tags.size())), &p);
-    if (sc != S_OK)
-        return sc;
-    auto* arr = static_cast<LPSPropTagArray>(p);
-    arr->cValues = static_cast<ULONG>(tags.size());
-    std::copy(tags.begin(), tags.end(), arr->aulPropTag);
-    *lppPropTagArray = arr;
+    TagArrayPtr arr = MakeTagArray(tags);
+    if (!arr)
+        return MAPI_E_NOT_ENOUGH_MEMORY;
+    *lppPropTagArray = arr.release();
     return S_OK;
 }
 
@@ -292,16 +265,10 @@ HRESULT PropObject::CopyToImpl(
     }
     if (tags.empty())
         return S_OK;
-    void* p = nullptr;
-    SCODE sc = MAPIAllocateBuffer(static_cast<ULONG>(CbNewSPropTagArray(tags.size())), &p);
-    if (sc != S_OK)
-        return sc;
-    auto* arr = static_cast<LPSPropTagArray>(p);
-    arr->cValues = static_cast<ULONG>(tags.size());
-    std::copy(tags.begin(), tags.end(), arr->aulPropTag);
-    HRESULT hr = CopyPropsImpl(arr, lpDestObj, ulFlags, lppProblems);
-    MAPIFreeBuffer(p);
-    return hr;
+    TagArrayPtr arr = MakeTagArray(tags);
+    if (!arr)
+        return MAPI_E_NOT_ENOUGH_MEMORY;
+    return CopyPropsImpl(arr.get(), lpDestObj, ulFlags, lppProblems);
 }
 
 HRESULT PropObject::GetComputedProp(ULONG, LPVOID, LPSPropValue)
@@ -331,4 +298,4 @@ HRESULT PropObject::OnOpenProperty(ULONG, LPCIID, ULONG, ULONG, LPUNKNOWN*)
     return MAPI_E_NO_SUPPORT;
 }
 
-} // namespace mapi
+} // namespace tlv::mapi

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace mapi {
+namespace tlv::mapi {
 
 class PropObject {
 public:
@@ -122,4 +122,4 @@ protected:
     }
 };
 
-} // namespace mapi
+} // namespace tlv::mapi

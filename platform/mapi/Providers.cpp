@@ -7,7 +7,7 @@
 #include <cstring>
 #include <list>
 
-namespace mapi {
+namespace tlv::mapi {
 namespace {
 
 // A list, so that pointers handed out stay valid while other providers come and go.
@@ -125,4 +125,4 @@ const AddressBookFactory& GetAddressBookFactory()
     return Factory();
 }
 
-} // namespace mapi
+} // namespace tlv::mapi

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace mapi {
+namespace tlv::mapi {
 
 enum class ServiceKind { MessageStore, AddressBook, Transport };
 
@@ -107,4 +107,4 @@ using AddressBookFactory = std::function<HRESULT(IMAPISession* lpSession,
 void SetAddressBookFactory(AddressBookFactory factory);
 const AddressBookFactory& GetAddressBookFactory();
 
-} // namespace mapi
+} // namespace tlv::mapi

@@ -3,12 +3,13 @@
 #include "mapi/Restriction.h"
 
 #include "mapi/Memory.h"
+#include "mapi/detail/PropTypes.h"
 
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
 
-namespace mapi {
+namespace tlv::mapi {
 namespace {
 
 constexpr int kMaxDepth = 64;
@@ -59,11 +60,6 @@ int CompareBytes(const BYTE* a, ULONG na, const BYTE* b, ULONG nb)
     if (c != 0)
         return c < 0 ? -1 : 1;
     return Cmp(na, nb);
-}
-
-ULONGLONG FileTime64(const FILETIME& ft)
-{
-    return (ULONGLONG(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
 }
 
 // The value with tag's identifier and type (any type for PT_UNSPECIFIED); PT_ERROR values are absent.
@@ -165,23 +161,10 @@ bool MatchContentValue(const SPropValue& v, const SPropValue& pat, ULONG level)
 
 ULONG ValueSize(const SPropValue& v)
 {
-    switch (PROP_TYPE(v.ulPropTag)) {
-    case PT_I2:
-        return 2;
-    case PT_LONG:
-    case PT_R4:
-    case PT_ERROR:
-        return 4;
-    case PT_BOOLEAN:
-        return 2;
-    case PT_DOUBLE:
-    case PT_APPTIME:
-    case PT_CURRENCY:
-    case PT_SYSTIME:
-    case PT_I8:
-        return 8;
-    case PT_CLSID:
-        return sizeof(GUID);
+    const ULONG type = PROP_TYPE(v.ulPropTag);
+    if (const auto* t = detail::FindFixedType(type); t && !(type & MV_FLAG))
+        return static_cast<ULONG>(t->cb);
+    switch (type) {
     case PT_STRING8:
         return static_cast<ULONG>(Length(v.Value.lpszA) + 1);
     case PT_UNICODE:
@@ -395,26 +378,9 @@ int CompareProps(const SPropValue& a, const SPropValue& b)
     ULONG ta = PROP_TYPE(a.ulPropTag), tb = PROP_TYPE(b.ulPropTag);
     if (ta != tb)
         return Cmp(ta, tb);
+    if (const auto* t = detail::FindFixedType(ta); t && !(ta & MV_FLAG) && t->kind != detail::ValueKind::Guid)
+        return t->compare(&a.Value, &b.Value);
     switch (ta) {
-    case PT_I2:
-        return Cmp(a.Value.i, b.Value.i);
-    case PT_LONG:
-        return Cmp(a.Value.l, b.Value.l);
-    case PT_R4:
-        return Cmp(a.Value.flt, b.Value.flt);
-    case PT_DOUBLE:
-    case PT_APPTIME:
-        return Cmp(a.Value.dbl, b.Value.dbl);
-    case PT_BOOLEAN:
-        return Cmp(a.Value.b != 0, b.Value.b != 0);
-    case PT_CURRENCY:
-        return Cmp(a.Value.cur.int64, b.Value.cur.int64);
-    case PT_SYSTIME:
-        return Cmp(FileTime64(a.Value.ft), FileTime64(b.Value.ft));
-    case PT_I8:
-        return Cmp(a.Value.li.QuadPart, b.Value.li.QuadPart);
-    case PT_ERROR:
-        return Cmp(static_cast<ULONG>(a.Value.err), static_cast<ULONG>(b.Value.err));
     case PT_STRING8: {
         const char* sa = a.Value.lpszA ? a.Value.lpszA : "";
         const char* sb = b.Value.lpszA ? b.Value.lpszA : "";
@@ -549,4 +515,4 @@ SCODE ScDupRestriction(const SRestriction* lpRes, LPVOID lpParent, LPSRestrictio
     return S_OK;
 }
 
-} // namespace mapi
+} // namespace tlv::mapi

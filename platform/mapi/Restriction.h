@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace mapi {
+namespace tlv::mapi {
 
 // Orders two values for sorting and for relational restrictions: negative, 0 or positive. Values of
 // different types order by type. Strings order case-insensitively (ASCII letters folded), then by
@@ -30,4 +30,4 @@ HRESULT ValidateRestriction(const SRestriction* lpRes);
 // out *lppRes: a deep copy of lpRes in blocks linked to lpParent (a new block when lpParent is NULL).
 SCODE ScDupRestriction(const SRestriction* lpRes, LPVOID lpParent, LPSRestriction* lppRes);
 
-} // namespace mapi
+} // namespace tlv::mapi

@@ -12,7 +12,7 @@
 #include <memory>
 #include <numeric>
 
-namespace mapi {
+namespace tlv::mapi {
 namespace {
 
 // A bump allocator for the sort values of many rows: one copy of each row's values, in big chunks,
@@ -81,17 +81,6 @@ SPropValue CopyToArena(const SPropValue& v, Arena& arena)
         break;
     }
     return out;
-}
-
-std::unique_ptr<SPropTagArray, BufferDeleter> MakeTagArray(const std::vector<ULONG>& tags)
-{
-    void* p = nullptr;
-    if (MAPIAllocateBuffer(static_cast<ULONG>(CbNewSPropTagArray(tags.size())), &p) != S_OK)
-        return nullptr;
-    auto* a = static_cast<LPSPropTagArray>(p);
-    a->cValues = static_cast<ULONG>(tags.size());
-    std::copy(tags.begin(), tags.end(), a->aulPropTag);
-    return std::unique_ptr<SPropTagArray, BufferDeleter>(a);
 }
 
 } // namespace
@@ -269,4 +258,4 @@ void RowSource::RemoveListener(RowSourceListener* listener)
     m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
 }
 
-} // namespace mapi
+} // namespace tlv::mapi

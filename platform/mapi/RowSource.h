@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace mapi {
+namespace tlv::mapi {
 
 using RowKey = std::uint64_t;
 
@@ -74,4 +74,4 @@ private:
     std::vector<RowSourceListener*> m_listeners;
 };
 
-} // namespace mapi
+} // namespace tlv::mapi

@@ -19,7 +19,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-namespace mapi {
+namespace tlv::mapi {
 namespace {
 
 std::mutex g_initMutex;
@@ -444,7 +444,7 @@ HRESULT ChooseProfile(ULONG_PTR ulUIParam, const std::string& requested, FLAGS f
 }
 
 } // namespace
-} // namespace mapi
+} // namespace tlv::mapi
 
 HRESULT MAPIInitialize(LPVOID lpMapiInit)
 {
@@ -452,27 +452,27 @@ HRESULT MAPIInitialize(LPVOID lpMapiInit)
         return MAPI_E_VERSION;
     bool registerDefaults = false;
     {
-        std::lock_guard lock(mapi::g_initMutex);
-        ++mapi::g_initCount;
-        registerDefaults = !mapi::g_defaultsRegistered;
-        mapi::g_defaultsRegistered = true;
+        std::lock_guard lock(tlv::mapi::g_initMutex);
+        ++tlv::mapi::g_initCount;
+        registerDefaults = !tlv::mapi::g_defaultsRegistered;
+        tlv::mapi::g_defaultsRegistered = true;
     }
     if (registerDefaults)
-        mapi::RegisterDefaultProviders();
+        tlv::mapi::RegisterDefaultProviders();
     return S_OK;
 }
 
 void MAPIUninitialize()
 {
-    std::lock_guard lock(mapi::g_initMutex);
-    if (mapi::g_initCount > 0)
-        --mapi::g_initCount;
+    std::lock_guard lock(tlv::mapi::g_initMutex);
+    if (tlv::mapi::g_initCount > 0)
+        --tlv::mapi::g_initCount;
 }
 
 HRESULT MAPILogon(
     ULONG_PTR ulUIParam, LPCSTR lpszProfileName, LPCSTR, FLAGS flFlags, ULONG, LPMAPISESSION* lppSession)
 {
-    using namespace mapi;
+    using namespace tlv::mapi;
     if (!lppSession)
         return MAPI_E_INVALID_PARAMETER;
     *lppSession = nullptr;

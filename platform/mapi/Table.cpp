@@ -15,7 +15,7 @@
 #include <map>
 #include <unordered_map>
 
-namespace mapi {
+namespace tlv::mapi {
 namespace {
 
 constexpr RowKey kNoKey = std::numeric_limits<RowKey>::max();
@@ -75,14 +75,10 @@ public:
             if (std::find(tags.begin(), tags.end(), PR_INSTANCE_KEY) == tags.end())
                 tags.push_back(PR_INSTANCE_KEY);
         }
-        void* p = nullptr;
-        if (SCODE sc = MAPIAllocateBuffer(static_cast<ULONG>(CbNewSPropTagArray(tags.size())), &p);
-            sc != S_OK)
-            return sc;
-        auto* a = static_cast<LPSPropTagArray>(p);
-        a->cValues = static_cast<ULONG>(tags.size());
-        std::copy(tags.begin(), tags.end(), a->aulPropTag);
-        *lpPropTagArray = a;
+        TagArrayPtr a = MakeTagArray(tags);
+        if (!a)
+            return MAPI_E_NOT_ENOUGH_MEMORY;
+        *lpPropTagArray = a.release();
         return S_OK;
     }
     STDMETHODIMP GetRowCount(ULONG, ULONG* lpulCount) override
@@ -419,18 +415,7 @@ private:
         return SUCCEEDED(m_source->MatchRow(key, m_restriction, &match)) && match;
     }
 
-    std::unique_ptr<SPropTagArray, BufferDeleter> ColumnArray() const { return TagArray(m_columns); }
-
-    static std::unique_ptr<SPropTagArray, BufferDeleter> TagArray(const std::vector<ULONG>& tags)
-    {
-        void* p = nullptr;
-        if (MAPIAllocateBuffer(static_cast<ULONG>(CbNewSPropTagArray(tags.size())), &p) != S_OK)
-            return nullptr;
-        auto* a = static_cast<LPSPropTagArray>(p);
-        a->cValues = static_cast<ULONG>(tags.size());
-        std::copy(tags.begin(), tags.end(), a->aulPropTag);
-        return std::unique_ptr<SPropTagArray, BufferDeleter>(a);
-    }
+    TagArrayPtr ColumnArray() const { return MakeTagArray(m_columns); }
 
     // out *lppProps: the row's values for cols in a new block, with the table's PR_INSTANCE_KEY.
     HRESULT ReadRow(RowKey key, const SPropTagArray& cols, LPSPropValue* lppProps)
@@ -486,7 +471,7 @@ private:
         std::vector<ULONG> tags(sort->cSorts);
         for (ULONG i = 0; i < sort->cSorts; ++i)
             tags[i] = sort->aSort[i].ulPropTag;
-        auto cols = TagArray(tags);
+        auto cols = MakeTagArray(tags);
         if (!cols)
             return MAPI_E_NOT_ENOUGH_MEMORY;
         LPSPropValue mine = nullptr;
@@ -664,4 +649,4 @@ HRESULT HrCreateTable(std::shared_ptr<RowSource> source, LPMAPITABLE* lppTable)
     return S_OK;
 }
 
-} // namespace mapi
+} // namespace tlv::mapi

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace mapi {
+namespace tlv::mapi {
 
 // out *lppTable: a new table over source with the source's default columns in natural order.
 // Several tables may share one source.
@@ -17,4 +17,4 @@ HRESULT HrCreateTable(std::shared_ptr<RowSource> source, LPMAPITABLE* lppTable);
 // The PR_INSTANCE_KEY value a table gives the row with key: 8 bytes, least significant first.
 void InstanceKeyBytes(RowKey key, BYTE (&ab)[8]);
 
-} // namespace mapi
+} // namespace tlv::mapi

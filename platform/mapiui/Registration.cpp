@@ -18,14 +18,14 @@ bool g_fRegistered = false;
 HRESULT MapiUIRegisterDialogs()
 {
     if (!g_fRegistered) {
-        mapi::SetLogonDialog(&tlv::mapiui::LogonDialog);
-        mapi::AddressBookDialogs dialogs;
+        tlv::mapi::SetLogonDialog(&tlv::mapiui::LogonDialog);
+        tlv::mapi::AddressBookDialogs dialogs;
         dialogs.address = &tlv::mapiui::AddressDialog;
         dialogs.details = &tlv::mapiui::DetailsDialog;
         dialogs.newEntry = &tlv::mapiui::NewEntryDialog;
         dialogs.resolveName = &tlv::mapiui::ResolveNameDialog;
-        mapi::SetAddressBookDialogs(std::move(dialogs));
-        tlv::postoffice::SetReceiptDialog(&tlv::mapiui::ReceiptDialog);
+        tlv::mapi::SetAddressBookDialogs(std::move(dialogs));
+        tlv::mapi::SetReceiptDialog(&tlv::mapiui::ReceiptDialog);
         g_fRegistered = true;
     }
     return tlv::mapiui::StartNotificationPump() ? S_OK : MAPI_E_CALL_FAILED;
@@ -34,8 +34,8 @@ HRESULT MapiUIRegisterDialogs()
 void MapiUIUnregisterDialogs()
 {
     tlv::mapiui::StopNotificationPump();
-    mapi::SetLogonDialog({});
-    mapi::SetAddressBookDialogs({});
-    tlv::postoffice::SetReceiptDialog({});
+    tlv::mapi::SetLogonDialog({});
+    tlv::mapi::SetAddressBookDialogs({});
+    tlv::mapi::SetReceiptDialog({});
     g_fRegistered = false;
 }

@@ -5,7 +5,7 @@
 // waits for input and inside modal loops.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 // Fills the subsystem's dialog hooks, starts the pump's timer (every 250 ms) and listens to the
 // application's idle passes once it has a main window (calling this again after the main window

@@ -8,7 +8,7 @@
 #include "win/VirtualKeys.h"
 #include "win/detail/Accelerator_p.h"
 #include "win/detail/MenuBar_p.h"
-#include "win/detail/ResourceFormat_p.h"
+#include "win/ResourceFormat.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -16,7 +16,8 @@ using namespace tlv::win::detail;
 
 namespace {
 
-// One axis of a transfer: the normalised destination and source spans in device pixels.
+// One axis of a transfer: the normalised destination and source spans in device pixels, or in image
+// pixels for the per-pixel work.
 struct Axis {
     int destStart = 0;
     int destEnd = 0; // excluded
@@ -108,7 +109,7 @@ bool CopyRows(DeviceContext& dest, const Axis& ax, const Axis& ay, DeviceContext
     const QPoint offset(ax.srcStart - ax.destStart, ay.srcStart - ay.destStart);
     const QRect area = QRect(ax.destStart, ay.destStart, ax.destEnd - ax.destStart, ay.destEnd - ay.destStart)
         & source->rect().translated(-offset);
-    for (const QRect& r : dest.EffectiveClip() & area) {
+    for (const QRect& r : dest.ImageClip() & area) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
             const QRgb* in = reinterpret_cast<const QRgb*>(source->constScanLine(y + offset.y())) + r.left()
                 + offset.x();
@@ -148,7 +149,8 @@ BOOL PerPixel(DeviceContext& dest, const Axis& ax, const Axis& ay, DeviceContext
 
     PixelView view(target);
     const bool monoDest = view.IsMono();
-    const QRegion area = dest.EffectiveClip()
+    const double ratio = dest.PixelRatio();
+    const QRegion area = dest.ImageClip()
         & QRect(ax.destStart, ay.destStart, ax.destEnd - ax.destStart, ay.destEnd - ay.destStart);
     for (const QRect& r : area) {
         std::vector<int> columns;
@@ -169,7 +171,7 @@ BOOL PerPixel(DeviceContext& dest, const Axis& ax, const Axis& ay, DeviceContext
                 }
                 std::uint32_t p = 0;
                 if (usesPattern) {
-                    p = pattern->At(x, y) & 0x00FFFFFFu;
+                    p = pattern->At(ToLogicalUnit(x, ratio), ToLogicalUnit(y, ratio)) & 0x00FFFFFFu;
                     if (monoDest)
                         p = IsLightColour(p) ? 0x00FFFFFFu : 0u;
                 }
@@ -187,7 +189,8 @@ QImage SourceImage(DeviceContext& dest, DeviceContext& src, const Axis& ax, cons
     if (!image)
         return {};
     const QRect area(ax.srcStart, ay.srcStart, ax.srcEnd - ax.srcStart, ay.srcEnd - ay.srcStart);
-    QImage part = image->copy(area);
+    QImage part = image->copy(ToImagePixels(area, PixelRatio(*image)));
+    part.setDevicePixelRatio(1.0);
     if (part.depth() != 1)
         return part.convertToFormat(QImage::Format_RGB32);
     QImage colour(part.size(), QImage::Format_RGB32);
@@ -247,8 +250,23 @@ BOOL Transfer(DeviceContext& dest, const Axis& ax, const Axis& ay, DeviceContext
         return TRUE;
     if (RopUsesSource(rop) && (ax.srcEnd <= ax.srcStart || ay.srcEnd <= ay.srcStart))
         return FALSE;
-    if (dest.Image())
-        return PerPixel(dest, ax, ay, src, rop);
+    if (dest.Image()) {
+        // Per pixel on the images' own pixels: a transfer between images of different ratios
+        // stretches, one between equal ratios copies pixel for pixel.
+        const double rd = dest.PixelRatio();
+        const double rs = src ? src->PixelRatio() : 1.0;
+        if (rd == 1.0 && rs == 1.0)
+            return PerPixel(dest, ax, ay, src, rop);
+        const auto scaled = [rd, rs](const Axis& a) {
+            Axis s = a;
+            s.destStart = ToImagePixel(a.destStart, rd);
+            s.destEnd = ToImagePixel(a.destEnd, rd);
+            s.srcStart = ToImagePixel(a.srcStart, rs);
+            s.srcEnd = ToImagePixel(a.srcEnd, rs);
+            return s;
+        };
+        return PerPixel(dest, scaled(ax), scaled(ay), src, rop);
+    }
     return ThroughPainter(dest, ax, ay, src, rop);
 }
 

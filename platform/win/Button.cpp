@@ -14,6 +14,7 @@
 #include "win/VirtualKeys.h"
 #include "win/Window.h"
 #include "win/WindowTree.h"
+#include "win/detail/Color_p.h"
 #include "win/detail/Control_p.h"
 #include "win/detail/StandardClasses_p.h"
 
@@ -125,10 +126,23 @@ void ButtonWidget::paintEvent(QPaintEvent*)
         p.drawControl(IsRadioType(type) ? QStyle::CE_RadioButton : QStyle::CE_CheckBox, o);
         return;
     }
-    // Round corners and the default button's ring show the parent's colour around the button.
-    p.fillRect(rect(), ParentColors(hwnd_, WM_CTLCOLORBTN).background);
+    // Round corners and the default button's ring show the parent's colour around the button. A
+    // colour of the program's own (not the desktop's button face) is the button's face too, with the
+    // text colour it asks for, so that the button agrees with the dialog it sits on in any palette.
+    const ControlColors colors = ParentColors(hwnd_, WM_CTLCOLORBTN);
+    p.fillRect(rect(), colors.background);
     QStyleOptionButton o;
     o.initFrom(this);
+    if (colors.background != ToQColor(GetSysColor(COLOR_BTNFACE))) {
+        o.palette.setColor(QPalette::Button, colors.background);
+        for (QPalette::ColorGroup g : { QPalette::Active, QPalette::Inactive })
+            o.palette.setColor(g, QPalette::ButtonText, colors.text);
+        // Disabled text halfway between the text and the face, readable on any face.
+        const QColor& t = colors.text;
+        const QColor& f = colors.background;
+        o.palette.setColor(QPalette::Disabled, QPalette::ButtonText,
+            QColor((t.red() + f.red()) / 2, (t.green() + f.green()) / 2, (t.blue() + f.blue()) / 2));
+    }
     o.text = text;
     o.state &= ~QStyle::State_HasFocus;
     if (s.focused)

@@ -4,6 +4,7 @@
 
 #include "win/detail/Bitmap_p.h"
 #include "win/detail/DeviceContext_p.h"
+#include "win/detail/Pixels_p.h"
 #include "win/detail/Printer_p.h"
 #include "win/detail/StockObjects_p.h"
 
@@ -96,7 +97,7 @@ QPaintDevice* DeviceContext::PaintDevice()
 QSize DeviceContext::DeviceSize()
 {
     if (QImage* image = Image())
-        return image->size();
+        return LogicalSize(*image);
     if (m_device)
         return QSize(m_device->width(), m_device->height());
     return {};
@@ -118,6 +119,17 @@ QRegion DeviceContext::EffectiveClip()
     if (state.clip)
         clip &= *state.clip;
     return clip;
+}
+
+double DeviceContext::PixelRatio()
+{
+    QImage* image = Image();
+    return image ? detail::PixelRatio(*image) : 1.0;
+}
+
+QRegion DeviceContext::ImageClip()
+{
+    return ToImagePixels(EffectiveClip(), PixelRatio());
 }
 
 void DeviceContext::SetSurface(QImage* surface, const QRegion& clip, HWND hwnd)

@@ -76,22 +76,30 @@ BOOL DrawFocusRect(HDC hdc, const RECT* lprc)
     if (r.isEmpty())
         return TRUE;
     // Every other pixel of the border is inverted, each exactly once, so a second call undoes the first.
-    const QRegion clip = dc->EffectiveClip();
+    const QRegion clip = dc->ImageClip();
+    const double ratio = dc->PixelRatio();
+    const QSize size = dc->DeviceSize();
     PixelView view(*image);
+    // A dot covers every image pixel of its device pixel.
     const auto invert = [&](int x, int y) {
-        if ((x + y) % 2 == 0 && clip.contains(QPoint(x, y)))
-            view.Set(x, y, ~view.Get(x, y) & 0x00FFFFFFu);
+        if ((x + y) % 2 != 0)
+            return;
+        const QRect block = ToImagePixels(QRect(x, y, 1, 1), ratio);
+        for (int py = block.top(); py <= block.bottom(); ++py)
+            for (int px = block.left(); px <= block.right(); ++px)
+                if (clip.contains(QPoint(px, py)))
+                    view.Set(px, py, ~view.Get(px, py) & 0x00FFFFFFu);
     };
     // Only the part of the border on the image is walked; the dot phase depends on the position alone.
     const int firstX = std::max(r.left(), 0);
-    const int lastX = std::min(r.right(), image->width() - 1);
+    const int lastX = std::min(r.right(), size.width() - 1);
     for (int x = firstX; x <= lastX; ++x) {
         invert(x, r.top());
         if (r.bottom() != r.top())
             invert(x, r.bottom());
     }
     const int firstY = std::max(r.top() + 1, 0);
-    const int lastY = std::min(r.bottom() - 1, image->height() - 1);
+    const int lastY = std::min(r.bottom() - 1, size.height() - 1);
     for (int y = firstY; y <= lastY; ++y) {
         invert(r.left(), y);
         if (r.right() != r.left())

@@ -4,7 +4,7 @@
 
 #include "win/Resource.h"
 #include "win/detail/Menu_p.h"
-#include "win/detail/ResourceFormat_p.h"
+#include "win/ResourceFormat.h"
 
 #include <algorithm>
 #include <cstring>

@@ -13,6 +13,7 @@
 #include "win/WindowTree.h"
 #include "win/detail/GdiObject_p.h"
 #include "win/detail/Paint_p.h"
+#include "win/detail/Pixels_p.h"
 #include "win/detail/SurfaceDC_p.h"
 #include "win/detail/WindowWidget_p.h"
 
@@ -35,7 +36,13 @@ bool IsLocked(const Window& w)
 
 QRect ClientArea(const Window& w)
 {
-    return QRect(QPoint(0, 0), w.surface.size());
+    return QRect(QPoint(0, 0), LogicalSize(w.surface));
+}
+
+// Image pixels per logical pixel on the screen the window shows on.
+double ScreenRatio(const Window& w)
+{
+    return std::max(1.0, w.widget ? w.widget->devicePixelRatioF() : 1.0);
 }
 
 // Shows client-area changes: the widget paints the surface where the client area lies.
@@ -90,7 +97,7 @@ void DrawFrame(Window& w, QPainter& p)
         f = 0;
     }
     for (int i = 0; i < f; ++i) {
-        QRect r = all.adjusted(i, i, -i - 1, -i - 1);
+        QRect r = all.adjusted(i, i, -i, -i);
         bool sunken = ((w.exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) && i >= f - 2);
         p.setPen(sunken ? pal.color(QPalette::Dark) : pal.color(QPalette::WindowText));
         p.drawLine(r.topLeft(), r.topRight());
@@ -111,18 +118,21 @@ void DrawFrame(Window& w, QPainter& p)
 
 void ResizeSurface(Window& w, QSize clientSize)
 {
-    // FIXME: the surface has one pixel per logical unit; high-density screens show it scaled.
+    // The surface has the screen's pixels per logical unit, so that drawing is sharp on high-density
+    // screens while the program's coordinates stay logical.
     clientSize = clientSize.expandedTo(QSize(0, 0));
-    if (w.surface.size() == clientSize)
+    const double ratio = ScreenRatio(w);
+    const bool sameRatio = PixelRatio(w.surface) == ratio;
+    if (LogicalSize(w.surface) == clientSize && sameRatio && !w.surface.isNull())
         return;
-    QImage surface(clientSize, QImage::Format_RGB32);
+    QImage surface = MakeScaledImage(clientSize, ratio, QImage::Format_RGB32);
     surface.fill(Qt::white);
     QRegion fresh(QRect(QPoint(0, 0), clientSize));
-    bool redrawAll = w.cls && (w.cls->style & (CS_HREDRAW | CS_VREDRAW));
+    bool redrawAll = (w.cls && (w.cls->style & (CS_HREDRAW | CS_VREDRAW))) || !sameRatio;
     if (!w.surface.isNull() && !surface.isNull() && !redrawAll) {
         QPainter p(&surface);
         p.drawImage(0, 0, w.surface);
-        fresh -= QRect(QPoint(0, 0), w.surface.size());
+        fresh -= QRect(QPoint(0, 0), LogicalSize(w.surface));
     }
     w.surface = std::move(surface);
     w.updateRegion &= QRect(QPoint(0, 0), clientSize);
@@ -136,6 +146,9 @@ void ResizeSurface(Window& w, QSize clientSize)
 void PaintWindow(Window& w, QWidget& widget, QPaintEvent& e)
 {
     HWND h = w.handle;
+    // Moved to a screen of another density: the surface is made anew at its ratio and repainted.
+    if (PixelRatio(w.surface) != ScreenRatio(w) && !w.surface.isNull())
+        ResizeSurface(w, LogicalSize(w.surface));
     if (!w.updateRegion.isEmpty() && !w.inPaint && !IsLocked(w)) {
         HWND saved = paintingWidget;
         paintingWidget = h;
@@ -354,7 +367,9 @@ BOOL ScrollWindow(HWND hWnd, int XAmount, int YAmount, const RECT* lpRect, const
     QPoint d(XAmount, YAmount);
     QRect moved = area.translated(d) & clip;
     if (!moved.isEmpty()) {
-        QImage copy = w->surface.copy(moved.translated(-d));
+        const double ratio = PixelRatio(w->surface);
+        QImage copy = w->surface.copy(ToImagePixels(moved.translated(-d), ratio));
+        copy.setDevicePixelRatio(ratio);
         QPainter p(&w->surface);
         p.drawImage(moved.topLeft(), copy);
     }

@@ -17,9 +17,13 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
     if (!dc->EffectiveClip().contains(QPoint(d.x, d.y)))
         return CLR_INVALID;
     if (QImage* image = dc->Image()) {
+        // Every image pixel of the device pixel, on a surface with several per unit.
+        const QRect block = ToImagePixels(QRect(d.x, d.y, 1, 1), dc->PixelRatio()) & image->rect();
         PixelView view(*image);
-        view.Set(d.x, d.y, ToRgb(color) & 0x00FFFFFFu);
-        return FromRgb(view.Get(d.x, d.y));
+        for (int y = block.top(); y <= block.bottom(); ++y)
+            for (int x = block.left(); x <= block.right(); ++x)
+                view.Set(x, y, ToRgb(color) & 0x00FFFFFFu);
+        return FromRgb(view.Get(block.left(), block.top()));
     }
     DeviceContext::PaintScope painter(*dc);
     if (!painter.IsActive())
@@ -36,5 +40,6 @@ COLORREF GetPixel(HDC hdc, int x, int y)
     const POINT d = dc->ToDevice(POINT { x, y });
     if (!dc->EffectiveClip().contains(QPoint(d.x, d.y)))
         return CLR_INVALID;
-    return FromRgb(PixelView(*dc->Image()).Get(d.x, d.y));
+    const double ratio = dc->PixelRatio();
+    return FromRgb(PixelView(*dc->Image()).Get(ToImagePixel(d.x, ratio), ToImagePixel(d.y, ratio)));
 }

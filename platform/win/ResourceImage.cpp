@@ -5,7 +5,7 @@
 #include "win/Resource.h"
 #include "win/detail/Bitmap_p.h"
 #include "win/detail/Cursor_p.h"
-#include "win/detail/ResourceFormat_p.h"
+#include "win/ResourceFormat.h"
 #include "win/detail/ResourceImage_p.h"
 
 namespace {

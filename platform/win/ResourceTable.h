@@ -9,7 +9,7 @@
 namespace tlv::win {
 
 // One resource: its type (an RT_* number), its integer id and its bytes (the forms of
-// win/detail/ResourceFormat_p.h). The bytes live for the whole run.
+// win/ResourceFormat.h). The bytes live for the whole run.
 struct ResourceEntry {
     WORD type;
     WORD id;

@@ -2,7 +2,9 @@
 #include "win/detail/WindowWidget_p.h"
 
 #include "win/Messages.h"
+#include "win/Paint.h"
 #include "win/Styles.h"
+#include "win/WindowTree.h"
 #include "win/detail/Focus_p.h"
 #include "win/detail/Input_p.h"
 #include "win/detail/Paint_p.h"
@@ -46,6 +48,24 @@ void SyncWindowState(Window& w, Qt::WindowStates states)
         w.style |= WS_MINIMIZE;
     else if (states & (Qt::WindowMaximized | Qt::WindowFullScreen))
         w.style |= WS_MAXIMIZE;
+}
+
+// Invalidates the window and every descendant, client areas and frames.
+void RepaintAll(HWND h)
+{
+    std::vector<HWND> all { h };
+    EnumChildWindows(
+        h,
+        [](HWND child, LPARAM l) {
+            reinterpret_cast<std::vector<HWND>*>(l)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&all));
+    for (HWND each : all) {
+        InvalidateRect(each, nullptr, TRUE);
+        if (Window* w = Lookup(each); w && w->widget)
+            w->widget->update();
+    }
 }
 
 } // namespace
@@ -96,6 +116,17 @@ bool WindowWidget::event(QEvent* e)
     case QEvent::WindowDeactivate:
         if (IsTopLevel(*w))
             OnToolkitActivation(*w, e->type() == QEvent::WindowActivate);
+        break;
+    case QEvent::ApplicationPaletteChange:
+        // The desktop's colours changed (light to dark, say): the system colours follow the palette,
+        // so the window and its children repaint, frames and all; the top-level window is told, as
+        // on the classic system.
+        if (IsTopLevel(*w)) {
+            const HWND h = hwnd_;
+            Send(*w, WM_SYSCOLORCHANGE, 0, 0);
+            if (Lookup(h))
+                RepaintAll(h);
+        }
         break;
     case QEvent::Close:
         // The window decides: WM_CLOSE's default destroys it, a handler may refuse.

@@ -12,7 +12,7 @@
 namespace {
 
 // A mail user with exactly the properties a test gives it.
-class CTestMailUser final : public mapi::MAPIPropT<IMailUser> {
+class CTestMailUser final : public tlv::mapi::MAPIPropT<IMailUser> {
 public:
     void SetString(ULONG ulPropTag, const std::string& str)
     {

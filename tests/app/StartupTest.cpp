@@ -3,6 +3,7 @@
 #include "app/STARTUP.h"
 #include "HeronFixture.h"
 #include "app/MDITEMPL.h"
+#include "mapi/Provider.h"
 #include "mapisupport/OBJMGR.h"
 
 #include <cstring>
@@ -122,11 +123,12 @@ TEST_F(StartupTest, DashNIsAWordOfItsOwnAndNoPartOfTheProfileName)
 TEST_F(StartupTest, ProfileNamedWithDashNIsLoggedOnWithoutTheChooser)
 {
     ASSERT_EQ(MAPIInitialize(nullptr), S_OK);
-    ASSERT_EQ(
-        mapi::HrCreateProfile("alice", { { "DisplayName", "Alice Default" }, { "Mailbox", "alice" } }, true),
+    ASSERT_EQ(tlv::mapi::HrCreateProfile(
+                  "alice", { { "DisplayName", "Alice Default" }, { "Mailbox", "alice" } }, true),
         S_OK);
     ASSERT_EQ(
-        mapi::HrCreateProfile("bob", { { "DisplayName", "Bob Named" }, { "Mailbox", "bob" } }, false), S_OK);
+        tlv::mapi::HrCreateProfile("bob", { { "DisplayName", "Bob Named" }, { "Mailbox", "bob" } }, false),
+        S_OK);
     MAPIUninitialize();
 
     struct Case {

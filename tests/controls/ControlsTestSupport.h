@@ -152,13 +152,13 @@ protected:
 
 // A synthetic table's rows: row n (from 0) has PR_DISPLAY_NAME "Row n" and a 4-byte PR_ENTRYID
 // holding n + 1. Counts the rows it is asked for.
-class CountingRowSource : public mapi::RowSource {
+class CountingRowSource : public tlv::mapi::RowSource {
 public:
     explicit CountingRowSource(ULONG cRows)
         : m_cRows(cRows)
     {
     }
-    HRESULT GetAllKeys(std::vector<mapi::RowKey>& keys) override
+    HRESULT GetAllKeys(std::vector<tlv::mapi::RowKey>& keys) override
     {
         keys.resize(m_cRows);
         for (ULONG i = 0; i < m_cRows; ++i)
@@ -166,7 +166,7 @@ public:
         return S_OK;
     }
     HRESULT GetRowProps(
-        mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override
+        tlv::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override
     {
         ++m_cReads;
         for (ULONG i = 0; i < cols.cValues; ++i) {
@@ -197,9 +197,9 @@ public:
     ULONG m_cReads = 0;
 };
 
-inline LPMAPITABLE MakeTable(const std::shared_ptr<mapi::RowSource>& source)
+inline LPMAPITABLE MakeTable(const std::shared_ptr<tlv::mapi::RowSource>& source)
 {
     LPMAPITABLE ptbl = nullptr;
-    EXPECT_EQ(mapi::HrCreateTable(source, &ptbl), S_OK);
+    EXPECT_EQ(tlv::mapi::HrCreateTable(source, &ptbl), S_OK);
     return ptbl;
 }

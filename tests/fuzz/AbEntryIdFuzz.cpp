@@ -2,15 +2,15 @@
 // directory, personal address book, templates) and typed recipient texts. Any bytes must be
 // refused or parse to a value that encodes back to the same bytes.
 #include "mapi/abook/AbEntryIds.h"
-#include "mapi/abook/AddressSyntax.h"
 #include "mapi/abook/OneOff.h"
+#include "mapi/abook/detail/AddressSyntax.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-using namespace tlv::abook;
+using namespace tlv::mapi::abook;
 
 namespace {
 

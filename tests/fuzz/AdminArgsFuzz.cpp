@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-using namespace admin;
+using namespace tlv::admin;
 
 namespace {
 
@@ -67,11 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (const std::string& w : words) {
         std::string quoted = JsonQuote(w);
-        admin::test::JValue first, second;
-        Check(admin::test::JsonReader::Parse(quoted, first) && first.kind == admin::test::JValue::String);
+        tlv::admin::test::JValue first, second;
+        Check(tlv::admin::test::JsonReader::Parse(quoted, first)
+            && first.kind == tlv::admin::test::JValue::String);
         // Valid text comes back as it was; replaced bytes stay replaced.
         Check(quoted.find("\\ufffd") != std::string::npos || first.s == w);
-        Check(admin::test::JsonReader::Parse(JsonQuote(first.s), second) && second.s == first.s);
+        Check(tlv::admin::test::JsonReader::Parse(JsonQuote(first.s), second) && second.s == first.s);
     }
     return 0;
 }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-using namespace tlv::postoffice;
+using namespace tlv::mapi::postoffice;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

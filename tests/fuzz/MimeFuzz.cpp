@@ -13,12 +13,12 @@
 #include <vector>
 
 using namespace tlv::mapi::mime;
-using tlv::postoffice::SMessageImage;
+using tlv::mapi::postoffice::SMessageImage;
 
 static void CheckNames(const SMessageImage& m)
 {
     for (const auto& a : m.attachments) {
-        std::string name = tlv::postoffice::BagString(a.props, PR_ATTACH_LONG_FILENAME);
+        std::string name = tlv::mapi::postoffice::BagString(a.props, PR_ATTACH_LONG_FILENAME);
         if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name == ".."
             || (!name.empty() && name[0] == '.'))
             std::abort();

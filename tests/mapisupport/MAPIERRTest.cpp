@@ -3,6 +3,7 @@
 // object's own error text, over a string table and a message-box hook the test installs.
 #include "mapisupport/MAPIERR.h"
 
+#include "mapi/Provider.h"
 #include "platform/afx/DebugCapture.h"
 #include "win/ResourceTable.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 // A property object whose GetLastError records what it was asked and either answers as the
 // subsystem's objects do (the text remembered with SetLastError) or fails with m_hrFail.
-class CErrorSource : public mapi::MAPIPropT<IMAPIProp> {
+class CErrorSource : public tlv::mapi::MAPIPropT<IMAPIProp> {
 public:
     STDMETHODIMP GetLastError(HRESULT hResult, ULONG ulFlags, LPMAPIERROR* lppMAPIError) override
     {

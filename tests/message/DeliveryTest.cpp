@@ -13,7 +13,7 @@
 
 namespace {
 
-namespace po = tlv::postoffice;
+namespace po = tlv::mapi::postoffice;
 using Script = CDialogScript;
 
 class DeliveryTest : public TwoProfileTest {
@@ -139,7 +139,7 @@ TEST_F(DeliveryTest, AFileInsertedInTheFormArrivesAsItsData)
     std::unique_ptr<po::SMessageImage> pImg = InboxMessageOfB("Minutes");
     ASSERT_NE(pImg, nullptr);
     ASSERT_EQ(pImg->attachments.size(), 1u);
-    const ::mapi::PropBag& att = pImg->attachments[0].props;
+    const tlv::mapi::PropBag& att = pImg->attachments[0].props;
     EXPECT_EQ(po::BagLong(att, PR_ATTACH_METHOD), LONG(ATTACH_BY_VALUE));
     EXPECT_EQ(po::BagString(att, PR_ATTACH_FILENAME), "Minutes.TXT");
     Bytes data = po::BagBinary(att, PR_ATTACH_DATA_BIN);

@@ -17,7 +17,7 @@ namespace {
 using mapiuitest::CDialogDriver;
 using mapiuitest::WhenUp;
 using namespace std::chrono_literals;
-namespace po = tlv::postoffice;
+namespace po = tlv::mapi::postoffice;
 
 class SendTest : public FormTest {
 protected:
@@ -41,7 +41,7 @@ protected:
                 { "PostOffice", m_strPostOffice } };
             if (std::string(u.profile) == "B")
                 settings["Receipts"] = "always";
-            ASSERT_EQ(::mapi::HrCreateProfile(u.profile, settings, std::string(u.profile) == "A"), S_OK);
+            ASSERT_EQ(tlv::mapi::HrCreateProfile(u.profile, settings, std::string(u.profile) == "A"), S_OK);
         }
         // The program runs as A, on the default profile.
         static char cmdLine[] = "";

@@ -18,17 +18,17 @@ protected:
     {
         HeronTest::SetUp();
         DropPendingMessages();
-        tlv::postoffice::SetSpoolerIdleInterval(std::chrono::milliseconds(0));
+        tlv::mapi::postoffice::SetSpoolerIdleInterval(std::chrono::milliseconds(0));
         const std::string strPostOffice = m_strBase + "/postoffice";
         ASSERT_EQ(MAPIInitialize(nullptr), S_OK);
         m_fInitialized = true;
         ASSERT_EQ(
-            ::mapi::HrCreateProfile("A",
+            tlv::mapi::HrCreateProfile("A",
                 { { "Mailbox", "ann" }, { "DisplayName", "Ann Archer" }, { "PostOffice", strPostOffice } },
                 true),
             S_OK);
         ASSERT_EQ(
-            ::mapi::HrCreateProfile("B",
+            tlv::mapi::HrCreateProfile("B",
                 { { "Mailbox", "bob" }, { "DisplayName", "Bob Baker" }, { "PostOffice", strPostOffice } },
                 false),
             S_OK);
@@ -36,7 +36,7 @@ protected:
         theApp.m_lpCmdLine = cmdLine;
         theApp.m_nCmdShow = SW_SHOWNORMAL;
         ASSERT_TRUE(theApp.InitInstance());
-        m_pB = std::make_unique<tlv::postoffice::test::CProfileSession>("B");
+        m_pB = std::make_unique<tlv::mapi::postoffice::test::CProfileSession>("B");
         ASSERT_TRUE(m_pB->Ok());
         ClearTrace();
     }
@@ -51,9 +51,9 @@ protected:
     static void PumpUntilIdle()
     {
         for (int i = 0; i < 50; ++i) {
-            tlv::postoffice::test::PumpUntilIdle();
+            tlv::mapi::postoffice::test::PumpUntilIdle();
             Pump();
-            if (!tlv::postoffice::SpoolersBusy())
+            if (!tlv::mapi::postoffice::SpoolersBusy())
                 break;
         }
     }
@@ -82,14 +82,14 @@ protected:
     }
 
     // The message in B's inbox with this subject, or null.
-    std::unique_ptr<tlv::postoffice::SMessageImage> InboxMessageOfB(const std::string& strSubject)
+    std::unique_ptr<tlv::mapi::postoffice::SMessageImage> InboxMessageOfB(const std::string& strSubject)
     {
-        for (tlv::postoffice::SMessageImage& m : m_pB->Messages(m_pB->Inbox()))
-            if (tlv::postoffice::BagString(m.props, PR_SUBJECT) == strSubject)
-                return std::make_unique<tlv::postoffice::SMessageImage>(std::move(m));
+        for (tlv::mapi::postoffice::SMessageImage& m : m_pB->Messages(m_pB->Inbox()))
+            if (tlv::mapi::postoffice::BagString(m.props, PR_SUBJECT) == strSubject)
+                return std::make_unique<tlv::mapi::postoffice::SMessageImage>(std::move(m));
         return nullptr;
     }
 
     bool m_fInitialized = false;
-    std::unique_ptr<tlv::postoffice::test::CProfileSession> m_pB;
+    std::unique_ptr<tlv::mapi::postoffice::test::CProfileSession> m_pB;
 };

@@ -11,7 +11,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-namespace po = tlv::postoffice;
+namespace po = tlv::mapi::postoffice;
 
 class BrowserTest : public StoreTest {
 protected:
@@ -184,7 +184,7 @@ protected:
             std::map<std::string, std::string> settings { { "Mailbox", *pszProfile == 'A' ? "ann" : "bob" },
                 { "DisplayName", *pszProfile == 'A' ? "Ann Archer" : "Bob Baker" },
                 { "PostOffice", strPostOffice } };
-            ASSERT_EQ(::mapi::HrCreateProfile(pszProfile, settings, *pszProfile == 'A'), S_OK);
+            ASSERT_EQ(tlv::mapi::HrCreateProfile(pszProfile, settings, *pszProfile == 'A'), S_OK);
         }
         static char cmdLine[] = "";
         theApp.m_lpCmdLine = cmdLine;

@@ -9,7 +9,7 @@
 
 #include <chrono>
 
-namespace admin {
+namespace tlv::admin {
 
 MapiRuntime::MapiRuntime()
 {
@@ -18,8 +18,8 @@ MapiRuntime::MapiRuntime()
     // A command-line tool may wait for another process's lock on the post office, as the window
     // may not.
     if (SUCCEEDED(m_hr)) {
-        tlv::postoffice::SetSpoolerIdleInterval(std::chrono::milliseconds(0));
-        tlv::postoffice::SetSpoolerLockWait(std::chrono::seconds(5));
+        tlv::mapi::postoffice::SetSpoolerIdleInterval(std::chrono::milliseconds(0));
+        tlv::mapi::postoffice::SetSpoolerLockWait(std::chrono::seconds(5));
     }
 }
 
@@ -35,7 +35,7 @@ void PumpOnce()
 }
 bool SpoolerBusy()
 {
-    return tlv::postoffice::SpoolersBusy();
+    return tlv::mapi::postoffice::SpoolersBusy();
 }
 
 AdminSession::~AdminSession()
@@ -124,4 +124,4 @@ HRESULT AdminSession::OpenFolder(const std::vector<BYTE>& eid, ComPtr<IMAPIFolde
     return hr;
 }
 
-} // namespace admin
+} // namespace tlv::admin

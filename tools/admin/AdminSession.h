@@ -5,12 +5,12 @@
 #include "ComPtr.h"
 #include "StandardFolders.h"
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 #include <chrono>
 #include <string>
 
-namespace admin {
+namespace tlv::admin {
 
 // MAPIInitialize for the life of the object.
 class MapiRuntime {
@@ -80,4 +80,4 @@ template<class Done> bool AdminSession::PumpUntil(Done done, std::chrono::millis
     }
 }
 
-} // namespace admin
+} // namespace tlv::admin

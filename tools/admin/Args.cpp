@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace admin {
+namespace tlv::admin {
 
 std::string ParsedArgs::Get(const std::string& option, const std::string& fallback) const
 {
@@ -175,4 +175,4 @@ std::string HelpText(const CommandInfo& cmd)
     return out;
 }
 
-} // namespace admin
+} // namespace tlv::admin

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace admin {
+namespace tlv::admin {
 
 // The exit statuses every command keeps.
 enum ExitStatus : int { kExitOk = 0, kExitError = 1, kExitUsage = 2 };
@@ -91,4 +91,4 @@ std::string HelpText(const CommandInfo& cmd);
 // Parses a whole number from 0 up, refusing signs, spaces, trailing text and overflow.
 bool ParseCount(const std::string& text, unsigned long long& out);
 
-} // namespace admin
+} // namespace tlv::admin

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace admin {
+namespace tlv::admin {
 namespace {
 
 constexpr size_t kShownProblems = 10;
@@ -88,4 +88,4 @@ std::vector<CommandInfo> CheckCommands()
         "reads. Nothing is changed. Exits with 0 when every file is sound, 1 otherwise." } };
 }
 
-} // namespace admin
+} // namespace tlv::admin

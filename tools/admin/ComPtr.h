@@ -2,11 +2,11 @@
 // MAPIAllocateBuffer block (or row set) freed once.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 #include <utility>
 
-namespace admin {
+namespace tlv::admin {
 
 template<class T> class ComPtr {
 public:
@@ -111,4 +111,4 @@ private:
     LPSRowSet m_p = nullptr;
 };
 
-} // namespace admin
+} // namespace tlv::admin

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace admin {
+namespace tlv::admin {
 
 std::vector<CommandInfo> ProfileCommands(); // profile list|create|delete|show|set
 std::vector<CommandInfo> PostOfficeCommands(); // postoffice create|add-mailbox|list
@@ -25,4 +25,4 @@ bool WantsJson(const ParsedArgs& args);
 // Writes text to standard output as it is.
 void Print(const std::string& text);
 
-} // namespace admin
+} // namespace tlv::admin

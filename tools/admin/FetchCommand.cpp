@@ -6,7 +6,7 @@
 
 #include <set>
 
-namespace admin {
+namespace tlv::admin {
 namespace {
 
 // Counts the distinct messages of new-mail notifications.
@@ -66,4 +66,4 @@ std::vector<CommandInfo> FetchCommands()
         "Runs the spooler once and prints how many messages arrived." } };
 }
 
-} // namespace admin
+} // namespace tlv::admin

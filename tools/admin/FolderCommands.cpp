@@ -5,7 +5,7 @@
 #include "Json.h"
 #include "Report.h"
 
-namespace admin {
+namespace tlv::admin {
 namespace {
 
 struct SFolderNode {
@@ -112,4 +112,4 @@ std::vector<CommandInfo> FolderCommands()
         Folders } };
 }
 
-} // namespace admin
+} // namespace tlv::admin

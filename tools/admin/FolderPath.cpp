@@ -2,7 +2,7 @@
 #include "FolderPath.h"
 #include "Names.h"
 
-namespace admin {
+namespace tlv::admin {
 namespace {
 
 std::string Lower(std::string s)
@@ -108,4 +108,4 @@ HRESULT HrOpenFolderPath(const AdminSession& session, const std::string& path, F
     return S_OK;
 }
 
-} // namespace admin
+} // namespace tlv::admin

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace admin {
+namespace tlv::admin {
 
 // The names of a path; false (with *error) for an empty path or an empty name ("a//b", "/a").
 bool SplitFolderPath(const std::string& path, std::vector<std::string>& names, std::string& error);
@@ -19,4 +19,4 @@ enum class FolderOpen { Existing, CreateMissing };
 HRESULT HrOpenFolderPath(const AdminSession& session, const std::string& path, FolderOpen mode,
     ComPtr<IMAPIFolder>& folder, std::string& error);
 
-} // namespace admin
+} // namespace tlv::admin

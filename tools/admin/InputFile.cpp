@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace admin {
+namespace tlv::admin {
 namespace {
 
 const char* KindOf(mode_t mode)
@@ -83,4 +83,4 @@ bool CInputFile::ReadAll(std::string& data, std::string& why)
     }
 }
 
-} // namespace admin
+} // namespace tlv::admin

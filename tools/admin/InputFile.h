@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace admin {
+namespace tlv::admin {
 
 // An open regular file, closed with the object.
 class CInputFile {
@@ -28,4 +28,4 @@ private:
     int m_fd = -1;
 };
 
-} // namespace admin
+} // namespace tlv::admin

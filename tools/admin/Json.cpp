@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-namespace admin {
+namespace tlv::admin {
 namespace {
 
 // The length of the valid UTF-8 sequence at s[i], or 0 when it is not one.
@@ -172,4 +172,4 @@ void JsonWriter::Null()
     m_out += "null";
 }
 
-} // namespace admin
+} // namespace tlv::admin

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace admin {
+namespace tlv::admin {
 
 // The text as a JSON string literal, quotes included.
 std::string JsonQuote(std::string_view text);
@@ -54,4 +54,4 @@ private:
     bool m_fAfterKey = false;
 };
 
-} // namespace admin
+} // namespace tlv::admin

@@ -7,7 +7,7 @@
 #include "Names.h"
 #include "Report.h"
 
-namespace admin {
+namespace tlv::admin {
 namespace {
 
 // The folder's contents table sorted as listings show it.
@@ -181,4 +181,4 @@ std::vector<CommandInfo> ListShowCommands()
     };
 }
 
-} // namespace admin
+} // namespace tlv::admin

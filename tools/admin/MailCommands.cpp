@@ -10,7 +10,7 @@
 #include <chrono>
 #include <cstdio>
 
-namespace admin {
+namespace tlv::admin {
 namespace {
 
 namespace mime = tlv::mapi::mime;
@@ -124,4 +124,4 @@ std::vector<CommandInfo> MailCommands()
     };
 }
 
-} // namespace admin
+} // namespace tlv::admin

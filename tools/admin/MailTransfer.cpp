@@ -12,10 +12,10 @@
 
 #include <unordered_set>
 
-namespace admin {
+namespace tlv::admin {
 
 namespace mime = tlv::mapi::mime;
-namespace po = tlv::postoffice;
+namespace po = tlv::mapi::postoffice;
 namespace store = tlv::mapi::store;
 
 namespace {
@@ -202,4 +202,4 @@ HRESULT HrExportMail(IMAPIFolder* lpFolder, const std::string& path, mime::MailF
     return hr;
 }
 
-} // namespace admin
+} // namespace tlv::admin

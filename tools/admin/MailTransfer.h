@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-namespace admin {
+namespace tlv::admin {
 
 struct SImportOptions {
     enum class Duplicates { Import, Skip } duplicates = Duplicates::Import;
@@ -35,4 +35,4 @@ HRESULT HrImportMail(IMsgStore* lpMDB, IMAPIFolder* lpFolder, const std::string&
 HRESULT HrExportMail(IMAPIFolder* lpFolder, const std::string& path, tlv::mapi::mime::MailFormat format,
     const std::function<void(size_t done, size_t total)>& progress, size_t& exported, std::string& error);
 
-} // namespace admin
+} // namespace tlv::admin

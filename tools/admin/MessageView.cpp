@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <ctime>
 
-namespace admin {
+namespace tlv::admin {
 namespace {
 
 SizedSPropTagArray(8, s_listColumns) = { 8,
@@ -363,4 +363,4 @@ std::string MessageText(const SMessageView& v)
     return out;
 }
 
-} // namespace admin
+} // namespace tlv::admin

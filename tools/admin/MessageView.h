@@ -5,13 +5,13 @@
 
 #include "Json.h"
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace admin {
+namespace tlv::admin {
 
 // Folder listings sort newest first by delivery time; list's numbering and show's --index agree.
 inline constexpr ULONG kListSortTag = PR_MESSAGE_DELIVERY_TIME;
@@ -65,4 +65,4 @@ std::string RowText(const SMessageRow& row);
 std::string RowTextHeader();
 std::string MessageText(const SMessageView& view);
 
-} // namespace admin
+} // namespace tlv::admin

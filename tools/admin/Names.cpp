@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-namespace admin {
+namespace tlv::admin {
 
 bool HasControlChars(const std::string& text)
 {
@@ -52,4 +52,4 @@ int RefuseControlChars(const std::string& what, const std::string& value)
     return Fail("the " + what + " " + Quoted(value) + " is not allowed: it holds a control character");
 }
 
-} // namespace admin
+} // namespace tlv::admin

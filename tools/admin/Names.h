@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace admin {
+namespace tlv::admin {
 
 bool HasControlChars(const std::string& text);
 // text with each control character (and DEL) written as \n, \r, \t or \xNN.
@@ -16,4 +16,4 @@ std::string Quoted(const std::string& text);
 // it holds a control character" and gives kExitError.
 int RefuseControlChars(const std::string& what, const std::string& value);
 
-} // namespace admin
+} // namespace tlv::admin

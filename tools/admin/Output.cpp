@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-namespace admin {
+namespace tlv::admin {
 
 OptionInfo FormatOption()
 {
@@ -21,4 +21,4 @@ void Print(const std::string& text)
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
-} // namespace admin
+} // namespace tlv::admin

@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <system_error>
 
-namespace admin {
+namespace tlv::admin {
 namespace {
 
-namespace po = tlv::postoffice;
+namespace po = tlv::mapi::postoffice;
 
 std::string Absolute(const std::string& dir)
 {
@@ -147,4 +147,4 @@ std::vector<CommandInfo> PostOfficeCommands()
     };
 }
 
-} // namespace admin
+} // namespace tlv::admin

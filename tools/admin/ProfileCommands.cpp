@@ -14,11 +14,11 @@
 #include <filesystem>
 #include <system_error>
 
-namespace admin {
+namespace tlv::admin {
 namespace {
 
 namespace fs = std::filesystem;
-namespace po = tlv::postoffice;
+namespace po = tlv::mapi::postoffice;
 
 // Settings of a service that name one of the profile's own files.
 const char* const kFileSettings[] = { "Path", "File" };
@@ -409,4 +409,4 @@ std::vector<CommandInfo> ProfileCommands()
     };
 }
 
-} // namespace admin
+} // namespace tlv::admin

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace admin {
+namespace tlv::admin {
 
 Progress::Progress(std::string what, std::uint64_t total)
     : m_strWhat(std::move(what))
@@ -53,4 +53,4 @@ void Progress::Draw(std::uint64_t done, bool final)
     std::fflush(stderr);
 }
 
-} // namespace admin
+} // namespace tlv::admin

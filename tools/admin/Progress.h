@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace admin {
+namespace tlv::admin {
 
 class Progress {
 public:
@@ -26,4 +26,4 @@ private:
     std::chrono::steady_clock::time_point m_start, m_last;
 };
 
-} // namespace admin
+} // namespace tlv::admin

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-namespace admin {
+namespace tlv::admin {
 namespace {
 
 struct STagName {
@@ -105,4 +105,4 @@ std::string UnreadableProps(const SPropValue* lpProps, ULONG cValues)
     return out;
 }
 
-} // namespace admin
+} // namespace tlv::admin

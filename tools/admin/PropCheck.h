@@ -2,11 +2,11 @@
 // (too big, a type it refuses) is an error the user is told about, never a silent gap.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 #include <string>
 
-namespace admin {
+namespace tlv::admin {
 
 // The tag's name for the properties telvane-admin writes ("PR_BODY"), else its value in hex.
 std::string PropTagName(ULONG ulPropTag);
@@ -20,4 +20,4 @@ HRESULT HrSetPropsChecked(IMAPIProp* lpProp, ULONG cValues, LPSPropValue lpProps
 // the object has but could not give), as "PR_BODY (MAPI_E_NOT_ENOUGH_MEMORY)"; empty when none.
 std::string UnreadableProps(const SPropValue* lpProps, ULONG cValues);
 
-} // namespace admin
+} // namespace tlv::admin

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <utility>
 
-namespace admin {
+namespace tlv::admin {
 namespace {
 
 std::mutex g_mutex;
@@ -130,4 +130,4 @@ int UsageError(const std::string& command, const std::string& message)
     return kExitUsage;
 }
 
-} // namespace admin
+} // namespace tlv::admin

@@ -5,11 +5,11 @@
 
 #include "Args.h"
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 #include <string>
 
-namespace admin {
+namespace tlv::admin {
 
 // Prints "telvane-admin: <message>" (and the subsystem's explanation, when it gave one since the
 // last call) to standard error; returns kExitError.
@@ -28,4 +28,4 @@ void CaptureDiagnostics();
 // The lines captured since the last call, which are then dropped.
 std::string TakeDiagnostics();
 
-} // namespace admin
+} // namespace tlv::admin

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace admin {
+namespace tlv::admin {
 namespace {
 
 std::string Trim(const std::string& s)
@@ -111,4 +111,4 @@ HRESULT HrResolveRecipients(IAddrBook* lpAdrBook, const std::vector<STypedRecipi
     return hr;
 }
 
-} // namespace admin
+} // namespace tlv::admin

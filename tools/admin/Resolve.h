@@ -3,12 +3,12 @@
 // candidates (the tool stands in for the resolution dialog and chooses none of them).
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 #include <string>
 #include <vector>
 
-namespace admin {
+namespace tlv::admin {
 
 struct STypedRecipient {
     std::string text; // as the user typed it
@@ -29,4 +29,4 @@ std::vector<std::string> SplitRecipientList(const std::string& list);
 HRESULT HrResolveRecipients(IAddrBook* lpAdrBook, const std::vector<STypedRecipient>& typed,
     LPADRLIST* lppAdrList, std::vector<SUnresolved>& unresolved);
 
-} // namespace admin
+} // namespace tlv::admin

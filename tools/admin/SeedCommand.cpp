@@ -16,10 +16,10 @@
 #include <chrono>
 #include <cstring>
 
-namespace admin {
+namespace tlv::admin {
 namespace {
 
-namespace po = tlv::postoffice;
+namespace po = tlv::mapi::postoffice;
 namespace store = tlv::mapi::store;
 
 // Messages per store transaction: large enough that commits cost little, small enough that other
@@ -247,4 +247,4 @@ std::vector<CommandInfo> SeedCommands()
         "transaction; progress goes to standard error." } };
 }
 
-} // namespace admin
+} // namespace tlv::admin

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
-namespace admin {
+namespace tlv::admin {
 namespace {
 
 const char* const kFirst[] = { "Ann", "Bob", "Carla", "Dev", "Elena", "Farid", "Grace", "Henrik", "Ines",
@@ -160,4 +160,4 @@ void SeedGenerator::Next(SSeedMessage& m)
     }
 }
 
-} // namespace admin
+} // namespace tlv::admin

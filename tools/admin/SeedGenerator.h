@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace admin {
+namespace tlv::admin {
 
 // SplitMix64: a small generator whose output is fixed by its definition, unlike the standard
 // library's distributions, so a seed gives the same data everywhere.
@@ -60,4 +60,4 @@ private:
     std::string m_strCorpus; // sentences made once, sliced for bodies and attachments
 };
 
-} // namespace admin
+} // namespace tlv::admin

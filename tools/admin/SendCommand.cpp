@@ -14,7 +14,7 @@
 #include <chrono>
 #include <filesystem>
 
-namespace admin {
+namespace tlv::admin {
 namespace {
 
 namespace fs = std::filesystem;
@@ -244,7 +244,7 @@ int Send(const ParsedArgs& args)
     std::string note;
     if (!left) {
         // A failure reported must stay one: the message is taken back, or it was delivered.
-        hr = tlv::postoffice::HrWithdrawSubmission(
+        hr = tlv::mapi::postoffice::HrWithdrawSubmission(
             session.Store(), static_cast<ULONG>(eid.size()), reinterpret_cast<LPENTRYID>(eid.data()));
         if (SUCCEEDED(hr))
             return Fail("the message " + Quoted(subject) + " was not sent: the post office did not take it");
@@ -297,4 +297,4 @@ std::vector<CommandInfo> SendCommands()
     } };
 }
 
-} // namespace admin
+} // namespace tlv::admin

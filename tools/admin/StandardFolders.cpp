@@ -5,7 +5,7 @@
 #include "ComPtr.h"
 #include "PropCheck.h"
 
-namespace admin {
+namespace tlv::admin {
 
 std::vector<BYTE> BinaryProp(IMAPIProp* lpProp, ULONG ulPropTag)
 {
@@ -106,4 +106,4 @@ HRESULT HrEnsureStandardFolders(IMsgStore* lpMDB, SStandardFolders& f, std::stri
     return S_OK;
 }
 
-} // namespace admin
+} // namespace tlv::admin

@@ -3,12 +3,12 @@
 // properties) and the Inbox, registered as the receive folder of "IPM" (and of reports).
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 #include <string>
 #include <vector>
 
-namespace admin {
+namespace tlv::admin {
 
 struct SStandardFolders {
     std::vector<BYTE> ipmSubtree, wastebasket, outbox, sentMail, inbox;
@@ -21,4 +21,4 @@ HRESULT HrEnsureStandardFolders(IMsgStore* lpMDB, SStandardFolders& folders, std
 // An entry identifier property of an object as bytes; empty when absent.
 std::vector<BYTE> BinaryProp(IMAPIProp* lpProp, ULONG ulPropTag);
 
-} // namespace admin
+} // namespace tlv::admin

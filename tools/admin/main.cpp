@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace admin;
+using namespace tlv::admin;
 
 std::vector<CommandInfo> AllCommands()
 {

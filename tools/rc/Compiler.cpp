@@ -1,11 +1,11 @@
 // The resource compiler's parser and writers: turns the token stream of a script into resources in the
-// windowing layer's binary forms (see win/detail/ResourceFormat_p.h).
+// windowing layer's binary forms (see win/ResourceFormat.h).
 #include "Compiler.h"
 
 #include "Image.h"
 #include "Lexer.h"
 #include "Symbols.h"
-#include "win/detail/ResourceFormat_p.h"
+#include "win/ResourceFormat.h"
 
 #include <cctype>
 #include <cstdio>

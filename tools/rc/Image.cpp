@@ -1,7 +1,7 @@
 // Decodes PNG images with the toolkit's image reader and lays out their pixels as resource bytes.
 #include "Image.h"
 
-#include "win/detail/ResourceFormat_p.h"
+#include "win/ResourceFormat.h"
 
 #include <QImage>
 #include <fstream>

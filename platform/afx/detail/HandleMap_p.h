@@ -23,11 +23,6 @@ public:
         auto it = m_permanent.find(h);
         return it == m_permanent.end() ? nullptr : it->second;
     }
-    Object* LookupTemporary(Handle h) const
-    {
-        auto it = m_temporary.find(h);
-        return it == m_temporary.end() ? nullptr : it->second.get();
-    }
     void SetPermanent(Handle h, Object* p) { m_permanent[h] = p; }
     void RemovePermanent(Handle h) { m_permanent.erase(h); }
 
@@ -41,16 +36,6 @@ public:
         auto& slot = m_temporary[h];
         if (!slot)
             slot.reset(make(h));
-        return slot.get();
-    }
-
-    // Swaps the temporary wrapper of h for a new one (a more specific class than the existing one).
-    template<typename Make> Object* ReplaceTemporary(Handle h, Make make)
-    {
-        auto& slot = m_temporary[h];
-        if (slot)
-            m_clear(slot.get());
-        slot.reset(make(h));
         return slot.get();
     }
 

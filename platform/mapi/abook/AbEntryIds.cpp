@@ -1,12 +1,12 @@
 // Encoding and length-checked parsing of the address book's entry identifiers.
 #include "mapi/abook/AbEntryIds.h"
 
-#include "mapi/abook/AddressSyntax.h"
+#include "mapi/abook/detail/AddressSyntax.h"
 #include "mapi/abook/detail/Words.h"
 
 #include <cstring>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 namespace {
 
@@ -137,4 +137,4 @@ bool SameEntryId(const std::uint8_t* pb1, std::size_t cb1, const std::uint8_t* p
     return std::memcmp(pb1 + 4, pb2 + 4, cb1 - 4) == 0;
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 using Uid = std::array<std::uint8_t, 16>;
 
@@ -55,4 +55,4 @@ bool DecodePabEntryId(const Uid& uid, const std::uint8_t* pb, std::size_t cb, SP
 // Whether two identifiers name the same object: equal apart from the flag bytes.
 bool SameEntryId(const std::uint8_t* pb1, std::size_t cb1, const std::uint8_t* pb2, std::size_t cb2);
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

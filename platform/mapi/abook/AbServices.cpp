@@ -1,13 +1,13 @@
 // The address-book services' create and logon hooks and the session's address-book factory.
 #include "mapi/abook/AbServices.h"
 
-#include "mapi/abook/AbAddrBook.h"
-#include "mapi/abook/DirectoryProvider.h"
-#include "mapi/abook/PabProvider.h"
+#include "mapi/abook/detail/AbAddrBook.h"
+#include "mapi/abook/detail/DirectoryProvider.h"
+#include "mapi/abook/detail/PabProvider.h"
 
 #include <cstdio>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 namespace {
 
@@ -157,25 +157,19 @@ void SetMailboxSourceFactory(MailboxSourceFactory factory)
 
 void RegisterAddressBookProviders()
 {
-    mapi::ServiceProvider dir;
-    dir.name = kDirectoryProviderName;
-    dir.kind = mapi::ServiceKind::AddressBook;
-    dir.displayName = "Post Office Directory";
-    dir.fDefaultService = true;
-    dir.createService = CreateDirectoryService;
-    dir.logon = LogonDirectory;
-    mapi::RegisterServiceProvider(std::move(dir));
-
-    mapi::ServiceProvider pab;
-    pab.name = kPabProviderName;
-    pab.kind = mapi::ServiceKind::AddressBook;
-    pab.displayName = "Personal Address Book";
-    pab.fDefaultService = true;
-    pab.createService = CreatePabService;
-    pab.logon = LogonPab;
-    mapi::RegisterServiceProvider(std::move(pab));
-
+    auto registerDefault = [](const char* name, const char* displayName, auto createService, auto logon) {
+        mapi::ServiceProvider p;
+        p.name = name;
+        p.kind = mapi::ServiceKind::AddressBook;
+        p.displayName = displayName;
+        p.fDefaultService = true;
+        p.createService = createService;
+        p.logon = logon;
+        mapi::RegisterServiceProvider(std::move(p));
+    };
+    registerDefault(kDirectoryProviderName, "Post Office Directory", CreateDirectoryService, LogonDirectory);
+    registerDefault(kPabProviderName, "Personal Address Book", CreatePabService, LogonPab);
     mapi::SetAddressBookFactory(MakeAddressBook);
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

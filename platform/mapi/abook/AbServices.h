@@ -3,13 +3,13 @@
 // office supplies the directory's list of mailboxes.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/abook/MailboxSource.h"
 
 #include <functional>
 #include <memory>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 inline constexpr const char* kDirectoryProviderName = "telvane.directory";
 inline constexpr const char* kPabProviderName = "telvane.pab";
@@ -24,4 +24,4 @@ void SetMailboxSourceFactory(MailboxSourceFactory factory);
 // Registers both services (names already registered are kept) and the address-book factory.
 void RegisterAddressBookProviders();
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -1,7 +1,7 @@
 // The in-memory post office mailbox list.
 #include "mapi/abook/MailboxSource.h"
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 bool CMemoryMailboxSource::listMailboxes(std::vector<SMailbox>& out) const
 {
@@ -12,4 +12,4 @@ bool CMemoryMailboxSource::listMailboxes(std::vector<SMailbox>& out) const
     return true;
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

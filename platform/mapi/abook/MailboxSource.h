@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 struct SMailbox {
     std::string strName; // the local part of the address, unique within the post office
@@ -60,4 +60,4 @@ private:
     bool m_fUnreadable = false;
 };
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -1,9 +1,9 @@
 // The fit of a typed name to an entry's display name, its words, mailbox name and address.
 #include "mapi/abook/NameFit.h"
 
-#include "mapi/abook/AddressSyntax.h"
+#include "mapi/abook/detail/AddressSyntax.h"
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 namespace {
 
@@ -54,4 +54,4 @@ NameFit FitName(std::string_view strTyped, std::string_view strDisplayName, std:
     return NameFit::None;
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

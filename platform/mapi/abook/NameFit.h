@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 // Better fits compare greater.
 enum class NameFit { None, Prefix, Exact };
@@ -18,4 +18,4 @@ enum class NameFit { None, Prefix, Exact };
 NameFit FitName(std::string_view strTyped, std::string_view strDisplayName, std::string_view strMailbox,
     std::string_view strAddress);
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

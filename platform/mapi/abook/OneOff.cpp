@@ -1,12 +1,12 @@
 // Encoding and length-checked parsing of one-off entry identifiers.
 #include "mapi/abook/OneOff.h"
 
-#include "mapi/abook/AddressSyntax.h"
+#include "mapi/abook/detail/AddressSyntax.h"
 #include "mapi/abook/detail/Words.h"
 
 #include <cstring>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 namespace {
 
@@ -120,4 +120,4 @@ bool DecodeOneOffEntryId(const std::uint8_t* pb, std::size_t cb, SOneOff& out)
     return true;
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

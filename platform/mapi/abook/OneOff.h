@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 struct SOneOff {
     std::string strDisplayName;
@@ -48,4 +48,4 @@ bool DecodeOneOffEntryId(const std::uint8_t* pb, std::size_t cb, SOneOff& out);
 // Whether the bytes are well-formed UTF-8 without NUL bytes.
 bool IsCleanUtf8(const std::string& s);
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

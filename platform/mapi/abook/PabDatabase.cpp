@@ -14,16 +14,17 @@
 #include <set>
 #include <system_error>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
-using ::mapi::sqlite::Database;
-using ::mapi::sqlite::Statement;
-using ::mapi::sqlite::Transaction;
+using mapi::sqlite::Database;
+using mapi::sqlite::Statement;
+using mapi::sqlite::StatementUse;
+using mapi::sqlite::Transaction;
 
 namespace {
 
 // The SQLite code of one step, as the checks below read it: SQLITE_ROW, SQLITE_DONE or the error.
-int StepRc(Statement& q)
+int StepRc(StatementUse& q)
 {
     if (q.Step())
         return SQLITE_ROW;
@@ -150,12 +151,12 @@ PabStatus CPabDatabase::prepareConnection()
     if (int rc = m_db.Exec("PRAGMA foreign_keys = ON").code; rc != SQLITE_OK)
         return fail(rc);
     {
-        auto wal = m_db.Prepare("PRAGMA journal_mode = WAL");
-        if (int rc = StepRc(*wal); rc != SQLITE_ROW)
+        auto wal = m_db.Query("PRAGMA journal_mode = WAL");
+        if (int rc = StepRc(wal); rc != SQLITE_ROW)
             return fail(rc);
     }
-    auto root = m_db.Prepare("SELECT id FROM containers WHERE parent IS NULL ORDER BY id LIMIT 1");
-    int rc = StepRc(*root);
+    auto root = m_db.Query("SELECT id FROM containers WHERE parent IS NULL ORDER BY id LIMIT 1");
+    int rc = StepRc(root);
     if (rc == SQLITE_DONE) {
         m_strLastError = "no top container";
         return PabStatus::Corrupt;
@@ -163,8 +164,8 @@ PabStatus CPabDatabase::prepareConnection()
     if (rc != SQLITE_ROW)
         return fail(rc);
     m_idRoot = root->Int(0);
-    auto book = m_db.Prepare("SELECT uid FROM book LIMIT 1");
-    rc = StepRc(*book);
+    auto book = m_db.Query("SELECT uid FROM book LIMIT 1");
+    rc = StepRc(book);
     if (rc == SQLITE_DONE || (rc == SQLITE_ROW && book->BlobCopy(0).size() != m_uid.size())) {
         m_strLastError = "no book identifier";
         return PabStatus::Corrupt;
@@ -185,7 +186,7 @@ PabStatus CPabDatabase::Create(
         return PabStatus::Exists;
     auto parent = std::filesystem::path(strPath).parent_path();
     if (!parent.empty())
-        ::mapi::files::MakeDirs(parent, ec);
+        mapi::files::MakeDirs(parent, ec);
     PabStatus st = MakeFile(strPath, strRootName, pdbOut);
     if (st != PabStatus::Ok) {
         // A book that could not be made completely is not left behind half made.
@@ -202,13 +203,13 @@ PabStatus CPabDatabase::MakeFile(
 {
     std::unique_ptr<CPabDatabase> pdb(new CPabDatabase);
     pdb->m_strPath = strPath;
-    int rc = pdb->m_db.OpenPlain(strPath, true, true).code;
+    int rc = pdb->m_db.Open(strPath, sqlite::OpenMode::SharedOrCreate).code;
     if (rc != SQLITE_OK)
         return pdb->fail(rc);
     // journal_mode cannot change inside a transaction, so WAL is set first.
     {
-        auto wal = pdb->m_db.Prepare("PRAGMA journal_mode = WAL");
-        if (rc = StepRc(*wal); rc != SQLITE_ROW)
+        auto wal = pdb->m_db.Query("PRAGMA journal_mode = WAL");
+        if (rc = StepRc(wal); rc != SQLITE_ROW)
             return pdb->fail(rc);
     }
     {
@@ -226,14 +227,13 @@ PabStatus CPabDatabase::MakeFile(
         std::random_device rd;
         for (auto& b : uid)
             b = static_cast<std::uint8_t>(rd());
-        auto insUid = pdb->m_db.Prepare("INSERT INTO book(uid) VALUES(?)");
-        insUid->BindBlob(1, uid);
-        if (rc = StepRc(*insUid); rc != SQLITE_DONE)
+        auto insUid = pdb->m_db.Query("INSERT INTO book(uid) VALUES(?)", uid);
+        if (rc = StepRc(insUid); rc != SQLITE_DONE)
             return pdb->fail(rc);
         auto ins
-            = pdb->m_db.Prepare("INSERT INTO containers(parent, display_name, modified) VALUES(NULL, ?, ?)");
-        ins->BindText(1, strRootName).Bind(2, PabNowFileTime());
-        if (rc = StepRc(*ins); rc != SQLITE_DONE)
+            = pdb->m_db.Query("INSERT INTO containers(parent, display_name, modified) VALUES(NULL, ?, ?)",
+                strRootName, PabNowFileTime());
+        if (rc = StepRc(ins); rc != SQLITE_DONE)
             return pdb->fail(rc);
         if (rc = tx.Commit().code; rc != SQLITE_OK)
             return pdb->fail(rc);
@@ -254,7 +254,7 @@ PabStatus CPabDatabase::Open(const std::string& strPath, std::unique_ptr<CPabDat
 
     std::unique_ptr<CPabDatabase> pdb(new CPabDatabase);
     pdb->m_strPath = strPath;
-    int rc = pdb->m_db.OpenPlain(strPath, false, true).code;
+    int rc = pdb->m_db.Open(strPath, sqlite::OpenMode::Shared).code;
     if (rc != SQLITE_OK)
         return pdb->fail(rc);
     sqlite3_busy_timeout(pdb->m_db.handle(), 2000);
@@ -262,14 +262,14 @@ PabStatus CPabDatabase::Open(const std::string& strPath, std::unique_ptr<CPabDat
     // Read-only checks first: nothing is written to a file that is refused.
     std::int64_t appId = 0, version = 0;
     {
-        auto q = pdb->m_db.Prepare("PRAGMA application_id");
-        if (rc = StepRc(*q); rc != SQLITE_ROW)
+        auto q = pdb->m_db.Query("PRAGMA application_id");
+        if (rc = StepRc(q); rc != SQLITE_ROW)
             return pdb->fail(rc);
         appId = q->Int(0);
     }
     {
-        auto q = pdb->m_db.Prepare("PRAGMA user_version");
-        if (rc = StepRc(*q); rc != SQLITE_ROW)
+        auto q = pdb->m_db.Query("PRAGMA user_version");
+        if (rc = StepRc(q); rc != SQLITE_ROW)
             return pdb->fail(rc);
         version = q->Int(0);
     }
@@ -281,9 +281,9 @@ PabStatus CPabDatabase::Open(const std::string& strPath, std::unique_ptr<CPabDat
         return PabStatus::Corrupt;
     // Damage anywhere refuses the book before anything is written; a failure to read it is
     // reported as that failure.
-    if (::mapi::sqlite::DbStatus check = pdb->m_db.QuickCheck(); !check) {
+    if (mapi::sqlite::DbStatus check = pdb->m_db.QuickCheck(); !check) {
         pdb->m_strLastError = check.text;
-        return check.error == ::mapi::sqlite::DbError::Corrupt ? PabStatus::Corrupt : StatusOf(check.code);
+        return check.error == mapi::sqlite::DbError::Corrupt ? PabStatus::Corrupt : StatusOf(check.code);
     }
     if (sqlite3_db_readonly(pdb->m_db.handle(), "main") == 1)
         return PabStatus::ReadOnlyFile;
@@ -291,7 +291,7 @@ PabStatus CPabDatabase::Open(const std::string& strPath, std::unique_ptr<CPabDat
         Transaction tx(pdb->m_db);
         if (tx.Status().code != SQLITE_OK)
             return pdb->fail(tx.Status().code);
-        if (::mapi::sqlite::DbStatus migrated
+        if (tlv::mapi::sqlite::DbStatus migrated
             = detail::MigratePabSchema(pdb->m_db, static_cast<int>(version));
             !migrated) {
             pdb->m_strLastError = migrated.text;
@@ -324,22 +324,21 @@ SPabContainer ReadContainer(const Statement& q)
 PabStatus CPabDatabase::listContainers(std::optional<std::int64_t> parent, std::vector<SPabContainer>& out)
 {
     out.clear();
-    auto q = m_db.Prepare(parent
-            ? "SELECT id, parent, display_name, modified FROM containers WHERE parent = ? ORDER BY id"
-            : "SELECT id, parent, display_name, modified FROM containers WHERE parent IS NULL ORDER BY id");
-    if (parent)
-        q->Bind(1, *parent);
+    auto q = parent
+        ? m_db.Query(
+            "SELECT id, parent, display_name, modified FROM containers WHERE parent = ? ORDER BY id", *parent)
+        : m_db.Query(
+            "SELECT id, parent, display_name, modified FROM containers WHERE parent IS NULL ORDER BY id");
     int rc;
-    while ((rc = StepRc(*q)) == SQLITE_ROW)
+    while ((rc = StepRc(q)) == SQLITE_ROW)
         out.push_back(ReadContainer(*q));
     return rc == SQLITE_DONE ? PabStatus::Ok : fail(rc);
 }
 
 PabStatus CPabDatabase::getContainer(std::int64_t id, SPabContainer& out)
 {
-    auto q = m_db.Prepare("SELECT id, parent, display_name, modified FROM containers WHERE id = ?");
-    q->Bind(1, id);
-    int rc = StepRc(*q);
+    auto q = m_db.Query("SELECT id, parent, display_name, modified FROM containers WHERE id = ?", id);
+    int rc = StepRc(q);
     if (rc == SQLITE_DONE)
         return PabStatus::NotFound;
     if (rc != SQLITE_ROW)
@@ -355,9 +354,9 @@ PabStatus CPabDatabase::createContainer(std::int64_t parent, const std::string& 
     SPabContainer c;
     if (PabStatus st = getContainer(parent, c); st != PabStatus::Ok)
         return st;
-    auto q = m_db.Prepare("INSERT INTO containers(parent, display_name, modified) VALUES(?, ?, ?)");
-    q->Bind(1, parent).BindText(2, strName).Bind(3, PabNowFileTime());
-    if (int rc = StepRc(*q); rc != SQLITE_DONE)
+    auto q = m_db.Query("INSERT INTO containers(parent, display_name, modified) VALUES(?, ?, ?)", parent,
+        strName, PabNowFileTime());
+    if (int rc = StepRc(q); rc != SQLITE_DONE)
         return fail(rc);
     idOut = m_db.LastInsertId();
     return PabStatus::Ok;
@@ -367,18 +366,17 @@ PabStatus CPabDatabase::renameContainer(std::int64_t id, const std::string& strN
 {
     if (strName.empty())
         return PabStatus::Invalid;
-    auto q = m_db.Prepare("UPDATE containers SET display_name = ?, modified = ? WHERE id = ?");
-    q->BindText(1, strName).Bind(2, PabNowFileTime()).Bind(3, id);
-    if (int rc = StepRc(*q); rc != SQLITE_DONE)
+    auto q = m_db.Query(
+        "UPDATE containers SET display_name = ?, modified = ? WHERE id = ?", strName, PabNowFileTime(), id);
+    if (int rc = StepRc(q); rc != SQLITE_DONE)
         return fail(rc);
     return m_db.Changes() == 1 ? PabStatus::Ok : PabStatus::NotFound;
 }
 
 PabStatus CPabDatabase::hasSubcontainers(std::int64_t id, bool& fOut)
 {
-    auto q = m_db.Prepare("SELECT EXISTS(SELECT 1 FROM containers WHERE parent = ?)");
-    q->Bind(1, id);
-    if (int rc = StepRc(*q); rc != SQLITE_ROW)
+    auto q = m_db.Query("SELECT EXISTS(SELECT 1 FROM containers WHERE parent = ?)", id);
+    if (int rc = StepRc(q); rc != SQLITE_ROW)
         return fail(rc);
     fOut = q->Int(0) != 0;
     return PabStatus::Ok;
@@ -387,21 +385,20 @@ PabStatus CPabDatabase::hasSubcontainers(std::int64_t id, bool& fOut)
 PabStatus CPabDatabase::listEntryIds(std::int64_t container, std::vector<std::int64_t>& out)
 {
     out.clear();
-    auto q = m_db.Prepare("SELECT id FROM entries WHERE container = ? ORDER BY id");
-    q->Bind(1, container);
+    auto q = m_db.Query("SELECT id FROM entries WHERE container = ? ORDER BY id", container);
     int rc;
-    while ((rc = StepRc(*q)) == SQLITE_ROW)
+    while ((rc = StepRc(q)) == SQLITE_ROW)
         out.push_back(q->Int(0));
     return rc == SQLITE_DONE ? PabStatus::Ok : fail(rc);
 }
 
 PabStatus CPabDatabase::getEntry(std::int64_t id, SPabEntry& out)
 {
-    auto q = m_db.Prepare(
-        "SELECT id, container, kind, display_name, addrtype, email, comment, created, modified "
-        "FROM entries WHERE id = ?");
-    q->Bind(1, id);
-    int rc = StepRc(*q);
+    auto q
+        = m_db.Query("SELECT id, container, kind, display_name, addrtype, email, comment, created, modified "
+                     "FROM entries WHERE id = ?",
+            id);
+    int rc = StepRc(q);
     if (rc == SQLITE_DONE)
         return PabStatus::NotFound;
     if (rc != SQLITE_ROW)
@@ -417,9 +414,8 @@ PabStatus CPabDatabase::getEntry(std::int64_t id, SPabEntry& out)
     e.ftCreated = q->Int(7);
     e.ftModified = q->Int(8);
 
-    auto p = m_db.Prepare("SELECT tag, value FROM entry_props WHERE entry = ? ORDER BY tag");
-    p->Bind(1, id);
-    while ((rc = StepRc(*p)) == SQLITE_ROW) {
+    auto p = m_db.Query("SELECT tag, value FROM entry_props WHERE entry = ? ORDER BY tag", id);
+    while ((rc = StepRc(p)) == SQLITE_ROW) {
         SPabProp prop;
         prop.ulPropTag = static_cast<std::uint32_t>(p->Int(0));
         switch (prop.ulPropTag & kTypeMask) {
@@ -445,11 +441,12 @@ namespace {
 
 int WriteProps(Database& db, const SPabEntry& e)
 {
-    auto del = db.Prepare("DELETE FROM entry_props WHERE entry = ?");
-    del->Bind(1, e.id);
-    if (int rc = StepRc(*del); rc != SQLITE_DONE)
+    auto del = db.Query("DELETE FROM entry_props WHERE entry = ?", e.id);
+    if (int rc = StepRc(del); rc != SQLITE_DONE)
         return rc;
-    auto ins = db.Prepare("INSERT OR REPLACE INTO entry_props(entry, tag, value) VALUES(?, ?, ?)");
+    auto ins = db.Query("INSERT OR REPLACE INTO entry_props(entry, tag, value) VALUES(?, ?, ?)");
+    if (!ins.valid())
+        return ins.Status().code;
     for (const SPabProp& prop : e.props) {
         ins->Reset();
         ins->Bind(1, e.id).Bind(2, static_cast<std::int64_t>(prop.ulPropTag));
@@ -461,7 +458,7 @@ int WriteProps(Database& db, const SPabEntry& e)
             const auto& bytes = std::get<std::vector<std::uint8_t>>(prop.value);
             ins->BindBlob(3, bytes);
         }
-        if (int rc = StepRc(*ins); rc != SQLITE_DONE)
+        if (int rc = StepRc(ins); rc != SQLITE_DONE)
             return rc;
     }
     return SQLITE_OK;
@@ -489,18 +486,12 @@ PabStatus CPabDatabase::createEntry(SPabEntry& e)
     if (tx.Status().code != SQLITE_OK)
         return fail(tx.Status().code);
     std::int64_t now = PabNowFileTime();
-    auto q = m_db.Prepare(
+    auto q = m_db.Query(
         "INSERT INTO entries(container, kind, display_name, addrtype, email, comment, created, modified) "
-        "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
-    q->Bind(1, e.container)
-        .Bind(2, static_cast<std::int64_t>(e.kind))
-        .BindText(3, e.strDisplayName)
-        .BindText(4, e.strAddrType)
-        .BindText(5, e.strEmailAddress)
-        .BindText(6, e.strComment)
-        .Bind(7, now)
-        .Bind(8, now);
-    if (int rc = StepRc(*q); rc != SQLITE_DONE)
+        "VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
+        e.container, static_cast<std::int64_t>(e.kind), e.strDisplayName, e.strAddrType, e.strEmailAddress,
+        e.strComment, now, now);
+    if (int rc = StepRc(q); rc != SQLITE_DONE)
         return fail(rc);
     std::int64_t id = m_db.LastInsertId();
     SPabEntry stored = e;
@@ -522,17 +513,12 @@ PabStatus CPabDatabase::updateEntry(SPabEntry& e)
     if (tx.Status().code != SQLITE_OK)
         return fail(tx.Status().code);
     std::int64_t now = PabNowFileTime();
-    auto q = m_db.Prepare(
+    auto q = m_db.Query(
         "UPDATE entries SET display_name = ?, addrtype = ?, email = ?, comment = ?, modified = ? "
-        "WHERE id = ? AND kind = ?");
-    q->BindText(1, e.strDisplayName)
-        .BindText(2, e.strAddrType)
-        .BindText(3, e.strEmailAddress)
-        .BindText(4, e.strComment)
-        .Bind(5, now)
-        .Bind(6, e.id)
-        .Bind(7, static_cast<std::int64_t>(e.kind));
-    if (int rc = StepRc(*q); rc != SQLITE_DONE)
+        "WHERE id = ? AND kind = ?",
+        e.strDisplayName, e.strAddrType, e.strEmailAddress, e.strComment, now, e.id,
+        static_cast<std::int64_t>(e.kind));
+    if (int rc = StepRc(q); rc != SQLITE_DONE)
         return fail(rc);
     if (m_db.Changes() != 1)
         return PabStatus::NotFound;
@@ -546,9 +532,8 @@ PabStatus CPabDatabase::updateEntry(SPabEntry& e)
 
 PabStatus CPabDatabase::deleteEntry(std::int64_t id)
 {
-    auto q = m_db.Prepare("DELETE FROM entries WHERE id = ?");
-    q->Bind(1, id);
-    if (int rc = StepRc(*q); rc != SQLITE_DONE)
+    auto q = m_db.Query("DELETE FROM entries WHERE id = ?", id);
+    if (int rc = StepRc(q); rc != SQLITE_DONE)
         return fail(rc);
     return m_db.Changes() == 1 ? PabStatus::Ok : PabStatus::NotFound;
 }
@@ -556,11 +541,10 @@ PabStatus CPabDatabase::deleteEntry(std::int64_t id)
 PabStatus CPabDatabase::listMembers(std::int64_t list, std::vector<SPabMember>& out)
 {
     out.clear();
-    auto q
-        = m_db.Prepare("SELECT position, local_entry, entryid FROM members WHERE list = ? ORDER BY position");
-    q->Bind(1, list);
+    auto q = m_db.Query(
+        "SELECT position, local_entry, entryid FROM members WHERE list = ? ORDER BY position", list);
     int rc;
-    while ((rc = StepRc(*q)) == SQLITE_ROW) {
+    while ((rc = StepRc(q)) == SQLITE_ROW) {
         SPabMember m;
         m.position = q->Int(0);
         if (!q->IsNull(1))
@@ -579,8 +563,10 @@ PabStatus CPabDatabase::containsList(std::int64_t from, std::int64_t target, boo
     fOut = false;
     std::set<std::int64_t> seen { from };
     std::vector<std::int64_t> todo { from };
-    auto q = m_db.Prepare("SELECT m.local_entry FROM members m JOIN entries e ON e.id = m.local_entry "
-                          "WHERE m.list = ? AND e.kind = 8");
+    auto q = m_db.Query("SELECT m.local_entry FROM members m JOIN entries e ON e.id = m.local_entry "
+                        "WHERE m.list = ? AND e.kind = 8");
+    if (!q.valid())
+        return fail(q.Status().code);
     while (!todo.empty()) {
         std::int64_t cur = todo.back();
         todo.pop_back();
@@ -591,7 +577,7 @@ PabStatus CPabDatabase::containsList(std::int64_t from, std::int64_t target, boo
         q->Reset();
         q->Bind(1, cur);
         int rc;
-        while ((rc = StepRc(*q)) == SQLITE_ROW) {
+        while ((rc = StepRc(q)) == SQLITE_ROW) {
             std::int64_t next = q->Int(0);
             if (seen.insert(next).second)
                 todo.push_back(next);
@@ -626,22 +612,18 @@ PabStatus CPabDatabase::addMember(std::int64_t list, const SPabMember& m, std::i
     Transaction tx(m_db);
     if (tx.Status().code != SQLITE_OK)
         return fail(tx.Status().code);
-    auto next = m_db.Prepare("SELECT COALESCE(MAX(position), 0) + 1 FROM members WHERE list = ?");
-    next->Bind(1, list);
-    if (int rc = StepRc(*next); rc != SQLITE_ROW)
+    auto next = m_db.Query("SELECT COALESCE(MAX(position), 0) + 1 FROM members WHERE list = ?", list);
+    if (int rc = StepRc(next); rc != SQLITE_ROW)
         return fail(rc);
     std::int64_t pos = next->Int(0);
-    auto q = m_db.Prepare("INSERT INTO members(list, position, local_entry, entryid) VALUES(?, ?, ?, ?)");
-    q->Bind(1, list).Bind(2, pos);
-    if (m.localEntry)
-        q->Bind(3, *m.localEntry).BindNull(4);
-    else
-        q->BindNull(3).BindBlob(4, m.entryId);
-    if (int rc = StepRc(*q); rc != SQLITE_DONE)
+    static constexpr const char* kInsertMember
+        = "INSERT INTO members(list, position, local_entry, entryid) VALUES(?, ?, ?, ?)";
+    auto q = m.localEntry ? m_db.Query(kInsertMember, list, pos, *m.localEntry, nullptr)
+                          : m_db.Query(kInsertMember, list, pos, nullptr, m.entryId);
+    if (int rc = StepRc(q); rc != SQLITE_DONE)
         return fail(rc);
-    auto touch = m_db.Prepare("UPDATE entries SET modified = ? WHERE id = ?");
-    touch->Bind(1, PabNowFileTime()).Bind(2, list);
-    if (int rc = StepRc(*touch); rc != SQLITE_DONE)
+    auto touch = m_db.Query("UPDATE entries SET modified = ? WHERE id = ?", PabNowFileTime(), list);
+    if (int rc = StepRc(touch); rc != SQLITE_DONE)
         return fail(rc);
     if (int rc = tx.Commit().code; rc != SQLITE_OK)
         return fail(rc);
@@ -651,11 +633,10 @@ PabStatus CPabDatabase::addMember(std::int64_t list, const SPabMember& m, std::i
 
 PabStatus CPabDatabase::removeMember(std::int64_t list, std::int64_t position)
 {
-    auto q = m_db.Prepare("DELETE FROM members WHERE list = ? AND position = ?");
-    q->Bind(1, list).Bind(2, position);
-    if (int rc = StepRc(*q); rc != SQLITE_DONE)
+    auto q = m_db.Query("DELETE FROM members WHERE list = ? AND position = ?", list, position);
+    if (int rc = StepRc(q); rc != SQLITE_DONE)
         return fail(rc);
     return m_db.Changes() == 1 ? PabStatus::Ok : PabStatus::NotFound;
 }
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

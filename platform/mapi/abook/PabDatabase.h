@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 
 // Outcome of every database operation. Opening never changes a file it refuses.
 enum class PabStatus {
@@ -125,11 +125,11 @@ private:
     PabStatus prepareConnection();
     PabStatus containsList(std::int64_t from, std::int64_t target, bool& fOut);
 
-    ::mapi::sqlite::Database m_db;
+    mapi::sqlite::Database m_db;
     std::string m_strPath;
     std::string m_strLastError;
     std::int64_t m_idRoot = 0;
     std::array<std::uint8_t, 16> m_uid {};
 };
 
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -3,7 +3,7 @@
 
 #include <set>
 
-namespace mapi::detail {
+namespace tlv::mapi::detail {
 namespace {
 
 std::string_view Trim(std::string_view s)
@@ -89,4 +89,4 @@ std::string WriteIni(const IniDocument& doc, std::string_view headerComment)
     return out;
 }
 
-} // namespace mapi::detail
+} // namespace tlv::mapi::detail

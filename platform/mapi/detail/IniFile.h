@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace mapi::detail {
+namespace tlv::mapi::detail {
 
 struct IniSection {
     std::string name;
@@ -25,4 +25,4 @@ struct IniDocument {
 bool ParseIni(std::string_view text, IniDocument& doc, std::string& error);
 std::string WriteIni(const IniDocument& doc, std::string_view headerComment);
 
-} // namespace mapi::detail
+} // namespace tlv::mapi::detail

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace mapi::files {
+namespace tlv::mapi::files {
 
 namespace fs = std::filesystem;
 
@@ -192,4 +192,4 @@ int OpenAnonymousFile(const fs::path& dir)
     return named;
 }
 
-} // namespace mapi::files
+} // namespace tlv::mapi::files

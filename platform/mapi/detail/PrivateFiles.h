@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-namespace mapi::files {
+namespace tlv::mapi::files {
 
 // $XDG_DATA_HOME/telvane, $XDG_CONFIG_HOME/telvane and $XDG_STATE_HOME/telvane, with the usual
 // defaults under $HOME for variables that are unset or not absolute. Read at each call.
@@ -37,4 +37,4 @@ bool CreateFile(const std::filesystem::path& path, std::error_code& ec);
 // failure. Used to stage large data on the disk that will hold it, never in memory.
 int OpenAnonymousFile(const std::filesystem::path& dir);
 
-} // namespace mapi::files
+} // namespace tlv::mapi::files

@@ -12,7 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace mapi::sqlite {
+namespace tlv::mapi::sqlite {
 
 namespace {
 
@@ -153,7 +153,7 @@ bool Statement::Step()
         m_status = {};
     } else {
         m_db.NoteResult(rc);
-        m_status = m_db.FromCode(rc, "step");
+        m_status = m_db.FromCode(rc, std::string("step of \"") + sqlite3_sql(m_stmt) + "\"");
     }
     return false;
 }
@@ -235,6 +235,8 @@ Database::~Database()
 
 DbStatus Database::Open(const std::string& path, OpenMode mode, const std::string& vfs)
 {
+    if (mode == OpenMode::Shared || mode == OpenMode::SharedOrCreate)
+        return OpenShared(path, mode == OpenMode::SharedOrCreate);
     Close();
     struct stat st { };
     bool exists = ::stat(path.c_str(), &st) == 0;
@@ -287,7 +289,7 @@ void Database::AfterOpen()
     files::TightenDatabase(m_path);
 }
 
-DbStatus Database::OpenPlain(const std::string& path, bool fCreate, bool fSerialized)
+DbStatus Database::OpenShared(const std::string& path, bool fCreate)
 {
     Close();
     m_path = path;
@@ -300,8 +302,7 @@ DbStatus Database::OpenPlain(const std::string& path, bool fCreate, bool fSerial
             return { ClassifySqliteCode(rc), "The file " + path + " cannot be made: " + ec.message(), rc };
         }
     }
-    int flags = SQLITE_OPEN_READWRITE | (fSerialized ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX)
-        | (fCreate ? SQLITE_OPEN_CREATE : 0);
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (fCreate ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         // The handle stays, as SQLite leaves it, so that ErrorText tells why.
@@ -496,7 +497,7 @@ StatementUse Database::Use(const char* sql)
     int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK) {
         NoteResult(rc);
-        return StatementUse::Failed(FromCode(rc, "prepare"));
+        return StatementUse::Failed(FromCode(rc, std::string("prepare of \"") + sql + "\""));
     }
     auto owned = std::make_unique<Statement>(*this, stmt);
     if (it == m_cache.end()) {
@@ -516,7 +517,8 @@ StatementUse Database::Prepare(std::string_view sql)
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
         NoteResult(rc);
-        return StatementUse(std::make_unique<Statement>(*this, nullptr, FromCode(rc, "prepare")));
+        return StatementUse(std::make_unique<Statement>(
+            *this, nullptr, FromCode(rc, "prepare of \"" + std::string(sql) + "\"")));
     }
     return StatementUse(std::make_unique<Statement>(*this, stmt));
 }
@@ -591,4 +593,4 @@ DbStatus Transaction::Commit()
     return status;
 }
 
-} // namespace mapi::sqlite
+} // namespace tlv::mapi::sqlite

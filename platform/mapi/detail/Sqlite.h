@@ -5,9 +5,11 @@
 #pragma once
 
 #include <atomic>
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,7 +19,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace mapi::sqlite {
+namespace tlv::mapi::sqlite {
 
 // What went wrong, in the terms the providers report to their callers.
 enum class DbError {
@@ -90,6 +92,17 @@ public:
     std::string Text(int col) const;
     std::span<const std::uint8_t> Blob(int col) const; // valid until the next step or reset
     std::vector<std::uint8_t> BlobCopy(int col) const;
+    // The column as T: an integer type, bool, double, std::string (text), std::vector<std::uint8_t>
+    // (bytes), or std::optional of one of them (empty for NULL).
+    template<typename T> T Get(int col) const;
+
+    // Binds the arguments to ?1, ?2, ... in order (see BindArg below).
+    template<typename... Args> Statement& BindAll(const Args&... args)
+    {
+        int index = 0;
+        (BindArg(*this, ++index, args), ...);
+        return *this;
+    }
 
 private:
     Database& m_db;
@@ -99,6 +112,78 @@ private:
     friend class Database;
     friend class StatementUse;
 };
+
+// The values a statement's arguments take: integers, doubles, text, bytes, NULL (nullptr or an
+// empty std::optional). Other value types add a BindArg overload in their own namespace.
+template<std::integral T> void BindArg(Statement& st, int index, T value)
+{
+    st.Bind(index, static_cast<std::int64_t>(value));
+}
+inline void BindArg(Statement& st, int index, double value)
+{
+    st.Bind(index, value);
+}
+inline void BindArg(Statement& st, int index, std::string_view text)
+{
+    st.BindText(index, text);
+}
+inline void BindArg(Statement& st, int index, const std::string& text)
+{
+    st.BindText(index, text);
+}
+inline void BindArg(Statement& st, int index, const char* text)
+{
+    st.BindText(index, text);
+}
+inline void BindArg(Statement& st, int index, std::span<const std::uint8_t> bytes)
+{
+    st.BindBlob(index, bytes);
+}
+inline void BindArg(Statement& st, int index, const std::vector<std::uint8_t>& bytes)
+{
+    st.BindBlob(index, bytes);
+}
+inline void BindArg(Statement& st, int index, std::nullptr_t)
+{
+    st.BindNull(index);
+}
+template<typename T> void BindArg(Statement& st, int index, const std::optional<T>& value)
+{
+    if (value)
+        BindArg(st, index, *value);
+    else
+        st.BindNull(index);
+}
+// Bytes held in a std::string, bound as a blob rather than text.
+struct BlobOf {
+    std::span<const std::uint8_t> bytes;
+    explicit BlobOf(std::string_view s)
+        : bytes(reinterpret_cast<const std::uint8_t*>(s.data()), s.size())
+    {
+    }
+};
+inline void BindArg(Statement& st, int index, const BlobOf& blob)
+{
+    st.BindBlob(index, blob.bytes);
+}
+
+template<typename T> T Statement::Get(int col) const
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return Int(col) != 0;
+    else if constexpr (std::is_integral_v<T>)
+        return static_cast<T>(Int(col));
+    else if constexpr (std::is_same_v<T, double>)
+        return Real(col);
+    else if constexpr (std::is_same_v<T, std::string>)
+        return Text(col);
+    else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>)
+        return BlobCopy(col);
+    else {
+        static_assert(std::is_same_v<T, std::optional<typename T::value_type>>, "a column type");
+        return IsNull(col) ? T {} : T { Get<typename T::value_type>(col) };
+    }
+}
 
 // A use of a cached statement; resets it (and clears its bindings) when it ends, so a cached
 // statement never keeps a read transaction open.
@@ -130,6 +215,10 @@ public:
     Statement* operator->() { return m_stmt; }
     Statement& operator*() { return *m_stmt; }
     DbStatus Status() const { return m_stmt ? m_stmt->Status() : m_status; }
+    // Step and Run of the statement; a statement that could not be prepared gives no row and
+    // its Status().
+    bool Step() { return m_stmt && m_stmt->Step(); }
+    DbStatus Run() { return m_stmt ? m_stmt->Run() : m_status; }
 
     static StatementUse Failed(DbStatus status)
     {
@@ -144,7 +233,14 @@ private:
     DbStatus m_status;
 };
 
-enum class OpenMode { Existing, CreateNew };
+enum class OpenMode {
+    Existing, // the file must exist (NotFound when missing)
+    CreateNew, // the file must not exist yet
+    // As SQLite opens a file, without the checks above, for a connection shared between threads;
+    // the busy timeout is left to the caller. SharedOrCreate makes the file when missing.
+    Shared,
+    SharedOrCreate,
+};
 
 // One connection to one database file.
 class Database {
@@ -154,17 +250,14 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens the file. Existing fails with NotFound when it is missing; CreateNew fails when the file
-    // already exists. vfs names an SQLite VFS (tests use a fault-injecting one); empty is the default.
+    // Opens the file in one of the modes above. vfs names an SQLite VFS (tests use a fault-injecting
+    // one); empty is the default.
     DbStatus Open(const std::string& path, OpenMode mode, const std::string& vfs = {});
-    // Opens the file as SQLite does, without the checks above: fCreate makes it when missing. A
-    // connection shared between threads is opened fSerialized. The busy timeout is left to the caller.
-    DbStatus OpenPlain(const std::string& path, bool fCreate, bool fSerialized);
-    // Both opens make a new file under the user's own folders 0600 and tighten an existing one, its
+    // Every mode makes a new file under the user's own folders 0600 and tighten an existing one, its
     // journal files and its folders there (PrivateFiles.h); files elsewhere keep their permissions.
     void Close();
     bool isOpen() const { return m_db != nullptr; }
-    // The file as it was given to Open or OpenPlain.
+    // The file as it was given to Open.
     const std::string& path() const { return m_path; }
 
     // Damage. PRAGMA quick_check over the whole file: Corrupt, with the file named, when it finds a
@@ -201,6 +294,20 @@ public:
     // A statement of its own for this SQL text (never built from values), not cached. It is always
     // there; when preparing failed it does nothing and its status tells why.
     StatementUse Prepare(std::string_view sql);
+    // The cached statement with the arguments bound to ?1, ?2, ... (Statement::BindAll); read its
+    // rows with Step and its columns with Get. A failure's text names the statement.
+    template<typename... Args> StatementUse Query(const char* sql, const Args&... args)
+    {
+        StatementUse use = Use(sql);
+        if (use.valid())
+            use->BindAll(args...);
+        return use;
+    }
+    // Runs the cached statement with these arguments to its end.
+    template<typename... Args> DbStatus Run(const char* sql, const Args&... args)
+    {
+        return Query(sql, args...).Run();
+    }
 
     // A status from the connection's last error, with a context for the text.
     DbStatus LastError(std::string_view context) const;
@@ -215,6 +322,7 @@ public:
 private:
     struct PendingCheck;
     void AfterOpen();
+    DbStatus OpenShared(const std::string& path, bool fCreate);
     // The first row of a quick check: ok, a read failure, or damage (which marks the connection).
     DbStatus CheckAnswer(const std::string& answer);
 
@@ -250,4 +358,4 @@ private:
     bool m_fSavepoint = false;
 };
 
-} // namespace mapi::sqlite
+} // namespace tlv::mapi::sqlite

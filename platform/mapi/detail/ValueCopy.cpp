@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace mapi::detail {
+namespace tlv::mapi::detail {
 
 std::int64_t FileTimeToTicks(const FILETIME& ft)
 {
@@ -48,4 +48,4 @@ SCODE CopyBytesMore(const void* pb, std::size_t cb, LPVOID parent, SBinary& out)
     return S_OK;
 }
 
-} // namespace mapi::detail
+} // namespace tlv::mapi::detail

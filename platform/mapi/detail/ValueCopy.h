@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace mapi::detail {
+namespace tlv::mapi::detail {
 
 // The 100-nanosecond ticks a FILETIME holds, as one signed 64-bit number, and back.
 std::int64_t FileTimeToTicks(const FILETIME& ft);
@@ -22,4 +22,4 @@ SCODE CopyTextMore(std::string_view s, LPVOID parent, LPSTR* out);
 // value still gets a block of one byte, so its pointer is never null on success.
 SCODE CopyBytesMore(const void* pb, std::size_t cb, LPVOID parent, SBinary& out);
 
-} // namespace mapi::detail
+} // namespace tlv::mapi::detail

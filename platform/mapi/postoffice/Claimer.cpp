@@ -11,7 +11,7 @@
 #include <sstream>
 #include <unistd.h>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
 namespace {
 
@@ -184,4 +184,4 @@ bool DecodeClaim(const std::uint8_t* pb, std::size_t cb, SClaimer& out, std::int
     return true;
 }
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

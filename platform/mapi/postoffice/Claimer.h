@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
 struct SClaimer {
     std::string host; // the host name
@@ -53,4 +53,4 @@ bool DecodeClaim(const std::uint8_t* pb, std::size_t cb, SClaimer& out, std::int
 // The start time of a process of this host in clock ticks since boot; 0 when there is no such process.
 std::int64_t ProcessStartTime(std::int64_t pid);
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

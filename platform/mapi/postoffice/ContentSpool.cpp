@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
 namespace {
 
@@ -459,4 +459,4 @@ void ReleaseContent(CPostOffice& po, const SMessageImage& image)
     SweepContentIfDue(po);
 }
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

@@ -5,14 +5,14 @@
 // so a name in the spool always stands for complete data.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/postoffice/MessageImage.h"
 
 #include <chrono>
 #include <string>
 #include <vector>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
 class CPostOffice;
 
@@ -99,4 +99,4 @@ bool LimitToTheQueue(const SMessageImage& outgoing, SMessageImage& original, std
 // After a collected message left the queue: removes its own links.
 void ReleaseContent(CPostOffice& po, const SMessageImage& image);
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

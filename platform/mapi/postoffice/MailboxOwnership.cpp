@@ -7,7 +7,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 namespace {
 
 std::string LoginName()
@@ -36,7 +36,7 @@ SMailboxOwner MailboxOwnerFor(const std::string& profileName, const std::string&
     o.profileName = profileName;
     o.userName = LoginName();
     o.host = HostName();
-    o.profilesFile = ::mapi::ProfilesFilePath();
+    o.profilesFile = tlv::mapi::ProfilesFilePath();
     return o;
 }
 
@@ -45,12 +45,12 @@ bool IsStaleMailboxOwner(const SMailboxOwner& owner)
     const SMailboxOwner self = MailboxOwnerFor({}, {});
     if (owner.userName != self.userName || owner.host != self.host || owner.profilesFile != self.profilesFile)
         return false;
-    ::mapi::ProfileFile file;
+    tlv::mapi::ProfileFile file;
     // A file that cannot be read proves nothing.
     if (FAILED(file.Load()))
         return false;
     for (const std::string& name : file.ProfileNames())
-        if (file.Find(name)->Get(::mapi::kProfileIdSetting) == owner.ownerId)
+        if (file.Find(name)->Get(tlv::mapi::kProfileIdSetting) == owner.ownerId)
             return false;
     return true;
 }
@@ -73,4 +73,4 @@ std::string DescribeMailboxOwner(const SMailboxOwner& owner)
     return "profile \"" + owner.profileName + "\" of " + owner.userName + "@" + owner.host;
 }
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
 // The owner record of a profile of this user on this machine.
 SMailboxOwner MailboxOwnerFor(const std::string& profileName, const std::string& profileId);
@@ -26,4 +26,4 @@ PoStatus ClaimMailboxFor(CPostOffice& po, const std::string& mailbox, const std:
 // "profile "bob" of ann@host": the owner as a message names it.
 std::string DescribeMailboxOwner(const SMailboxOwner& owner);
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

@@ -1,6 +1,7 @@
 // Encoding and checked decoding of whole messages in the post office's byte form.
 #include "mapi/postoffice/MessageCodec.h"
 
+#include "mapi/detail/PropTypes.h"
 #include "mapi/detail/RenumberedTags.h"
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include <set>
 #include <string>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
 const char* DecodeErrorName(DecodeError e)
 {
@@ -65,7 +66,7 @@ bool HasContent(const SMessageImage& m)
 // otherwise, so that an older reader would misread it.
 bool HasRenumberedId(const SMessageImage& m)
 {
-    auto inBag = [](const ::mapi::PropBag& bag) {
+    auto inBag = [](const tlv::mapi::PropBag& bag) {
         for (ULONG tag : bag.Tags())
             if (::tlv::mapi::detail::IsRenumberedId(PROP_ID(tag)))
                 return true;
@@ -83,7 +84,7 @@ bool HasRenumberedId(const SMessageImage& m)
 }
 
 // A property set read from a version before 3, brought to the standard numbering.
-HRESULT RenumberOldTags(::mapi::PropBag& bag)
+HRESULT RenumberOldTags(tlv::mapi::PropBag& bag)
 {
     for (const auto& r : ::tlv::mapi::detail::kRenumberedIds) {
         const SPropValue* old = bag.Find(PROP_TAG(PT_UNSPECIFIED, r.oldId));
@@ -99,38 +100,22 @@ HRESULT RenumberOldTags(::mapi::PropBag& bag)
 }
 
 // Byte count of one element of a fixed-size type; 0 for variable-size and unknown types.
+// Bytes of one fixed-size value of a single-valued type; 0 for the others.
 size_t FixedSize(ULONG type)
 {
-    switch (type) {
-    case PT_I2:
-    case PT_BOOLEAN:
-        return 2;
-    case PT_LONG:
-    case PT_R4:
-    case PT_ERROR:
-        return 4;
-    case PT_DOUBLE:
-    case PT_APPTIME:
-    case PT_CURRENCY:
-    case PT_I8:
-    case PT_SYSTIME:
-        return 8;
-    case PT_CLSID:
-        return 16;
-    default:
-        return 0;
-    }
+    const tlv::mapi::detail::SPropTypeTraits* t = tlv::mapi::detail::FindFixedType(type);
+    return t ? t->cb : 0;
 }
 
+// Every type the subsystem knows is carried, multi-valued where it keeps that form.
 bool IsCarriedType(ULONG type)
 {
     if (type & MV_INSTANCE)
         return false;
-    ULONG base = type & ~MV_FLAG;
-    bool fVariable = base == PT_STRING8 || base == PT_UNICODE || base == PT_BINARY;
+    const tlv::mapi::detail::SPropTypeTraits* t = tlv::mapi::detail::FindPropType(type);
     if (type & MV_FLAG)
-        return fVariable || (FixedSize(base) != 0 && base != PT_ERROR && base != PT_BOOLEAN);
-    return fVariable || FixedSize(base) != 0 || base == PT_NULL;
+        return t && t->fMulti;
+    return t || type == PT_NULL;
 }
 
 class Writer {
@@ -238,50 +223,16 @@ public:
             return;
         }
         ULONG base = type & ~MV_FLAG;
-        // Every multi-valued array shares the layout { ULONG cValues; T* p; }.
-        ULONG c = v.Value.MVl.cValues;
-        U32(c);
-        for (ULONG i = 0; i < c; ++i) {
-            switch (base) {
-            case PT_I2:
-                Element(base, &v.Value.MVi.lpi[i]);
-                break;
-            case PT_LONG:
-                Element(base, &v.Value.MVl.lpl[i]);
-                break;
-            case PT_R4:
-                Element(base, &v.Value.MVflt.lpflt[i]);
-                break;
-            case PT_DOUBLE:
-            case PT_APPTIME:
-                Element(base, &v.Value.MVdbl.lpdbl[i]);
-                break;
-            case PT_CURRENCY:
-                Element(base, &v.Value.MVcur.lpcur[i]);
-                break;
-            case PT_SYSTIME:
-                Element(base, &v.Value.MVft.lpft[i]);
-                break;
-            case PT_I8:
-                Element(base, &v.Value.MVli.lpli[i]);
-                break;
-            case PT_CLSID:
-                Element(base, &v.Value.MVguid.lpguid[i]);
-                break;
-            case PT_STRING8:
-                Element(base, &v.Value.MVszA.lppszA[i]);
-                break;
-            case PT_UNICODE:
-                Element(base, &v.Value.MVszW.lppszW[i]);
-                break;
-            case PT_BINARY:
-                Element(base, &v.Value.MVbin.lpbin[i]);
-                break;
-            }
-        }
+        const tlv::mapi::detail::SPropTypeTraits* t = tlv::mapi::detail::FindPropType(base);
+        const tlv::mapi::detail::SMultiValues values = tlv::mapi::detail::MultiValuesOf(v);
+        U32(values.cValues);
+        if (!t || !t->fMulti)
+            return;
+        for (ULONG i = 0; i < values.cValues; ++i)
+            Element(base, tlv::mapi::detail::Element(values.lpv, *t, i));
     }
 
-    void Props(const ::mapi::PropBag& bag, bool fWithoutData = false)
+    void Props(const tlv::mapi::PropBag& bag, bool fWithoutData = false)
     {
         std::vector<const SPropValue*> carried;
         for (ULONG tag : bag.Tags()) {
@@ -299,7 +250,7 @@ public:
     {
         Props(m.props);
         U32(static_cast<ULONG>(m.recipients.size()));
-        for (const ::mapi::PropBag& r : m.recipients)
+        for (const tlv::mapi::PropBag& r : m.recipients)
             Props(r);
         U32(static_cast<ULONG>(m.attachments.size()));
         for (const SAttachmentImage& a : m.attachments) {
@@ -504,7 +455,7 @@ public:
         return true;
     }
 
-    bool Value(::mapi::PropBag& bag, std::set<ULONG>& seen)
+    bool Value(tlv::mapi::PropBag& bag, std::set<ULONG>& seen)
     {
         ULONG tag;
         if (!m_r.U32(tag))
@@ -583,7 +534,7 @@ public:
         return true;
     }
 
-    bool Props(::mapi::PropBag& bag)
+    bool Props(tlv::mapi::PropBag& bag)
     {
         ULONG c;
         if (!m_r.Count(c, 4))
@@ -715,4 +666,4 @@ DecodeError DecodeMessage(const BYTE* pb, size_t cb, SMessageImage& message)
     return DecodeError::None;
 }
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
 // Layout (all numbers little-endian):
 //   header:  "TLVM", u16 version, u16 reserved (0), u32 byte count of the body that follows
@@ -57,4 +57,4 @@ std::vector<BYTE> EncodeMessage(const SMessageImage& message);
 // out message: the decoded message (left empty on failure).
 DecodeError DecodeMessage(const BYTE* pb, size_t cb, SMessageImage& message);
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

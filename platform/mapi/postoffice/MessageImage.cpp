@@ -2,9 +2,9 @@
 // references and typed access.
 #include "mapi/postoffice/MessageImage.h"
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
-std::vector<SPropValue> ShallowValues(const ::mapi::PropBag& bag)
+std::vector<SPropValue> ShallowValues(const tlv::mapi::PropBag& bag)
 {
     std::vector<SPropValue> values;
     for (ULONG tag : bag.Tags())
@@ -13,7 +13,7 @@ std::vector<SPropValue> ShallowValues(const ::mapi::PropBag& bag)
     return values;
 }
 
-static HRESULT CopyBag(const ::mapi::PropBag& from, ::mapi::PropBag& to)
+static HRESULT CopyBag(const tlv::mapi::PropBag& from, tlv::mapi::PropBag& to)
 {
     to.Clear();
     std::vector<SPropValue> values = ShallowValues(from);
@@ -27,7 +27,7 @@ HRESULT CopyImage(const SMessageImage& from, SMessageImage& to)
     if (HRESULT hr = CopyBag(from.props, to.props); FAILED(hr))
         return hr;
     to.recipients.clear();
-    for (const ::mapi::PropBag& r : from.recipients) {
+    for (const tlv::mapi::PropBag& r : from.recipients) {
         to.recipients.emplace_back();
         if (HRESULT hr = CopyBag(r, to.recipients.back()); FAILED(hr))
             return hr;
@@ -78,25 +78,25 @@ void ForEachContent(const SMessageImage& message, const std::function<void(const
     }
 }
 
-std::string BagString(const ::mapi::PropBag& bag, ULONG ulPropTag, const std::string& fallback)
+std::string BagString(const tlv::mapi::PropBag& bag, ULONG ulPropTag, const std::string& fallback)
 {
     const SPropValue* p = bag.Find(CHANGE_PROP_TYPE(ulPropTag, PT_STRING8));
     return p && p->Value.lpszA ? std::string(p->Value.lpszA) : fallback;
 }
 
-LONG BagLong(const ::mapi::PropBag& bag, ULONG ulPropTag, LONG fallback)
+LONG BagLong(const tlv::mapi::PropBag& bag, ULONG ulPropTag, LONG fallback)
 {
     const SPropValue* p = bag.Find(CHANGE_PROP_TYPE(ulPropTag, PT_LONG));
     return p ? p->Value.l : fallback;
 }
 
-bool BagBool(const ::mapi::PropBag& bag, ULONG ulPropTag, bool fallback)
+bool BagBool(const tlv::mapi::PropBag& bag, ULONG ulPropTag, bool fallback)
 {
     const SPropValue* p = bag.Find(CHANGE_PROP_TYPE(ulPropTag, PT_BOOLEAN));
     return p ? p->Value.b != 0 : fallback;
 }
 
-std::vector<BYTE> BagBinary(const ::mapi::PropBag& bag, ULONG ulPropTag)
+std::vector<BYTE> BagBinary(const tlv::mapi::PropBag& bag, ULONG ulPropTag)
 {
     const SPropValue* p = bag.Find(CHANGE_PROP_TYPE(ulPropTag, PT_BINARY));
     if (!p || !p->Value.bin.lpb)
@@ -104,7 +104,7 @@ std::vector<BYTE> BagBinary(const ::mapi::PropBag& bag, ULONG ulPropTag)
     return std::vector<BYTE>(p->Value.bin.lpb, p->Value.bin.lpb + p->Value.bin.cb);
 }
 
-HRESULT BagSetString(::mapi::PropBag& bag, ULONG ulPropTag, const std::string& value)
+HRESULT BagSetString(tlv::mapi::PropBag& bag, ULONG ulPropTag, const std::string& value)
 {
     SPropValue v {};
     v.ulPropTag = CHANGE_PROP_TYPE(ulPropTag, PT_STRING8);
@@ -112,7 +112,7 @@ HRESULT BagSetString(::mapi::PropBag& bag, ULONG ulPropTag, const std::string& v
     return bag.Set(v);
 }
 
-HRESULT BagSetLong(::mapi::PropBag& bag, ULONG ulPropTag, LONG value)
+HRESULT BagSetLong(tlv::mapi::PropBag& bag, ULONG ulPropTag, LONG value)
 {
     SPropValue v {};
     v.ulPropTag = CHANGE_PROP_TYPE(ulPropTag, PT_LONG);
@@ -120,7 +120,7 @@ HRESULT BagSetLong(::mapi::PropBag& bag, ULONG ulPropTag, LONG value)
     return bag.Set(v);
 }
 
-HRESULT BagSetBool(::mapi::PropBag& bag, ULONG ulPropTag, bool value)
+HRESULT BagSetBool(tlv::mapi::PropBag& bag, ULONG ulPropTag, bool value)
 {
     SPropValue v {};
     v.ulPropTag = CHANGE_PROP_TYPE(ulPropTag, PT_BOOLEAN);
@@ -128,7 +128,7 @@ HRESULT BagSetBool(::mapi::PropBag& bag, ULONG ulPropTag, bool value)
     return bag.Set(v);
 }
 
-HRESULT BagSetBinary(::mapi::PropBag& bag, ULONG ulPropTag, const std::vector<BYTE>& value)
+HRESULT BagSetBinary(tlv::mapi::PropBag& bag, ULONG ulPropTag, const std::vector<BYTE>& value)
 {
     SPropValue v {};
     v.ulPropTag = CHANGE_PROP_TYPE(ulPropTag, PT_BINARY);
@@ -137,7 +137,7 @@ HRESULT BagSetBinary(::mapi::PropBag& bag, ULONG ulPropTag, const std::vector<BY
     return bag.Set(v);
 }
 
-HRESULT BagSetTime(::mapi::PropBag& bag, ULONG ulPropTag, const FILETIME& value)
+HRESULT BagSetTime(tlv::mapi::PropBag& bag, ULONG ulPropTag, const FILETIME& value)
 {
     SPropValue v {};
     v.ulPropTag = CHANGE_PROP_TYPE(ulPropTag, PT_SYSTIME);
@@ -145,4 +145,4 @@ HRESULT BagSetTime(::mapi::PropBag& bag, ULONG ulPropTag, const FILETIME& value)
     return bag.Set(v);
 }
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
 struct SAttachmentImage;
 
 struct SMessageImage {
-    ::mapi::PropBag props;
-    std::vector<::mapi::PropBag> recipients; // one bag per recipient row
+    tlv::mapi::PropBag props;
+    std::vector<tlv::mapi::PropBag> recipients; // one bag per recipient row
     std::vector<SAttachmentImage> attachments;
 };
 
@@ -35,7 +35,7 @@ struct SContentRef {
 };
 
 struct SAttachmentImage {
-    ::mapi::PropBag props;
+    tlv::mapi::PropBag props;
     std::unique_ptr<SMessageImage> embedded; // set when PR_ATTACH_METHOD is ATTACH_EMBEDDED_MSG
     std::optional<SContentRef> content; // set: the data is this spool file (props carry none)
 };
@@ -47,22 +47,22 @@ void ChangeEachContent(SMessageImage& message, const std::function<void(SContent
 
 // The values of a bag as a plain array for SetProps and ModifyRecipients. The values point into
 // the bag, which must outlive the array and stay unchanged while it is used.
-std::vector<SPropValue> ShallowValues(const ::mapi::PropBag& bag);
+std::vector<SPropValue> ShallowValues(const tlv::mapi::PropBag& bag);
 
 // A deep copy (the bags own their values, so images are not copyable by assignment).
 HRESULT CopyImage(const SMessageImage& from, SMessageImage& to);
 
 // Convenience readers: the value when present with the right type, else the fallback.
-std::string BagString(const ::mapi::PropBag& bag, ULONG ulPropTag, const std::string& fallback = {});
-LONG BagLong(const ::mapi::PropBag& bag, ULONG ulPropTag, LONG fallback = 0);
-bool BagBool(const ::mapi::PropBag& bag, ULONG ulPropTag, bool fallback = false);
-std::vector<BYTE> BagBinary(const ::mapi::PropBag& bag, ULONG ulPropTag);
+std::string BagString(const tlv::mapi::PropBag& bag, ULONG ulPropTag, const std::string& fallback = {});
+LONG BagLong(const tlv::mapi::PropBag& bag, ULONG ulPropTag, LONG fallback = 0);
+bool BagBool(const tlv::mapi::PropBag& bag, ULONG ulPropTag, bool fallback = false);
+std::vector<BYTE> BagBinary(const tlv::mapi::PropBag& bag, ULONG ulPropTag);
 
 // Setters for the value kinds the transport writes.
-HRESULT BagSetString(::mapi::PropBag& bag, ULONG ulPropTag, const std::string& value);
-HRESULT BagSetLong(::mapi::PropBag& bag, ULONG ulPropTag, LONG value);
-HRESULT BagSetBool(::mapi::PropBag& bag, ULONG ulPropTag, bool value);
-HRESULT BagSetBinary(::mapi::PropBag& bag, ULONG ulPropTag, const std::vector<BYTE>& value);
-HRESULT BagSetTime(::mapi::PropBag& bag, ULONG ulPropTag, const FILETIME& value);
+HRESULT BagSetString(tlv::mapi::PropBag& bag, ULONG ulPropTag, const std::string& value);
+HRESULT BagSetLong(tlv::mapi::PropBag& bag, ULONG ulPropTag, LONG value);
+HRESULT BagSetBool(tlv::mapi::PropBag& bag, ULONG ulPropTag, bool value);
+HRESULT BagSetBinary(tlv::mapi::PropBag& bag, ULONG ulPropTag, const std::vector<BYTE>& value);
+HRESULT BagSetTime(tlv::mapi::PropBag& bag, ULONG ulPropTag, const FILETIME& value);
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

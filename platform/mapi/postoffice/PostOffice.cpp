@@ -11,10 +11,10 @@
 #include <random>
 #include <sys/stat.h>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
-using ::mapi::sqlite::Statement;
-using ::mapi::sqlite::Transaction;
+using tlv::mapi::sqlite::Statement;
+using tlv::mapi::sqlite::Transaction;
 
 const char* PoErrorName(PoError e)
 {
@@ -86,7 +86,7 @@ CREATE INDEX collected_by_time ON collected(collected);
 )sql";
 
 // Version 2: the profile each mailbox belongs to.
-int MigrateMailboxOwners(::mapi::sqlite::Database& db)
+int MigrateMailboxOwners(tlv::mapi::sqlite::Database& db)
 {
     return db
         .Exec(R"sql(
@@ -104,7 +104,7 @@ CREATE TABLE mailbox_owner(
 
 // Queue ids are never reused (a slow collector must not remove a newer message that got the id of
 // one it collected), and an entry carries the claim of the collector working on it.
-int MigrateQueueClaims(::mapi::sqlite::Database& db)
+int MigrateQueueClaims(tlv::mapi::sqlite::Database& db)
 {
     return db
         .Exec(R"sql(
@@ -136,7 +136,7 @@ CREATE INDEX queue_by_mailbox ON queue(mailbox_id, attempts, id);
 // toVersion is above v, all in one transaction with the new user_version.
 struct SMigration {
     int toVersion;
-    int (*step)(::mapi::sqlite::Database& db);
+    int (*step)(tlv::mapi::sqlite::Database& db);
 };
 const SMigration s_aMigrations[] = {
     { 2, MigrateMailboxOwners },
@@ -145,7 +145,7 @@ const SMigration s_aMigrations[] = {
 
 // Runs the steps a file of fromVersion needs and records the current version; inside the
 // caller's transaction.
-int RunMigrations(::mapi::sqlite::Database& db, int fromVersion)
+int RunMigrations(tlv::mapi::sqlite::Database& db, int fromVersion)
 {
     for (const SMigration& m : s_aMigrations)
         if (m.toVersion > fromVersion)
@@ -305,7 +305,9 @@ PoStatus CPostOffice::Failure(int rc, const std::string& what) const
 PoStatus CPostOffice::OpenDb(const std::string& folder, bool fCreate, const SOpenOptions& options)
 {
     m_strFolder = folder;
-    int rc = m_db.OpenPlain(DatabasePath(folder), fCreate, true).code;
+    int rc = m_db.Open(DatabasePath(folder),
+                     fCreate ? sqlite::OpenMode::SharedOrCreate : sqlite::OpenMode::Shared)
+                 .code;
     if (rc != SQLITE_OK)
         return Failure(rc, "The post office cannot be opened");
     sqlite3_busy_timeout(m_db.handle(), options.busyTimeoutMs);
@@ -344,8 +346,8 @@ PoStatus CPostOffice::Create(const std::string& folder, const std::string& name,
             return p->Failure(tx.Status().code, "The post office cannot be made");
         // Another process may have made it between the check above and the lock.
         {
-            auto count = p->m_db.Prepare("SELECT count(*) FROM sqlite_master");
-            if (count->Step() && count->Int(0) != 0)
+            auto count = p->m_db.Query("SELECT count(*) FROM sqlite_master");
+            if (count.Step() && count->Int(0) != 0)
                 return { PoError::Exists, "A post office exists already in " + folder + "." };
         }
         rc = p->m_db.Exec(kSchema).code;
@@ -356,22 +358,19 @@ PoStatus CPostOffice::Create(const std::string& folder, const std::string& name,
         if (rc != SQLITE_OK)
             return p->Failure(rc, "The post office cannot be made");
         PoUid uid = NewUid();
-        auto ins = p->m_db.Prepare(
-            "INSERT INTO post_office(id, uid, name, domain, created) VALUES (1, ?1, ?2, ?3, ?4)");
-        ins->BindBlob(1, std::vector<std::uint8_t>(uid.begin(), uid.end()))
-            .BindText(2, name)
-            .BindText(3, domain)
-            .Bind(4, Now());
-        if (!ins->Run().ok())
-            return p->Failure(ins->Status().code, "The post office cannot be made");
+        auto ins = p->m_db.Query(
+            "INSERT INTO post_office(id, uid, name, domain, created) VALUES (1, ?1, ?2, ?3, ?4)",
+            std::vector<std::uint8_t>(uid.begin(), uid.end()), name, domain, Now());
+        if (!ins.Run().ok())
+            return p->Failure(ins.Status().code, "The post office cannot be made");
         if ((rc = tx.Commit().code) != SQLITE_OK)
             return p->Failure(rc, "The post office cannot be made");
     }
     p->m_strName = name;
     p->m_strDomain = domain;
     // Read back what was written, as Open does.
-    auto sel = p->m_db.Prepare("SELECT uid FROM post_office WHERE id = 1");
-    if (sel->Step()) {
+    auto sel = p->m_db.Query("SELECT uid FROM post_office WHERE id = 1");
+    if (sel.Step()) {
         auto b = sel->Blob(0);
         if (b.size() == 16)
             std::copy(b.begin(), b.end(), p->m_uid.begin());
@@ -393,15 +392,15 @@ PoStatus CPostOffice::Open(
     // Only reads until the file is known to be a healthy post office of this version.
     int appId = 0, version = 0;
     {
-        auto q = p->m_db.Prepare("PRAGMA application_id");
-        if (!q->Prepared() || !q->Step())
-            return p->Failure(q->Status().code, "The post office cannot be read");
+        auto q = p->m_db.Query("PRAGMA application_id");
+        if (!q.Step())
+            return p->Failure(q.Status().code, "The post office cannot be read");
         appId = static_cast<int>(q->Int(0));
     }
     {
-        auto q = p->m_db.Prepare("PRAGMA user_version");
-        if (!q->Step())
-            return p->Failure(q->Status().code, "The post office cannot be read");
+        auto q = p->m_db.Query("PRAGMA user_version");
+        if (!q.Step())
+            return p->Failure(q.Status().code, "The post office cannot be read");
         version = static_cast<int>(q->Int(0));
     }
     if (appId != kApplicationId)
@@ -413,19 +412,19 @@ PoStatus CPostOffice::Open(
     if (version < 1)
         return { PoError::Corrupt, "The post office in " + folder + " has no schema version." };
     // The shared check: damage refuses the file (and the connection), a failure to read is itself.
-    if (::mapi::sqlite::DbStatus check = p->m_db.QuickCheck(); !check) {
+    if (tlv::mapi::sqlite::DbStatus check = p->m_db.QuickCheck(); !check) {
         PoError kind = Classify(check.code);
         return { kind == PoError::None ? PoError::Io : kind,
             "The post office in " + folder + ": " + check.text };
     }
     {
-        auto q = p->m_db.Prepare("SELECT uid, name, domain FROM post_office WHERE id = 1");
-        if (!q->Prepared())
+        auto q = p->m_db.Query("SELECT uid, name, domain FROM post_office WHERE id = 1");
+        if (!q.valid())
             return { PoError::Corrupt,
                 "The post office in " + folder + " is damaged: " + p->m_db.ErrorText() };
-        if (!q->Step()) {
-            if (!q->Status().ok())
-                return p->Failure(q->Status().code, "The post office cannot be read");
+        if (!q.Step()) {
+            if (!q.Status().ok())
+                return p->Failure(q.Status().code, "The post office cannot be read");
             return { PoError::Corrupt, "The post office in " + folder + " has no identity." };
         }
         auto uid = q->Blob(0);
@@ -455,9 +454,9 @@ PoStatus CPostOffice::Upgrade()
     // Another process may have upgraded it since the version was read.
     int version = 0;
     {
-        auto q = m_db.Prepare("PRAGMA user_version");
-        if (!q->Step())
-            return Failure(q->Status().code, "The post office cannot be upgraded");
+        auto q = m_db.Query("PRAGMA user_version");
+        if (!q.Step())
+            return Failure(q.Status().code, "The post office cannot be upgraded");
         version = static_cast<int>(q->Int(0));
     }
     if (version >= kPostOfficeSchemaVersion)
@@ -535,10 +534,9 @@ PoStatus CPostOffice::RenameMailbox(const std::string& name, const std::string& 
         return st;
     if (FindMailbox(newName, other) && other.id != mb.id)
         return { PoError::Collision, "A mailbox named \"" + other.name + "\" exists already." };
-    auto upd = m_db.Prepare("UPDATE mailbox SET name = ?1 WHERE id = ?2");
-    upd->BindText(1, newName).Bind(2, mb.id);
-    if (!upd->Run().ok())
-        return Failure(upd->Status().code, "The mailbox cannot be renamed");
+    auto upd = m_db.Query("UPDATE mailbox SET name = ?1 WHERE id = ?2", newName, mb.id);
+    if (!upd.Run().ok())
+        return Failure(upd.Status().code, "The mailbox cannot be renamed");
     if (int rc = tx.Commit().code; rc != SQLITE_OK)
         return Failure(rc, "The mailbox cannot be renamed");
     return {};
@@ -548,10 +546,9 @@ PoStatus CPostOffice::SetMailboxDisplayName(const std::string& name, const std::
 {
     if (!IsValidDisplayName(displayName))
         return { PoError::InvalidName, "The display name \"" + displayName + "\" is not allowed." };
-    auto upd = m_db.Prepare("UPDATE mailbox SET display_name = ?1 WHERE name = ?2");
-    upd->BindText(1, displayName).BindText(2, name);
-    if (!upd->Run().ok())
-        return Failure(upd->Status().code, "The mailbox cannot be changed");
+    auto upd = m_db.Query("UPDATE mailbox SET display_name = ?1 WHERE name = ?2", displayName, name);
+    if (!upd.Run().ok())
+        return Failure(upd.Status().code, "The mailbox cannot be changed");
     if (m_db.Changes() == 0)
         return { PoError::NotFound, "There is no mailbox named \"" + name + "\"." };
     return {};
@@ -559,10 +556,10 @@ PoStatus CPostOffice::SetMailboxDisplayName(const std::string& name, const std::
 
 PoStatus CPostOffice::SetMailboxEnabled(const std::string& name, bool fEnabled)
 {
-    auto upd = m_db.Prepare("UPDATE mailbox SET enabled = ?1 WHERE name = ?2");
-    upd->Bind(1, std::int64_t { fEnabled ? 1 : 0 }).BindText(2, name);
-    if (!upd->Run().ok())
-        return Failure(upd->Status().code, "The mailbox cannot be changed");
+    auto upd = m_db.Query(
+        "UPDATE mailbox SET enabled = ?1 WHERE name = ?2", std::int64_t { fEnabled ? 1 : 0 }, name);
+    if (!upd.Run().ok())
+        return Failure(upd.Status().code, "The mailbox cannot be changed");
     if (m_db.Changes() == 0)
         return { PoError::NotFound, "There is no mailbox named \"" + name + "\"." };
     return {};
@@ -664,17 +661,12 @@ PoStatus CPostOffice::ClaimMailbox(
                 "The mailbox " + box.address + " belongs to profile \"" + current.profileName + "\" of "
                     + current.userName + "@" + current.host + "." };
     }
-    auto put = m_db.Prepare("INSERT OR REPLACE INTO mailbox_owner(mailbox_id, owner_id, profile_name, "
-                            "user_name, host, profiles_file, since) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-    put->Bind(1, box.id)
-        .BindText(2, owner.ownerId)
-        .BindText(3, owner.profileName)
-        .BindText(4, owner.userName)
-        .BindText(5, owner.host)
-        .BindText(6, owner.profilesFile)
-        .Bind(7, found && current.ownerId == owner.ownerId ? current.since : Now());
-    if (!put->Run().ok())
-        return Failure(put->Status().code, "The mailbox cannot be claimed");
+    auto put = m_db.Query("INSERT OR REPLACE INTO mailbox_owner(mailbox_id, owner_id, profile_name, "
+                          "user_name, host, profiles_file, since) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+        box.id, owner.ownerId, owner.profileName, owner.userName, owner.host, owner.profilesFile,
+        found && current.ownerId == owner.ownerId ? current.since : Now());
+    if (!put.Run().ok())
+        return Failure(put.Status().code, "The mailbox cannot be claimed");
     if (int rc = tx.Commit().code; rc != SQLITE_OK)
         return Failure(rc, "The mailbox cannot be claimed");
     return {};
@@ -682,11 +674,11 @@ PoStatus CPostOffice::ClaimMailbox(
 
 PoStatus CPostOffice::ReleaseMailbox(const std::string& mailbox, const std::string& ownerId)
 {
-    auto del = m_db.Prepare("DELETE FROM mailbox_owner WHERE owner_id = ?2 AND mailbox_id = "
-                            "(SELECT id FROM mailbox WHERE name = ?1)");
-    del->BindText(1, mailbox).BindText(2, ownerId);
-    if (!del->Run().ok())
-        return Failure(del->Status().code, "The mailbox cannot be released");
+    auto del = m_db.Query("DELETE FROM mailbox_owner WHERE owner_id = ?2 AND mailbox_id = "
+                          "(SELECT id FROM mailbox WHERE name = ?1)",
+        mailbox, ownerId);
+    if (!del.Run().ok())
+        return Failure(del.Status().code, "The mailbox cannot be released");
     return {};
 }
 
@@ -701,17 +693,16 @@ PoStatus CPostOffice::Enqueue(const std::vector<SDelivery>& deliveries)
     for (const SDelivery& d : deliveries) {
         // Neither queued twice nor queued again once collected.
         auto ins
-            = m_db.Prepare("INSERT OR IGNORE INTO queue(mailbox_id, submission_id, queued, attempts, data) "
-                           "SELECT ?1, ?2, ?3, 0, ?4 WHERE NOT EXISTS "
-                           "(SELECT 1 FROM collected WHERE mailbox_id = ?1 AND submission_id = ?2)");
-        ins->Bind(1, d.mailboxId).BindBlob(2, d.submissionId).Bind(3, queued).BindBlob(4, d.data);
-        if (!ins->Run().ok())
-            return Failure(ins->Status().code, "The message cannot be queued");
+            = m_db.Query("INSERT OR IGNORE INTO queue(mailbox_id, submission_id, queued, attempts, data) "
+                         "SELECT ?1, ?2, ?3, 0, ?4 WHERE NOT EXISTS "
+                         "(SELECT 1 FROM collected WHERE mailbox_id = ?1 AND submission_id = ?2)",
+                d.mailboxId, d.submissionId, queued, d.data);
+        if (!ins.Run().ok())
+            return Failure(ins.Status().code, "The message cannot be queued");
     }
-    auto prune = m_db.Prepare("DELETE FROM collected WHERE collected < ?1");
-    prune->Bind(1, queued - kCollectedMemorySeconds);
-    if (!prune->Run().ok())
-        return Failure(prune->Status().code, "The message cannot be queued");
+    auto prune = m_db.Query("DELETE FROM collected WHERE collected < ?1", queued - kCollectedMemorySeconds);
+    if (!prune.Run().ok())
+        return Failure(prune.Status().code, "The message cannot be queued");
     if (int rc = tx.Commit().code; rc != SQLITE_OK)
         return Failure(rc, "The message cannot be queued");
     return {};
@@ -720,11 +711,11 @@ PoStatus CPostOffice::Enqueue(const std::vector<SDelivery>& deliveries)
 PoStatus CPostOffice::PeekQueue(std::int64_t mailboxId, size_t cMax, std::vector<SQueuedMessage>& messages)
 {
     messages.clear();
-    auto q = m_db.Prepare(
+    auto q = m_db.Query(
         "SELECT id, mailbox_id, submission_id, queued, attempts, data FROM queue WHERE mailbox_id = ?1 "
-        "ORDER BY attempts, id LIMIT ?2");
-    q->Bind(1, mailboxId).Bind(2, static_cast<std::int64_t>(cMax));
-    while (q->Step()) {
+        "ORDER BY attempts, id LIMIT ?2",
+        mailboxId, static_cast<std::int64_t>(cMax));
+    while (q.Step()) {
         SQueuedMessage m;
         m.id = q->Int(0);
         m.mailboxId = q->Int(1);
@@ -734,9 +725,9 @@ PoStatus CPostOffice::PeekQueue(std::int64_t mailboxId, size_t cMax, std::vector
         m.data = q->BlobCopy(5);
         messages.push_back(std::move(m));
     }
-    if (!q->Status().ok()) {
+    if (!q.Status().ok()) {
         messages.clear();
-        return Failure(q->Status().code, "The queue cannot be read");
+        return Failure(q.Status().code, "The queue cannot be read");
     }
     return {};
 }
@@ -757,11 +748,10 @@ PoStatus CPostOffice::ClaimNext(std::int64_t mailboxId, std::int64_t storeSeq, S
     std::optional<Candidate> chosen;
     {
         // An empty queue, the common case of a look at the mailbox, needs no write lock.
-        auto any = m_db.Prepare("SELECT 1 FROM queue WHERE mailbox_id = ?1 LIMIT 1");
-        any->Bind(1, mailboxId);
-        if (!any->Step()) {
-            if (!any->Status().ok())
-                return Failure(any->Status().code, "The queue cannot be read");
+        auto any = m_db.Query("SELECT 1 FROM queue WHERE mailbox_id = ?1 LIMIT 1", mailboxId);
+        if (!any.Step()) {
+            if (!any.Status().ok())
+                return Failure(any.Status().code, "The queue cannot be read");
             return {};
         }
     }
@@ -772,22 +762,22 @@ PoStatus CPostOffice::ClaimNext(std::int64_t mailboxId, std::int64_t storeSeq, S
         return Candidate { q.Int(0), static_cast<int>(q.Int(1)), q.IsNull(2) ? 0 : q.Int(2) };
     };
     {
-        auto q = m_db.Prepare("SELECT id, attempts, store_seq FROM queue WHERE mailbox_id = ?1 "
-                              "AND claim_token IS NULL ORDER BY attempts, id LIMIT ?2");
-        q->Bind(1, mailboxId).Bind(2, static_cast<std::int64_t>(skip.size() + 1));
-        while (!chosen && q->Step())
+        auto q = m_db.Query("SELECT id, attempts, store_seq FROM queue WHERE mailbox_id = ?1 "
+                            "AND claim_token IS NULL ORDER BY attempts, id LIMIT ?2",
+            mailboxId, static_cast<std::int64_t>(skip.size() + 1));
+        while (!chosen && q.Step())
             if (!skipped(q->Int(0)))
                 chosen = read(*q);
-        if (!q->Status().ok())
-            return Failure(q->Status().code, "The queue cannot be read");
+        if (!q.Status().ok())
+            return Failure(q.Status().code, "The queue cannot be read");
     }
     if (!chosen) {
         // Claimed ones: a claim of a claimer that is gone is void.
-        auto q = m_db.Prepare(
+        auto q = m_db.Query(
             "SELECT id, attempts, store_seq, claim_host, claim_boot, claim_pid, claim_start, claim_token, "
-            "claimed FROM queue WHERE mailbox_id = ?1 AND claim_token IS NOT NULL ORDER BY attempts, id");
-        q->Bind(1, mailboxId);
-        while (q->Step()) {
+            "claimed FROM queue WHERE mailbox_id = ?1 AND claim_token IS NOT NULL ORDER BY attempts, id",
+            mailboxId);
+        while (q.Step()) {
             result = ClaimResult::AllClaimed;
             SClaimer c { q->Text(3), q->Text(4), q->Int(5), q->Int(6), q->BlobCopy(7) };
             // This object's own claim is one whose removal failed: it is taken again.
@@ -798,26 +788,19 @@ PoStatus CPostOffice::ClaimNext(std::int64_t mailboxId, std::int64_t storeSeq, S
                 break;
             }
         }
-        if (!q->Status().ok())
-            return Failure(q->Status().code, "The queue cannot be read");
+        if (!q.Status().ok())
+            return Failure(q.Status().code, "The queue cannot be read");
     }
     if (!chosen)
         return {};
-    auto upd = m_db.Prepare(
+    auto upd = m_db.Query(
         "UPDATE queue SET claim_host = ?2, claim_boot = ?3, claim_pid = ?4, claim_start = ?5, claim_token = "
         "?6, "
         "claimed = ?7, attempts = attempts + 1, "
-        "store_seq = CASE WHEN store_seq IS NULL AND ?8 > 0 THEN ?8 ELSE store_seq END WHERE id = ?1");
-    upd->Bind(1, chosen->id)
-        .BindText(2, me.host)
-        .BindText(3, me.boot)
-        .Bind(4, me.pid)
-        .Bind(5, me.start)
-        .BindBlob(6, me.token)
-        .Bind(7, now)
-        .Bind(8, storeSeq);
-    if (!upd->Run().ok())
-        return Failure(upd->Status().code, "The queue cannot be changed");
+        "store_seq = CASE WHEN store_seq IS NULL AND ?8 > 0 THEN ?8 ELSE store_seq END WHERE id = ?1",
+        chosen->id, me.host, me.boot, me.pid, me.start, me.token, now, storeSeq);
+    if (!upd.Run().ok())
+        return Failure(upd.Status().code, "The queue cannot be changed");
     if (int rc = tx.Commit().code; rc != SQLITE_OK)
         return Failure(rc, "The queue cannot be changed");
 
@@ -844,12 +827,12 @@ PoStatus CPostOffice::ClaimNext(std::int64_t mailboxId, std::int64_t storeSeq, S
 
 PoStatus CPostOffice::ReleaseClaim(std::int64_t queueId)
 {
-    auto upd = m_db.Prepare("UPDATE queue SET claim_host = NULL, claim_boot = NULL, claim_pid = NULL, "
-                            "claim_start = NULL, claim_token = NULL, claimed = NULL "
-                            "WHERE id = ?1 AND claim_token = ?2");
-    upd->Bind(1, queueId).BindBlob(2, m_token.Token());
-    if (!upd->Run().ok())
-        return Failure(upd->Status().code, "The queue cannot be changed");
+    auto upd = m_db.Query("UPDATE queue SET claim_host = NULL, claim_boot = NULL, claim_pid = NULL, "
+                          "claim_start = NULL, claim_token = NULL, claimed = NULL "
+                          "WHERE id = ?1 AND claim_token = ?2",
+        queueId, m_token.Token());
+    if (!upd.Run().ok())
+        return Failure(upd.Status().code, "The queue cannot be changed");
     return {};
 }
 
@@ -861,15 +844,14 @@ PoStatus CPostOffice::Dequeue(std::int64_t queueId, bool* pfRemoved)
     if (!tx.Status().ok())
         return Failure(tx.Status().code, "The message cannot be removed from the queue");
     auto keep
-        = m_db.Prepare("INSERT OR REPLACE INTO collected(mailbox_id, submission_id, collected) "
-                       "SELECT mailbox_id, submission_id, ?2 FROM queue WHERE id = ?1 AND claim_token = ?3");
-    keep->Bind(1, queueId).Bind(2, Now()).BindBlob(3, m_token.Token());
-    if (!keep->Run().ok())
-        return Failure(keep->Status().code, "The message cannot be removed from the queue");
-    auto del = m_db.Prepare("DELETE FROM queue WHERE id = ?1 AND claim_token = ?2");
-    del->Bind(1, queueId).BindBlob(2, m_token.Token());
-    if (!del->Run().ok())
-        return Failure(del->Status().code, "The message cannot be removed from the queue");
+        = m_db.Query("INSERT OR REPLACE INTO collected(mailbox_id, submission_id, collected) "
+                     "SELECT mailbox_id, submission_id, ?2 FROM queue WHERE id = ?1 AND claim_token = ?3",
+            queueId, Now(), m_token.Token());
+    if (!keep.Run().ok())
+        return Failure(keep.Status().code, "The message cannot be removed from the queue");
+    auto del = m_db.Query("DELETE FROM queue WHERE id = ?1 AND claim_token = ?2", queueId, m_token.Token());
+    if (!del.Run().ok())
+        return Failure(del.Status().code, "The message cannot be removed from the queue");
     bool removed = m_db.Changes() > 0;
     if (int rc = tx.Commit().code; rc != SQLITE_OK)
         return Failure(rc, "The message cannot be removed from the queue");
@@ -880,12 +862,11 @@ PoStatus CPostOffice::Dequeue(std::int64_t queueId, bool* pfRemoved)
 
 PoStatus CPostOffice::QueueLength(std::int64_t mailboxId, std::int64_t& count)
 {
-    auto q = m_db.Prepare("SELECT count(*) FROM queue WHERE mailbox_id = ?1");
-    q->Bind(1, mailboxId);
-    if (!q->Step())
-        return Failure(q->Status().code, "The queue cannot be read");
+    auto q = m_db.Query("SELECT count(*) FROM queue WHERE mailbox_id = ?1", mailboxId);
+    if (!q.Step())
+        return Failure(q.Status().code, "The queue cannot be read");
     count = q->Int(0);
     return {};
 }
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

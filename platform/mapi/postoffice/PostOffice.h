@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
 enum class PoError {
     None,
@@ -192,8 +192,8 @@ private:
     std::string m_strName;
     std::string m_strDomain;
     PoUid m_uid {};
-    ::mapi::sqlite::Database m_db;
+    tlv::mapi::sqlite::Database m_db;
     CClaimToken m_token;
 };
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

@@ -1,7 +1,7 @@
 // The directory's reading of the post office's mailboxes.
 #include "mapi/postoffice/PostOfficeMailboxSource.h"
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
 bool CPostOfficeMailboxSource::listMailboxes(std::vector<abook::SMailbox>& out) const
 {
@@ -15,4 +15,4 @@ bool CPostOfficeMailboxSource::listMailboxes(std::vector<abook::SMailbox>& out) 
     return true;
 }
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
 class CPostOfficeMailboxSource : public abook::IMailboxSource {
 public:
@@ -27,4 +27,4 @@ private:
     mutable std::mutex m_mutex;
 };
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

@@ -1,25 +1,7 @@
-// The registration point of the receipt consent dialog and the Receipts setting's values.
+// The Receipts setting's values.
 #include "mapi/postoffice/ReceiptDialog.h"
 
-namespace tlv::postoffice {
-
-namespace {
-ReceiptDialogFn& Dialog()
-{
-    static ReceiptDialogFn fn;
-    return fn;
-}
-} // namespace
-
-void SetReceiptDialog(ReceiptDialogFn fn)
-{
-    Dialog() = std::move(fn);
-}
-
-const ReceiptDialogFn& GetReceiptDialog()
-{
-    return Dialog();
-}
+namespace tlv::mapi::postoffice {
 
 ReceiptPolicy ParseReceiptPolicy(const std::string& text)
 {
@@ -33,4 +15,4 @@ ReceiptPolicy ParseReceiptPolicy(const std::string& text)
     return ReceiptPolicy::Ask;
 }
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <ctime>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
 const char* ReportClassSuffix(ReportKind kind)
 {
@@ -65,7 +65,7 @@ bool IsReportClass(const std::string& messageClass)
     return true;
 }
 
-bool IsReportRequested(const ::mapi::PropBag& original, ReportKind kind)
+bool IsReportRequested(const tlv::mapi::PropBag& original, ReportKind kind)
 {
     if (IsReportClass(BagString(original, PR_MESSAGE_CLASS)))
         return false;
@@ -110,7 +110,7 @@ std::string Describe(const SParty& p)
 std::string DisplayList(const SMessageImage& m, LONG type)
 {
     std::string out;
-    for (const ::mapi::PropBag& r : m.recipients) {
+    for (const tlv::mapi::PropBag& r : m.recipients) {
         if (BagLong(r, PR_RECIPIENT_TYPE, 0) != type)
             continue;
         std::string name = BagString(r, PR_DISPLAY_NAME, BagString(r, PR_EMAIL_ADDRESS));
@@ -123,8 +123,8 @@ std::string DisplayList(const SMessageImage& m, LONG type)
     return out;
 }
 
-void SetParty(::mapi::PropBag& bag, ULONG name, ULONG entryId, ULONG addrType, ULONG email, ULONG searchKey,
-    const SParty& p)
+void SetParty(tlv::mapi::PropBag& bag, ULONG name, ULONG entryId, ULONG addrType, ULONG email,
+    ULONG searchKey, const SParty& p)
 {
     if (!p.name.empty())
         BagSetString(bag, name, p.name);
@@ -139,7 +139,7 @@ void SetParty(::mapi::PropBag& bag, ULONG name, ULONG entryId, ULONG addrType, U
 }
 
 // Copies one value from the original under another tag, when present.
-void CopyAs(const ::mapi::PropBag& from, ULONG fromTag, ::mapi::PropBag& to, ULONG toTag)
+void CopyAs(const tlv::mapi::PropBag& from, ULONG fromTag, tlv::mapi::PropBag& to, ULONG toTag)
 {
     const SPropValue* v = from.Find(fromTag);
     if (!v)
@@ -155,9 +155,9 @@ HRESULT BuildReport(const SReportRequest& rq, SMessageImage& report)
 {
     if (!rq.original)
         return MAPI_E_INVALID_PARAMETER;
-    const ::mapi::PropBag& orig = rq.original->props;
+    const tlv::mapi::PropBag& orig = rq.original->props;
     report = SMessageImage {};
-    ::mapi::PropBag& r = report.props;
+    tlv::mapi::PropBag& r = report.props;
 
     std::string origClass = BagString(orig, PR_MESSAGE_CLASS, "IPM.Note");
     std::string subject = BagString(orig, PR_SUBJECT);
@@ -239,7 +239,7 @@ HRESULT BuildReport(const SReportRequest& rq, SMessageImage& report)
 
     // The recipient table names the recipient the report is about, as reports do.
     report.recipients.emplace_back();
-    ::mapi::PropBag& row = report.recipients.back();
+    tlv::mapi::PropBag& row = report.recipients.back();
     BagSetLong(row, PR_RECIPIENT_TYPE, MAPI_TO);
     SetParty(row, PR_DISPLAY_NAME, PR_ENTRYID, PR_ADDRTYPE, PR_EMAIL_ADDRESS, PR_SEARCH_KEY, rq.subject);
     if (rq.subject.name.empty() && !rq.subject.address.empty())
@@ -263,4 +263,4 @@ HRESULT BuildReport(const SReportRequest& rq, SMessageImage& report)
     return S_OK;
 }
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

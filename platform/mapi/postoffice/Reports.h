@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
 enum class ReportKind { Delivery, NonDelivery, Receipt, NonReceipt };
 
@@ -31,7 +31,7 @@ std::vector<BYTE> MakeSearchKey(const std::string& addrType, const std::string& 
 // Whether the original asks for a report of this kind. Never for a report (a class starting with
 // "REPORT."); non-delivery reports unless PR_ORIGINATOR_NON_DELIVERY_REPORT_REQUESTED is FALSE;
 // the others only when their request is TRUE.
-bool IsReportRequested(const ::mapi::PropBag& original, ReportKind kind);
+bool IsReportRequested(const tlv::mapi::PropBag& original, ReportKind kind);
 bool IsReportClass(const std::string& messageClass);
 
 struct SReportRequest {
@@ -52,4 +52,4 @@ HRESULT BuildReport(const SReportRequest& request, SMessageImage& report);
 // Date text as the program shows dates: "%2d/%02d/%04d %02d:%02d:%02d", day first, UTC.
 std::string FormatReportTime(const FILETIME& ft);
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

@@ -7,7 +7,7 @@
 // again later, after a delay that doubles up to a cap.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/postoffice/MessageImage.h"
 #include "mapi/postoffice/PostOffice.h"
 #include "mapi/postoffice/ReceiptDialog.h"
@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
 class CContentBatch;
 
@@ -46,7 +46,7 @@ public:
     bool IsSessionStore(IMsgStore* lpMDB);
     // Stamps a message being submitted: its submission id (kept when an unsent message is
     // submitted again), the sender and this spooler's claim.
-    HRESULT StampSubmission(IMessage* lpMessage, ::mapi::PropBag& stamp);
+    HRESULT StampSubmission(IMessage* lpMessage, tlv::mapi::PropBag& stamp);
     void Submitted(ULONG cbEntryID, LPENTRYID lpEntryID);
     // Takes back a submission that has not reached the post office and deletes the message, at
     // once; MAPI_E_UNABLE_TO_ABORT when it has (it is then delivered and only put away later).
@@ -112,11 +112,11 @@ private:
     bool ReceiptOne();
     bool CollectOne();
     void RouteRecipients(const SMessageImage& image, std::vector<Route>& routes);
-    void RouteOne(const ::mapi::PropBag& recipient, int depth, std::vector<std::vector<BYTE>>& seen,
+    void RouteOne(const tlv::mapi::PropBag& recipient, int depth, std::vector<std::vector<BYTE>>& seen,
         std::vector<Route>& routes);
-    void ExpandList(const ::mapi::PropBag& recipient, int depth, std::vector<std::vector<BYTE>>& seen,
+    void ExpandList(const tlv::mapi::PropBag& recipient, int depth, std::vector<std::vector<BYTE>>& seen,
         std::vector<Route>& routes);
-    void RouteAddress(const ::mapi::PropBag& recipient, const std::string& addrType,
+    void RouteAddress(const tlv::mapi::PropBag& recipient, const std::string& addrType,
         const std::string& address, std::vector<Route>& routes);
     bool ResolveByRef(SMessageImage& image, std::string& why, CContentBatch& content);
     HRESULT AfterSubmission(IMessage* lpMessage, ULONG ulFlags, const SMessageImage& image);
@@ -125,7 +125,7 @@ private:
     bool StoreHoldsSubmission(const SQueuedMessage& q, bool& fHolds);
     bool ConsentToReceipt(const PendingReceipt& r);
     PoStatus Enqueue(const std::vector<SDelivery>& deliveries);
-    bool SenderMailbox(const ::mapi::PropBag& props, SMailboxInfo& sender);
+    bool SenderMailbox(const tlv::mapi::PropBag& props, SMailboxInfo& sender);
     SParty SelfParty() const;
     SParty PostmasterParty() const;
     SParty MailboxParty(const SMailboxInfo& m) const;
@@ -158,4 +158,4 @@ private:
     std::deque<PendingReceipt> m_receiptQueue;
 };
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

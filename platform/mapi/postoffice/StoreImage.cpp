@@ -13,7 +13,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
 bool IsStoreComputedTag(ULONG ulPropTag)
 {
@@ -100,7 +100,7 @@ HRESULT OpenStream(IMAPIProp* lpObj, ULONG ulPropTag, ULONG ulFlags, Ref<IStream
 }
 
 // A string or binary value too large for GetProps, read through its stream into bag.
-HRESULT ReadLargeValue(IMAPIProp* lpObj, ULONG ulPropTag, ::mapi::PropBag& bag)
+HRESULT ReadLargeValue(IMAPIProp* lpObj, ULONG ulPropTag, tlv::mapi::PropBag& bag)
 {
     Ref<IStream> stream;
     if (FAILED(OpenStream(lpObj, ulPropTag, 0, stream)))
@@ -149,7 +149,7 @@ bool IsCopiedTag(ULONG tag, Kind kind)
 
 // Every value of lpObj but the computed ones (and, for an attachment, its data). Values the store
 // could not give are read through their streams when too large, else fail the read.
-HRESULT ReadAllProps(IMAPIProp* lpObj, ::mapi::PropBag& bag, ULONG* lpulFlags, Kind kind)
+HRESULT ReadAllProps(IMAPIProp* lpObj, tlv::mapi::PropBag& bag, ULONG* lpulFlags, Kind kind)
 {
     LPSPropTagArray lpList = nullptr;
     HRESULT hr = lpObj->GetPropList(0, &lpList);
@@ -204,7 +204,7 @@ HRESULT ReadAllProps(IMAPIProp* lpObj, ::mapi::PropBag& bag, ULONG* lpulFlags, K
 
 // Loads a recipient row. Columns the row lacks come back as MAPI_E_NOT_FOUND and are left out;
 // any other error fails.
-HRESULT LoadRecipient(const SRow& row, ::mapi::PropBag& bag)
+HRESULT LoadRecipient(const SRow& row, tlv::mapi::PropBag& bag)
 {
     for (ULONG i = 0; i < row.cValues; ++i) {
         const SPropValue& v = row.lpProps[i];
@@ -352,7 +352,7 @@ HRESULT ReadImage(
 }
 
 // A recipient's values in one MAPIAllocateBuffer block, as address lists need.
-HRESULT DupValues(const ::mapi::PropBag& bag, ULONG* lpcValues, LPSPropValue* lppProps)
+HRESULT DupValues(const tlv::mapi::PropBag& bag, ULONG* lpcValues, LPSPropValue* lppProps)
 {
     std::vector<SPropValue> values;
     for (const SPropValue& v : ShallowValues(bag))
@@ -406,7 +406,7 @@ enum class Data { With, Without };
 
 // Sets the bag's values on lpObj and checks every problem: a property the store computes itself is
 // dropped, a value too large for SetProps goes through its stream, any other refusal fails.
-HRESULT SetValues(IMAPIProp* lpObj, const ::mapi::PropBag& bag, Data data = Data::With)
+HRESULT SetValues(IMAPIProp* lpObj, const tlv::mapi::PropBag& bag, Data data = Data::With)
 {
     std::vector<SPropValue> values;
     for (const SPropValue& v : ShallowValues(bag))
@@ -479,7 +479,7 @@ HRESULT WriteAttachData(IAttach* lpAttach, const SAttachmentImage& a, const CCon
         return S_OK;
     HRESULT hr = WriteStream(lpAttach, PR_ATTACH_DATA_BIN, v->Value.bin.lpb, v->Value.bin.cb);
     if (hr == MAPI_E_NO_SUPPORT || hr == MAPI_E_INTERFACE_NOT_SUPPORTED) {
-        ::mapi::PropBag data;
+        tlv::mapi::PropBag data;
         if (FAILED(hr = data.Set(*v)))
             return hr;
         return SetValues(lpAttach, data);
@@ -501,7 +501,7 @@ HRESULT WriteImage(IMessage* lpMessage, const SMessageImage& image, const CConte
                    reinterpret_cast<LPVOID*>(&lpList))))
         return hr;
     lpList->cEntries = 0;
-    for (const ::mapi::PropBag& r : image.recipients) {
+    for (const tlv::mapi::PropBag& r : image.recipients) {
         ADRENTRY& e = lpList->aEntries[lpList->cEntries];
         e.ulReserved1 = 0;
         if (FAILED(hr = DupValues(r, &e.cValues, &e.rgPropVals))) {
@@ -582,4 +582,4 @@ HRESULT HrWriteMessageImage(IMessage* lpMessage, const SMessageImage& image, con
     return WriteImage(lpMessage, image, spool, 0);
 }
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

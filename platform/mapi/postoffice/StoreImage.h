@@ -4,10 +4,10 @@
 // post office's content spool. Only the MAPI interfaces are used, so any store provider will do.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/postoffice/MessageImage.h"
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
 class CContentBatch;
 class CContentSpool;
@@ -40,4 +40,4 @@ bool IsStoreComputedTag(ULONG ulPropTag);
 
 inline constexpr const char* kEmbeddedFallbackName = "message.tlvmsg";
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

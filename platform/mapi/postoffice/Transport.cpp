@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <vector>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
-using ::mapi::Diagnostic;
+using tlv::mapi::Diagnostic;
 
 namespace {
 
@@ -63,14 +63,14 @@ HRESULT HrFromPo(const PoStatus& st)
 }
 
 // A logged-on transport service: owns the session's spooler and its pump hook.
-class CTransportSession : public ::mapi::ProviderSession {
+class CTransportSession : public tlv::mapi::ProviderSession {
 public:
     explicit CTransportSession(std::unique_ptr<CSpooler> spooler)
         : m_spooler(std::move(spooler))
     {
         LiveSpoolers().push_back(m_spooler.get());
         CSpooler* s = m_spooler.get();
-        m_ulHook = ::mapi::RegisterPumpHook([s] { s->Pump(); });
+        m_ulHook = tlv::mapi::RegisterPumpHook([s] { s->Pump(); });
     }
     ~CTransportSession() override { Logoff(0); }
 
@@ -81,7 +81,7 @@ public:
             return;
         if (ulFlags & LOGOFF_ORDERLY)
             m_spooler->Flush();
-        ::mapi::UnregisterPumpHook(m_ulHook);
+        tlv::mapi::UnregisterPumpHook(m_ulHook);
         auto& live = LiveSpoolers();
         live.erase(std::remove(live.begin(), live.end(), m_spooler.get()), live.end());
         m_spooler->Logoff();
@@ -93,7 +93,7 @@ private:
     ULONG m_ulHook = 0;
 };
 
-HRESULT CreateService(const ::mapi::ProfileConfig& profile, ::mapi::ServiceConfig& service)
+HRESULT CreateService(const tlv::mapi::ProfileConfig& profile, tlv::mapi::ServiceConfig& service)
 {
     std::string folder = profile.Get("PostOffice", CPostOffice::DefaultFolder());
     std::unique_ptr<CPostOffice> po;
@@ -116,8 +116,8 @@ HRESULT CreateService(const ::mapi::ProfileConfig& profile, ::mapi::ServiceConfi
         }
     }
     // The new profile owns its mailbox from the start; another profile's is refused.
-    st = ClaimMailboxFor(*po, mailbox, profile.name, profile.Get(::mapi::kProfileIdSetting),
-        profile.Get(::mapi::kTakeOverSetting) == "1");
+    st = ClaimMailboxFor(*po, mailbox, profile.name, profile.Get(tlv::mapi::kProfileIdSetting),
+        profile.Get(tlv::mapi::kTakeOverSetting) == "1");
     if (!st) {
         Diagnostic("Post office: " + st.text);
         return HrFromPo(st);
@@ -127,11 +127,11 @@ HRESULT CreateService(const ::mapi::ProfileConfig& profile, ::mapi::ServiceConfi
     return S_OK;
 }
 
-HRESULT HrClaimAtLogon(CPostOffice& po, const ::mapi::ProfileConfig& profile, const std::string& mailbox)
+HRESULT HrClaimAtLogon(CPostOffice& po, const tlv::mapi::ProfileConfig& profile, const std::string& mailbox)
 {
-    std::string id = profile.Get(::mapi::kProfileIdSetting);
+    std::string id = profile.Get(tlv::mapi::kProfileIdSetting);
     if (id.empty()) {
-        if (HRESULT hr = ::mapi::HrEnsureProfileId(profile.name, id); FAILED(hr)) {
+        if (HRESULT hr = tlv::mapi::HrEnsureProfileId(profile.name, id); FAILED(hr)) {
             Diagnostic("Post office: profile '" + profile.name + "' has no identity to own its mailbox with");
             return hr;
         }
@@ -150,7 +150,7 @@ HRESULT HrClaimAtLogon(CPostOffice& po, const ::mapi::ProfileConfig& profile, co
     return S_OK;
 }
 
-HRESULT Logon(const ::mapi::LogonContext& context, std::shared_ptr<::mapi::ProviderSession>& session)
+HRESULT Logon(const tlv::mapi::LogonContext& context, std::shared_ptr<tlv::mapi::ProviderSession>& session)
 {
     std::string folder = context.service.Get(kFolderSetting);
     std::unique_ptr<CPostOffice> po;
@@ -179,10 +179,10 @@ HRESULT Logon(const ::mapi::LogonContext& context, std::shared_ptr<::mapi::Provi
 }
 
 // The directory of a profile shows the post office its transport service names.
-HRESULT MailboxSource(const ::mapi::ProfileConfig& profile, const ::mapi::ServiceConfig& service,
+HRESULT MailboxSource(const tlv::mapi::ProfileConfig& profile, const tlv::mapi::ServiceConfig& service,
     std::shared_ptr<abook::IMailboxSource>& source)
 {
-    for (const ::mapi::ServiceConfig& s : profile.services) {
+    for (const tlv::mapi::ServiceConfig& s : profile.services) {
         if (s.provider != kPostOfficeProviderName)
             continue;
         std::unique_ptr<CPostOffice> po;
@@ -217,7 +217,7 @@ HRESULT MailboxSource(const ::mapi::ProfileConfig& profile, const ::mapi::Servic
 void InstallStoreHooks()
 {
     tlv::mapi::store::StoreHooks hooks;
-    hooks.submitting = [](IMsgStore* lpMDB, IMessage* lpMessage, ::mapi::PropBag& stamp) -> HRESULT {
+    hooks.submitting = [](IMsgStore* lpMDB, IMessage* lpMessage, tlv::mapi::PropBag& stamp) -> HRESULT {
         if (CSpooler* s = SpoolerOf(lpMDB))
             return s->StampSubmission(lpMessage, stamp);
         return S_OK;
@@ -286,22 +286,22 @@ HRESULT HrWithdrawSubmission(IMsgStore* lpMDB, ULONG cbEntryID, LPENTRYID lpEntr
 
 void RegisterPostOfficeProvider()
 {
-    ::mapi::ServiceProvider p;
+    tlv::mapi::ServiceProvider p;
     p.name = kPostOfficeProviderName;
-    p.kind = ::mapi::ServiceKind::Transport;
+    p.kind = tlv::mapi::ServiceKind::Transport;
     p.displayName = "Post Office";
     p.fDefaultService = true;
     p.createService = CreateService;
     p.logon = Logon;
-    if (::mapi::RegisterServiceProvider(std::move(p)) == S_OK) {
+    if (tlv::mapi::RegisterServiceProvider(std::move(p)) == S_OK) {
         InstallStoreHooks();
         CSpooler::SetQueuedHook([](const PoUid& uid, const std::vector<std::int64_t>& mailboxes) {
             for (CSpooler* s : LiveSpoolers())
                 for (std::int64_t id : mailboxes)
                     s->MailQueued(uid, id);
         });
-        abook::SetMailboxSourceFactory(MailboxSource);
+        tlv::mapi::abook::SetMailboxSourceFactory(MailboxSource);
     }
 }
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

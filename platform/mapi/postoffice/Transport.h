@@ -3,12 +3,12 @@
 // hooks that feed the spooler, and the directory's view of the post office's mailboxes.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 #include <chrono>
 #include <string>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 
 inline constexpr const char* kPostOfficeProviderName = "telvane.postoffice";
 // Service settings: the post office folder and the mailbox of the profile.
@@ -45,4 +45,4 @@ void SetSpoolerLockWait(std::chrono::milliseconds wait);
 // away when it can) or another spooler is sending it; MAPI_E_NOT_FOUND without a spooler there.
 HRESULT HrWithdrawSubmission(IMsgStore* lpMDB, ULONG cbEntryID, LPENTRYID lpEntryID);
 
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

@@ -11,8 +11,6 @@
 
 namespace tlv::mapi::smtp {
 
-using ProfileConfig = ::mapi::ProfileConfig;
-
 // Profile settings.
 inline constexpr const char* kAddressSetting = "Address";
 inline constexpr const char* kDisplayNameSetting = "DisplayName";

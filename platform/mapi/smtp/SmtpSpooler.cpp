@@ -149,7 +149,7 @@ SParty CSmtpSpooler::Self() const
         m_account.address, {}, MakeSearchKey("SMTP", m_account.address) };
 }
 
-HRESULT CSmtpSpooler::StampSubmission(IMessage* lpMessage, ::mapi::PropBag& stamp)
+HRESULT CSmtpSpooler::StampSubmission(IMessage* lpMessage, tlv::mapi::PropBag& stamp)
 {
     std::vector<BYTE> id = BinaryProp(lpMessage, PR_MESSAGE_SUBMISSION_ID);
     if (id.empty()) {
@@ -313,26 +313,26 @@ void CSmtpSpooler::Finish(SDone& d)
 {
     if (d.job.kind == JobKind::Receipt) {
         if (FAILED(d.hr) || !d.submission.result.fSent)
-            ::mapi::Diagnostic("SMTP: a receipt could not be sent: " + d.submission.result.reply);
+            tlv::mapi::Diagnostic("SMTP: a receipt could not be sent: " + d.submission.result.reply);
         return;
     }
     if (FAILED(d.hr)) {
         // The server could not take it at all: tried again later, nothing is reported yet.
-        ::mapi::Diagnostic("SMTP: " + m_account.smtpHost + ": " + d.submission.result.reply);
+        tlv::mapi::Diagnostic("SMTP: " + m_account.smtpHost + ": " + d.submission.result.reply);
         m_pending.push_back({ d.job.entryId,
             std::chrono::steady_clock::now() + std::chrono::milliseconds(g_retryMs.load()) });
         return;
     }
     for (const SMessageImage& report : d.submission.reports)
         if (FAILED(FileReport(report)))
-            ::mapi::Diagnostic("SMTP: a non-delivery report could not be filed");
+            tlv::mapi::Diagnostic("SMTP: a non-delivery report could not be filed");
     ULONG type = 0;
     IMessage* lpMessage = nullptr;
     if (SUCCEEDED(m_pStore->OpenEntry(static_cast<ULONG>(d.job.entryId.size()),
             reinterpret_cast<LPENTRYID>(d.job.entryId.data()), nullptr, MAPI_MODIFY, &type,
             reinterpret_cast<LPUNKNOWN*>(&lpMessage)))) {
         if (FAILED(PutAway(lpMessage, d.job.image)))
-            ::mapi::Diagnostic("SMTP: the sent message could not be put away");
+            tlv::mapi::Diagnostic("SMTP: the sent message could not be put away");
         lpMessage->Release();
     }
 }

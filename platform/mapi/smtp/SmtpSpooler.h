@@ -33,7 +33,7 @@ public:
     // From the store's hooks, on the window's thread.
     bool IsSessionStore(IMsgStore* lpMDB);
     // Stamps the submission id, the Message-ID and the account as the sender.
-    HRESULT StampSubmission(IMessage* lpMessage, ::mapi::PropBag& stamp);
+    HRESULT StampSubmission(IMessage* lpMessage, tlv::mapi::PropBag& stamp);
     void Submitted(ULONG cbEntryID, LPENTRYID lpEntryID);
     void FirstRead(IMessage* lpMessage);
     void DeletedUnread(IMessage* lpMessage);

@@ -30,14 +30,14 @@ CSmtpSpooler* SpoolerOf(IMsgStore* lpMDB)
     return nullptr;
 }
 
-class CSmtpSession : public ::mapi::ProviderSession {
+class CSmtpSession : public tlv::mapi::ProviderSession {
 public:
     explicit CSmtpSession(std::unique_ptr<CSmtpSpooler> spooler)
         : m_spooler(std::move(spooler))
     {
         LiveSpoolers().push_back(m_spooler.get());
         CSmtpSpooler* s = m_spooler.get();
-        m_ulHook = ::mapi::RegisterPumpHook([s] { s->Pump(); });
+        m_ulHook = tlv::mapi::RegisterPumpHook([s] { s->Pump(); });
     }
     ~CSmtpSession() override { Logoff(0); }
 
@@ -46,7 +46,7 @@ public:
     {
         if (!m_spooler)
             return;
-        ::mapi::UnregisterPumpHook(m_ulHook);
+        tlv::mapi::UnregisterPumpHook(m_ulHook);
         auto& live = LiveSpoolers();
         live.erase(std::remove(live.begin(), live.end(), m_spooler.get()), live.end());
         m_spooler->Logoff((ulFlags & LOGOFF_ORDERLY) != 0);
@@ -58,22 +58,22 @@ private:
     ULONG m_ulHook = 0;
 };
 
-HRESULT CreateService(const ::mapi::ProfileConfig& profile, ::mapi::ServiceConfig&)
+HRESULT CreateService(const tlv::mapi::ProfileConfig& profile, tlv::mapi::ServiceConfig&)
 {
     std::string why = CheckAccount(AccountOf(profile));
     if (!why.empty()) {
-        ::mapi::Diagnostic("SMTP: profile '" + profile.name + "': " + why);
+        tlv::mapi::Diagnostic("SMTP: profile '" + profile.name + "': " + why);
         return MAPI_E_INVALID_PARAMETER;
     }
     return S_OK;
 }
 
-HRESULT Logon(const ::mapi::LogonContext& context, std::shared_ptr<::mapi::ProviderSession>& session)
+HRESULT Logon(const tlv::mapi::LogonContext& context, std::shared_ptr<tlv::mapi::ProviderSession>& session)
 {
     SAccount account = AccountOf(context.profile);
     std::string why = CheckAccount(account);
     if (!why.empty()) {
-        ::mapi::Diagnostic("SMTP: profile '" + context.profile.name + "': " + why);
+        tlv::mapi::Diagnostic("SMTP: profile '" + context.profile.name + "': " + why);
         return MAPI_E_LOGON_FAILED;
     }
     std::string password;
@@ -87,7 +87,7 @@ HRESULT Logon(const ::mapi::LogonContext& context, std::shared_ptr<::mapi::Provi
             if (SUCCEEDED(hr))
                 HrStorePassword(context.profile.name, account.address, password, place);
         } else {
-            ::mapi::Diagnostic("SMTP: no password is kept for " + account.address
+            tlv::mapi::Diagnostic("SMTP: no password is kept for " + account.address
                 + "; mail waits in the outbox until one is given");
         }
     }
@@ -105,7 +105,8 @@ void InstallStoreHooks()
     using tlv::mapi::store::StoreHooks;
     StoreHooks previous = tlv::mapi::store::GetStoreHooks();
     StoreHooks hooks;
-    hooks.submitting = [previous](IMsgStore* lpMDB, IMessage* lpMessage, ::mapi::PropBag& stamp) -> HRESULT {
+    hooks.submitting
+        = [previous](IMsgStore* lpMDB, IMessage* lpMessage, tlv::mapi::PropBag& stamp) -> HRESULT {
         if (CSmtpSpooler* s = SpoolerOf(lpMDB))
             return s->StampSubmission(lpMessage, stamp);
         return previous.submitting ? previous.submitting(lpMDB, lpMessage, stamp) : S_OK;
@@ -143,14 +144,14 @@ bool SmtpSpoolersBusy()
 
 void RegisterSmtpProvider()
 {
-    ::mapi::ServiceProvider p;
+    tlv::mapi::ServiceProvider p;
     p.name = kSmtpProviderName;
-    p.kind = ::mapi::ServiceKind::Transport;
+    p.kind = tlv::mapi::ServiceKind::Transport;
     p.displayName = "Internet Mail";
     p.fDefaultService = false;
     p.createService = CreateService;
     p.logon = Logon;
-    if (::mapi::RegisterServiceProvider(std::move(p)) == S_OK)
+    if (tlv::mapi::RegisterServiceProvider(std::move(p)) == S_OK)
         InstallStoreHooks();
 }
 

@@ -3,7 +3,7 @@
 // telvane-admin seed pay for one durable commit per batch instead of one per message.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 namespace tlv::mapi::store {
 

@@ -36,7 +36,7 @@ HRESULT OpenContext(const std::string& path, std::shared_ptr<StoreContext>& ctx,
 }
 
 // One store service of a logged-on profile: it owns the identifiers carrying its store's MAPIUID.
-class StoreService final : public ::mapi::ProviderSession {
+class StoreService final : public mapi::ProviderSession {
 public:
     StoreService(std::shared_ptr<StoreContext> ctx, std::string displayName)
         : m_ctx(std::move(ctx))
@@ -63,9 +63,9 @@ public:
         return CompareEntryIds(cb1, e1, cb2, e2, m_ctx->uid(), lpulResult);
     }
 
-    void GetStores(std::vector<::mapi::StoreInfo>& stores) override
+    void GetStores(std::vector<mapi::StoreInfo>& stores) override
     {
-        ::mapi::StoreInfo info;
+        mapi::StoreInfo info;
         std::string eid = m_ctx->StoreEntryId();
         info.entryId.assign(eid.begin(), eid.end());
         info.displayName = m_displayName;
@@ -152,13 +152,13 @@ int StoreFileSchemaVersion()
 
 void RegisterStoreProvider()
 {
-    ::mapi::ServiceProvider p;
+    mapi::ServiceProvider p;
     p.name = kStoreProviderName;
-    p.kind = ::mapi::ServiceKind::MessageStore;
+    p.kind = mapi::ServiceKind::MessageStore;
     p.displayName = "Personal Folders";
     p.fDefaultService = true;
-    p.createService = [](const ::mapi::ProfileConfig& profile, ::mapi::ServiceConfig& service) -> HRESULT {
-        std::filesystem::path dir = ::mapi::ProfileDataDir(profile.name);
+    p.createService = [](const mapi::ProfileConfig& profile, mapi::ServiceConfig& service) -> HRESULT {
+        std::filesystem::path dir = mapi::ProfileDataDir(profile.name);
         // Never over an existing file: a profile made again beside an old store gets a new file.
         std::filesystem::path path = dir / "store.tlvstore";
         for (int n = 2; std::filesystem::exists(path); ++n)
@@ -170,8 +170,8 @@ void RegisterStoreProvider()
         service.settings["DisplayName"] = "Personal Folders";
         return S_OK;
     };
-    p.logon = [](const ::mapi::LogonContext& context,
-                  std::shared_ptr<::mapi::ProviderSession>& session) -> HRESULT {
+    p.logon
+        = [](const mapi::LogonContext& context, std::shared_ptr<mapi::ProviderSession>& session) -> HRESULT {
         std::string path = context.service.Get("Path");
         if (path.empty())
             return MAPI_E_NOT_FOUND;
@@ -179,13 +179,13 @@ void RegisterStoreProvider()
         std::string error;
         HRESULT hr = OpenContext(path, ctx, &error);
         if (FAILED(hr)) {
-            ::mapi::SetLastLogonErrorText(error);
+            mapi::SetLastLogonErrorText(error);
             return hr;
         }
         session = std::make_shared<StoreService>(ctx, context.service.Get("DisplayName", "Personal Folders"));
         return S_OK;
     };
-    ::mapi::RegisterServiceProvider(std::move(p));
+    mapi::RegisterServiceProvider(std::move(p));
 }
 
 // For the post office transport.

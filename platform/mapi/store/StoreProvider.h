@@ -3,7 +3,7 @@
 // files, and the hooks through which the transport learns of submitted and first-read messages.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,7 +19,7 @@ struct StoreHooks {
     // SubmitMessage, before it writes: the transport fills stamp with properties (the submission's
     // id, its submitter) that are written with the message and its MSGFLAG_SUBMIT in the same
     // transaction. A failure fails the submission, which then changes nothing.
-    std::function<HRESULT(IMsgStore* lpMDB, IMessage* lpMessage, ::mapi::PropBag& stamp)> submitting;
+    std::function<HRESULT(IMsgStore* lpMDB, IMessage* lpMessage, tlv::mapi::PropBag& stamp)> submitting;
     // SubmitMessage: the message now carries MSGFLAG_SUBMIT and sits in the outbox (when the store
     // names one in PR_IPM_OUTBOX_ENTRYID).
     std::function<void(IMsgStore* lpMDB, ULONG cbEntryID, LPENTRYID lpEntryID)> submitted;

@@ -193,10 +193,10 @@ int CChooseNamesDialog::FindEntry(const std::string& strTyped) const
     // The list holds m_entries in their order (by display name): the first entry the text fits
     // exactly, else the first it fits as a prefix, as name resolution would choose.
     int iFound = -1;
-    abook::NameFit best = abook::NameFit::None;
-    for (std::size_t i = 0; i < m_entries.size() && best != abook::NameFit::Exact; ++i) {
-        abook::NameFit fit
-            = abook::FitName(strTyped, m_entries[i].strDisplayName, {}, m_entries[i].strEmailAddress);
+    tlv::mapi::abook::NameFit best = tlv::mapi::abook::NameFit::None;
+    for (std::size_t i = 0; i < m_entries.size() && best != tlv::mapi::abook::NameFit::Exact; ++i) {
+        tlv::mapi::abook::NameFit fit = tlv::mapi::abook::FitName(
+            strTyped, m_entries[i].strDisplayName, {}, m_entries[i].strEmailAddress);
         if (fit > best) {
             best = fit;
             iFound = static_cast<int>(i);

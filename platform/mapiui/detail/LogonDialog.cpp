@@ -11,10 +11,10 @@ namespace {
 
 // The profile's own files (message store, personal address book): the file settings of its
 // services. The post office and its mailboxes are shared and never among them.
-std::vector<std::string> ProfileFiles(const ::mapi::ProfileConfig& profile)
+std::vector<std::string> ProfileFiles(const mapi::ProfileConfig& profile)
 {
     std::vector<std::string> files;
-    for (const ::mapi::ServiceConfig& s : profile.services) {
+    for (const mapi::ServiceConfig& s : profile.services) {
         for (const char* key : { "Path", "File" }) {
             std::string path = s.Get(key);
             std::error_code ec;
@@ -44,14 +44,13 @@ void CNewProfileDialog::OnOK()
                                   : IDC_MAPI_MAILBOX);
         return;
     }
-    ::mapi::ProfileFile file;
+    mapi::ProfileFile file;
     bool fFirst = SUCCEEDED(file.Load()) && file.ProfileNames().empty();
-    HRESULT hr
-        = ::mapi::HrCreateProfile(name, { { "DisplayName", display }, { "Mailbox", mailbox } }, fFirst);
+    HRESULT hr = mapi::HrCreateProfile(name, { { "DisplayName", display }, { "Mailbox", mailbox } }, fFirst);
     if (FAILED(hr)) {
         std::string why = hr == MAPI_E_COLLISION || hr == MAPI_E_INVALID_PARAMETER
             ? LoadText(IDS_MAPI_PROFILENAMEBAD)
-            : ::mapi::GetLastLogonErrorText();
+            : mapi::GetLastLogonErrorText();
         Ask(FormatText(IDS_MAPI_PROFILEFAILED, why), MB_OK | MB_ICONSTOP);
         FocusItem(IDC_MAPI_PROFILENAME);
         return;
@@ -84,7 +83,7 @@ BOOL CLogonDialog::OnInitDialog()
 
 void CLogonDialog::FillProfiles(const std::string& strSelect)
 {
-    ::mapi::ProfileFile file;
+    mapi::ProfileFile file;
     file.Load();
     m_profiles = file.ProfileNames();
     std::string def = file.DefaultProfile();
@@ -154,10 +153,10 @@ void CLogonDialog::OnDeleteProfile()
         return;
     if (Ask(FormatText(IDS_MAPI_DELETEPROFILE, name), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
-    ::mapi::ProfileFile file;
+    mapi::ProfileFile file;
     std::vector<std::string> files;
     if (SUCCEEDED(file.Load()))
-        if (const ::mapi::ProfileConfig* p = file.Find(name))
+        if (const mapi::ProfileConfig* p = file.Find(name))
             files = ProfileFiles(*p);
     if (FAILED(file.Remove(name)) || FAILED(file.Save())) {
         Ask(FormatText(IDS_MAPI_PROFILEFAILED, file.ErrorText()), MB_OK | MB_ICONSTOP);
@@ -187,7 +186,7 @@ void CLogonDialog::OnSetDefault()
     std::string name = Selected();
     if (name.empty())
         return;
-    ::mapi::ProfileFile file;
+    mapi::ProfileFile file;
     if (FAILED(file.Load()) || FAILED(file.SetDefault(name)) || FAILED(file.Save())) {
         Ask(FormatText(IDS_MAPI_PROFILEFAILED, file.ErrorText()), MB_OK | MB_ICONSTOP);
         return;
@@ -196,7 +195,7 @@ void CLogonDialog::OnSetDefault()
     FocusItem(IDC_MAPI_PROFILES);
 }
 
-HRESULT LogonDialog(ULONG_PTR ulUIParam, const ::mapi::LogonDialogRequest& request, std::string& chosen)
+HRESULT LogonDialog(ULONG_PTR ulUIParam, const mapi::LogonDialogRequest& request, std::string& chosen)
 {
     CLogonDialog dlg(reinterpret_cast<HWND>(ulUIParam), request.requestedProfile);
     INT_PTR n = dlg.DoModal();

@@ -48,6 +48,6 @@ private:
 };
 
 // The hook of MAPILogon with MAPI_LOGON_UI.
-HRESULT LogonDialog(ULONG_PTR ulUIParam, const ::mapi::LogonDialogRequest& request, std::string& chosen);
+HRESULT LogonDialog(ULONG_PTR ulUIParam, const mapi::LogonDialogRequest& request, std::string& chosen);
 
 } // namespace tlv::mapiui

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "afx/Afx.h"
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 #include "mapiui/detail/NotificationPump_p.h"
 
 #include "afx/Afx.h"
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/postoffice/Transport.h"
 
 namespace tlv::mapiui {
@@ -25,7 +25,7 @@ void Pump()
     HrDispatchNotifications(0);
     g_fInPump = false;
     // Work left for the spoolers is done on the next turn of the loop rather than 250 ms later.
-    bool fBusy = tlv::postoffice::SpoolersBusy();
+    bool fBusy = tlv::mapi::postoffice::SpoolersBusy();
     if (fBusy && !g_idBusyTimer)
         g_idBusyTimer = ::SetTimer(nullptr, 0, 0, &OnBusyTimer);
     else if (!fBusy && g_idBusyTimer) {

@@ -5,7 +5,7 @@
 
 namespace tlv::mapiui {
 
-CReceiptDialog::CReceiptDialog(HWND hWndParent, const tlv::postoffice::SReceiptQuestion& question)
+CReceiptDialog::CReceiptDialog(HWND hWndParent, const tlv::mapi::SReceiptQuestion& question)
     : CMapiDialog(IDD_MAPI_RECEIPT, hWndParent)
     , m_question(question)
 {
@@ -40,14 +40,14 @@ void CReceiptDialog::OnCancel()
     EndDialog(IDCANCEL);
 }
 
-HRESULT ReceiptDialog(ULONG_PTR ulUIParam, const tlv::postoffice::SReceiptQuestion& question,
-    tlv::postoffice::ReceiptAnswer& answer, bool& fRemember)
+HRESULT ReceiptDialog(ULONG_PTR ulUIParam, const tlv::mapi::SReceiptQuestion& question,
+    tlv::mapi::ReceiptAnswer& answer, bool& fRemember)
 {
     CReceiptDialog dlg(reinterpret_cast<HWND>(ulUIParam), question);
     INT_PTR n = dlg.DoModal();
     if (n == -1)
         return MAPI_E_CALL_FAILED;
-    answer = n == IDOK ? tlv::postoffice::ReceiptAnswer::Send : tlv::postoffice::ReceiptAnswer::DontSend;
+    answer = n == IDOK ? tlv::mapi::ReceiptAnswer::Send : tlv::mapi::ReceiptAnswer::DontSend;
     fRemember = dlg.Remember();
     return S_OK;
 }

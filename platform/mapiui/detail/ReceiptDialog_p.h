@@ -5,13 +5,13 @@
 
 #include "mapiui/detail/MapiDialog_p.h"
 
-#include "mapi/postoffice/ReceiptDialog.h"
+#include "mapi/Hooks.h"
 
 namespace tlv::mapiui {
 
 class CReceiptDialog : public CMapiDialog {
 public:
-    CReceiptDialog(HWND hWndParent, const tlv::postoffice::SReceiptQuestion& question);
+    CReceiptDialog(HWND hWndParent, const tlv::mapi::SReceiptQuestion& question);
     bool Remember() const { return m_fRemember; }
 
 protected:
@@ -22,12 +22,12 @@ protected:
 private:
     void ReadRemember();
 
-    tlv::postoffice::SReceiptQuestion m_question;
+    tlv::mapi::SReceiptQuestion m_question;
     bool m_fRemember = false;
 };
 
 // The transport's hook.
-HRESULT ReceiptDialog(ULONG_PTR ulUIParam, const tlv::postoffice::SReceiptQuestion& question,
-    tlv::postoffice::ReceiptAnswer& answer, bool& fRemember);
+HRESULT ReceiptDialog(ULONG_PTR ulUIParam, const tlv::mapi::SReceiptQuestion& question,
+    tlv::mapi::ReceiptAnswer& answer, bool& fRemember);
 
 } // namespace tlv::mapiui

@@ -3,7 +3,7 @@
 // and address entries and back to the MAPI blocks the address book hands out. Private.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 #include <memory>
 #include <string>

@@ -26,7 +26,7 @@ const std::vector<ACCEL>* AcceleratorEntries(HACCEL hAccel);
 // (they are already in the character). nullptr when none matches.
 const ACCEL* FindAccelerator(HACCEL hAccel, const AcceleratorKey& key);
 
-// Parses an accelerator resource's bytes (the form of win/detail/ResourceFormat_p.h); NULL when malformed.
+// Parses an accelerator resource's bytes (the form of win/ResourceFormat.h); NULL when malformed.
 HACCEL LoadAcceleratorsFromBytes(const BYTE* data, std::size_t size);
 
 } // namespace tlv::win

@@ -2,6 +2,8 @@
 // or any paint device with its painter, such as a printer), the DC's current state, its saved states
 // and the mapping from logical to device coordinates. Drawing code reaches the target through
 // Painter() for toolkit drawing or Image() for per-pixel work, which only image targets have.
+// Device units are pixels as the program sees them; an image target may hold several image pixels
+// per device unit (PixelRatio), which its painter scales to and per-pixel work converts to.
 #pragma once
 
 #include "win/Types.h"
@@ -67,8 +69,12 @@ public:
     bool IsMono() { return Image() && Image()->depth() == 1; }
     // The device fonts are measured on: the image, or the painter's device; nullptr without a target.
     QPaintDevice* PaintDevice();
-    // The device's size in pixels.
+    // The device's size in device units.
     QSize DeviceSize();
+    // Image pixels per device unit: the image's device pixel ratio, 1 for other targets.
+    double PixelRatio();
+    // The effective clip in image pixels, for per-pixel work on Image().
+    QRegion ImageClip();
     // The size GetDeviceCaps reports: the device's, or the screen's for the screen DC and for memory
     // DCs (that of the DC they were made compatible with).
     QSize ReportedSize() { return m_reportedSize.isEmpty() ? DeviceSize() : m_reportedSize; }

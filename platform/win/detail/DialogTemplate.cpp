@@ -2,7 +2,7 @@
 // items, each read only within the bytes given.
 #include "win/detail/DialogTemplate_p.h"
 
-#include "win/detail/ResourceFormat_p.h"
+#include "win/ResourceFormat.h"
 
 #include <cstring>
 

@@ -78,12 +78,25 @@ QPen ToolkitPen(const DevicePen& pen)
 
 PixelPlotter::PixelPlotter(DeviceContext& dc)
     : m_image(dc.Image())
-    , m_clip(dc.EffectiveClip())
+    , m_ratio(dc.PixelRatio())
+    , m_clip(dc.ImageClip())
     , m_table(Rop2Table(dc.state.rop2))
 {
 }
 
 void PixelPlotter::Plot(int x, int y, QRgb colour)
+{
+    if (m_ratio == 1.0) {
+        PlotImagePixel(x, y, colour);
+        return;
+    }
+    const QRect block = ToImagePixels(QRect(x, y, 1, 1), m_ratio);
+    for (int py = block.top(); py <= block.bottom(); ++py)
+        for (int px = block.left(); px <= block.right(); ++px)
+            PlotImagePixel(px, py, colour);
+}
+
+void PixelPlotter::PlotImagePixel(int x, int y, QRgb colour)
 {
     if (!m_image || !m_clip.contains(QPoint(x, y)))
         return;
@@ -104,10 +117,14 @@ bool PaintShape(DeviceContext& dc, const QRect& bounds, const std::function<void
         paint(*painter);
         return true;
     }
-    const QRect area = bounds & image->rect();
+    const QRect area = bounds & QRect(QPoint(0, 0), dc.DeviceSize());
     if (area.isEmpty())
         return true;
-    QImage layer(area.size(), QImage::Format_ARGB32);
+    // The layer has the image's pixels per unit, so that the shape is as sharp as painted directly.
+    const double ratio = dc.PixelRatio();
+    const QRect pixels = ToImagePixels(area, ratio);
+    QImage layer(pixels.size(), QImage::Format_ARGB32);
+    layer.setDevicePixelRatio(ratio);
     layer.fill(0);
     {
         QPainter painter(&layer);
@@ -119,7 +136,7 @@ bool PaintShape(DeviceContext& dc, const QRect& bounds, const std::function<void
         const QRgb* row = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
         for (int x = 0; x < layer.width(); ++x) {
             if (qAlpha(row[x]) != 0)
-                plotter.Plot(area.left() + x, area.top() + y, row[x]);
+                plotter.PlotImagePixel(pixels.left() + x, pixels.top() + y, row[x]);
         }
     }
     return true;

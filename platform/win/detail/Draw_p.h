@@ -27,16 +27,19 @@ struct DevicePen {
 DevicePen CurrentPen(DeviceContext& dc);
 QPen ToolkitPen(const DevicePen& pen);
 
-// Plots device pixels on an image target with a colour through the DC's ROP2 and clip.
+// Plots pixels on an image target with a colour through the DC's ROP2 and clip: device pixels
+// (every image pixel they cover) or single image pixels.
 class PixelPlotter {
 public:
     explicit PixelPlotter(DeviceContext& dc);
     bool IsActive() const { return m_image != nullptr; }
     void Plot(int x, int y, QRgb colour);
+    void PlotImagePixel(int x, int y, QRgb colour);
 
 private:
     QImage* m_image = nullptr;
-    QRegion m_clip;
+    double m_ratio = 1.0;
+    QRegion m_clip; // image pixels
     std::uint8_t m_table;
 };
 

@@ -26,7 +26,7 @@ bool IsPopupMenu(HMENU hMenu);
 // Called after any change to a menu's items, with the changed menu, so that a shown menu bar can update.
 void SetMenuChangeHook(std::function<void(HMENU)> hook);
 
-// Parses a menu resource's bytes (the form of win/detail/ResourceFormat_p.h). NULL when malformed.
+// Parses a menu resource's bytes (the form of win/ResourceFormat.h). NULL when malformed.
 HMENU LoadMenuFromBytes(const BYTE* data, std::size_t size);
 
 } // namespace tlv::win

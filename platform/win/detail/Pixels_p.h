@@ -1,13 +1,77 @@
 // Per-pixel access to the images behind DCs, as 24-bit 0x00RRGGBB colours: monochrome images read as
-// black or white and take a colour as the nearer of the two.
+// black or white and take a colour as the nearer of the two. An image may hold several pixels per
+// logical unit (a window surface on a high-density screen, its device pixel ratio): DCs address it in
+// logical units and per-pixel code works on image pixels, converting with the functions below.
 #pragma once
 
 #include "win/detail/Bitmap_p.h"
 
 #include <QImage>
+#include <QRect>
+#include <QRegion>
+#include <cmath>
 #include <cstdint>
 
 namespace tlv::win::detail {
+
+// Image pixels per logical unit; never below one.
+inline double PixelRatio(const QImage& image)
+{
+    return std::max(1.0, image.devicePixelRatio());
+}
+
+// The image pixel a logical coordinate starts at: edges round so that neighbouring logical
+// rectangles cover neighbouring pixels at any ratio.
+inline int ToImagePixel(int logical, double ratio)
+{
+    return int(std::lround(logical * ratio));
+}
+
+// The logical unit an image pixel lies in.
+inline int ToLogicalUnit(int pixel, double ratio)
+{
+    return int(std::floor((pixel + 0.5) / ratio));
+}
+
+inline QRect ToImagePixels(const QRect& logical, double ratio)
+{
+    if (ratio == 1.0)
+        return logical;
+    const int left = ToImagePixel(logical.left(), ratio);
+    const int top = ToImagePixel(logical.top(), ratio);
+    return QRect(left, top, ToImagePixel(logical.left() + logical.width(), ratio) - left,
+        ToImagePixel(logical.top() + logical.height(), ratio) - top);
+}
+
+inline QRegion ToImagePixels(const QRegion& logical, double ratio)
+{
+    if (ratio == 1.0)
+        return logical;
+    QRegion result;
+    for (const QRect& r : logical)
+        result += ToImagePixels(r, ratio);
+    return result;
+}
+
+// The size in logical units of an image made for a logical size at its ratio (rounded up).
+inline QSize LogicalSize(const QImage& image)
+{
+    const double ratio = PixelRatio(image);
+    if (ratio == 1.0)
+        return image.size();
+    return QSize(
+        int(std::floor(image.width() / ratio + 1e-9)), int(std::floor(image.height() / ratio + 1e-9)));
+}
+
+// An image for a logical size at a ratio, its pixels rounded up to whole ones.
+inline QImage MakeScaledImage(QSize logical, double ratio, QImage::Format format)
+{
+    ratio = std::max(1.0, ratio);
+    QImage image(int(std::ceil(logical.width() * ratio - 1e-9)),
+        int(std::ceil(logical.height() * ratio - 1e-9)), format);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
 
 class PixelView {
 public:

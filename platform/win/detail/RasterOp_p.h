@@ -14,7 +14,7 @@ inline std::uint8_t RopTable(DWORD rop)
     return std::uint8_t((rop >> 16) & 0xFF);
 }
 
-// Whether the result depends on the source, the pattern or the destination at all.
+// Whether the result depends on the source or the pattern at all.
 inline bool RopUsesSource(DWORD rop)
 {
     const std::uint8_t t = RopTable(rop);
@@ -25,12 +25,6 @@ inline bool RopUsesPattern(DWORD rop)
 {
     const std::uint8_t t = RopTable(rop);
     return ((t >> 4) & 0x0F) != (t & 0x0F);
-}
-
-inline bool RopUsesDest(DWORD rop)
-{
-    const std::uint8_t t = RopTable(rop);
-    return ((t >> 1) & 0x55) != (t & 0x55);
 }
 
 inline std::uint32_t ApplyRop(std::uint8_t table, std::uint32_t p, std::uint32_t s, std::uint32_t d)

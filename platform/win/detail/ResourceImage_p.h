@@ -1,4 +1,4 @@
-// Decoding of bitmap and cursor resources (the forms of win/detail/ResourceFormat_p.h) into images.
+// Decoding of bitmap and cursor resources (the forms of win/ResourceFormat.h) into images.
 #pragma once
 
 #include "win/Types.h"

@@ -1,5 +1,6 @@
 // Device contexts over a window's backing image, for BeginPaint and GetDC: device pixels are the
-// image's pixels with the origin at its top-left corner.
+// image's logical pixels (its pixels divided by its device pixel ratio) with the origin at its
+// top-left corner.
 #pragma once
 
 #include "win/Types.h"
@@ -10,10 +11,9 @@ class QRegion;
 namespace tlv::win::detail {
 
 // A DC drawing on *surface, clipped to clip (device pixels; an empty region clips everything away),
-// belonging to hwnd (may be NULL). The surface's device pixel ratio must be 1, so that device pixels
-// are image pixels; its resolution (dots per metre) gives the DC's pixels per inch. The surface must outlive
-// the DC; the caller destroys the DC with DestroySurfaceDC, which also deselects and releases everything
-// selected into it.
+// belonging to hwnd (may be NULL). Its resolution (dots per metre) gives the DC's pixels per inch. The
+// surface must outlive the DC; the caller destroys the DC with DestroySurfaceDC, which also deselects and
+// releases everything selected into it.
 HDC CreateSurfaceDC(QImage* surface, const QRegion& clip, HWND hwnd);
 void DestroySurfaceDC(HDC hdc);
 

@@ -67,7 +67,7 @@ struct Window {
     std::vector<BYTE> extra; // cbWndExtra bytes
     QPointer<WindowWidget> widget;
     QPointer<QWidget> content; // a built-in class's widget filling the client area
-    QImage surface; // client pixels, device-pixel size
+    QImage surface; // client pixels at the screen's device pixel ratio
     QRegion updateRegion; // client coordinates
     bool erasePending = false;
     bool inPaint = false;

@@ -2,7 +2,7 @@
 // sink, a row source that counts its reads, and a scratch configuration folder per test.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "platform/mapi/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -98,12 +98,12 @@ public:
 };
 
 // A memory row source that counts the rows it is asked to read.
-class CountingSource : public mapi::MemoryRowSource {
+class CountingSource : public tlv::mapi::MemoryRowSource {
 public:
     using MemoryRowSource::MemoryRowSource;
     size_t reads = 0;
     HRESULT GetRowProps(
-        mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override
+        tlv::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override
     {
         ++reads;
         return MemoryRowSource::GetRowProps(key, cols, lpParent, lpProps);

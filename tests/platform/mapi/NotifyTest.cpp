@@ -18,7 +18,7 @@ NOTIFICATION NewMail(LPENTRYID lpEntryID, ULONG cb)
 
 TEST(NotifyTest, AdviseListsFilterByEventAndEntry)
 {
-    mapi::AdviseList list;
+    tlv::mapi::AdviseList list;
     RecordingSink all, mailOnly, oneEntry;
     BYTE entry[] = { 0, 0, 0, 0, 9, 9 };
     ULONG c1 = 0, c2 = 0, c3 = 0;
@@ -42,7 +42,7 @@ TEST(NotifyTest, AdviseListsFilterByEventAndEntry)
 
 TEST(NotifyTest, QueuedCopiesOutliveTheCallersData)
 {
-    mapi::AdviseList list;
+    tlv::mapi::AdviseList list;
     RecordingSink sink;
     struct Capture : RecordingSink {
         std::string cls;
@@ -69,14 +69,14 @@ TEST(NotifyTest, ClearingTheListDropsPendingNotificationsAndReferences)
 {
     RecordingSink sink;
     {
-        mapi::AdviseList list;
+        tlv::mapi::AdviseList list;
         ULONG c = 0;
         ASSERT_EQ(list.Advise(fnevNewMail, &sink, &c), S_OK);
         list.Notify(NewMail(nullptr, 0));
-        EXPECT_EQ(mapi::PendingNotificationCount(), 1u);
+        EXPECT_EQ(tlv::mapi::PendingNotificationCount(), 1u);
         EXPECT_GT(sink.cRef, 1u);
     }
-    EXPECT_EQ(mapi::PendingNotificationCount(), 0u);
+    EXPECT_EQ(tlv::mapi::PendingNotificationCount(), 0u);
     EXPECT_EQ(sink.cRef, 1u);
     HrDispatchNotifications(0);
     EXPECT_TRUE(sink.events.empty());
@@ -84,9 +84,9 @@ TEST(NotifyTest, ClearingTheListDropsPendingNotificationsAndReferences)
 
 TEST(NotifyTest, PumpHooksRunFirstAndSinksMayQueueMore)
 {
-    mapi::AdviseList list;
+    tlv::mapi::AdviseList list;
     struct Chain : RecordingSink {
-        mapi::AdviseList* list = nullptr;
+        tlv::mapi::AdviseList* list = nullptr;
         int remaining = 0;
         STDMETHODIMP_(ULONG) OnNotify(ULONG c, LPNOTIFICATION n) override
         {
@@ -101,7 +101,7 @@ TEST(NotifyTest, PumpHooksRunFirstAndSinksMayQueueMore)
     ULONG c = 0;
     ASSERT_EQ(list.Advise(fnevNewMail, &sink, &c), S_OK);
     int hookRuns = 0;
-    ULONG hook = mapi::RegisterPumpHook([&] {
+    ULONG hook = tlv::mapi::RegisterPumpHook([&] {
         ++hookRuns;
         if (hookRuns == 1)
             list.Notify(NewMail(nullptr, 0)); // e.g. a change found in another process
@@ -109,7 +109,7 @@ TEST(NotifyTest, PumpHooksRunFirstAndSinksMayQueueMore)
     HrDispatchNotifications(0);
     EXPECT_EQ(hookRuns, 1);
     EXPECT_EQ(sink.events.size(), 3u) << "the hook's notification and the two the sink caused";
-    mapi::UnregisterPumpHook(hook);
+    tlv::mapi::UnregisterPumpHook(hook);
     HrDispatchNotifications(0);
     EXPECT_EQ(hookRuns, 1);
 }

@@ -5,7 +5,7 @@
 #include "MapiTestSupport.h"
 #include "ScratchFolder.h"
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/Profiles.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +67,7 @@ protected:
     {
         LPMAPISESSION session = nullptr;
         ASSERT_EQ(MAPILogon(0, profile.c_str(), nullptr, MAPI_NEW_SESSION, 0, &session), S_OK)
-            << mapi::GetLastLogonErrorText();
+            << tlv::mapi::GetLastLogonErrorText();
         check();
         session->Logoff(0, 0, 0);
         session->Release();
@@ -98,7 +98,7 @@ TEST_F(PrivateFilesTest, EverythingAProfileMakesIsPrivateUnderAnyUmask)
         for (const char* root : { "config", "data", "state" })
             fs::remove_all(dir.path(root));
         ::umask(c.umask);
-        ASSERT_EQ(mapi::HrCreateProfile("Ann", {}, true), S_OK) << mapi::GetLastLogonErrorText();
+        ASSERT_EQ(tlv::mapi::HrCreateProfile("Ann", {}, true), S_OK) << tlv::mapi::GetLastLogonErrorText();
         // The store, the address book and the post office each made their files.
         ASSERT_TRUE(fs::exists(dir.path("data/telvane/postoffice")));
         WhileLoggedOn("Ann", [&] {
@@ -116,9 +116,9 @@ TEST_F(PrivateFilesTest, LooseFilesAreTightenedAtLogonAndASharedPostOfficeKeepsI
 {
     // A post office that users share on purpose, outside the user's folders.
     std::string shared = dir.path("shared/po");
-    ASSERT_EQ(mapi::HrCreateProfile("Bo", { { "PostOffice", shared } }, true), S_OK)
-        << mapi::GetLastLogonErrorText();
-    ASSERT_EQ(mapi::HrCreateProfile("Ann", {}, false), S_OK) << mapi::GetLastLogonErrorText();
+    ASSERT_EQ(tlv::mapi::HrCreateProfile("Bo", { { "PostOffice", shared } }, true), S_OK)
+        << tlv::mapi::GetLastLogonErrorText();
+    ASSERT_EQ(tlv::mapi::HrCreateProfile("Ann", {}, false), S_OK) << tlv::mapi::GetLastLogonErrorText();
     // As an older version left them: readable by everyone.
     std::vector<fs::path> sharedEntries { shared };
     for (const auto& e : fs::recursive_directory_iterator(shared))

@@ -44,18 +44,19 @@ TEST(IniFileTest, MalformedTextIsReportedWithItsLine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        mapi::detail::IniDocument doc;
+        tlv::mapi::detail::IniDocument doc;
         std::string error;
-        EXPECT_FALSE(mapi::detail::ParseIni(c.text, doc, error));
+        EXPECT_FALSE(tlv::mapi::detail::ParseIni(c.text, doc, error));
         EXPECT_EQ(error, c.error);
     }
 }
 
 TEST(IniFileTest, ReadsSectionsCommentsAndRawValues)
 {
-    mapi::detail::IniDocument doc;
+    tlv::mapi::detail::IniDocument doc;
     std::string error;
-    ASSERT_TRUE(mapi::detail::ParseIni("# top\r\n[One]\r\na = x=y, z \r\n; note\n[Two]\nb=\n", doc, error))
+    ASSERT_TRUE(
+        tlv::mapi::detail::ParseIni("# top\r\n[One]\r\na = x=y, z \r\n; note\n[Two]\nb=\n", doc, error))
         << error;
     ASSERT_EQ(doc.sections.size(), 2u);
     EXPECT_EQ(doc.sections[0].name, "One");
@@ -74,15 +75,16 @@ TEST(IniFileTest, RandomTextNeverBreaksTheReaderAndWhatItReadsWritesBack)
         std::string text(rng() % 60, ' ');
         for (char& c : text)
             c = alphabet[rng() % (sizeof alphabet - 1)];
-        mapi::detail::IniDocument doc;
+        tlv::mapi::detail::IniDocument doc;
         std::string error;
-        if (!mapi::detail::ParseIni(text, doc, error)) {
+        if (!tlv::mapi::detail::ParseIni(text, doc, error)) {
             ASSERT_EQ(error.rfind("line ", 0), 0u) << error;
             continue;
         }
         ++parsed;
-        mapi::detail::IniDocument again;
-        ASSERT_TRUE(mapi::detail::ParseIni(mapi::detail::WriteIni(doc, "x"), again, error)) << error;
+        tlv::mapi::detail::IniDocument again;
+        ASSERT_TRUE(tlv::mapi::detail::ParseIni(tlv::mapi::detail::WriteIni(doc, "x"), again, error))
+            << error;
         ASSERT_EQ(again.sections.size(), doc.sections.size());
         for (size_t k = 0; k < doc.sections.size(); ++k) {
             EXPECT_EQ(again.sections[k].name, doc.sections[k].name);
@@ -107,23 +109,23 @@ TEST(ProfileFileTest, StructureErrorsAreMalformedAndTheFileIsNeverRewritten)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchConfig scratch;
-        WriteFile(mapi::ProfilesFilePath(), c.text);
-        mapi::ProfileFile file;
+        WriteFile(tlv::mapi::ProfilesFilePath(), c.text);
+        tlv::mapi::ProfileFile file;
         EXPECT_EQ(file.Load(), MAPI_E_CORRUPT_DATA);
         EXPECT_NE(file.ErrorText().find(c.fragment), std::string::npos) << file.ErrorText();
         EXPECT_NE(file.ErrorText().find("profiles.ini"), std::string::npos) << "the message names the file";
         EXPECT_EQ(file.Save(), MAPI_E_CORRUPT_DATA);
-        EXPECT_EQ(ReadFile(mapi::ProfilesFilePath()), c.text);
+        EXPECT_EQ(ReadFile(tlv::mapi::ProfilesFilePath()), c.text);
     }
 }
 
 TEST(ProfileFileTest, SavedProfilesReadBackAsTheyWere)
 {
     ScratchConfig scratch;
-    mapi::ProfileFile file;
+    tlv::mapi::ProfileFile file;
     ASSERT_EQ(file.Load(), S_OK);
     EXPECT_FALSE(file.Exists());
-    mapi::ProfileConfig alice { "Alice Smith",
+    tlv::mapi::ProfileConfig alice { "Alice Smith",
         { { "DisplayName", "Alice = A, Smith" }, { "Mailbox", "alice" } },
         { { "Store", "telvane.store", { { "Path", "/data/a b.store" } } }, { "Book", "telvane.pab", {} } } };
     ASSERT_EQ(file.Add(alice), S_OK);
@@ -134,12 +136,12 @@ TEST(ProfileFileTest, SavedProfilesReadBackAsTheyWere)
     ASSERT_EQ(file.SetDefault("bob"), S_OK);
     ASSERT_EQ(file.Save(), S_OK);
 
-    mapi::ProfileFile again;
+    tlv::mapi::ProfileFile again;
     ASSERT_EQ(again.Load(), S_OK);
     EXPECT_TRUE(again.Exists());
     EXPECT_EQ(again.ProfileNames(), (std::vector<std::string> { "Alice Smith", "bob" }));
     EXPECT_EQ(again.DefaultProfile(), "bob");
-    const mapi::ProfileConfig* p = again.Find("Alice Smith");
+    const tlv::mapi::ProfileConfig* p = again.Find("Alice Smith");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->Get("DisplayName"), "Alice = A, Smith");
     ASSERT_EQ(p->services.size(), 2u);
@@ -152,9 +154,9 @@ TEST(ProfileFileTest, SavedProfilesReadBackAsTheyWere)
 TEST(ProfileFileTest, ProfileDataFoldersAreDistinctAndSafe)
 {
     ScratchConfig scratch;
-    std::string a = mapi::ProfileDataDir("a b");
-    std::string b = mapi::ProfileDataDir("a_b");
-    std::string c = mapi::ProfileDataDir("../x");
+    std::string a = tlv::mapi::ProfileDataDir("a b");
+    std::string b = tlv::mapi::ProfileDataDir("a_b");
+    std::string c = tlv::mapi::ProfileDataDir("../x");
     EXPECT_NE(a, b);
     EXPECT_TRUE(std::filesystem::is_directory(a));
     EXPECT_EQ(c.find("/../"), std::string::npos) << c;
@@ -164,57 +166,62 @@ TEST(ProfileFileTest, ProfileDataFoldersAreDistinctAndSafe)
 TEST(ProfileCreateTest, DefaultServicesAreCreatedInOrderAndRecorded)
 {
     ScratchConfig scratch;
-    mapi::UnregisterAllServiceProviders();
+    tlv::mapi::UnregisterAllServiceProviders();
     std::vector<std::string> calls;
-    auto provider = [&](const char* name, mapi::ServiceKind kind, bool fDefault, HRESULT result) {
-        mapi::ServiceProvider p;
+    auto provider = [&](const char* name, tlv::mapi::ServiceKind kind, bool fDefault, HRESULT result) {
+        tlv::mapi::ServiceProvider p;
         p.name = name;
         p.kind = kind;
         p.fDefaultService = fDefault;
-        p.createService
-            = [&calls, name, result](const mapi::ProfileConfig& profile, mapi::ServiceConfig& service) {
-                  calls.push_back(std::string(name) + "@" + profile.name);
-                  service.settings["File"] = mapi::ProfileDataDir(profile.name) + "/" + name;
-                  return result;
-              };
-        p.logon = [](const mapi::LogonContext&, std::shared_ptr<mapi::ProviderSession>&) {
+        p.createService = [&calls, name, result](
+                              const tlv::mapi::ProfileConfig& profile, tlv::mapi::ServiceConfig& service) {
+            calls.push_back(std::string(name) + "@" + profile.name);
+            service.settings["File"] = tlv::mapi::ProfileDataDir(profile.name) + "/" + name;
+            return result;
+        };
+        p.logon = [](const tlv::mapi::LogonContext&, std::shared_ptr<tlv::mapi::ProviderSession>&) {
             return MAPI_E_NO_SUPPORT;
         };
         return p;
     };
-    ASSERT_EQ(mapi::RegisterServiceProvider(provider("t.store", mapi::ServiceKind::MessageStore, true, S_OK)),
+    ASSERT_EQ(tlv::mapi::RegisterServiceProvider(
+                  provider("t.store", tlv::mapi::ServiceKind::MessageStore, true, S_OK)),
         S_OK);
-    ASSERT_EQ(
-        mapi::RegisterServiceProvider(provider("t.dir", mapi::ServiceKind::AddressBook, true, S_OK)), S_OK);
-    ASSERT_EQ(
-        mapi::RegisterServiceProvider(provider("t.pab", mapi::ServiceKind::AddressBook, true, S_OK)), S_OK);
-    ASSERT_EQ(
-        mapi::RegisterServiceProvider(provider("t.extra", mapi::ServiceKind::Transport, false, S_OK)), S_OK);
-    EXPECT_EQ(mapi::RegisterServiceProvider(provider("t.store", mapi::ServiceKind::MessageStore, true, S_OK)),
+    ASSERT_EQ(tlv::mapi::RegisterServiceProvider(
+                  provider("t.dir", tlv::mapi::ServiceKind::AddressBook, true, S_OK)),
+        S_OK);
+    ASSERT_EQ(tlv::mapi::RegisterServiceProvider(
+                  provider("t.pab", tlv::mapi::ServiceKind::AddressBook, true, S_OK)),
+        S_OK);
+    ASSERT_EQ(tlv::mapi::RegisterServiceProvider(
+                  provider("t.extra", tlv::mapi::ServiceKind::Transport, false, S_OK)),
+        S_OK);
+    EXPECT_EQ(tlv::mapi::RegisterServiceProvider(
+                  provider("t.store", tlv::mapi::ServiceKind::MessageStore, true, S_OK)),
         MAPI_E_COLLISION);
 
-    ASSERT_EQ(mapi::HrCreateProfile("p1", { { "Mailbox", "p1" } }, false), S_OK);
+    ASSERT_EQ(tlv::mapi::HrCreateProfile("p1", { { "Mailbox", "p1" } }, false), S_OK);
     EXPECT_EQ(calls, (std::vector<std::string> { "t.store@p1", "t.dir@p1", "t.pab@p1" }));
-    mapi::ProfileFile file;
+    tlv::mapi::ProfileFile file;
     ASSERT_EQ(file.Load(), S_OK);
-    const mapi::ProfileConfig* p = file.Find("p1");
+    const tlv::mapi::ProfileConfig* p = file.Find("p1");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(file.DefaultProfile(), "p1") << "the only profile is the default";
     ASSERT_EQ(p->services.size(), 3u);
     EXPECT_EQ(p->services[1].id, "AddressBook");
     EXPECT_EQ(p->services[2].id, "AddressBook2");
     EXPECT_NE(p->services[0].Get("File").find("t.store"), std::string::npos);
-    EXPECT_EQ(mapi::HrCreateProfile("p1", {}, false), MAPI_E_COLLISION);
+    EXPECT_EQ(tlv::mapi::HrCreateProfile("p1", {}, false), MAPI_E_COLLISION);
 
     // A failing hook leaves the file as it was.
-    std::string before = ReadFile(mapi::ProfilesFilePath());
-    mapi::UnregisterServiceProvider("t.pab");
-    ASSERT_EQ(mapi::RegisterServiceProvider(
-                  provider("t.pab", mapi::ServiceKind::AddressBook, true, MAPI_E_DISK_ERROR)),
+    std::string before = ReadFile(tlv::mapi::ProfilesFilePath());
+    tlv::mapi::UnregisterServiceProvider("t.pab");
+    ASSERT_EQ(tlv::mapi::RegisterServiceProvider(
+                  provider("t.pab", tlv::mapi::ServiceKind::AddressBook, true, MAPI_E_DISK_ERROR)),
         S_OK);
-    EXPECT_EQ(mapi::HrCreateProfile("p2", {}, true), MAPI_E_DISK_ERROR);
-    EXPECT_EQ(ReadFile(mapi::ProfilesFilePath()), before);
-    mapi::UnregisterAllServiceProviders();
+    EXPECT_EQ(tlv::mapi::HrCreateProfile("p2", {}, true), MAPI_E_DISK_ERROR);
+    EXPECT_EQ(ReadFile(tlv::mapi::ProfilesFilePath()), before);
+    tlv::mapi::UnregisterAllServiceProviders();
 }
 
 } // namespace

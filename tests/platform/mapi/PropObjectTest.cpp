@@ -10,7 +10,7 @@ namespace {
 
 // An object with one computed property (PR_OBJECT_TYPE) that refuses to have it set, and that
 // records what SaveChanges was asked to persist.
-class TestObject : public mapi::MAPIPropT<IMailUser> {
+class TestObject : public tlv::mapi::MAPIPropT<IMailUser> {
 public:
     std::vector<ULONG> savedTags;
     std::vector<ULONG> deletedIds;

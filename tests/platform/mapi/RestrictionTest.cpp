@@ -81,7 +81,7 @@ TEST(RestrictionTest, EachKindOnOneRow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool match = !c.match;
-        EXPECT_EQ(mapi::EvaluateRestriction(&c.res, 6, row, &match), c.hr);
+        EXPECT_EQ(tlv::mapi::EvaluateRestriction(&c.res, 6, row, &match), c.hr);
         EXPECT_EQ(match, c.match);
     }
 }
@@ -105,10 +105,10 @@ TEST(RestrictionTest, MalformedRestrictionsAreRefused)
     badRelop = Property(17, PR_IMPORTANCE, &v);
     for (SRestriction* r : { &nested[0], &noValue, &badKind, &emptyAnd, &badRelop }) {
         bool match = true;
-        EXPECT_EQ(mapi::EvaluateRestriction(r, 0, nullptr, &match), MAPI_E_INVALID_PARAMETER);
+        EXPECT_EQ(tlv::mapi::EvaluateRestriction(r, 0, nullptr, &match), MAPI_E_INVALID_PARAMETER);
         EXPECT_FALSE(match);
     }
-    EXPECT_EQ(mapi::ValidateRestriction(nullptr), MAPI_E_INVALID_PARAMETER);
+    EXPECT_EQ(tlv::mapi::ValidateRestriction(nullptr), MAPI_E_INVALID_PARAMETER);
 }
 
 TEST(RestrictionTest, CopiesAreDeep)
@@ -122,12 +122,12 @@ TEST(RestrictionTest, CopiesAreDeep)
     orRes.rt = RES_OR;
     orRes.res.resOr = { 2, parts };
     LPSRestriction copy = nullptr;
-    ASSERT_EQ(mapi::ScDupRestriction(&orRes, nullptr, &copy), S_OK);
+    ASSERT_EQ(tlv::mapi::ScDupRestriction(&orRes, nullptr, &copy), S_OK);
     text[0] = 'X';
     parts[1].res.resExist.ulPropTag = PR_COMMENT;
     SPropValue row = Str(PR_SUBJECT, "a needle here");
     bool match = false;
-    ASSERT_EQ(mapi::EvaluateRestriction(copy, 1, &row, &match), S_OK);
+    ASSERT_EQ(tlv::mapi::EvaluateRestriction(copy, 1, &row, &match), S_OK);
     EXPECT_TRUE(match);
     EXPECT_EQ(copy->res.resOr.lpRes[1].res.resExist.ulPropTag, PR_BODY);
     MAPIFreeBuffer(copy);
@@ -151,9 +151,9 @@ TEST(CompareTest, ValuesOrderAsTablesSortThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        int r = mapi::CompareProps(c.a, c.b);
+        int r = tlv::mapi::CompareProps(c.a, c.b);
         EXPECT_EQ((r > 0) - (r < 0), c.sign);
-        r = mapi::CompareProps(c.b, c.a);
+        r = tlv::mapi::CompareProps(c.b, c.a);
         EXPECT_EQ((r > 0) - (r < 0), -c.sign);
     }
 }

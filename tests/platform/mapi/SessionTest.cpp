@@ -17,10 +17,10 @@ const MAPIUID kStoreUid = { { 0x54, 0x4C, 0x56, 0x01, 1, 2, 3, 4, 5, 6, 7, 8, 9,
 const MAPIUID kBookUid = { { 0x54, 0x4C, 0x56, 0x02, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 } };
 const BYTE kObjectKey[8] = { 'o', 'b', 'j', 'e', 'c', 't', '0', '1' };
 
-class Entry : public mapi::MAPIPropT<IMailUser> { };
+class Entry : public tlv::mapi::MAPIPropT<IMailUser> { };
 
 // A provider whose entry identifiers carry exactly 8 bytes; only kObjectKey names an object.
-class TestService : public mapi::ProviderSession {
+class TestService : public tlv::mapi::ProviderSession {
 public:
     TestService(MAPIUID uid, std::string profile)
         : m_uid(uid)
@@ -37,7 +37,7 @@ public:
     {
         const BYTE* pb = nullptr;
         ULONG n = 0;
-        if (FAILED(mapi::HrSplitEntryID(cb, lpEntryID, nullptr, &pb, &n)) || n != 8)
+        if (FAILED(tlv::mapi::HrSplitEntryID(cb, lpEntryID, nullptr, &pb, &n)) || n != 8)
             return MAPI_E_INVALID_ENTRYID;
         if (std::memcmp(pb, kObjectKey, 8) != 0)
             return MAPI_E_NOT_FOUND;
@@ -50,18 +50,18 @@ public:
     {
         ULONG n1 = 0, n2 = 0;
         const BYTE *p1 = nullptr, *p2 = nullptr;
-        if (FAILED(mapi::HrSplitEntryID(cb1, e1, nullptr, &p1, &n1))
-            || FAILED(mapi::HrSplitEntryID(cb2, e2, nullptr, &p2, &n2)) || n1 != 8 || n2 != 8)
+        if (FAILED(tlv::mapi::HrSplitEntryID(cb1, e1, nullptr, &p1, &n1))
+            || FAILED(tlv::mapi::HrSplitEntryID(cb2, e2, nullptr, &p2, &n2)) || n1 != 8 || n2 != 8)
             return MAPI_E_INVALID_ENTRYID;
         *lpulResult = std::memcmp(p1, p2, 8) == 0;
         return S_OK;
     }
-    void GetStores(std::vector<mapi::StoreInfo>& stores) override
+    void GetStores(std::vector<tlv::mapi::StoreInfo>& stores) override
     {
         if (!(m_uid == kStoreUid))
             return;
-        mapi::StoreInfo info;
-        info.entryId = mapi::MakeEntryIDBytes(m_uid, "store001", 8);
+        tlv::mapi::StoreInfo info;
+        info.entryId = tlv::mapi::MakeEntryIDBytes(m_uid, "store001", 8);
         info.displayName = "Store of " + m_profile;
         info.providerDisplay = "Test Store";
         info.mdbProvider = m_uid;
@@ -76,7 +76,7 @@ public:
     {
         if (!(m_uid == kBookUid))
             return MAPI_E_NOT_FOUND;
-        return mapi::HrMakeEntryID(m_uid, kObjectKey, 8, nullptr, lpcb, lppEntryID);
+        return tlv::mapi::HrMakeEntryID(m_uid, kObjectKey, 8, nullptr, lpcb, lppEntryID);
     }
     void Logoff(ULONG) override { ++logoffs; }
 
@@ -85,19 +85,20 @@ private:
     std::string m_profile;
 };
 
-mapi::ServiceProvider MakeProvider(const char* name, mapi::ServiceKind kind, MAPIUID uid)
+tlv::mapi::ServiceProvider MakeProvider(const char* name, tlv::mapi::ServiceKind kind, MAPIUID uid)
 {
-    mapi::ServiceProvider p;
+    tlv::mapi::ServiceProvider p;
     p.name = name;
     p.kind = kind;
     p.fDefaultService = true;
-    p.createService = [](const mapi::ProfileConfig& profile, mapi::ServiceConfig& service) {
-        std::string path = mapi::ProfileDataDir(profile.name) + "/" + service.id + ".dat";
+    p.createService = [](const tlv::mapi::ProfileConfig& profile, tlv::mapi::ServiceConfig& service) {
+        std::string path = tlv::mapi::ProfileDataDir(profile.name) + "/" + service.id + ".dat";
         std::ofstream(path) << "made";
         service.settings["File"] = path;
         return S_OK;
     };
-    p.logon = [uid](const mapi::LogonContext& context, std::shared_ptr<mapi::ProviderSession>& session) {
+    p.logon = [uid](const tlv::mapi::LogonContext& context,
+                  std::shared_ptr<tlv::mapi::ProviderSession>& session) {
         TestService::logons.push_back(context.profile.name + "/" + context.service.id);
         session = std::make_shared<TestService>(uid, context.profile.name);
         return S_OK;
@@ -111,26 +112,28 @@ struct SessionFixture {
     SessionFixture()
     {
         EXPECT_EQ(MAPIInitialize(nullptr), S_OK);
-        mapi::UnregisterAllServiceProviders();
-        mapi::RegisterServiceProvider(MakeProvider("test.store", mapi::ServiceKind::MessageStore, kStoreUid));
-        mapi::RegisterServiceProvider(MakeProvider("test.book", mapi::ServiceKind::AddressBook, kBookUid));
-        mapi::SetLogonDialog(nullptr);
-        mapi::SetAddressBookFactory(nullptr);
+        tlv::mapi::UnregisterAllServiceProviders();
+        tlv::mapi::RegisterServiceProvider(
+            MakeProvider("test.store", tlv::mapi::ServiceKind::MessageStore, kStoreUid));
+        tlv::mapi::RegisterServiceProvider(
+            MakeProvider("test.book", tlv::mapi::ServiceKind::AddressBook, kBookUid));
+        tlv::mapi::SetLogonDialog(nullptr);
+        tlv::mapi::SetAddressBookFactory(nullptr);
         TestService::logons.clear();
         TestService::logoffs = 0;
         TestService::opens = 0;
     }
     ~SessionFixture()
     {
-        mapi::SetLogonDialog(nullptr);
-        mapi::SetAddressBookFactory(nullptr);
-        mapi::UnregisterAllServiceProviders();
+        tlv::mapi::SetLogonDialog(nullptr);
+        tlv::mapi::SetAddressBookFactory(nullptr);
+        tlv::mapi::UnregisterAllServiceProviders();
         MAPIUninitialize();
     }
     LPMAPISESSION Logon(const char* name, FLAGS flags = MAPI_EXTENDED | MAPI_NEW_SESSION)
     {
         LPMAPISESSION s = nullptr;
-        EXPECT_EQ(MAPILogon(0, name, nullptr, flags, 0, &s), S_OK) << mapi::GetLastLogonErrorText();
+        EXPECT_EQ(MAPILogon(0, name, nullptr, flags, 0, &s), S_OK) << tlv::mapi::GetLastLogonErrorText();
         return s;
     }
 };
@@ -147,14 +150,14 @@ TEST(LogonTest, FirstRunCreatesTheDefaultProfileWithItsServices)
 {
     SessionFixture f;
     setenv("USER", "tester", 1);
-    ASSERT_FALSE(std::filesystem::exists(mapi::ProfilesFilePath()));
+    ASSERT_FALSE(std::filesystem::exists(tlv::mapi::ProfilesFilePath()));
     LPMAPISESSION s = f.Logon("", MAPI_LOGON_UI | MAPI_EXTENDED);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(TestService::logons, (std::vector<std::string> { "tester/MsgStore", "tester/AddressBook" }));
-    mapi::ProfileFile file;
+    tlv::mapi::ProfileFile file;
     ASSERT_EQ(file.Load(), S_OK);
     EXPECT_EQ(file.DefaultProfile(), "tester");
-    const mapi::ProfileConfig* p = file.Find("tester");
+    const tlv::mapi::ProfileConfig* p = file.Find("tester");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->Get("Mailbox"), "tester");
     EXPECT_TRUE(std::filesystem::exists(p->services[0].Get("File")));
@@ -162,21 +165,21 @@ TEST(LogonTest, FirstRunCreatesTheDefaultProfileWithItsServices)
     s->Release();
 
     // The second run finds the profile and creates nothing more.
-    std::string before = ReadFile(mapi::ProfilesFilePath());
+    std::string before = ReadFile(tlv::mapi::ProfilesFilePath());
     s = f.Logon("");
     s->Release();
-    EXPECT_EQ(ReadFile(mapi::ProfilesFilePath()), before);
+    EXPECT_EQ(ReadFile(tlv::mapi::ProfilesFilePath()), before);
 }
 
 TEST(LogonTest, FirstRunWithoutServicesWritesNothing)
 {
     SessionFixture f;
-    mapi::UnregisterAllServiceProviders();
-    mapi::SetDiagnosticSink([](const std::string&) {});
+    tlv::mapi::UnregisterAllServiceProviders();
+    tlv::mapi::SetDiagnosticSink([](const std::string&) {});
     LPMAPISESSION s = nullptr;
     EXPECT_EQ(MAPILogon(0, "", nullptr, MAPI_EXTENDED, 0, &s), MAPI_E_LOGON_FAILED);
-    EXPECT_FALSE(std::filesystem::exists(mapi::ProfilesFilePath()));
-    mapi::SetDiagnosticSink(nullptr);
+    EXPECT_FALSE(std::filesystem::exists(tlv::mapi::ProfilesFilePath()));
+    tlv::mapi::SetDiagnosticSink(nullptr);
 }
 
 TEST(LogonTest, ProfileChoiceFollowsTheRules)
@@ -202,18 +205,18 @@ TEST(LogonTest, ProfileChoiceFollowsTheRules)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SessionFixture f;
-        ASSERT_EQ(mapi::HrCreateProfile("alpha", {}, true), S_OK);
-        ASSERT_EQ(mapi::HrCreateProfile("beta", {}, false), S_OK);
+        ASSERT_EQ(tlv::mapi::HrCreateProfile("alpha", {}, true), S_OK);
+        ASSERT_EQ(tlv::mapi::HrCreateProfile("beta", {}, false), S_OK);
         std::vector<std::string> offered;
         if (c.dialog)
-            mapi::SetLogonDialog(
-                [&, choice = c.dialog](ULONG_PTR, const mapi::LogonDialogRequest& r, std::string& chosen) {
-                    offered = r.profiles;
-                    if (choice == 2)
-                        return MAPI_E_USER_CANCEL;
-                    chosen = "beta";
-                    return S_OK;
-                });
+            tlv::mapi::SetLogonDialog([&, choice = c.dialog](ULONG_PTR,
+                                          const tlv::mapi::LogonDialogRequest& r, std::string& chosen) {
+                offered = r.profiles;
+                if (choice == 2)
+                    return MAPI_E_USER_CANCEL;
+                chosen = "beta";
+                return S_OK;
+            });
         TestService::logons.clear();
         LPMAPISESSION s = nullptr;
         EXPECT_EQ(MAPILogon(0, c.requested, nullptr, c.flags | MAPI_NEW_SESSION, 0, &s), c.hr);
@@ -234,45 +237,45 @@ TEST(LogonTest, MalformedProfileFileFailsClearlyAndStaysUntouched)
 {
     SessionFixture f;
     std::string text = "[General]\nDefaultProfile=x\nthis is not a setting\n";
-    std::filesystem::create_directories(std::filesystem::path(mapi::ProfilesFilePath()).parent_path());
-    std::ofstream(mapi::ProfilesFilePath()) << text;
+    std::filesystem::create_directories(std::filesystem::path(tlv::mapi::ProfilesFilePath()).parent_path());
+    std::ofstream(tlv::mapi::ProfilesFilePath()) << text;
     std::vector<std::string> lines;
-    mapi::SetDiagnosticSink([&](const std::string& line) { lines.push_back(line); });
+    tlv::mapi::SetDiagnosticSink([&](const std::string& line) { lines.push_back(line); });
     LPMAPISESSION s = nullptr;
     EXPECT_EQ(MAPILogon(0, "", nullptr, MAPI_EXTENDED | MAPI_LOGON_UI, 0, &s), MAPI_E_LOGON_FAILED);
     EXPECT_EQ(s, nullptr);
-    EXPECT_NE(mapi::GetLastLogonErrorText().find("line 3"), std::string::npos)
-        << mapi::GetLastLogonErrorText();
+    EXPECT_NE(tlv::mapi::GetLastLogonErrorText().find("line 3"), std::string::npos)
+        << tlv::mapi::GetLastLogonErrorText();
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines[0].find("profiles.ini"), std::string::npos);
-    EXPECT_EQ(mapi::HrCreateProfile("new", {}, true), MAPI_E_CORRUPT_DATA);
-    EXPECT_EQ(ReadFile(mapi::ProfilesFilePath()), text);
-    mapi::SetDiagnosticSink(nullptr);
+    EXPECT_EQ(tlv::mapi::HrCreateProfile("new", {}, true), MAPI_E_CORRUPT_DATA);
+    EXPECT_EQ(ReadFile(tlv::mapi::ProfilesFilePath()), text);
+    tlv::mapi::SetDiagnosticSink(nullptr);
 }
 
 TEST(LogonTest, ServicesWithoutTheirProviderFailTheLogon)
 {
     SessionFixture f;
-    ASSERT_EQ(mapi::HrCreateProfile("alpha", {}, true), S_OK);
-    mapi::SetDiagnosticSink([](const std::string&) {});
-    mapi::UnregisterServiceProvider("test.book");
+    ASSERT_EQ(tlv::mapi::HrCreateProfile("alpha", {}, true), S_OK);
+    tlv::mapi::SetDiagnosticSink([](const std::string&) {});
+    tlv::mapi::UnregisterServiceProvider("test.book");
     LPMAPISESSION s = nullptr;
     EXPECT_EQ(MAPILogon(0, "alpha", nullptr, MAPI_EXTENDED, 0, &s), MAPI_E_LOGON_FAILED);
-    EXPECT_NE(mapi::GetLastLogonErrorText().find("test.book"), std::string::npos);
+    EXPECT_NE(tlv::mapi::GetLastLogonErrorText().find("test.book"), std::string::npos);
     EXPECT_EQ(TestService::logoffs, 1) << "the services already logged on are logged off again";
-    mapi::SetDiagnosticSink(nullptr);
+    tlv::mapi::SetDiagnosticSink(nullptr);
 }
 
 TEST(LogonTest, LaterServicesCanUseTheSessionWhileLoggingOn)
 {
     SessionFixture f;
     ULONG storesSeen = 99;
-    mapi::ServiceProvider transport;
+    tlv::mapi::ServiceProvider transport;
     transport.name = "test.transport";
-    transport.kind = mapi::ServiceKind::Transport;
+    transport.kind = tlv::mapi::ServiceKind::Transport;
     transport.fDefaultService = true;
     transport.logon
-        = [&](const mapi::LogonContext& context, std::shared_ptr<mapi::ProviderSession>& session) {
+        = [&](const tlv::mapi::LogonContext& context, std::shared_ptr<tlv::mapi::ProviderSession>& session) {
               LPMAPITABLE table = nullptr;
               if (SUCCEEDED(context.lpSession->GetMsgStoresTable(0, &table))) {
                   table->GetRowCount(0, &storesSeen);
@@ -281,8 +284,8 @@ TEST(LogonTest, LaterServicesCanUseTheSessionWhileLoggingOn)
               session = std::make_shared<TestService>(MAPIUID {}, context.profile.name);
               return S_OK;
           };
-    ASSERT_EQ(mapi::RegisterServiceProvider(transport), S_OK);
-    ASSERT_EQ(mapi::HrCreateProfile("alpha", {}, true), S_OK);
+    ASSERT_EQ(tlv::mapi::RegisterServiceProvider(transport), S_OK);
+    ASSERT_EQ(tlv::mapi::HrCreateProfile("alpha", {}, true), S_OK);
     LPMAPISESSION s = f.Logon("alpha");
     EXPECT_EQ(storesSeen, 1u) << "the store logged on before the transport";
     s->Release();
@@ -291,7 +294,7 @@ TEST(LogonTest, LaterServicesCanUseTheSessionWhileLoggingOn)
 TEST(LogonTest, SessionsAreSharedUnlessANewOneIsAsked)
 {
     SessionFixture f;
-    ASSERT_EQ(mapi::HrCreateProfile("alpha", {}, true), S_OK);
+    ASSERT_EQ(tlv::mapi::HrCreateProfile("alpha", {}, true), S_OK);
     LPMAPISESSION a = f.Logon("alpha", MAPI_EXTENDED);
     LPMAPISESSION b = f.Logon("", MAPI_EXTENDED);
     LPMAPISESSION c = f.Logon("alpha", MAPI_EXTENDED | MAPI_NEW_SESSION);
@@ -309,7 +312,7 @@ TEST(LogonTest, InitializationNests)
     ASSERT_EQ(MAPIInitialize(nullptr), S_OK);
     MAPIUninitialize();
     LPMAPISESSION s = nullptr;
-    mapi::UnregisterAllServiceProviders();
+    tlv::mapi::UnregisterAllServiceProviders();
     EXPECT_NE(MAPILogon(0, "none", nullptr, MAPI_EXTENDED, 0, &s), MAPI_E_NOT_INITIALIZED);
     MAPIUninitialize();
     EXPECT_EQ(MAPILogon(0, "none", nullptr, MAPI_EXTENDED, 0, &s), MAPI_E_NOT_INITIALIZED);
@@ -320,7 +323,7 @@ TEST(LogonTest, InitializationNests)
 TEST(SessionTest, MessageStoresTableDescribesTheStores)
 {
     SessionFixture f;
-    ASSERT_EQ(mapi::HrCreateProfile("alpha", {}, true), S_OK);
+    ASSERT_EQ(tlv::mapi::HrCreateProfile("alpha", {}, true), S_OK);
     LPMAPISESSION s = f.Logon("alpha");
     LPMAPITABLE table = nullptr;
     ASSERT_EQ(s->GetMsgStoresTable(0, &table), S_OK);
@@ -336,7 +339,7 @@ TEST(SessionTest, MessageStoresTableDescribesTheStores)
     const SPropValue* v = rows->aRow[0].lpProps;
     for (ULONG i = 0; i < 8; ++i)
         EXPECT_EQ(v[i].ulPropTag, cols.get()->aulPropTag[i]) << i;
-    auto eid = mapi::MakeEntryIDBytes(kStoreUid, "store001", 8);
+    auto eid = tlv::mapi::MakeEntryIDBytes(kStoreUid, "store001", 8);
     EXPECT_EQ(std::vector<BYTE>(v[0].Value.bin.lpb, v[0].Value.bin.lpb + v[0].Value.bin.cb), eid);
     EXPECT_STREQ(v[1].Value.lpszA, "Store of alpha");
     EXPECT_TRUE(v[2].Value.b);
@@ -359,16 +362,16 @@ TEST(SessionTest, MessageStoresTableDescribesTheStores)
 TEST(SessionTest, EntryIdentifiersAreRoutedByProvider)
 {
     SessionFixture f;
-    ASSERT_EQ(mapi::HrCreateProfile("alpha", {}, true), S_OK);
+    ASSERT_EQ(tlv::mapi::HrCreateProfile("alpha", {}, true), S_OK);
     LPMAPISESSION s = f.Logon("alpha");
-    auto good = mapi::MakeEntryIDBytes(kBookUid, kObjectKey, 8);
-    auto otherKey = mapi::MakeEntryIDBytes(kBookUid, "object02", 8);
-    auto wrongLength = mapi::MakeEntryIDBytes(kBookUid, "obj", 3);
+    auto good = tlv::mapi::MakeEntryIDBytes(kBookUid, kObjectKey, 8);
+    auto otherKey = tlv::mapi::MakeEntryIDBytes(kBookUid, "object02", 8);
+    auto wrongLength = tlv::mapi::MakeEntryIDBytes(kBookUid, "obj", 3);
     MAPIUID stranger = kBookUid;
     stranger.ab[15] ^= 0xFF;
-    auto unknownProvider = mapi::MakeEntryIDBytes(stranger, kObjectKey, 8);
+    auto unknownProvider = tlv::mapi::MakeEntryIDBytes(stranger, kObjectKey, 8);
     std::vector<BYTE> tooShort(good.begin(), good.begin() + 19);
-    auto storeId = mapi::MakeEntryIDBytes(kStoreUid, kObjectKey, 8);
+    auto storeId = tlv::mapi::MakeEntryIDBytes(kStoreUid, kObjectKey, 8);
 
     struct Case {
         const char* name;
@@ -419,7 +422,7 @@ TEST(SessionTest, EntryIdentifiersAreRoutedByProvider)
 TEST(SessionTest, RandomBytesAsEntryIdentifiersOnlyGiveErrors)
 {
     SessionFixture f;
-    ASSERT_EQ(mapi::HrCreateProfile("alpha", {}, true), S_OK);
+    ASSERT_EQ(tlv::mapi::HrCreateProfile("alpha", {}, true), S_OK);
     LPMAPISESSION s = f.Logon("alpha");
     std::mt19937 rng(20261221);
     auto random = [&](bool knownProvider) {
@@ -427,9 +430,9 @@ TEST(SessionTest, RandomBytesAsEntryIdentifiersOnlyGiveErrors)
         for (BYTE& b : bytes)
             b = static_cast<BYTE>(rng());
         // Half the identifiers carry a real provider's identifier, so the provider's own checks run.
-        if (knownProvider && bytes.size() >= mapi::kEntryIdHeaderSize)
+        if (knownProvider && bytes.size() >= tlv::mapi::kEntryIdHeaderSize)
             std::memcpy(bytes.data() + 4, (rng() % 2 ? kBookUid : kStoreUid).ab, 16);
-        if (bytes.size() == mapi::kEntryIdHeaderSize + 8)
+        if (bytes.size() == tlv::mapi::kEntryIdHeaderSize + 8)
             bytes.back() ^= 0x80; // never the one real object key
         return bytes;
     };
@@ -445,7 +448,8 @@ TEST(SessionTest, RandomBytesAsEntryIdentifiersOnlyGiveErrors)
         ULONG result = 0;
         hr = s->CompareEntryIDs(static_cast<ULONG>(a.size()), reinterpret_cast<LPENTRYID>(a.data()),
             static_cast<ULONG>(b.size()), reinterpret_cast<LPENTRYID>(b.data()), 0, &result);
-        bool bothValid = a.size() == mapi::kEntryIdHeaderSize + 8 && b.size() == mapi::kEntryIdHeaderSize + 8;
+        bool bothValid
+            = a.size() == tlv::mapi::kEntryIdHeaderSize + 8 && b.size() == tlv::mapi::kEntryIdHeaderSize + 8;
         if (!bothValid) {
             ASSERT_TRUE(FAILED(hr)) << "iteration " << i;
         }
@@ -460,12 +464,12 @@ TEST(SessionTest, RandomBytesAsEntryIdentifiersOnlyGiveErrors)
 TEST(SessionTest, IdentityAddressBookAndLogoff)
 {
     SessionFixture f;
-    ASSERT_EQ(mapi::HrCreateProfile("alpha", {}, true), S_OK);
+    ASSERT_EQ(tlv::mapi::HrCreateProfile("alpha", {}, true), S_OK);
     LPMAPISESSION s = f.Logon("alpha");
     ULONG cb = 0;
     LPENTRYID eid = nullptr;
     ASSERT_EQ(s->QueryIdentity(&cb, &eid), S_OK);
-    EXPECT_EQ(cb, mapi::kEntryIdHeaderSize + 8);
+    EXPECT_EQ(cb, tlv::mapi::kEntryIdHeaderSize + 8);
     ULONG type = 0;
     LPUNKNOWN unk = nullptr;
     ASSERT_EQ(s->OpenEntry(cb, eid, nullptr, 0, &type, &unk), S_OK) << "the identity opens";
@@ -475,7 +479,7 @@ TEST(SessionTest, IdentityAddressBookAndLogoff)
     LPADRBOOK book = nullptr;
     EXPECT_EQ(s->OpenAddressBook(0, nullptr, 0, &book), MAPI_E_NO_SUPPORT);
     size_t books = 0;
-    mapi::SetAddressBookFactory([&](IMAPISession* session, const auto& services, LPADRBOOK* out) {
+    tlv::mapi::SetAddressBookFactory([&](IMAPISession* session, const auto& services, LPADRBOOK* out) {
         EXPECT_EQ(session, s);
         books = services.size();
         *out = nullptr;

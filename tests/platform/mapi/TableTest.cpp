@@ -18,7 +18,7 @@ struct Fixture {
     {
         for (size_t i = 0; i < names.size(); ++i)
             Add(names[i], static_cast<LONG>(i));
-        EXPECT_EQ(mapi::HrCreateTable(source, &table), S_OK);
+        EXPECT_EQ(tlv::mapi::HrCreateTable(source, &table), S_OK);
     }
     ~Fixture()
     {
@@ -26,7 +26,7 @@ struct Fixture {
             table->Release();
         HrDispatchNotifications(0);
     }
-    mapi::RowKey Add(const std::string& name, LONG rowid, ULONG flags = 0)
+    tlv::mapi::RowKey Add(const std::string& name, LONG rowid, ULONG flags = 0)
     {
         SPropValue v[3]
             = { Long(PR_ROWID, rowid), Str(PR_DISPLAY_NAME, name.c_str()), Long(PR_MESSAGE_FLAGS, flags) };
@@ -206,7 +206,7 @@ TEST(TableBookmarkTest, BookmarksStayOnTheirRowsAcrossChanges)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f({ "j", "h", "f", "d", "b" });
-        std::vector<mapi::RowKey> keys;
+        std::vector<tlv::mapi::RowKey> keys;
         f.source->GetAllKeys(keys);
         f.SortByName();
         ASSERT_EQ(f.table->SeekRow(BOOKMARK_BEGINNING, 2, nullptr), S_OK);
@@ -228,7 +228,7 @@ TEST(TableBookmarkTest, BookmarksStayOnTheirRowsAcrossChanges)
 TEST(TableBookmarkTest, DeletingTheLastRowLeavesTheBookmarkAtTheEnd)
 {
     Fixture f({ "a", "b", "c" });
-    std::vector<mapi::RowKey> keys;
+    std::vector<tlv::mapi::RowKey> keys;
     f.source->GetAllKeys(keys);
     ASSERT_EQ(f.table->SeekRow(BOOKMARK_BEGINNING, 2, nullptr), S_OK);
     BOOKMARK bk = 0;
@@ -243,7 +243,7 @@ TEST(TableBookmarkTest, DeletingTheLastRowLeavesTheBookmarkAtTheEnd)
 TEST(TableBookmarkTest, ModifiedRowTakesItsBookmarkToItsNewPlace)
 {
     Fixture f({ "b", "d", "f" });
-    std::vector<mapi::RowKey> keys;
+    std::vector<tlv::mapi::RowKey> keys;
     f.source->GetAllKeys(keys);
     f.SortByName();
     ASSERT_EQ(f.table->SeekRow(BOOKMARK_BEGINNING, 0, nullptr), S_OK);
@@ -465,7 +465,7 @@ TEST(TableRestrictTest, RowCountFollowsTheRestrictionAndItsChanges)
     EXPECT_EQ(count, 3u);
     EXPECT_EQ(f.AllRows(), (std::vector<LONG> { 0, 2, 3 }));
 
-    std::vector<mapi::RowKey> keys;
+    std::vector<tlv::mapi::RowKey> keys;
     f.source->GetAllKeys(keys);
     SPropValue subject = Str(PR_SUBJECT, "now it has one");
     ASSERT_EQ(f.source->SetRowProps(keys[4], 1, &subject), S_OK);
@@ -502,7 +502,7 @@ TEST(TableNotifyTest, EachChangeIsDeliveredOnlyThroughThePump)
 {
     struct Case {
         const char* name;
-        std::function<void(Fixture&, const std::vector<mapi::RowKey>&)> change;
+        std::function<void(Fixture&, const std::vector<tlv::mapi::RowKey>&)> change;
         ULONG event;
     } cases[] = {
         { "row added", [](Fixture& f, auto&) { f.Add("new", 9); }, TABLE_ROW_ADDED },
@@ -527,7 +527,7 @@ TEST(TableNotifyTest, EachChangeIsDeliveredOnlyThroughThePump)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f({ "a", "b", "c" });
-        std::vector<mapi::RowKey> keys;
+        std::vector<tlv::mapi::RowKey> keys;
         f.source->GetAllKeys(keys);
         RecordingSink sink;
         ULONG conn = 0;
@@ -552,11 +552,11 @@ TEST(TableNotifyTest, RowEventsNameTheRowAndUnadviseDropsPendingOnes)
     RecordingSink sink;
     ULONG conn = 0;
     ASSERT_EQ(f.table->Advise(fnevTableModified, &sink, &conn), S_OK);
-    mapi::RowKey key = f.Add("c", 2);
+    tlv::mapi::RowKey key = f.Add("c", 2);
     HrDispatchNotifications(0);
     ASSERT_EQ(sink.events.size(), 1u);
     BYTE expected[8];
-    mapi::InstanceKeyBytes(key, expected);
+    tlv::mapi::InstanceKeyBytes(key, expected);
     EXPECT_EQ(sink.events[0].instanceKey, std::vector<BYTE>(expected, expected + 8));
 
     f.source->DeleteRow(key);
@@ -570,7 +570,7 @@ TEST(TableNotifyTest, TwoTablesOverOneSourceBothFollowIt)
 {
     Fixture f({ "b", "a" });
     LPMAPITABLE second = nullptr;
-    ASSERT_EQ(mapi::HrCreateTable(f.source, &second), S_OK);
+    ASSERT_EQ(tlv::mapi::HrCreateTable(f.source, &second), S_OK);
     SizedSSortOrderSet(1, sort) = { 1, 0, 0, { { PR_DISPLAY_NAME, TABLE_SORT_ASCEND } } };
     ASSERT_EQ(second->SortTable(LPSSORTORDERSET_OF(sort), 0), S_OK);
     f.Add("0", 2);

@@ -4,7 +4,7 @@
 #include "MapiUiFixture.h"
 #include "resource.h"
 
-#include "mapi/postoffice/ReceiptDialog.h"
+#include "mapi/Hooks.h"
 
 #include <cctype>
 #include <map>
@@ -148,11 +148,11 @@ TEST_F(Keyboard, TabReachesEveryControlOfEachDialog)
     }
     {
         SCOPED_TRACE("Read Receipt");
-        tlv::postoffice::SReceiptQuestion q { "ann", "Subject", "Bob Smith", "bob@localhost" };
-        tlv::postoffice::ReceiptAnswer answer {};
+        tlv::mapi::SReceiptQuestion q { "ann", "Subject", "Bob Smith", "bob@localhost" };
+        tlv::mapi::ReceiptAnswer answer {};
         bool fRemember = false;
         Check("Read Receipt", IDC_MAPI_REMEMBER,
-            [&] { tlv::postoffice::GetReceiptDialog()(0, q, answer, fRemember); });
+            [&] { tlv::mapi::GetReceiptDialog()(0, q, answer, fRemember); });
     }
 }
 

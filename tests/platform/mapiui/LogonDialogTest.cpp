@@ -69,9 +69,9 @@ TEST_F(LogonDialog, NewMakesAWorkingProfile)
     session->Logoff(0, 0, 0);
     session->Release();
 
-    ::mapi::ProfileFile file;
+    tlv::mapi::ProfileFile file;
     ASSERT_EQ(file.Load(), S_OK);
-    const ::mapi::ProfileConfig* p = file.Find("tess");
+    const tlv::mapi::ProfileConfig* p = file.Find("tess");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->Get("DisplayName"), "tess tester");
     EXPECT_EQ(file.DefaultProfile(), "first");
@@ -96,7 +96,7 @@ TEST_F(LogonDialog, SetAsDefaultAndDeleteChangeTheProfiles)
     MakeProfiles({ { "first", "First User", "first" }, { "second", "Second User", "second" } });
     std::string store;
     {
-        ::mapi::ProfileFile file;
+        tlv::mapi::ProfileFile file;
         ASSERT_EQ(file.Load(), S_OK);
         for (const auto& service : file.Find("first")->services)
             if (!service.Get("Path").empty())
@@ -126,7 +126,7 @@ TEST_F(LogonDialog, SetAsDefaultAndDeleteChangeTheProfiles)
         },
         [&] { hr = MAPILogon(0, "nobody", nullptr, MAPI_LOGON_UI, 0, &session); });
     EXPECT_EQ(hr, MAPI_E_USER_CANCEL);
-    ::mapi::ProfileFile file;
+    tlv::mapi::ProfileFile file;
     ASSERT_EQ(file.Load(), S_OK);
     EXPECT_EQ(file.Find("first"), nullptr);
     EXPECT_EQ(file.DefaultProfile(), "second");
@@ -154,7 +154,7 @@ TEST_F(LogonDialog, DeleteAsksFirstAndAgainBeforeTheFiles)
         MakeProfiles({ { profile.c_str(), "Some User", profile.c_str() } });
         std::vector<std::string> files;
         {
-            ::mapi::ProfileFile file;
+            tlv::mapi::ProfileFile file;
             ASSERT_EQ(file.Load(), S_OK);
             for (const auto& service : file.Find(profile)->services)
                 for (const char* key : { "Path", "File" })
@@ -183,7 +183,7 @@ TEST_F(LogonDialog, DeleteAsksFirstAndAgainBeforeTheFiles)
         steps.push_back(WhenUp(kChoose, [](HWND) { CDialogDriver::Key(Qt::Key_Escape); }));
         IMAPISession* session = nullptr;
         Drive(std::move(steps), [&] { MAPILogon(0, "nobody", nullptr, MAPI_LOGON_UI, 0, &session); });
-        ::mapi::ProfileFile file;
+        tlv::mapi::ProfileFile file;
         ASSERT_EQ(file.Load(), S_OK);
         EXPECT_EQ(file.Find(profile) != nullptr, c.fProfileKept);
         for (const std::string& f : files)

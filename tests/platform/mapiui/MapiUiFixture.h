@@ -7,7 +7,7 @@
 #include "DialogDriver.h"
 #include "TlvResources.h"
 #include "afx/Afx.h"
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapiui/MapiUI.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +66,7 @@ protected:
     {
         bool fFirst = true;
         for (const SUser& u : users) {
-            ASSERT_EQ(::mapi::HrCreateProfile(u.profile,
+            ASSERT_EQ(tlv::mapi::HrCreateProfile(u.profile,
                           { { "DisplayName", u.displayName }, { "Mailbox", u.mailbox },
                               { "PostOffice", PostOffice() } },
                           fFirst),

@@ -4,6 +4,7 @@
 #include "resource.h"
 
 #include "../mapi/postoffice/PoSession.h"
+#include "mapi/Hooks.h"
 #include "mapi/postoffice/ReceiptDialog.h"
 #include "mapi/postoffice/Transport.h"
 
@@ -13,7 +14,7 @@ namespace mapiuitest {
 namespace {
 
 using ReceiptDialog = MapiUiTest;
-using tlv::postoffice::ReceiptAnswer;
+using tlv::mapi::ReceiptAnswer;
 
 TEST_F(ReceiptDialog, AnswersAndTheRememberBox)
 {
@@ -31,7 +32,7 @@ TEST_F(ReceiptDialog, AnswersAndTheRememberBox)
     const std::string t = "Read Receipt";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        tlv::postoffice::SReceiptQuestion q { "ann", "Quarterly figures", "Bob Smith", "bob@localhost" };
+        tlv::mapi::SReceiptQuestion q { "ann", "Quarterly figures", "Bob Smith", "bob@localhost" };
         ReceiptAnswer answer
             = c.answer == ReceiptAnswer::Send ? ReceiptAnswer::DontSend : ReceiptAnswer::Send;
         bool fRemember = !c.fTick;
@@ -53,7 +54,7 @@ TEST_F(ReceiptDialog, AnswersAndTheRememberBox)
             else
                 CDialogDriver::Key(key);
         }));
-        Drive(std::move(steps), [&] { hr = tlv::postoffice::GetReceiptDialog()(0, q, answer, fRemember); });
+        Drive(std::move(steps), [&] { hr = tlv::mapi::GetReceiptDialog()(0, q, answer, fRemember); });
         EXPECT_EQ(hr, S_OK);
         EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(fRemember, c.fTick);
@@ -64,8 +65,8 @@ TEST_F(ReceiptDialog, AnswersAndTheRememberBox)
 // from the pump; the user ticks "Do this for all messages" and sends, which the profile keeps.
 TEST_F(ReceiptDialog, AskedByTheTransportWhenAMessageIsRead)
 {
-    using namespace tlv::postoffice;
-    using namespace tlv::postoffice::test;
+    using namespace tlv::mapi::postoffice;
+    using namespace tlv::mapi::postoffice::test;
     SetSpoolerIdleInterval(std::chrono::milliseconds(0));
     MakeProfiles({ { "ann", "Ann Smith", "ann" }, { "bob", "Bob Smith", "bob" } });
     std::vector<BYTE> readId;
@@ -104,9 +105,9 @@ TEST_F(ReceiptDialog, AskedByTheTransportWhenAMessageIsRead)
             fReport |= BagString(r.props, PR_MESSAGE_CLASS) == "REPORT.IPM.Note.IPNRN";
         EXPECT_TRUE(fReport);
     }
-    ::mapi::ProfileFile file;
+    tlv::mapi::ProfileFile file;
     ASSERT_EQ(file.Load(), S_OK);
-    EXPECT_EQ(file.Find("bob")->Get(tlv::postoffice::kReceiptsSetting), "always");
+    EXPECT_EQ(file.Find("bob")->Get(tlv::mapi::postoffice::kReceiptsSetting), "always");
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "MapiUiFixture.h"
 #include "resource.h"
 
-#include "mapi/postoffice/ReceiptDialog.h"
+#include "mapi/Hooks.h"
 
 namespace mapiuitest {
 namespace {
@@ -32,7 +32,7 @@ TEST_F(Registration, UnregisteredDialogsFailAsTheSubsystemSays)
 {
     LogOnWithDirectory();
     MapiUIUnregisterDialogs();
-    EXPECT_FALSE(tlv::postoffice::GetReceiptDialog());
+    EXPECT_FALSE(tlv::mapi::GetReceiptDialog());
     ADRPARM params {};
     params.ulFlags = DIALOG_MODAL;
     params.cDestFields = 3;
@@ -42,7 +42,7 @@ TEST_F(Registration, UnregisteredDialogsFailAsTheSubsystemSays)
     IMAPISession* session = nullptr;
     EXPECT_EQ(MAPILogon(0, "nobody", nullptr, MAPI_LOGON_UI, 0, &session), MAPI_E_USER_CANCEL);
     EXPECT_EQ(MapiUIRegisterDialogs(), S_OK);
-    EXPECT_TRUE(tlv::postoffice::GetReceiptDialog());
+    EXPECT_TRUE(tlv::mapi::GetReceiptDialog());
 }
 
 TEST_F(Registration, NotificationsArriveWhileADialogIsUp)

@@ -2,6 +2,12 @@
 // the pressed state, owner drawing through the parent, and the dialog codes and default style.
 #include "ControlTestSupport.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QPalette>
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 class ButtonTest : public ControlTest { };
@@ -137,6 +143,72 @@ TEST_F(ButtonTest, DialogCodesFollowTheTypeAndTheDefaultStyle)
     EXPECT_TRUE(GetWindowLongPtr(h, GWL_STYLE) & WS_TABSTOP); // only the type bits change
     SendMessage(h, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
     EXPECT_EQ(SendMessage(h, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON);
+}
+
+} // namespace
+
+namespace {
+
+// The pixel of an image nearest to a colour, by the largest channel difference.
+int Nearest(const QImage& image, QColor c)
+{
+    int best = 255;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            best = std::min(best,
+                std::max({ std::abs(p.red() - c.red()), std::abs(p.green() - c.green()),
+                    std::abs(p.blue() - c.blue()) }));
+        }
+    return best;
+}
+
+// A push button on a dialog of the program's own colour has that face and the text colour asked
+// for, in a light and a dark desktop palette alike; without a colour of its own it keeps the
+// desktop's face.
+TEST_F(ButtonTest, APushButtonTakesTheFaceAndTextColourItsParentAsksFor)
+{
+    const QPalette saved = QApplication::palette();
+    QPalette dark = saved;
+    for (auto [role, colour] : { std::pair { QPalette::Button, QColor(58, 58, 62) },
+             { QPalette::Window, QColor(45, 45, 48) }, { QPalette::ButtonText, QColor(230, 230, 230) },
+             { QPalette::WindowText, QColor(230, 230, 230) } })
+        dark.setColor(role, colour);
+    const QColor grey(192, 192, 192);
+    HBRUSH brush = CreateSolidBrush(RGB(192, 192, 192));
+    struct Case {
+        const char* name;
+        QPalette palette;
+        bool ownColour;
+    };
+    const Case cases[] = { { "light, own colour", saved, true }, { "dark, own colour", dark, true },
+        { "dark, desktop colour", dark, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QApplication::setPalette(c.palette);
+        QCoreApplication::processEvents();
+        Recorder::Get().handler = [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT& r) {
+            if (m != WM_CTLCOLORBTN || !c.ownColour)
+                return false;
+            SetTextColor(reinterpret_cast<HDC>(w), RGB(0, 0, 0));
+            r = reinterpret_cast<LRESULT>(brush);
+            return true;
+        };
+        HWND h = Make("Button", "OK", BS_PUSHBUTTON, 1, { 10, 10, 110, 40 });
+        const QImage image = WidgetOf(h)->grab().toImage();
+        // The style shades the face from light at the top to the face colour at the bottom.
+        const QColor bottom = image.pixelColor(image.width() / 2, image.height() - 3);
+        const QColor face = c.ownColour ? grey : c.palette.color(QPalette::Button);
+        EXPECT_LE(std::abs(bottom.red() - face.red()), 16) << bottom.name().toStdString();
+        EXPECT_LE(std::abs(bottom.blue() - face.blue()), 16) << bottom.name().toStdString();
+        // The label's ink: black on the program's face, the palette's text otherwise.
+        EXPECT_LE(Nearest(image, c.ownColour ? QColor(0, 0, 0) : c.palette.color(QPalette::ButtonText)), 40);
+        DestroyWindow(h);
+    }
+    Recorder::Get().handler = nullptr;
+    QApplication::setPalette(saved);
+    QCoreApplication::processEvents();
+    DeleteObject(brush);
 }
 
 } // namespace

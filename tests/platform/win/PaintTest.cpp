@@ -5,7 +5,9 @@
 #include "win/detail/WindowWidget_p.h"
 #include "win/detail/Window_p.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QPalette>
 #include <QPixmap>
 
 namespace {
@@ -214,6 +216,38 @@ TEST_F(PaintTest, RegionsInvalidateValidateAndReadBack)
     EXPECT_EQ(GetUpdateRgn(h, back, FALSE), NULLREGION);
     for (HRGN r : { a, b, back })
         DeleteObject(r);
+}
+
+} // namespace
+
+namespace {
+
+// The desktop switching its colours (light to dark) while windows are open: top-level windows get
+// WM_SYSCOLORCHANGE, and every window, children too, repaints in the new system colours.
+TEST_F(PaintTest, APaletteChangeRepaintsEveryWindowInTheNewSystemColours)
+{
+    HWND h = Shown();
+    HWND child = Child(h, 1, { 5, 5, 25, 15 }, WS_CHILD | WS_VISIBLE, "PaintWnd");
+    UpdateWindow(child);
+    const QRgb before = Grab(h).pixel(2, 2);
+    ASSERT_EQ(before, Rgb(GetSysColor(COLOR_WINDOW)));
+    Recorder::Get().log.clear();
+
+    const QPalette saved = QApplication::palette();
+    QPalette dark = saved;
+    dark.setColor(QPalette::Base, QColor(30, 32, 36));
+    QApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+    const QImage top = Grab(h);
+    const QImage inner = Grab(child);
+    EXPECT_EQ(Recorder::Get().Of(WM_SYSCOLORCHANGE, h).size(), 1u);
+    EXPECT_TRUE(Recorder::Get().Of(WM_SYSCOLORCHANGE, child).empty());
+    QApplication::setPalette(saved);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(top.pixel(2, 2), qRgb(30, 32, 36));
+    EXPECT_EQ(inner.pixel(2, 2), qRgb(30, 32, 36));
+    EXPECT_EQ(Grab(h).pixel(2, 2), before) << "and back";
 }
 
 } // namespace

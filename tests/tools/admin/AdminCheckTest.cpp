@@ -8,7 +8,7 @@
 #include <functional>
 #include <sqlite3.h>
 
-namespace admin::test {
+namespace tlv::admin::test {
 namespace {
 
 void Sql(const std::string& path, const char* sql)
@@ -105,4 +105,4 @@ TEST(AdminCheck, EachKindOfFaultIsFoundInItsFileAndNothingIsChanged)
 }
 
 } // namespace
-} // namespace admin::test
+} // namespace tlv::admin::test

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace admin::test {
+namespace tlv::admin::test {
 namespace {
 
 TEST(AdminErrors, BadUsageAndReportedErrorsGiveTheirStatusAndName)
@@ -149,4 +149,4 @@ TEST(AdminErrors, HelpForEveryCommandExitsZero)
 }
 
 } // namespace
-} // namespace admin::test
+} // namespace tlv::admin::test

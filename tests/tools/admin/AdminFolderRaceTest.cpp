@@ -6,7 +6,7 @@
 
 #include <map>
 
-namespace admin::test {
+namespace tlv::admin::test {
 namespace {
 
 TEST(AdminFolderRace, TwoFirstCommandsAtOnceBothSucceedWithOneSetOfFolders)
@@ -49,4 +49,4 @@ TEST(AdminFolderRace, TwoFirstCommandsAtOnceBothSucceedWithOneSetOfFolders)
 }
 
 } // namespace
-} // namespace admin::test
+} // namespace tlv::admin::test

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sys/stat.h>
 
-namespace admin::test {
+namespace tlv::admin::test {
 namespace {
 
 JValue Json(const ScratchHome& home, const std::vector<std::string>& args)
@@ -126,4 +126,4 @@ TEST_F(AdminInput, ABodyTooBigToStoreArrivesWholeOrIsRefused)
 }
 
 } // namespace
-} // namespace admin::test
+} // namespace tlv::admin::test

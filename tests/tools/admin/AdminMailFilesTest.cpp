@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-namespace admin::test {
+namespace tlv::admin::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -147,4 +147,4 @@ TEST(AdminMailFiles, TenThousandSeededMessagesKeepTheirProperties)
 }
 
 } // namespace
-} // namespace admin::test
+} // namespace tlv::admin::test

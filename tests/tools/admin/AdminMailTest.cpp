@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <fstream>
 
-namespace admin::test {
+namespace tlv::admin::test {
 namespace {
 
 class AdminMail : public ::testing::Test {
@@ -236,4 +236,4 @@ TEST_F(AdminMail, ListAndFoldersGiveTheFieldsOfEachMessage)
 }
 
 } // namespace
-} // namespace admin::test
+} // namespace tlv::admin::test

@@ -9,7 +9,7 @@
 #include <regex>
 #include <sqlite3.h>
 
-namespace admin::test {
+namespace tlv::admin::test {
 namespace {
 
 class AdminOwnership : public ::testing::Test {
@@ -172,4 +172,4 @@ TEST_F(AdminOwnership, AnOldPostOfficeIsUpgradedAndItsProfilesClaimTheirMailboxe
 }
 
 } // namespace
-} // namespace admin::test
+} // namespace tlv::admin::test

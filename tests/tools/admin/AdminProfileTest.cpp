@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <set>
 
-namespace admin::test {
+namespace tlv::admin::test {
 namespace {
 
 JValue ParseOk(const std::string& out)
@@ -86,4 +86,4 @@ TEST(AdminProfile, CreateShowSetAndDelete)
 }
 
 } // namespace
-} // namespace admin::test
+} // namespace tlv::admin::test

@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace admin::test {
+namespace tlv::admin::test {
 
 struct SRun {
     int status = -1;
@@ -148,4 +148,4 @@ private:
     std::filesystem::path m_dir;
 };
 
-} // namespace admin::test
+} // namespace tlv::admin::test

@@ -6,7 +6,7 @@
 
 #include <set>
 
-namespace admin::test {
+namespace tlv::admin::test {
 namespace {
 
 JValue ParseOk(const std::string& out)
@@ -109,4 +109,4 @@ TEST(AdminSeed, DrawsABarOnATerminal)
 }
 
 } // namespace
-} // namespace admin::test
+} // namespace tlv::admin::test

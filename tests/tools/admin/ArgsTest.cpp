@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace admin {
+namespace tlv::admin {
 namespace {
 
 const CommandInfo& Command()
@@ -90,4 +90,4 @@ TEST(Args, HelpListsEveryOptionWithItsValues)
 }
 
 } // namespace
-} // namespace admin
+} // namespace tlv::admin

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace admin {
+namespace tlv::admin {
 namespace {
 
 using test::JsonReader;
@@ -93,4 +93,4 @@ TEST(JsonWriter, NestsValuesAndKeepsKeyOrder)
 }
 
 } // namespace
-} // namespace admin
+} // namespace tlv::admin

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace admin::test {
+namespace tlv::admin::test {
 
 struct JMember;
 
@@ -268,4 +268,4 @@ private:
     size_t m_pos = 0;
 };
 
-} // namespace admin::test
+} // namespace tlv::admin::test

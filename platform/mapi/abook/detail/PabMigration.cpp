@@ -6,11 +6,11 @@
 
 #include <string>
 
-namespace tlv::abook::detail {
+namespace tlv::mapi::abook::detail {
 
-using ::mapi::sqlite::Database;
-using ::mapi::sqlite::DbError;
-using ::mapi::sqlite::DbStatus;
+using tlv::mapi::sqlite::Database;
+using tlv::mapi::sqlite::DbError;
+using tlv::mapi::sqlite::DbStatus;
 
 namespace {
 
@@ -24,14 +24,9 @@ DbStatus MigrateToStandardTags(Database& db)
         "UPDATE entry_props SET tag = (?2 << 16) | (tag & 65535) WHERE (tag >> 16) = ?1",
     };
     for (const auto& r : ::tlv::mapi::detail::kRenumberedIds)
-        for (const char* sql : kSteps) {
-            auto st = db.Use(sql);
-            if (!st.valid())
-                return st.Status();
-            st->Bind(1, std::int64_t(r.oldId)).Bind(2, std::int64_t(r.newId));
-            if (DbStatus status = st->Run(); !status)
+        for (const char* sql : kSteps)
+            if (DbStatus status = db.Run(sql, std::int64_t(r.oldId), std::int64_t(r.newId)); !status)
                 return status;
-        }
     return {};
 }
 
@@ -56,4 +51,4 @@ DbStatus MigratePabSchema(Database& db, int fromVersion)
     return db.Exec(setVersion.c_str());
 }
 
-} // namespace tlv::abook::detail
+} // namespace tlv::mapi::abook::detail

@@ -4,11 +4,11 @@
 
 #include "mapi/detail/Sqlite.h"
 
-namespace tlv::abook::detail {
+namespace tlv::mapi::abook::detail {
 
 // Brings a book of schema fromVersion to CPabDatabase::kSchemaVersion and records the version, inside
 // the caller's transaction. Version 2 keeps property tags of the standard numbering
 // (mapi/detail/RenumberedTags.h).
-::mapi::sqlite::DbStatus MigratePabSchema(::mapi::sqlite::Database& db, int fromVersion);
+tlv::mapi::sqlite::DbStatus MigratePabSchema(tlv::mapi::sqlite::Database& db, int fromVersion);
 
-} // namespace tlv::abook::detail
+} // namespace tlv::mapi::abook::detail

@@ -1,11 +1,12 @@
 // SPabProp to SPropValue and back, and the column filling of the address book's row sources.
 #include "mapi/abook/detail/PropConvert.h"
 
+#include "mapi/detail/PropTypes.h"
 #include "mapi/detail/ValueCopy.h"
 
 #include <cstring>
 
-namespace tlv::abook::detail {
+namespace tlv::mapi::abook::detail {
 
 HRESULT ToPropValue(const SPabProp& p, LPVOID lpParent, LPSPropValue lpProp)
 {
@@ -13,22 +14,17 @@ HRESULT ToPropValue(const SPabProp& p, LPVOID lpParent, LPSPropValue lpProp)
     lpProp->dwAlignPad = 0;
     switch (PROP_TYPE(p.ulPropTag)) {
     case PT_LONG:
-        lpProp->Value.l = static_cast<LONG>(std::get<std::int64_t>(p.value));
-        return S_OK;
     case PT_BOOLEAN:
-        lpProp->Value.b = std::get<std::int64_t>(p.value) != 0;
-        return S_OK;
     case PT_I8:
-        lpProp->Value.li.QuadPart = std::get<std::int64_t>(p.value);
-        return S_OK;
     case PT_SYSTIME:
-        lpProp->Value.ft = ::mapi::detail::TicksToFileTime(std::get<std::int64_t>(p.value));
+        mapi::detail::FindPropType(PROP_TYPE(p.ulPropTag))
+            ->fromInt(&lpProp->Value, std::get<std::int64_t>(p.value));
         return S_OK;
     case PT_STRING8:
-        return ::mapi::detail::CopyTextMore(std::get<std::string>(p.value), lpParent, &lpProp->Value.lpszA);
+        return mapi::detail::CopyTextMore(std::get<std::string>(p.value), lpParent, &lpProp->Value.lpszA);
     case PT_BINARY: {
         const auto& b = std::get<std::vector<std::uint8_t>>(p.value);
-        return ::mapi::detail::CopyBytesMore(b.data(), b.size(), lpParent, lpProp->Value.bin);
+        return mapi::detail::CopyBytesMore(b.data(), b.size(), lpParent, lpProp->Value.bin);
     }
     default:
         lpProp->ulPropTag = PROP_TAG(PT_ERROR, PROP_ID(p.ulPropTag));
@@ -42,16 +38,10 @@ bool FromPropValue(const SPropValue& v, SPabProp& out)
     out.ulPropTag = v.ulPropTag;
     switch (PROP_TYPE(v.ulPropTag)) {
     case PT_LONG:
-        out.value = std::int64_t(v.Value.l);
-        return true;
     case PT_BOOLEAN:
-        out.value = std::int64_t(v.Value.b ? 1 : 0);
-        return true;
     case PT_I8:
-        out.value = std::int64_t(v.Value.li.QuadPart);
-        return true;
     case PT_SYSTIME:
-        out.value = ::mapi::detail::FileTimeToTicks(v.Value.ft);
+        out.value = mapi::detail::FindPropType(PROP_TYPE(v.ulPropTag))->toInt(&v.Value);
         return true;
     case PT_STRING8:
         if (!v.Value.lpszA)
@@ -113,6 +103,17 @@ HRESULT DupProps(const std::vector<SPabProp>& props, ULONG* lpcValues, LPSPropVa
     return S_OK;
 }
 
+HRESULT AddRow(mapi::MemoryRowSource& source, const std::vector<SPabProp>& props)
+{
+    ULONG c = 0;
+    LPSPropValue lp = nullptr;
+    if (HRESULT hr = DupProps(props, &c, &lp); FAILED(hr))
+        return hr;
+    source.AddRow(c, lp);
+    MAPIFreeBuffer(lp);
+    return S_OK;
+}
+
 HRESULT LoadBag(mapi::PropBag& bag, const std::vector<SPabProp>& props)
 {
     ULONG c = 0;
@@ -138,4 +139,4 @@ HRESULT DupEntryId(const std::vector<std::uint8_t>& id, ULONG* lpcbEntryID, LPEN
     return S_OK;
 }
 
-} // namespace tlv::abook::detail
+} // namespace tlv::mapi::abook::detail

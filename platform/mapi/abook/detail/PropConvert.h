@@ -1,12 +1,13 @@
 // Conversion between the address book's plain property values (SPabProp) and SPropValue.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/MemoryRowSource.h"
+#include "mapi/Provider.h"
 #include "mapi/abook/PabDatabase.h"
 
 #include <vector>
 
-namespace tlv::abook::detail {
+namespace tlv::mapi::abook::detail {
 
 // Fills *lpProp with p; strings and bytes go into blocks linked to lpParent.
 HRESULT ToPropValue(const SPabProp& p, LPVOID lpParent, LPSPropValue lpProp);
@@ -20,6 +21,8 @@ HRESULT FillColumns(
     const std::vector<SPabProp>& props, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps);
 // A whole value list as a new MAPIAllocateBuffer block. out *lpcValues, *lppProps.
 HRESULT DupProps(const std::vector<SPabProp>& props, ULONG* lpcValues, LPSPropValue* lppProps);
+// Adds props to source as one row.
+HRESULT AddRow(mapi::MemoryRowSource& source, const std::vector<SPabProp>& props);
 // Loads the bag with props (as stored: nothing recorded as changed).
 HRESULT LoadBag(mapi::PropBag& bag, const std::vector<SPabProp>& props);
 // Hands out a new object p once its bag holds props, writable or not as asked; when loading fails
@@ -43,4 +46,4 @@ inline const std::uint8_t* Bytes(const ENTRYID* p)
 // out *lpcbEntryID, *lppEntryID: a new MAPIAllocateBuffer block holding the bytes.
 HRESULT DupEntryId(const std::vector<std::uint8_t>& id, ULONG* lpcbEntryID, LPENTRYID* lppEntryID);
 
-} // namespace tlv::abook::detail
+} // namespace tlv::mapi::abook::detail

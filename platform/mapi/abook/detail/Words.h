@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace tlv::abook::detail {
+namespace tlv::mapi::abook::detail {
 
 inline void PutWord(std::vector<std::uint8_t>& out, std::uint16_t w)
 {
@@ -17,4 +17,4 @@ inline std::uint16_t GetWord(const std::uint8_t* pb)
     return static_cast<std::uint16_t>(pb[0] | (pb[1] << 8));
 }
 
-} // namespace tlv::abook::detail
+} // namespace tlv::mapi::abook::detail

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace tlv::postoffice::detail {
+namespace tlv::mapi::postoffice::detail {
 
 struct Unknown {
     void operator()(IUnknown* p) const
@@ -18,6 +18,6 @@ struct Unknown {
 };
 template<class T> using Ref = std::unique_ptr<T, Unknown>;
 
-using Buffer = ::mapi::BufferDeleter;
+using Buffer = tlv::mapi::BufferDeleter;
 
-} // namespace tlv::postoffice::detail
+} // namespace tlv::mapi::postoffice::detail

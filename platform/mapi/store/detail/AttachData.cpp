@@ -48,7 +48,7 @@ DbStatus AttachData::Stage()
 {
     if (m_fd >= 0)
         return {};
-    int fd = ::mapi::files::OpenAnonymousFile(std::filesystem::path(m_db->path()).parent_path());
+    int fd = mapi::files::OpenAnonymousFile(std::filesystem::path(m_db->path()).parent_path());
     if (fd < 0)
         return FileError("creation");
     // The stored data is copied chunk by chunk: memory use stays one chunk whatever its size.

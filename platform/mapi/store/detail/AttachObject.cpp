@@ -21,18 +21,8 @@ AttachObject::AttachObject(MessageObject* message, std::shared_ptr<AttachState> 
     , m_state(std::move(state))
 {
     m_message->AddRef();
-    void* block = nullptr;
-    if (MAPIAllocateBuffer(static_cast<ULONG>(sizeof(SPropValue) * (m_state->props.size() + 1)), &block)
-        == S_OK) {
-        auto* values = static_cast<SPropValue*>(block);
-        ULONG n = 0;
-        for (const DbProp& p : m_state->props) {
-            if (FromStored(p, values[n], block) == S_OK && PROP_TYPE(values[n].ulPropTag) != PT_ERROR)
-                ++n;
-        }
-        Bag().Load(n, values);
-        MAPIFreeBuffer(block);
-    }
+    // A bag that cannot be loaded leaves the attachment without properties, as a new one.
+    (void)LoadStoredBag(Bag(), m_state->props, false);
 }
 
 AttachObject::~AttachObject()
@@ -147,17 +137,7 @@ HRESULT AttachObject::OnSaveChanges(ULONG)
         SetLastError(hr, "The attachment's data could not be kept: the disk is full or failing.");
         return hr;
     }
-    DbPropList props;
-    for (ULONG t : Bag().Tags()) {
-        const SPropValue* v = Bag().Find(t);
-        DbProp p;
-        if (!v || ToStored(*v, p) != S_OK)
-            continue;
-        if (PROP_TYPE(p.tag) == PT_UNICODE)
-            p.tag = CHANGE_PROP_TYPE(p.tag, PT_STRING8);
-        props.push_back(std::move(p));
-    }
-    m_state->props = std::move(props);
+    m_state->props = StoredList(Bag());
     m_state->changed = true;
     auto& state = m_message->state();
     state->attachments[m_state->num] = m_state;

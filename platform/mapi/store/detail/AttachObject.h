@@ -9,7 +9,7 @@ namespace tlv::mapi::store {
 
 class MessageObject;
 
-class AttachObject final : public ::mapi::MAPIPropT<IAttach> {
+class AttachObject final : public mapi::MAPIPropT<IAttach> {
 public:
     // The attachment holds a reference on its message. out: one reference.
     static AttachObject* Create(MessageObject* message, std::shared_ptr<AttachState> state, bool writable);

@@ -3,7 +3,7 @@
 // Decoding checks every byte, so a malformed or foreign identifier is refused, never followed.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/store/detail/StoreDb.h"
 
 #include <string>

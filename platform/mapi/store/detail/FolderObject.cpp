@@ -41,19 +41,7 @@ HRESULT FolderObject::Reload()
     DbPropList props;
     if (!(status = m_ctx->db().LoadFolderProps(m_id, props)))
         return ResultFor(status);
-    void* block = nullptr;
-    if (MAPIAllocateBuffer(static_cast<ULONG>(sizeof(SPropValue) * (props.size() + 1)), &block) != S_OK)
-        return MAPI_E_NOT_ENOUGH_MEMORY;
-    auto* values = static_cast<SPropValue*>(block);
-    ULONG n = 0;
-    for (const DbProp& p : props) {
-        if (FromStored(p, values[n], block) == S_OK && PROP_TYPE(values[n].ulPropTag) != PT_ERROR)
-            ++n;
-    }
-    Bag().Clear();
-    HRESULT hr = Bag().Load(n, values);
-    MAPIFreeBuffer(block);
-    return hr;
+    return LoadStoredBag(Bag(), props, true);
 }
 
 STDMETHODIMP FolderObject::GetProps(
@@ -175,11 +163,7 @@ STDMETHODIMP FolderObject::SetProps(ULONG cValues, LPSPropValue lpPropArray, LPS
 
 STDMETHODIMP FolderObject::DeleteProps(LPSPropTagArray lpPropTagArray, LPSPropProblemArray* lppProblems)
 {
-    HRESULT hr = DeletePropsImpl(lpPropTagArray, lppProblems);
-    if (FAILED(hr))
-        return hr;
-    HRESULT saved = Persist();
-    return FAILED(saved) ? saved : hr;
+    return WrittenThrough(DeletePropsImpl(lpPropTagArray, lppProblems), [this] { return Persist(); });
 }
 
 HRESULT FolderObject::OnSaveChanges(ULONG)
@@ -194,17 +178,17 @@ STDMETHODIMP FolderObject::GetContentsTable(ULONG ulFlags, LPMAPITABLE* lppTable
     if (ulFlags & MAPI_ASSOCIATED) {
         // The store keeps no associated (hidden) messages: their table is empty.
         auto empty
-            = std::make_shared<::mapi::MemoryRowSource>(std::vector<ULONG> { PR_ENTRYID, PR_MESSAGE_CLASS });
-        return ::mapi::HrCreateTable(empty, lppTable);
+            = std::make_shared<mapi::MemoryRowSource>(std::vector<ULONG> { PR_ENTRYID, PR_MESSAGE_CLASS });
+        return mapi::HrCreateTable(empty, lppTable);
     }
-    return ::mapi::HrCreateTable(std::make_shared<ContentsSource>(m_ctx, m_id), lppTable);
+    return mapi::HrCreateTable(std::make_shared<ContentsSource>(m_ctx, m_id), lppTable);
 }
 
 STDMETHODIMP FolderObject::GetHierarchyTable(ULONG ulFlags, LPMAPITABLE* lppTable)
 {
     if (!lppTable)
         return MAPI_E_INVALID_PARAMETER;
-    return ::mapi::HrCreateTable(
+    return mapi::HrCreateTable(
         std::make_shared<HierarchySource>(m_ctx, m_id, (ulFlags & CONVENIENT_DEPTH) != 0), lppTable);
 }
 
@@ -421,19 +405,26 @@ STDMETHODIMP FolderObject::CreateFolder(ULONG ulFolderType, LPCSTR lpszFolderNam
     return S_OK;
 }
 
-STDMETHODIMP FolderObject::CopyFolder(ULONG cbEntryID, LPENTRYID lpEntryID, LPCIID, LPVOID lpDestFolder,
-    LPCSTR lpszNewFolderName, ULONG_PTR, LPMAPIPROGRESS, ULONG ulFlags)
+HRESULT FolderObject::SubfolderToChange(ULONG cbEntryID, LPENTRYID lpEntryID, ObjectId& id, FolderRecord& rec)
 {
     if (!IsWritable())
         return MAPI_E_NO_ACCESS;
     EntryKind kind {};
-    ObjectId id = 0;
     SCODE sc = ParseEntryId(cbEntryID, lpEntryID, m_ctx->uid(), kind, id);
     if (sc != S_OK)
         return sc;
-    FolderRecord rec;
     if (kind != EntryKind::Folder || !m_ctx->db().GetFolder(id, rec).ok() || rec.parent != m_id)
         return MAPI_E_NOT_FOUND;
+    return S_OK;
+}
+
+STDMETHODIMP FolderObject::CopyFolder(ULONG cbEntryID, LPENTRYID lpEntryID, LPCIID, LPVOID lpDestFolder,
+    LPCSTR lpszNewFolderName, ULONG_PTR, LPMAPIPROGRESS, ULONG ulFlags)
+{
+    ObjectId id = 0;
+    FolderRecord rec;
+    if (HRESULT hr = SubfolderToChange(cbEntryID, lpEntryID, id, rec); FAILED(hr))
+        return hr;
     ObjectId dest = 0;
     HRESULT hr = DestinationFolder(lpDestFolder, dest);
     if (FAILED(hr))
@@ -501,16 +492,10 @@ STDMETHODIMP FolderObject::CopyFolder(ULONG cbEntryID, LPENTRYID lpEntryID, LPCI
 STDMETHODIMP FolderObject::DeleteFolder(
     ULONG cbEntryID, LPENTRYID lpEntryID, ULONG_PTR, LPMAPIPROGRESS, ULONG ulFlags)
 {
-    if (!IsWritable())
-        return MAPI_E_NO_ACCESS;
-    EntryKind kind {};
     ObjectId id = 0;
-    SCODE sc = ParseEntryId(cbEntryID, lpEntryID, m_ctx->uid(), kind, id);
-    if (sc != S_OK)
-        return sc;
     FolderRecord rec;
-    if (kind != EntryKind::Folder || !m_ctx->db().GetFolder(id, rec).ok() || rec.parent != m_id)
-        return MAPI_E_NOT_FOUND;
+    if (HRESULT hr = SubfolderToChange(cbEntryID, lpEntryID, id, rec); FAILED(hr))
+        return hr;
     if (rec.contentCount > 0 && !(ulFlags & DEL_MESSAGES))
         return SetLastError(MAPI_E_HAS_MESSAGES, "The folder holds messages."), MAPI_E_HAS_MESSAGES;
     if (rec.subfolderCount > 0 && !(ulFlags & DEL_FOLDERS))

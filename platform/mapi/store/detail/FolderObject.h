@@ -7,7 +7,7 @@
 
 namespace tlv::mapi::store {
 
-class FolderObject final : public ::mapi::MAPIPropT<IMAPIFolder> {
+class FolderObject final : public mapi::MAPIPropT<IMAPIFolder> {
 public:
     // out *ppFolder: one reference. MAPI_E_NOT_FOUND when the folder does not exist.
     static HRESULT Open(
@@ -46,7 +46,6 @@ public:
     {
         return MAPI_E_NO_SUPPORT;
     }
-    STDMETHODIMP SaveContentsSort(LPSSortOrderSet, ULONG) override { return S_OK; }
     STDMETHODIMP EmptyFolder(ULONG_PTR ulUIParam, LPMAPIPROGRESS lpProgress, ULONG ulFlags) override;
 
     ObjectId id() const { return m_id; }
@@ -71,6 +70,9 @@ private:
     // The folder number of a destination folder object of this store; MAPI_E_NO_SUPPORT for another store.
     HRESULT DestinationFolder(LPVOID lpDestFolder, ObjectId& out);
     HRESULT MessageInThisFolder(const SBinary& entry, ObjectId& id);
+    // The number and record of a folder directly below this one, for a change through this object:
+    // MAPI_E_NO_ACCESS when it is read-only, MAPI_E_NOT_FOUND for any other folder.
+    HRESULT SubfolderToChange(ULONG cbEntryID, LPENTRYID lpEntryID, ObjectId& id, FolderRecord& rec);
     HRESULT Finish(DbStatus status, Transaction& tx, const char* what);
 
     std::shared_ptr<StoreContext> m_ctx;

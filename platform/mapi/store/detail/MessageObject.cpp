@@ -169,18 +169,7 @@ HRESULT MessageObject::Load(ObjectId id)
             keep.push_back(p);
         }
     }
-    void* block = nullptr;
-    if (MAPIAllocateBuffer(static_cast<ULONG>(sizeof(SPropValue) * (keep.size() + 1)), &block) != S_OK)
-        return MAPI_E_NOT_ENOUGH_MEMORY;
-    auto* values = static_cast<SPropValue*>(block);
-    ULONG n = 0;
-    for (const DbProp& p : keep) {
-        if (FromStored(p, values[n], block) == S_OK && PROP_TYPE(values[n].ulPropTag) != PT_ERROR)
-            ++n;
-    }
-    HRESULT hr = Bag().Load(n, values);
-    MAPIFreeBuffer(block);
-    if (FAILED(hr))
+    if (HRESULT hr = LoadStoredBag(Bag(), keep, false); FAILED(hr))
         return hr;
 
     if (!(status = db.LoadRecipients(id, m_state->recipients)))
@@ -385,18 +374,8 @@ SCODE MessageObject::CheckDeleteProp(ULONG tag)
 
 DbPropList MessageObject::StoredProps()
 {
-    DbPropList out;
-    for (ULONG t : Bag().Tags()) {
-        const SPropValue* v = Bag().Find(t);
-        DbProp p;
-        if (!v || ToStored(*v, p) != S_OK)
-            continue;
-        if (PROP_TYPE(p.tag) == PT_UNICODE)
-            p.tag = CHANGE_PROP_TYPE(p.tag, PT_STRING8);
-        if (p.tag == PR_MESSAGE_FLAGS)
-            continue;
-        out.push_back(std::move(p));
-    }
+    DbPropList out = StoredList(Bag());
+    std::erase_if(out, [](const DbProp& p) { return p.tag == PR_MESSAGE_FLAGS; });
     out.push_back({ PR_MESSAGE_FLAGS, DbValue::Integer(m_flags & ~static_cast<LONG>(MSGFLAG_HASATTACH)) });
     return out;
 }
@@ -547,7 +526,7 @@ HRESULT MessageObject::GetRecipientTable(ULONG, LPMAPITABLE* lppTable)
         return MAPI_E_INVALID_PARAMETER;
     auto source = std::make_shared<RecipientSource>(m_state);
     m_state->AddRecipientTable(source);
-    return ::mapi::HrCreateTable(source, lppTable);
+    return mapi::HrCreateTable(source, lppTable);
 }
 
 HRESULT MessageObject::GetAttachmentTable(ULONG, LPMAPITABLE* lppTable)
@@ -556,7 +535,7 @@ HRESULT MessageObject::GetAttachmentTable(ULONG, LPMAPITABLE* lppTable)
         return MAPI_E_INVALID_PARAMETER;
     auto source = std::make_shared<AttachmentSource>(m_state);
     m_state->AddAttachmentTable(source);
-    return ::mapi::HrCreateTable(source, lppTable);
+    return mapi::HrCreateTable(source, lppTable);
 }
 
 HRESULT MessageObject::ModifyRecipients(ULONG ulFlags, LPADRLIST lpMods)
@@ -687,19 +666,8 @@ HRESULT MessageObject::SetReadFlag(ULONG ulFlags)
     // The read state of a stored message changes at once, on its own (no SaveChanges needed), as
     // a reader of a message opened read-only must be able to mark it.
     if (flags != m_flags) {
-        Transaction tx(ctx().db().db());
-        DbStatus status = tx.Status();
-        if (status)
-            status = ctx().db().SetMessageFlags(m_state->id, flags);
-        if (status)
-            status = tx.Commit();
-        if (!status) {
-            HRESULT hr = status.error == DbError::NotFound ? MAPI_E_OBJECT_DELETED : ResultFor(status);
-            return Fail(
-                hr, std::string("The read state could not be saved: ") + DescribeDbError(status.error));
-        }
-        m_flags = flags;
-        ctx().Poll();
+        if (HRESULT hr = WriteFlags(flags, "The read state could not be saved: "); FAILED(hr))
+            return hr;
     }
     bool receipt = false;
     if (const SPropValue* r = Bag().Find(PR_READ_RECEIPT_REQUESTED))
@@ -742,7 +710,7 @@ HRESULT MessageObject::SubmitMessage(ULONG)
     }
     // The transport stamps the submission (its id, the submitter) in the same transaction.
     if (GetStoreHooks().submitting) {
-        ::mapi::PropBag stamp;
+        tlv::mapi::PropBag stamp;
         MsgStoreObject* store = MsgStoreObject::Create(m_state->ctx);
         HRESULT hr = GetStoreHooks().submitting(store, this, stamp);
         store->Release();
@@ -791,8 +759,11 @@ HRESULT MessageObject::SetTransportFlags(LONG lSet, LONG lClear)
     if (m_state->id == 0)
         return MAPI_E_INVALID_PARAMETER;
     LONG flags = (m_flags | lSet) & ~lClear;
-    if (flags == m_flags)
-        return S_OK;
+    return flags == m_flags ? S_OK : WriteFlags(flags, "The message flags could not be saved: ");
+}
+
+HRESULT MessageObject::WriteFlags(LONG flags, const char* pszFailure)
+{
     Transaction tx(ctx().db().db());
     DbStatus status = tx.Status();
     if (status)
@@ -801,8 +772,7 @@ HRESULT MessageObject::SetTransportFlags(LONG lSet, LONG lClear)
         status = tx.Commit();
     if (!status) {
         HRESULT hr = status.error == DbError::NotFound ? MAPI_E_OBJECT_DELETED : ResultFor(status);
-        return Fail(
-            hr, std::string("The message flags could not be saved: ") + DescribeDbError(status.error));
+        return Fail(hr, std::string(pszFailure) + DescribeDbError(status.error));
     }
     m_flags = flags;
     ctx().Poll();

@@ -7,7 +7,7 @@
 
 namespace tlv::mapi::store {
 
-class MessageObject final : public ::mapi::MAPIPropT<IMessage> {
+class MessageObject final : public mapi::MAPIPropT<IMessage> {
 public:
     // out *ppMessage: a new, unsaved message of folder (one reference).
     static HRESULT CreateNew(std::shared_ptr<StoreContext> ctx, ObjectId folder, MessageObject** ppMessage);
@@ -64,6 +64,9 @@ private:
     // Writes the whole message inside the caller's transaction; moveTo moves it at the same time.
     DbStatus Write(ObjectId moveTo);
     DbPropList StoredProps();
+    // Writes the stored message's flags at once in a transaction of their own; on failure the
+    // error text is pszFailure followed by the cause.
+    HRESULT WriteFlags(LONG flags, const char* pszFailure);
     void AfterCommit();
     StoreContext& ctx() { return *m_state->ctx; }
     HRESULT Fail(HRESULT hr, std::string text)

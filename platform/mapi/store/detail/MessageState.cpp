@@ -8,40 +8,27 @@
 
 namespace tlv::mapi::store {
 
-void FillFromStored(const DbPropList& props, ULONG tag, void* parent, SPropValue& out)
-{
-    const DbProp* p = FindProp(props, tag);
-    ULONG resultTag = 0;
-    if (!p || !StoredMatches(*p, tag, resultTag)) {
-        out = {};
-        out.ulPropTag = CHANGE_PROP_TYPE(tag, PT_ERROR);
-        out.Value.err = MAPI_E_NOT_FOUND;
-        return;
-    }
-    FromStored({ resultTag, p->value }, out, parent);
-}
-
 std::int64_t AttachmentSize(const AttachState& att)
 {
     return static_cast<std::int64_t>(EncodePropList(att.props).size()) + (att.data ? att.data->size() : 0);
 }
 
-HRESULT RecipientSource::GetAllKeys(std::vector<::mapi::RowKey>& keys)
+HRESULT RecipientSource::GetAllKeys(std::vector<mapi::RowKey>& keys)
 {
     keys.clear();
     for (const DbPropList& row : m_state->recipients) {
         const DbProp* id = FindProp(row, PR_ROWID);
-        keys.push_back(static_cast<::mapi::RowKey>(id ? id->value.i : 0) + 1);
+        keys.push_back(static_cast<mapi::RowKey>(id ? id->value.i : 0) + 1);
     }
     return S_OK;
 }
 
 HRESULT RecipientSource::GetRowProps(
-    ::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps)
+    mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps)
 {
     for (const DbPropList& row : m_state->recipients) {
         const DbProp* id = FindProp(row, PR_ROWID);
-        if (!id || static_cast<::mapi::RowKey>(id->value.i) + 1 != key)
+        if (!id || static_cast<mapi::RowKey>(id->value.i) + 1 != key)
             continue;
         for (ULONG i = 0; i < cols.cValues; ++i)
             FillFromStored(row, cols.aulPropTag[i], lpParent, lpProps[i]);
@@ -55,16 +42,16 @@ void RecipientSource::GetDefaultColumns(std::vector<ULONG>& tags)
     tags = { PR_ROWID, PR_DISPLAY_NAME, PR_RECIPIENT_TYPE, PR_ENTRYID, PR_ADDRTYPE, PR_EMAIL_ADDRESS };
 }
 
-HRESULT AttachmentSource::GetAllKeys(std::vector<::mapi::RowKey>& keys)
+HRESULT AttachmentSource::GetAllKeys(std::vector<mapi::RowKey>& keys)
 {
     keys.clear();
     for (const auto& [num, att] : m_state->attachments)
-        keys.push_back(static_cast<::mapi::RowKey>(num) + 1);
+        keys.push_back(static_cast<mapi::RowKey>(num) + 1);
     return S_OK;
 }
 
 HRESULT AttachmentSource::GetRowProps(
-    ::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps)
+    mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps)
 {
     auto it = m_state->attachments.find(static_cast<std::int32_t>(key - 1));
     if (key == 0 || it == m_state->attachments.end())

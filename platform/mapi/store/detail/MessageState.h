@@ -49,11 +49,11 @@ public:
     std::set<std::int32_t> deletedAttachments;
     std::int32_t nextAttachNum = 0;
 
-    void AddRecipientTable(std::weak_ptr<::mapi::RowSource> source)
+    void AddRecipientTable(std::weak_ptr<mapi::RowSource> source)
     {
         m_recipientTables.push_back(std::move(source));
     }
-    void AddAttachmentTable(std::weak_ptr<::mapi::RowSource> source)
+    void AddAttachmentTable(std::weak_ptr<mapi::RowSource> source)
     {
         m_attachmentTables.push_back(std::move(source));
     }
@@ -61,7 +61,7 @@ public:
     void AttachmentsChanged() { Reload(m_attachmentTables); }
 
 private:
-    static void Reload(std::vector<std::weak_ptr<::mapi::RowSource>>& tables)
+    static void Reload(std::vector<std::weak_ptr<mapi::RowSource>>& tables)
     {
         for (auto it = tables.begin(); it != tables.end();) {
             if (auto t = it->lock()) {
@@ -72,44 +72,39 @@ private:
             }
         }
     }
-    std::vector<std::weak_ptr<::mapi::RowSource>> m_recipientTables;
-    std::vector<std::weak_ptr<::mapi::RowSource>> m_attachmentTables;
+    std::vector<std::weak_ptr<mapi::RowSource>> m_recipientTables;
+    std::vector<std::weak_ptr<mapi::RowSource>> m_attachmentTables;
 };
 
 // The recipient and attachment tables of one message, over its in-memory state.
-class RecipientSource final : public ::mapi::RowSource {
+class MessagePartSource : public mapi::RowSource {
 public:
-    explicit RecipientSource(std::shared_ptr<MessageState> state)
+    explicit MessagePartSource(std::shared_ptr<MessageState> state)
         : m_state(std::move(state))
     {
     }
-    HRESULT GetAllKeys(std::vector<::mapi::RowKey>& keys) override;
-    HRESULT GetRowProps(
-        ::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override;
-    void GetDefaultColumns(std::vector<ULONG>& tags) override;
 
-private:
+protected:
     std::shared_ptr<MessageState> m_state;
 };
 
-class AttachmentSource final : public ::mapi::RowSource {
+class RecipientSource final : public MessagePartSource {
 public:
-    explicit AttachmentSource(std::shared_ptr<MessageState> state)
-        : m_state(std::move(state))
-    {
-    }
-    HRESULT GetAllKeys(std::vector<::mapi::RowKey>& keys) override;
+    using MessagePartSource::MessagePartSource;
+    HRESULT GetAllKeys(std::vector<mapi::RowKey>& keys) override;
     HRESULT GetRowProps(
-        ::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override;
+        mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override;
     void GetDefaultColumns(std::vector<ULONG>& tags) override;
-
-private:
-    std::shared_ptr<MessageState> m_state;
 };
 
-// Fills out from a stored property list: the value with tag's identifier and a matching type, or
-// PT_ERROR with MAPI_E_NOT_FOUND.
-void FillFromStored(const DbPropList& props, ULONG tag, void* parent, SPropValue& out);
+class AttachmentSource final : public MessagePartSource {
+public:
+    using MessagePartSource::MessagePartSource;
+    HRESULT GetAllKeys(std::vector<mapi::RowKey>& keys) override;
+    HRESULT GetRowProps(
+        mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override;
+    void GetDefaultColumns(std::vector<ULONG>& tags) override;
+};
 
 // An attachment's size: its data and its properties.
 std::int64_t AttachmentSize(const AttachState& att);

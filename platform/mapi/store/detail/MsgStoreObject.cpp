@@ -118,19 +118,7 @@ HRESULT MsgStoreObject::Reload()
     DbStatus status = m_ctx->db().LoadStoreProps(props);
     if (!status)
         return ResultFor(status);
-    void* block = nullptr;
-    if (MAPIAllocateBuffer(static_cast<ULONG>(sizeof(SPropValue) * (props.size() + 1)), &block) != S_OK)
-        return MAPI_E_NOT_ENOUGH_MEMORY;
-    auto* values = static_cast<SPropValue*>(block);
-    ULONG n = 0;
-    for (const DbProp& p : props) {
-        if (FromStored(p, values[n], block) == S_OK && PROP_TYPE(values[n].ulPropTag) != PT_ERROR)
-            ++n;
-    }
-    Bag().Clear();
-    HRESULT hr = Bag().Load(n, values);
-    MAPIFreeBuffer(block);
-    return hr;
+    return LoadStoredBag(Bag(), props, true);
 }
 
 HRESULT MsgStoreObject::GetComputedProp(ULONG tag, LPVOID lpParent, LPSPropValue lpProp)
@@ -237,20 +225,13 @@ HRESULT MsgStoreObject::Persist()
 STDMETHODIMP MsgStoreObject::SetProps(
     ULONG cValues, LPSPropValue lpPropArray, LPSPropProblemArray* lppProblems)
 {
-    HRESULT hr = SetPropsReporting(*this, cValues, lpPropArray, lppProblems);
-    if (FAILED(hr))
-        return hr;
-    HRESULT saved = Persist();
-    return FAILED(saved) ? saved : hr;
+    return WrittenThrough(
+        SetPropsReporting(*this, cValues, lpPropArray, lppProblems), [this] { return Persist(); });
 }
 
 STDMETHODIMP MsgStoreObject::DeleteProps(LPSPropTagArray lpPropTagArray, LPSPropProblemArray* lppProblems)
 {
-    HRESULT hr = DeletePropsImpl(lpPropTagArray, lppProblems);
-    if (FAILED(hr))
-        return hr;
-    HRESULT saved = Persist();
-    return FAILED(saved) ? saved : hr;
+    return WrittenThrough(DeletePropsImpl(lpPropTagArray, lppProblems), [this] { return Persist(); });
 }
 
 HRESULT MsgStoreObject::OnSaveChanges(ULONG)
@@ -430,7 +411,7 @@ STDMETHODIMP MsgStoreObject::GetOutgoingQueue(ULONG, LPMAPITABLE* lppTable)
         SetLastError(MAPI_E_NOT_FOUND, "The store names no outbox.");
         return MAPI_E_NOT_FOUND;
     }
-    HRESULT hr = ::mapi::HrCreateTable(std::make_shared<ContentsSource>(m_ctx, outbox), lppTable);
+    HRESULT hr = mapi::HrCreateTable(std::make_shared<ContentsSource>(m_ctx, outbox), lppTable);
     if (FAILED(hr))
         return hr;
     SRestriction submitted {};

@@ -11,7 +11,7 @@ namespace tlv::mapi::store {
 inline constexpr MAPIUID kStoreProviderUid
     = { { 0x54, 0x4C, 0x56, 0x53, 0x2D, 0x73, 0x74, 0x6F, 0x72, 0x65, 0x2D, 0x70, 0x72, 0x6F, 0x76, 0x31 } };
 
-class MsgStoreObject final : public ::mapi::MAPIPropT<IMsgStore> {
+class MsgStoreObject final : public mapi::MAPIPropT<IMsgStore> {
 public:
     // out: one reference. writable: opened with MDB_WRITE (and the file is writable).
     static MsgStoreObject* Create(std::shared_ptr<StoreContext> ctx, bool writable = true);

@@ -61,7 +61,7 @@ void SetTimeProp(SPropValue& v, ULONG tag, std::int64_t ticks)
 {
     v = {};
     v.ulPropTag = tag;
-    v.Value.ft = ::mapi::detail::TicksToFileTime(ticks);
+    v.Value.ft = mapi::detail::TicksToFileTime(ticks);
 }
 
 std::string ObjectKeyBytes(ObjectId id)

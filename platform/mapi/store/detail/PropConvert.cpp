@@ -1,6 +1,7 @@
 // Property values between SPropValue and the store file's typed values.
 #include "mapi/store/detail/PropConvert.h"
 
+#include "mapi/detail/PropTypes.h"
 #include "mapi/detail/ValueCopy.h"
 #include "mapi/store/detail/StoreDb.h"
 
@@ -58,10 +59,10 @@ double BitsDouble(std::uint64_t b)
     return d;
 }
 
-using ::mapi::detail::CopyBytesMore;
-using ::mapi::detail::CopyTextMore;
-using ::mapi::detail::FileTimeToTicks;
-using ::mapi::detail::TicksToFileTime;
+using mapi::detail::CopyBytesMore;
+using mapi::detail::CopyTextMore;
+using mapi::detail::FileTimeToTicks;
+using mapi::detail::TicksToFileTime;
 
 template<typename T> T* More(size_t count, void* parent)
 {
@@ -154,34 +155,23 @@ SCODE ToStored(const SPropValue& v, DbProp& out)
         out.value = DbValue::Bytes(std::move(bytes));
         return S_OK;
     };
+    const detail::SPropTypeTraits* t = detail::FindFixedType(type);
+    if (t && t->kind != detail::ValueKind::Guid && (type & MV_FLAG ? t->fStoredMulti : t->fStored)) {
+        if (!(type & MV_FLAG)) {
+            out.value = t->kind == detail::ValueKind::Real ? DbValue::RealNumber(t->toReal(&v.Value))
+                                                           : DbValue::Integer(t->toInt(&v.Value));
+            return S_OK;
+        }
+        const detail::SMultiValues values = detail::MultiValuesOf(v);
+        if (!values.lpv && values.cValues)
+            return MAPI_E_INVALID_PARAMETER;
+        return fixedArray(values.cValues, [&](ULONG i) {
+            const void* p = detail::Element(values.lpv, *t, i);
+            return t->kind == detail::ValueKind::Real ? DoubleBits(t->toReal(p))
+                                                      : static_cast<std::uint64_t>(t->toInt(p));
+        });
+    }
     switch (type) {
-    case PT_I2:
-        out.value = DbValue::Integer(v.Value.i);
-        return S_OK;
-    case PT_LONG:
-        out.value = DbValue::Integer(v.Value.l);
-        return S_OK;
-    case PT_BOOLEAN:
-        out.value = DbValue::Integer(v.Value.b ? 1 : 0);
-        return S_OK;
-    case PT_I8:
-        out.value = DbValue::Integer(v.Value.li.QuadPart);
-        return S_OK;
-    case PT_CURRENCY:
-        out.value = DbValue::Integer(v.Value.cur.int64);
-        return S_OK;
-    case PT_SYSTIME:
-        out.value = DbValue::Integer(FileTimeToTicks(v.Value.ft));
-        return S_OK;
-    case PT_R4:
-        out.value = DbValue::RealNumber(v.Value.flt);
-        return S_OK;
-    case PT_DOUBLE:
-        out.value = DbValue::RealNumber(v.Value.dbl);
-        return S_OK;
-    case PT_APPTIME:
-        out.value = DbValue::RealNumber(v.Value.at);
-        return S_OK;
     case PT_STRING8:
         if (!v.Value.lpszA)
             return MAPI_E_INVALID_PARAMETER;
@@ -207,30 +197,6 @@ SCODE ToStored(const SPropValue& v, DbProp& out)
             return MAPI_E_INVALID_PARAMETER;
         out.value = DbValue::Bytes(std::string(reinterpret_cast<const char*>(v.Value.lpguid), sizeof(GUID)));
         return S_OK;
-    case PT_MV_I2:
-        if (!v.Value.MVi.lpi && v.Value.MVi.cValues)
-            return MAPI_E_INVALID_PARAMETER;
-        return fixedArray(
-            v.Value.MVi.cValues, [&](ULONG i) { return static_cast<std::uint64_t>(v.Value.MVi.lpi[i]); });
-    case PT_MV_LONG:
-        if (!v.Value.MVl.lpl && v.Value.MVl.cValues)
-            return MAPI_E_INVALID_PARAMETER;
-        return fixedArray(
-            v.Value.MVl.cValues, [&](ULONG i) { return static_cast<std::uint64_t>(v.Value.MVl.lpl[i]); });
-    case PT_MV_I8:
-        if (!v.Value.MVli.lpli && v.Value.MVli.cValues)
-            return MAPI_E_INVALID_PARAMETER;
-        return fixedArray(v.Value.MVli.cValues,
-            [&](ULONG i) { return static_cast<std::uint64_t>(v.Value.MVli.lpli[i].QuadPart); });
-    case PT_MV_SYSTIME:
-        if (!v.Value.MVft.lpft && v.Value.MVft.cValues)
-            return MAPI_E_INVALID_PARAMETER;
-        return fixedArray(v.Value.MVft.cValues,
-            [&](ULONG i) { return static_cast<std::uint64_t>(FileTimeToTicks(v.Value.MVft.lpft[i])); });
-    case PT_MV_DOUBLE:
-        if (!v.Value.MVdbl.lpdbl && v.Value.MVdbl.cValues)
-            return MAPI_E_INVALID_PARAMETER;
-        return fixedArray(v.Value.MVdbl.cValues, [&](ULONG i) { return DoubleBits(v.Value.MVdbl.lpdbl[i]); });
     case PT_MV_STRING8:
     case PT_MV_BINARY: {
         bool text = type == PT_MV_STRING8;
@@ -294,52 +260,22 @@ SCODE FromStored(const DbProp& prop, SPropValue& out, void* parent)
     auto isInt = v.kind == DbValue::Kind::Int;
     auto isReal = v.kind == DbValue::Kind::Real || isInt;
     double real = v.kind == DbValue::Kind::Real ? v.d : static_cast<double>(v.i);
+    const detail::SPropTypeTraits* t = detail::FindFixedType(type);
+    const bool fixed
+        = t && t->kind != detail::ValueKind::Guid && (type & MV_FLAG ? t->fStoredMulti : t->fStored);
+    if (fixed && !(type & MV_FLAG)) {
+        if (t->kind == detail::ValueKind::Real) {
+            if (!isReal)
+                return corrupt();
+            t->fromReal(&out.Value, real);
+        } else {
+            if (!isInt)
+                return corrupt();
+            t->fromInt(&out.Value, v.i);
+        }
+        return S_OK;
+    }
     switch (type) {
-    case PT_I2:
-        if (!isInt)
-            return corrupt();
-        out.Value.i = static_cast<short>(v.i);
-        return S_OK;
-    case PT_LONG:
-        if (!isInt)
-            return corrupt();
-        out.Value.l = static_cast<LONG>(v.i);
-        return S_OK;
-    case PT_BOOLEAN:
-        if (!isInt)
-            return corrupt();
-        out.Value.b = v.i ? 1 : 0;
-        return S_OK;
-    case PT_I8:
-        if (!isInt)
-            return corrupt();
-        out.Value.li.QuadPart = v.i;
-        return S_OK;
-    case PT_CURRENCY:
-        if (!isInt)
-            return corrupt();
-        out.Value.cur.int64 = v.i;
-        return S_OK;
-    case PT_SYSTIME:
-        if (!isInt)
-            return corrupt();
-        out.Value.ft = TicksToFileTime(v.i);
-        return S_OK;
-    case PT_R4:
-        if (!isReal)
-            return corrupt();
-        out.Value.flt = static_cast<float>(real);
-        return S_OK;
-    case PT_DOUBLE:
-        if (!isReal)
-            return corrupt();
-        out.Value.dbl = real;
-        return S_OK;
-    case PT_APPTIME:
-        if (!isReal)
-            return corrupt();
-        out.Value.at = real;
-        return S_OK;
     case PT_STRING8:
         if (v.kind != DbValue::Kind::Text && v.kind != DbValue::Kind::Blob)
             return corrupt();
@@ -373,40 +309,21 @@ SCODE FromStored(const DbProp& prop, SPropValue& out, void* parent)
     ULONG count = static_cast<ULONG>(c.Get(4));
     if (!c.ok || count > v.bytes.size())
         return corrupt();
-    auto fixed = [&](auto* array, auto set) {
+    if (fixed) {
+        void* array = More<std::uint8_t>(count * t->cb, parent);
         if (!array)
             return MAPI_E_NOT_ENOUGH_MEMORY;
-        for (ULONG i = 0; i < count; ++i)
-            set(array, i, c.Get(8));
+        detail::SetMultiValues(out, count, array);
+        for (ULONG i = 0; i < count; ++i) {
+            std::uint64_t x = c.Get(8);
+            if (t->kind == detail::ValueKind::Real)
+                t->fromReal(detail::Element(array, *t, i), BitsDouble(x));
+            else
+                t->fromInt(detail::Element(array, *t, i), static_cast<std::int64_t>(x));
+        }
         return c.ok && c.pos == v.bytes.size() ? S_OK : corrupt();
-    };
+    }
     switch (type) {
-    case PT_MV_I2:
-        out.Value.MVi.cValues = count;
-        out.Value.MVi.lpi = More<short>(count, parent);
-        return fixed(
-            out.Value.MVi.lpi, [](short* a, ULONG i, std::uint64_t x) { a[i] = static_cast<short>(x); });
-    case PT_MV_LONG:
-        out.Value.MVl.cValues = count;
-        out.Value.MVl.lpl = More<LONG>(count, parent);
-        return fixed(
-            out.Value.MVl.lpl, [](LONG* a, ULONG i, std::uint64_t x) { a[i] = static_cast<LONG>(x); });
-    case PT_MV_I8:
-        out.Value.MVli.cValues = count;
-        out.Value.MVli.lpli = More<LARGE_INTEGER>(count, parent);
-        return fixed(out.Value.MVli.lpli,
-            [](LARGE_INTEGER* a, ULONG i, std::uint64_t x) { a[i].QuadPart = static_cast<LONGLONG>(x); });
-    case PT_MV_SYSTIME:
-        out.Value.MVft.cValues = count;
-        out.Value.MVft.lpft = More<FILETIME>(count, parent);
-        return fixed(out.Value.MVft.lpft, [](FILETIME* a, ULONG i, std::uint64_t x) {
-            a[i] = TicksToFileTime(static_cast<std::int64_t>(x));
-        });
-    case PT_MV_DOUBLE:
-        out.Value.MVdbl.cValues = count;
-        out.Value.MVdbl.lpdbl = More<double>(count, parent);
-        return fixed(
-            out.Value.MVdbl.lpdbl, [](double* a, ULONG i, std::uint64_t x) { a[i] = BitsDouble(x); });
     case PT_MV_STRING8:
     case PT_MV_BINARY: {
         bool text = type == PT_MV_STRING8;
@@ -439,6 +356,52 @@ SCODE FromStored(const DbProp& prop, SPropValue& out, void* parent)
     default:
         return corrupt();
     }
+}
+
+DbPropList StoredList(const mapi::PropBag& bag)
+{
+    DbPropList out;
+    for (ULONG t : bag.Tags()) {
+        const SPropValue* v = bag.Find(t);
+        DbProp p;
+        if (!v || ToStored(*v, p) != S_OK)
+            continue;
+        if (PROP_TYPE(p.tag) == PT_UNICODE)
+            p.tag = CHANGE_PROP_TYPE(p.tag, PT_STRING8);
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+HRESULT LoadStoredBag(mapi::PropBag& bag, const DbPropList& props, bool fReplace)
+{
+    void* block = nullptr;
+    if (MAPIAllocateBuffer(static_cast<ULONG>(sizeof(SPropValue) * (props.size() + 1)), &block) != S_OK)
+        return MAPI_E_NOT_ENOUGH_MEMORY;
+    auto* values = static_cast<SPropValue*>(block);
+    ULONG n = 0;
+    for (const DbProp& p : props) {
+        if (FromStored(p, values[n], block) == S_OK && PROP_TYPE(values[n].ulPropTag) != PT_ERROR)
+            ++n;
+    }
+    if (fReplace)
+        bag.Clear();
+    HRESULT hr = bag.Load(n, values);
+    MAPIFreeBuffer(block);
+    return hr;
+}
+
+void FillFromStored(const DbPropList& props, ULONG tag, void* parent, SPropValue& out)
+{
+    const DbProp* p = FindProp(props, tag);
+    ULONG resultTag = 0;
+    if (!p || !StoredMatches(*p, tag, resultTag)) {
+        out = {};
+        out.ulPropTag = CHANGE_PROP_TYPE(tag, PT_ERROR);
+        out.Value.err = MAPI_E_NOT_FOUND;
+        return;
+    }
+    FromStored({ resultTag, p->value }, out, parent);
 }
 
 } // namespace tlv::mapi::store

@@ -3,7 +3,7 @@
 // checks that turn a wrong type, a null pointer or an oversized value into its status.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/store/detail/StoredValue.h"
 
 namespace tlv::mapi::store {
@@ -20,6 +20,18 @@ SCODE FromStored(const DbProp& prop, SPropValue& out, void* parent);
 // The stored value asked for as `tag`: the same type, or text across PT_STRING8 and PT_UNICODE,
 // or the stored type for PT_UNSPECIFIED. False when the types do not match.
 bool StoredMatches(const DbProp& prop, ULONG tag, ULONG& resultTag);
+
+// The values of bag as the store keeps them, in the bag's order: text as PT_STRING8, and values
+// the store cannot keep left out.
+DbPropList StoredList(const mapi::PropBag& bag);
+
+// Loads bag with the values of props (as stored: nothing recorded as changed), leaving out those
+// whose bytes do not fit their type; fReplace first clears what the bag held.
+HRESULT LoadStoredBag(mapi::PropBag& bag, const DbPropList& props, bool fReplace);
+
+// Fills out from a stored property list: the value with tag's identifier and a matching type, or
+// PT_ERROR with MAPI_E_NOT_FOUND.
+void FillFromStored(const DbPropList& props, ULONG tag, void* parent, SPropValue& out);
 
 std::string Utf16ToUtf8(const WCHAR* s);
 std::u16string Utf8ToUtf16(std::string_view s);

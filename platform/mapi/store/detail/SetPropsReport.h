@@ -2,7 +2,7 @@
 // a result that does not hide the failure (the status of a single failed value, else a warning).
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 
 #include <cstdio>
 #include <string>
@@ -10,7 +10,7 @@
 namespace tlv::mapi::store {
 
 inline HRESULT SetPropsReporting(
-    ::mapi::PropObject& object, ULONG cValues, LPSPropValue lpPropArray, LPSPropProblemArray* lppProblems)
+    mapi::PropObject& object, ULONG cValues, LPSPropValue lpPropArray, LPSPropProblemArray* lppProblems)
 {
     LPSPropProblemArray problems = nullptr;
     HRESULT hr = object.SetPropsImpl(cValues, lpPropArray, &problems);
@@ -36,6 +36,16 @@ inline HRESULT SetPropsReporting(
         hr = cValues == 1 ? problems->aProblem[0].scode : MAPI_W_ERRORS_RETURNED;
     MAPIFreeBuffer(problems);
     return hr;
+}
+
+// The result of a change that is written through at once: the change's failure, else the write's,
+// else the change's own result (warnings included).
+template<class Write> HRESULT WrittenThrough(HRESULT hr, Write write)
+{
+    if (FAILED(hr))
+        return hr;
+    HRESULT saved = write();
+    return FAILED(saved) ? saved : hr;
 }
 
 } // namespace tlv::mapi::store

@@ -44,17 +44,17 @@ StoreContext::StoreContext(std::shared_ptr<StoreDb> db, bool writable)
 {
     m_db->LastChange(m_lastSeq);
     // Changes written by other processes reach this store's tables and sinks at each pump.
-    m_pumpHook = ::mapi::RegisterPumpHook([this] { Poll(); });
+    m_pumpHook = mapi::RegisterPumpHook([this] { Poll(); });
 }
 
 StoreContext::~StoreContext()
 {
-    ::mapi::UnregisterPumpHook(m_pumpHook);
+    mapi::UnregisterPumpHook(m_pumpHook);
 }
 
 std::string StoreContext::StoreEntryId() const
 {
-    return m_storeEntryId.empty() ? EntryId(EntryKind::Store, 1) : m_storeEntryId;
+    return EntryId(EntryKind::Store, 1);
 }
 
 void StoreContext::Poll()

@@ -3,7 +3,7 @@
 // notifications for the store's advise sinks and open tables.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/store/detail/EntryIds.h"
 #include "mapi/store/detail/StoreDb.h"
 
@@ -42,7 +42,6 @@ public:
     std::string EntryId(EntryKind kind, ObjectId id) const { return MakeEntryId(uid(), kind, id); }
     // The identifier of the store itself, as the session's stores table gives it.
     std::string StoreEntryId() const;
-    void SetStoreEntryId(std::string bytes) { m_storeEntryId = std::move(bytes); }
 
     // Reads the change log past the last change seen and hands each change to every listener.
     // Called after each of this store's own commits and by the session pump for other processes'.
@@ -51,18 +50,17 @@ public:
     void RemoveListener(ChangeListener* listener);
 
     // The advise connections of the store (IMsgStore::Advise): object and new-mail notifications.
-    ::mapi::AdviseList& advises() { return m_advises; }
+    mapi::AdviseList& advises() { return m_advises; }
 
 private:
     void NotifyAdvises(const ChangeRecord& change);
 
     std::shared_ptr<StoreDb> m_db;
     bool m_writable = false;
-    std::string m_storeEntryId;
     std::int64_t m_lastSeq = 0;
     std::vector<ChangeListener*> m_listeners;
     bool m_polling = false;
-    ::mapi::AdviseList m_advises;
+    mapi::AdviseList m_advises;
     ULONG m_pumpHook = 0;
 };
 

@@ -14,7 +14,37 @@
 
 namespace tlv::mapi::store {
 
+// A stored value as a statement argument (Database::Query and Run).
+void BindArg(sqlite::Statement& st, int index, const DbValue& v)
+{
+    switch (v.kind) {
+    case DbValue::Kind::Null:
+        st.BindNull(index);
+        break;
+    case DbValue::Kind::Int:
+        st.Bind(index, v.i);
+        break;
+    case DbValue::Kind::Real:
+        st.Bind(index, v.d);
+        break;
+    case DbValue::Kind::Text:
+        st.BindText(index, v.bytes);
+        break;
+    case DbValue::Kind::Blob:
+        st.BindBlob(index,
+            std::span<const std::uint8_t>(
+                reinterpret_cast<const std::uint8_t*>(v.bytes.data()), v.bytes.size()));
+        break;
+    }
+}
+
 namespace {
+
+// An object id as an argument: NULL for none.
+std::optional<ObjectId> OrNull(ObjectId id)
+{
+    return id ? std::optional<ObjectId>(id) : std::nullopt;
+}
 
 constexpr std::uint32_t kPropId(std::uint32_t tag)
 {
@@ -92,29 +122,6 @@ int ColumnOfId(std::uint32_t tag)
             return i;
     }
     return -1;
-}
-
-void BindValue(Statement& st, int index, const DbValue& v)
-{
-    switch (v.kind) {
-    case DbValue::Kind::Null:
-        st.BindNull(index);
-        break;
-    case DbValue::Kind::Int:
-        st.Bind(index, v.i);
-        break;
-    case DbValue::Kind::Real:
-        st.Bind(index, v.d);
-        break;
-    case DbValue::Kind::Text:
-        st.BindText(index, v.bytes);
-        break;
-    case DbValue::Kind::Blob:
-        st.BindBlob(index,
-            std::span<const std::uint8_t>(
-                reinterpret_cast<const std::uint8_t*>(v.bytes.data()), v.bytes.size()));
-        break;
-    }
 }
 
 DbValue ReadValue(Statement& st, int col)
@@ -282,20 +289,15 @@ DbStatus StoreDb::Create(const std::string& path, const std::string& displayName
             return status;
         std::int64_t now = NowFileTime();
         {
-            auto st = m_db.Use("INSERT INTO store_info(id, uid, created) VALUES (1, ?1, ?2)");
-            if (!st.valid())
-                return st.Status();
-            st->BindBlob(1, uid).Bind(2, now);
-            if (!(status = st->Run()))
+            auto st = m_db.Query("INSERT INTO store_info(id, uid, created) VALUES (1, ?1, ?2)", uid, now);
+            if (!(status = st.Run()))
                 return status;
         }
         {
-            auto st = m_db.Use("INSERT INTO folders(parent_id, name, folder_type, created, modified) "
-                               "VALUES (NULL, '', 0, ?1, ?1)");
-            if (!st.valid())
-                return st.Status();
-            st->Bind(1, now);
-            if (!(status = st->Run()))
+            auto st = m_db.Query("INSERT INTO folders(parent_id, name, folder_type, created, modified) "
+                                 "VALUES (NULL, '', 0, ?1, ?1)",
+                now);
+            if (!(status = st.Run()))
                 return status;
         }
         if (!(status = WriteStoreProp({ kTagDisplayName, DbValue::String(displayName) })))
@@ -364,21 +366,17 @@ DbStatus StoreDb::Validate()
     };
     std::int64_t appId = 0, version = 0;
     {
-        auto st = m_db.Use("PRAGMA application_id");
-        if (!st.valid())
+        auto st = m_db.Query("PRAGMA application_id");
+        if (!st.Step())
             return readFailure(st.Status(), "the file's kind");
-        if (!st->Step())
-            return readFailure(st->Status(), "the file's kind");
         appId = st->Int(0);
     }
     if (appId != kStoreApplicationId)
         return { DbError::NotAStore, m_path + " is not a message store." };
     {
-        auto st = m_db.Use("PRAGMA user_version");
-        if (!st.valid())
+        auto st = m_db.Query("PRAGMA user_version");
+        if (!st.Step())
             return readFailure(st.Status(), "its schema version");
-        if (!st->Step())
-            return readFailure(st->Status(), "its schema version");
         version = st->Int(0);
     }
     if (version > kSchemaVersion)
@@ -393,11 +391,9 @@ DbStatus StoreDb::Validate()
         return s;
     // Reading the schema and the identity row touches the first pages a damaged file breaks.
     {
-        auto st = m_db.Use("SELECT count(*) FROM sqlite_schema");
-        if (!st.valid())
+        auto st = m_db.Query("SELECT count(*) FROM sqlite_schema");
+        if (!st.Step())
             return readFailure(st.Status(), "its schema");
-        if (!st->Step())
-            return readFailure(st->Status(), "its schema");
     }
     if (version < kSchemaVersion) {
         Transaction tx(m_db);
@@ -429,11 +425,9 @@ DbStatus StoreDb::Configure()
     // commit survive a power loss. Setting the mode counts as a write; a file already in WAL mode
     // (the header's format bytes are 2) need not wait for a check running in the background.
     if (!m_db.checkPending() || !HeaderSaysWal(m_path)) {
-        auto st = m_db.Use("PRAGMA journal_mode = WAL");
-        if (!st.valid())
+        auto st = m_db.Query("PRAGMA journal_mode = WAL");
+        if (!st.Step())
             return st.Status();
-        if (!st->Step())
-            return st->Status();
         if (st->Text(0) != "wal")
             return { DbError::Io, "the store file cannot use write-ahead logging" };
     }
@@ -472,33 +466,23 @@ DbStatus StoreDb::ReadIdentity()
 DbStatus StoreDb::LoadStoreProps(DbPropList& out)
 {
     out.clear();
-    auto st = m_db.Use("SELECT tag, value FROM store_props ORDER BY prop_id");
-    if (!st.valid())
-        return st.Status();
-    while (st->Step())
+    auto st = m_db.Query("SELECT tag, value FROM store_props ORDER BY prop_id");
+    while (st.Step())
         out.push_back({ static_cast<std::uint32_t>(st->Int(0)), ReadValue(*st, 1) });
-    return st->Status();
+    return st.Status();
 }
 
 DbStatus StoreDb::WriteStoreProp(const DbProp& prop)
 {
     if (DbStatus s = CheckSize(prop.value); !s)
         return s;
-    auto st = m_db.Use("INSERT OR REPLACE INTO store_props(prop_id, tag, value) VALUES (?1, ?2, ?3)");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, std::int64_t(kPropId(prop.tag))).Bind(2, std::int64_t(prop.tag));
-    BindValue(*st, 3, prop.value);
-    return st->Run();
+    return m_db.Run("INSERT OR REPLACE INTO store_props(prop_id, tag, value) VALUES (?1, ?2, ?3)",
+        std::int64_t(kPropId(prop.tag)), std::int64_t(prop.tag), prop.value);
 }
 
 DbStatus StoreDb::DeleteStoreProp(std::uint32_t tag)
 {
-    auto st = m_db.Use("DELETE FROM store_props WHERE prop_id = ?1");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, std::int64_t(kPropId(tag)));
-    return st->Run();
+    return m_db.Run("DELETE FROM store_props WHERE prop_id = ?1", std::int64_t(kPropId(tag)));
 }
 
 // Receive folders -------------------------------------------------------------------------------
@@ -533,29 +517,20 @@ DbStatus StoreDb::GetReceiveFolder(
 DbStatus StoreDb::SetReceiveFolder(const std::string& messageClass, ObjectId folder)
 {
     if (folder == 0) {
-        auto st = m_db.Use("DELETE FROM receive_folders WHERE message_class = ?1");
-        if (!st.valid())
-            return st.Status();
-        st->BindText(1, messageClass);
-        return st->Run();
+        return m_db.Run("DELETE FROM receive_folders WHERE message_class = ?1", messageClass);
     }
-    auto st = m_db.Use("INSERT OR REPLACE INTO receive_folders(message_class, folder_id) VALUES (?1, ?2)");
-    if (!st.valid())
-        return st.Status();
-    st->BindText(1, messageClass).Bind(2, folder);
-    return st->Run();
+    return m_db.Run("INSERT OR REPLACE INTO receive_folders(message_class, folder_id) VALUES (?1, ?2)",
+        messageClass, folder);
 }
 
 // Folders ---------------------------------------------------------------------------------------
 
 DbStatus StoreDb::CreateFolder(ObjectId parent, const std::string& name, std::int32_t type, ObjectId& out)
 {
-    auto st = m_db.Use("INSERT INTO folders(parent_id, name, folder_type, created, modified) "
-                       "VALUES (?1, ?2, ?3, ?4, ?4)");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, parent).BindText(2, name).Bind(3, std::int64_t(type)).Bind(4, NowFileTime());
-    DbStatus status = st->Run();
+    auto st = m_db.Query("INSERT INTO folders(parent_id, name, folder_type, created, modified) "
+                         "VALUES (?1, ?2, ?3, ?4, ?4)",
+        parent, name, std::int64_t(type), NowFileTime());
+    DbStatus status = st.Run();
     if (!status)
         return status;
     out = m_db.LastInsertId();
@@ -564,27 +539,23 @@ DbStatus StoreDb::CreateFolder(ObjectId parent, const std::string& name, std::in
 
 DbStatus StoreDb::FindFolder(ObjectId parent, const std::string& name, ObjectId& out)
 {
-    auto st = m_db.Use("SELECT id FROM folders WHERE parent_id = ?1 AND name = ?2 COLLATE NOCASE");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, parent).BindText(2, name);
-    if (st->Step()) {
+    auto st = m_db.Query(
+        "SELECT id FROM folders WHERE parent_id = ?1 AND name = ?2 COLLATE NOCASE", parent, name);
+    if (st.Step()) {
         out = st->Int(0);
         return {};
     }
-    return st->Status().ok() ? NotFound("the folder") : st->Status();
+    return st.Status().ok() ? NotFound("the folder") : st.Status();
 }
 
 DbStatus StoreDb::GetFolder(ObjectId id, FolderRecord& out)
 {
     auto st
-        = m_db.Use("SELECT parent_id, name, folder_type, created, modified, content_count, content_unread, "
-                   "subfolder_count FROM folders WHERE id = ?1");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, id);
-    if (!st->Step())
-        return st->Status().ok() ? NotFound("the folder") : st->Status();
+        = m_db.Query("SELECT parent_id, name, folder_type, created, modified, content_count, content_unread, "
+                     "subfolder_count FROM folders WHERE id = ?1",
+            id);
+    if (!st.Step())
+        return st.Status().ok() ? NotFound("the folder") : st.Status();
     out.id = id;
     out.parent = st->IsNull(0) ? 0 : st->Int(0);
     out.name = st->Text(1);
@@ -600,13 +571,10 @@ DbStatus StoreDb::GetFolder(ObjectId id, FolderRecord& out)
 DbStatus StoreDb::ListSubfolders(ObjectId parent, std::vector<ObjectId>& out)
 {
     out.clear();
-    auto st = m_db.Use("SELECT id FROM folders WHERE parent_id = ?1 ORDER BY id");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, parent);
-    while (st->Step())
+    auto st = m_db.Query("SELECT id FROM folders WHERE parent_id = ?1 ORDER BY id", parent);
+    while (st.Step())
         out.push_back(st->Int(0));
-    return st->Status();
+    return st.Status();
 }
 
 DbStatus StoreDb::FolderDepth(ObjectId id, int& depth)
@@ -645,11 +613,9 @@ DbStatus StoreDb::IsAncestor(ObjectId ancestor, ObjectId id, bool& out)
 
 DbStatus StoreDb::RenameFolder(ObjectId id, const std::string& name)
 {
-    auto st = m_db.Use("UPDATE folders SET name = ?2, modified = ?3 WHERE id = ?1");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, id).BindText(2, name).Bind(3, NowFileTime());
-    DbStatus status = st->Run();
+    auto st
+        = m_db.Query("UPDATE folders SET name = ?2, modified = ?3 WHERE id = ?1", id, name, NowFileTime());
+    DbStatus status = st.Run();
     if (!status)
         return status;
     if (m_db.Changes() == 0)
@@ -666,11 +632,9 @@ DbStatus StoreDb::MoveFolder(ObjectId id, ObjectId newParent, const std::string&
     DbStatus status = GetFolder(id, f);
     if (!status)
         return status;
-    auto st = m_db.Use("UPDATE folders SET parent_id = ?2, name = ?3, modified = ?4 WHERE id = ?1");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, id).Bind(2, newParent).BindText(3, name).Bind(4, NowFileTime());
-    if (!(status = st->Run()))
+    auto st = m_db.Query("UPDATE folders SET parent_id = ?2, name = ?3, modified = ?4 WHERE id = ?1", id,
+        newParent, name, NowFileTime());
+    if (!(status = st.Run()))
         return status;
     return AppendChange(ChangeKind::Moved, ObjectKind::Folder, id, newParent, f.parent);
 }
@@ -681,11 +645,8 @@ DbStatus StoreDb::TouchFolder(ObjectId id)
     DbStatus status = GetFolder(id, f);
     if (!status)
         return status;
-    auto st = m_db.Use("UPDATE folders SET modified = ?2 WHERE id = ?1");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, id).Bind(2, NowFileTime());
-    if (!(status = st->Run()))
+    auto st = m_db.Query("UPDATE folders SET modified = ?2 WHERE id = ?1", id, NowFileTime());
+    if (!(status = st.Run()))
         return status;
     return AppendChange(ChangeKind::Modified, ObjectKind::Folder, id, f.parent);
 }
@@ -693,35 +654,25 @@ DbStatus StoreDb::TouchFolder(ObjectId id)
 DbStatus StoreDb::LoadFolderProps(ObjectId id, DbPropList& out)
 {
     out.clear();
-    auto st = m_db.Use("SELECT tag, value FROM folder_props WHERE folder_id = ?1 ORDER BY prop_id");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, id);
-    while (st->Step())
+    auto st = m_db.Query("SELECT tag, value FROM folder_props WHERE folder_id = ?1 ORDER BY prop_id", id);
+    while (st.Step())
         out.push_back({ static_cast<std::uint32_t>(st->Int(0)), ReadValue(*st, 1) });
-    return st->Status();
+    return st.Status();
 }
 
 DbStatus StoreDb::WriteFolderProp(ObjectId id, const DbProp& prop)
 {
     if (DbStatus s = CheckSize(prop.value); !s)
         return s;
-    auto st = m_db.Use(
-        "INSERT OR REPLACE INTO folder_props(folder_id, prop_id, tag, value) VALUES (?1, ?2, ?3, ?4)");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, id).Bind(2, std::int64_t(kPropId(prop.tag))).Bind(3, std::int64_t(prop.tag));
-    BindValue(*st, 4, prop.value);
-    return st->Run();
+    return m_db.Run(
+        "INSERT OR REPLACE INTO folder_props(folder_id, prop_id, tag, value) VALUES (?1, ?2, ?3, ?4)", id,
+        std::int64_t(kPropId(prop.tag)), std::int64_t(prop.tag), prop.value);
 }
 
 DbStatus StoreDb::DeleteFolderProp(ObjectId id, std::uint32_t tag)
 {
-    auto st = m_db.Use("DELETE FROM folder_props WHERE folder_id = ?1 AND prop_id = ?2");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, id).Bind(2, std::int64_t(kPropId(tag)));
-    return st->Run();
+    return m_db.Run(
+        "DELETE FROM folder_props WHERE folder_id = ?1 AND prop_id = ?2", id, std::int64_t(kPropId(tag)));
 }
 
 DbStatus StoreDb::DeleteFolder(ObjectId id)
@@ -745,11 +696,8 @@ DbStatus StoreDb::DeleteFolder(ObjectId id)
         FolderRecord sub;
         if (!(status = GetFolder(*it, sub)))
             return status;
-        auto st = m_db.Use("DELETE FROM folders WHERE id = ?1");
-        if (!st.valid())
-            return st.Status();
-        st->Bind(1, *it);
-        if (!(status = st->Run()))
+        auto st = m_db.Query("DELETE FROM folders WHERE id = ?1", *it);
+        if (!(status = st.Run()))
             return status;
         if (!(status = AppendChange(ChangeKind::Deleted, ObjectKind::Folder, *it, sub.parent)))
             return status;
@@ -772,15 +720,9 @@ bool StoreDb::IsMessageColumnWithOtherType(std::uint32_t tag)
 
 DbStatus StoreDb::InsertMessage(ObjectId folder, std::int32_t flags, ObjectId& out)
 {
-    auto st = m_db.Use("INSERT INTO messages(folder_id, flags, created, modified) VALUES (?1, ?2, ?3, ?3)");
-    if (!st.valid())
-        return st.Status();
-    if (folder)
-        st->Bind(1, folder);
-    else
-        st->BindNull(1);
-    st->Bind(2, std::int64_t(flags)).Bind(3, NowFileTime());
-    DbStatus status = st->Run();
+    DbStatus status
+        = m_db.Run("INSERT INTO messages(folder_id, flags, created, modified) VALUES (?1, ?2, ?3, ?3)",
+            OrNull(folder), std::int64_t(flags), NowFileTime());
     if (status)
         out = m_db.LastInsertId();
     return status;
@@ -790,11 +732,8 @@ DbStatus StoreDb::SaveMessage(ObjectId id, const DbPropList& props, ChangeKind k
 {
     DbStatus status;
     {
-        auto del = m_db.Use("DELETE FROM message_props WHERE message_id = ?1");
-        if (!del.valid())
-            return del.Status();
-        del->Bind(1, id);
-        if (!(status = del->Run()))
+        auto del = m_db.Query("DELETE FROM message_props WHERE message_id = ?1", id);
+        if (!(status = del.Run()))
             return status;
     }
     for (const DbProp& p : props) {
@@ -802,13 +741,10 @@ DbStatus StoreDb::SaveMessage(ObjectId id, const DbPropList& props, ChangeKind k
             continue;
         if (!(status = CheckSize(p.value)))
             return status;
-        auto ins = m_db.Use("INSERT OR REPLACE INTO message_props(message_id, prop_id, tag, value) "
-                            "VALUES (?1, ?2, ?3, ?4)");
-        if (!ins.valid())
-            return ins.Status();
-        ins->Bind(1, id).Bind(2, std::int64_t(kPropId(p.tag))).Bind(3, std::int64_t(p.tag));
-        BindValue(*ins, 4, p.value);
-        if (!(status = ins->Run()))
+        auto ins = m_db.Query("INSERT OR REPLACE INTO message_props(message_id, prop_id, tag, value) "
+                              "VALUES (?1, ?2, ?3, ?4)",
+            id, std::int64_t(kPropId(p.tag)), std::int64_t(p.tag), p.value);
+        if (!(status = ins.Run()))
             return status;
     }
     auto st = m_db.Use(kUpdateMessage);
@@ -821,7 +757,7 @@ DbStatus StoreDb::SaveMessage(ObjectId id, const DbPropList& props, ChangeKind k
         if (p && p->tag == c.tag) {
             if (!(status = CheckSize(p->value)))
                 return status;
-            BindValue(*st, k + 2, p->value);
+            BindArg(*st, k + 2, p->value);
         } else if (c.notNull) {
             st->Bind(k + 2, std::int64_t(0));
         } else {
@@ -845,12 +781,9 @@ DbStatus StoreDb::GetMessage(ObjectId id, MessageRecord& out)
 {
     out = {};
     {
-        auto st = m_db.Use(kSelectMessage);
-        if (!st.valid())
-            return st.Status();
-        st->Bind(1, id);
-        if (!st->Step())
-            return st->Status().ok() ? NotFound("the message") : st->Status();
+        auto st = m_db.Query(kSelectMessage, id);
+        if (!st.Step())
+            return st.Status().ok() ? NotFound("the message") : st.Status();
         out.id = id;
         out.folder = st->IsNull(0) ? 0 : st->Int(0);
         for (int c = 0; c < kColumnCount; ++c) {
@@ -861,23 +794,17 @@ DbStatus StoreDb::GetMessage(ObjectId id, MessageRecord& out)
         out.flags = static_cast<std::int32_t>(st->Int(1 + kFlagsColumn));
         out.hasAttach = st->Int(1 + kHasAttachColumn) != 0;
     }
-    auto st = m_db.Use("SELECT tag, value FROM message_props WHERE message_id = ?1 ORDER BY prop_id");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, id);
-    while (st->Step())
+    auto st = m_db.Query("SELECT tag, value FROM message_props WHERE message_id = ?1 ORDER BY prop_id", id);
+    while (st.Step())
         out.props.push_back({ static_cast<std::uint32_t>(st->Int(0)), ReadValue(*st, 1) });
-    return st->Status();
+    return st.Status();
 }
 
 DbStatus StoreDb::MessageFolder(ObjectId id, ObjectId& folder)
 {
-    auto st = m_db.Use("SELECT folder_id FROM messages WHERE id = ?1");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, id);
-    if (!st->Step())
-        return st->Status().ok() ? NotFound("the message") : st->Status();
+    auto st = m_db.Query("SELECT folder_id FROM messages WHERE id = ?1", id);
+    if (!st.Step())
+        return st.Status().ok() ? NotFound("the message") : st.Status();
     folder = st->IsNull(0) ? 0 : st->Int(0);
     return {};
 }
@@ -888,11 +815,9 @@ DbStatus StoreDb::SetMessageFlags(ObjectId id, std::int32_t flags)
     DbStatus status = MessageFolder(id, folder);
     if (!status)
         return status;
-    auto st = m_db.Use("UPDATE messages SET flags = ?2 WHERE id = ?1 AND flags <> ?2");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, id).Bind(2, std::int64_t(flags));
-    if (!(status = st->Run()))
+    auto st
+        = m_db.Query("UPDATE messages SET flags = ?2 WHERE id = ?1 AND flags <> ?2", id, std::int64_t(flags));
+    if (!(status = st.Run()))
         return status;
     if (m_db.Changes() == 0 || folder == 0)
         return {};
@@ -909,13 +834,10 @@ DbStatus StoreDb::WriteMessageProp(ObjectId id, const DbProp& prop)
     DbStatus status = MessageFolder(id, folder);
     if (!status)
         return status;
-    auto st = m_db.Use("INSERT OR REPLACE INTO message_props(message_id, prop_id, tag, value) "
-                       "VALUES (?1, ?2, ?3, ?4)");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, id).Bind(2, std::int64_t(kPropId(prop.tag))).Bind(3, std::int64_t(prop.tag));
-    BindValue(*st, 4, prop.value);
-    if (!(status = st->Run()))
+    auto st = m_db.Query("INSERT OR REPLACE INTO message_props(message_id, prop_id, tag, value) "
+                         "VALUES (?1, ?2, ?3, ?4)",
+        id, std::int64_t(kPropId(prop.tag)), std::int64_t(prop.tag), prop.value);
+    if (!(status = st.Run()))
         return status;
     if (folder == 0)
         return {};
@@ -928,11 +850,8 @@ DbStatus StoreDb::DeleteMessage(ObjectId id)
     DbStatus status = MessageFolder(id, folder);
     if (!status)
         return status;
-    auto st = m_db.Use("DELETE FROM messages WHERE id = ?1");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, id);
-    if (!(status = st->Run()))
+    auto st = m_db.Query("DELETE FROM messages WHERE id = ?1", id);
+    if (!(status = st.Run()))
         return status;
     if (folder == 0)
         return {};
@@ -947,11 +866,8 @@ DbStatus StoreDb::MoveMessage(ObjectId id, ObjectId folder)
         return status;
     if (old == folder)
         return {};
-    auto st = m_db.Use("UPDATE messages SET folder_id = ?2 WHERE id = ?1");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, id).Bind(2, folder);
-    if (!(status = st->Run()))
+    auto st = m_db.Query("UPDATE messages SET folder_id = ?2 WHERE id = ?1", id, folder);
+    if (!(status = st.Run()))
         return status;
     return AppendChange(ChangeKind::Moved, ObjectKind::Message, id, folder, old);
 }
@@ -968,34 +884,22 @@ DbStatus StoreDb::CopyMessageInto(ObjectId id, ObjectId folder, ObjectId& out)
 {
     DbStatus status;
     {
-        auto st = m_db.Use(
+        auto st = m_db.Query(
             "INSERT INTO messages(folder_id, flags, message_class, subject, sender_name, delivery_time, "
             "submit_time, created, modified, size, display_to, display_cc, display_bcc, has_attach, "
             "priority, "
             "importance, sensitivity, search_key) SELECT ?2, flags, message_class, subject, sender_name, "
             "delivery_time, submit_time, created, modified, size, display_to, display_cc, display_bcc, "
-            "has_attach, priority, importance, sensitivity, search_key FROM messages WHERE id = ?1");
-        if (!st.valid())
-            return st.Status();
-        st->Bind(1, id);
-        if (folder)
-            st->Bind(2, folder);
-        else
-            st->BindNull(2);
-        if (!(status = st->Run()))
+            "has_attach, priority, importance, sensitivity, search_key FROM messages WHERE id = ?1",
+            id, OrNull(folder));
+        if (!(status = st.Run()))
             return status;
         if (m_db.Changes() == 0)
             return NotFound("the message");
         out = m_db.LastInsertId();
     }
     // Copies the source message's rows of a child table (?1 the source, ?2 the copy).
-    auto copyRows = [&](const char* sql) -> DbStatus {
-        auto st = m_db.Use(sql);
-        if (!st.valid())
-            return st.Status();
-        st->Bind(1, id).Bind(2, out);
-        return st->Run();
-    };
+    auto copyRows = [&](const char* sql) -> DbStatus { return m_db.Run(sql, id, out); };
     if (!(status = copyRows("INSERT INTO message_props(message_id, prop_id, tag, value) "
                             "SELECT ?2, prop_id, tag, value FROM message_props WHERE message_id = ?1")))
         return status;
@@ -1034,28 +938,22 @@ DbStatus StoreDb::EmptyFolder(ObjectId folder)
 DbStatus StoreDb::LoadRecipients(ObjectId message, std::vector<DbPropList>& out)
 {
     out.clear();
-    auto st = m_db.Use("SELECT props FROM recipients WHERE message_id = ?1 ORDER BY row_num");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, message);
-    while (st->Step()) {
+    auto st = m_db.Query("SELECT props FROM recipients WHERE message_id = ?1 ORDER BY row_num", message);
+    while (st.Step()) {
         auto props = DecodePropList(st->Blob(0));
         if (!props)
             return { DbError::Corrupt, "a recipient row of the store is damaged" };
         out.push_back(std::move(*props));
     }
-    return st->Status();
+    return st.Status();
 }
 
 DbStatus StoreDb::ReplaceRecipients(ObjectId message, const std::vector<DbPropList>& rows)
 {
     DbStatus status;
     {
-        auto st = m_db.Use("DELETE FROM recipients WHERE message_id = ?1");
-        if (!st.valid())
-            return st.Status();
-        st->Bind(1, message);
-        if (!(status = st->Run()))
+        auto st = m_db.Query("DELETE FROM recipients WHERE message_id = ?1", message);
+        if (!(status = st.Run()))
             return status;
     }
     // The display columns join the names of each recipient type with "; ", in table order.
@@ -1066,15 +964,8 @@ DbStatus StoreDb::ReplaceRecipients(ObjectId message, const std::vector<DbPropLi
         if (static_cast<std::int64_t>(bytes.size()) > kMaxPropertyBytes)
             return { DbError::TooBig,
                 "a recipient's properties together exceed the store's limit of 512 MiB" };
-        auto st = m_db.Use("INSERT INTO recipients(message_id, row_num, props) VALUES (?1, ?2, ?3)");
-        if (!st.valid())
-            return st.Status();
-        st->Bind(1, message)
-            .Bind(2, n++)
-            .BindBlob(3,
-                std::span<const std::uint8_t>(
-                    reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-        if (!(status = st->Run()))
+        if (!(status = m_db.Run("INSERT INTO recipients(message_id, row_num, props) VALUES (?1, ?2, ?3)",
+                  message, n++, sqlite::BlobOf(bytes))))
             return status;
         const DbProp* type = FindProp(row, kTagRecipientType);
         const DbProp* name = FindProp(row, kTagDisplayName);
@@ -1086,12 +977,8 @@ DbStatus StoreDb::ReplaceRecipients(ObjectId message, const std::vector<DbPropLi
             s += name->value.bytes;
         }
     }
-    auto st
-        = m_db.Use("UPDATE messages SET display_to = ?2, display_cc = ?3, display_bcc = ?4 WHERE id = ?1");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, message).BindText(2, names[0]).BindText(3, names[1]).BindText(4, names[2]);
-    return st->Run();
+    return m_db.Run("UPDATE messages SET display_to = ?2, display_cc = ?3, display_bcc = ?4 WHERE id = ?1",
+        message, names[0], names[1], names[2]);
 }
 
 // Attachments -----------------------------------------------------------------------------------
@@ -1099,12 +986,10 @@ DbStatus StoreDb::ReplaceRecipients(ObjectId message, const std::vector<DbPropLi
 DbStatus StoreDb::LoadAttachments(ObjectId message, std::vector<AttachmentRecord>& out)
 {
     out.clear();
-    auto st = m_db.Use("SELECT attach_num, props, data_blob, data_size, embedded_id FROM attachments "
-                       "WHERE message_id = ?1 ORDER BY attach_num");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, message);
-    while (st->Step()) {
+    auto st = m_db.Query("SELECT attach_num, props, data_blob, data_size, embedded_id FROM attachments "
+                         "WHERE message_id = ?1 ORDER BY attach_num",
+        message);
+    while (st.Step()) {
         AttachmentRecord a;
         a.num = static_cast<std::int32_t>(st->Int(0));
         auto props = DecodePropList(st->Blob(1));
@@ -1116,7 +1001,7 @@ DbStatus StoreDb::LoadAttachments(ObjectId message, std::vector<AttachmentRecord
         a.embedded = st->IsNull(4) ? 0 : st->Int(4);
         out.push_back(std::move(a));
     }
-    return st->Status();
+    return st.Status();
 }
 
 DbStatus StoreDb::WriteAttachment(ObjectId message, const AttachmentRecord& att)
@@ -1148,21 +1033,16 @@ DbStatus StoreDb::WriteAttachment(ObjectId message, const AttachmentRecord& att)
 
 DbStatus StoreDb::DeleteAttachment(ObjectId message, std::int32_t num)
 {
-    auto st = m_db.Use("DELETE FROM attachments WHERE message_id = ?1 AND attach_num = ?2");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, message).Bind(2, std::int64_t(num));
-    return st->Run();
+    return m_db.Run(
+        "DELETE FROM attachments WHERE message_id = ?1 AND attach_num = ?2", message, std::int64_t(num));
 }
 
 // Attachment data -------------------------------------------------------------------------------
 
 DbStatus StoreDb::CreateBlob(ObjectId& out)
 {
-    auto st = m_db.Use("INSERT INTO blobs(size) VALUES (0)");
-    if (!st.valid())
-        return st.Status();
-    DbStatus status = st->Run();
+    auto st = m_db.Query("INSERT INTO blobs(size) VALUES (0)");
+    DbStatus status = st.Run();
     if (status)
         out = m_db.LastInsertId();
     return status;
@@ -1170,33 +1050,22 @@ DbStatus StoreDb::CreateBlob(ObjectId& out)
 
 DbStatus StoreDb::WriteBlobChunk(ObjectId blob, std::int64_t index, std::string_view bytes)
 {
-    auto st = m_db.Use("INSERT OR REPLACE INTO blob_chunks(blob_id, n, data) VALUES (?1, ?2, ?3)");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, blob).Bind(2, index).BindBlob(
-        3, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    return st->Run();
+    return m_db.Run("INSERT OR REPLACE INTO blob_chunks(blob_id, n, data) VALUES (?1, ?2, ?3)", blob, index,
+        sqlite::BlobOf(bytes));
 }
 
 DbStatus StoreDb::SetBlobSize(ObjectId blob, std::int64_t size)
 {
     if (size > kMaxAttachmentBytes)
         return { DbError::TooBig, kAttachmentTooBigText };
-    auto st = m_db.Use("UPDATE blobs SET size = ?2 WHERE id = ?1");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, blob).Bind(2, size);
-    return st->Run();
+    return m_db.Run("UPDATE blobs SET size = ?2 WHERE id = ?1", blob, size);
 }
 
 DbStatus StoreDb::BlobSize(ObjectId blob, std::int64_t& size)
 {
-    auto st = m_db.Use("SELECT size FROM blobs WHERE id = ?1");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, blob);
-    if (!st->Step())
-        return st->Status().ok() ? NotFound("the attachment data") : st->Status();
+    auto st = m_db.Query("SELECT size FROM blobs WHERE id = ?1", blob);
+    if (!st.Step())
+        return st.Status().ok() ? NotFound("the attachment data") : st.Status();
     size = st->Int(0);
     return {};
 }
@@ -1214,12 +1083,10 @@ DbStatus StoreDb::ReadBlob(ObjectId blob, std::int64_t offset, std::int64_t leng
     std::int64_t first = offset / kBlobChunkSize, last = (offset + length - 1) / kBlobChunkSize;
     out.assign(static_cast<size_t>(length), '\0');
     auto st
-        = m_db.Use("SELECT n, data FROM blob_chunks WHERE blob_id = ?1 AND n BETWEEN ?2 AND ?3 ORDER BY n");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, blob).Bind(2, first).Bind(3, last);
+        = m_db.Query("SELECT n, data FROM blob_chunks WHERE blob_id = ?1 AND n BETWEEN ?2 AND ?3 ORDER BY n",
+            blob, first, last);
     // Chunks never written read as zero bytes (a stream may grow by SetSize or seek past the end).
-    while (st->Step()) {
+    while (st.Step()) {
         std::int64_t n = st->Int(0);
         auto data = st->Blob(1);
         std::int64_t chunkStart = n * kBlobChunkSize;
@@ -1241,12 +1108,10 @@ DbStatus StoreDb::CopyBlob(ObjectId blob, ObjectId& out)
     ObjectId copy = 0;
     if (!(status = CreateBlob(copy)) || !(status = SetBlobSize(copy, size)))
         return status;
-    auto st = m_db.Use("INSERT INTO blob_chunks(blob_id, n, data) SELECT ?2, n, data FROM blob_chunks "
-                       "WHERE blob_id = ?1");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, blob).Bind(2, copy);
-    if (!(status = st->Run()))
+    auto st = m_db.Query("INSERT INTO blob_chunks(blob_id, n, data) SELECT ?2, n, data FROM blob_chunks "
+                         "WHERE blob_id = ?1",
+        blob, copy);
+    if (!(status = st.Run()))
         return status;
     out = copy;
     return {};
@@ -1341,12 +1206,9 @@ DbStatus StoreDb::ReadMessageProps(ObjectId id, const std::vector<std::uint32_t>
     for (std::uint32_t t : tags)
         (ColumnOfId(t) >= 0 ? needRow : needProps) = true;
     if (needRow) {
-        auto st = m_db.Use(kSelectMessage);
-        if (!st.valid())
-            return st.Status();
-        st->Bind(1, id);
-        if (!st->Step())
-            return st->Status().ok() ? NotFound("the message") : st->Status();
+        auto st = m_db.Query(kSelectMessage, id);
+        if (!st.Step())
+            return st.Status().ok() ? NotFound("the message") : st.Status();
         for (std::uint32_t t : tags) {
             int c = ColumnOfId(t);
             if (c >= 0 && !st->IsNull(c + 1))
@@ -1357,14 +1219,13 @@ DbStatus StoreDb::ReadMessageProps(ObjectId id, const std::vector<std::uint32_t>
         for (std::uint32_t t : tags) {
             if (ColumnOfId(t) >= 0)
                 continue;
-            auto st = m_db.Use("SELECT tag, value FROM message_props WHERE message_id = ?1 AND prop_id = ?2");
-            if (!st.valid())
-                return st.Status();
-            st->Bind(1, id).Bind(2, std::int64_t(kPropId(t)));
-            if (st->Step())
+            auto st
+                = m_db.Query("SELECT tag, value FROM message_props WHERE message_id = ?1 AND prop_id = ?2",
+                    id, std::int64_t(kPropId(t)));
+            if (st.Step())
                 out.push_back({ static_cast<std::uint32_t>(st->Int(0)), ReadValue(*st, 1) });
-            else if (!st->Status())
-                return st->Status();
+            else if (!st.Status())
+                return st.Status();
         }
     }
     return {};
@@ -1386,22 +1247,16 @@ DbStatus StoreDb::CountMessages(ObjectId folder, std::int64_t& count, std::int64
 DbStatus StoreDb::AppendChange(
     ChangeKind kind, ObjectKind objectKind, ObjectId object, ObjectId folder, ObjectId oldFolder)
 {
-    auto st = m_db.Use("INSERT INTO changes(kind, object_kind, object_id, folder_id, old_folder_id) "
-                       "VALUES (?1, ?2, ?3, ?4, ?5)");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, std::int64_t(kind)).Bind(2, std::int64_t(objectKind)).Bind(3, object).Bind(4, folder);
-    st->Bind(5, oldFolder);
-    return st->Run();
+    return m_db.Run("INSERT INTO changes(kind, object_kind, object_id, folder_id, old_folder_id) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5)",
+        std::int64_t(kind), std::int64_t(objectKind), object, folder, oldFolder);
 }
 
 DbStatus StoreDb::LastChange(std::int64_t& seq)
 {
-    auto st = m_db.Use("SELECT coalesce(max(seq), 0) FROM changes");
-    if (!st.valid())
+    auto st = m_db.Query("SELECT coalesce(max(seq), 0) FROM changes");
+    if (!st.Step())
         return st.Status();
-    if (!st->Step())
-        return st->Status();
     seq = st->Int(0);
     return {};
 }
@@ -1409,12 +1264,10 @@ DbStatus StoreDb::LastChange(std::int64_t& seq)
 DbStatus StoreDb::ReadChanges(std::int64_t after, std::vector<ChangeRecord>& out, std::size_t limit)
 {
     out.clear();
-    auto st = m_db.Use("SELECT seq, kind, object_kind, object_id, folder_id, old_folder_id FROM changes "
-                       "WHERE seq > ?1 ORDER BY seq LIMIT ?2");
-    if (!st.valid())
-        return st.Status();
-    st->Bind(1, after).Bind(2, static_cast<std::int64_t>(limit));
-    while (st->Step()) {
+    auto st = m_db.Query("SELECT seq, kind, object_kind, object_id, folder_id, old_folder_id FROM changes "
+                         "WHERE seq > ?1 ORDER BY seq LIMIT ?2",
+        after, static_cast<std::int64_t>(limit));
+    while (st.Step()) {
         ChangeRecord c;
         c.seq = st->Int(0);
         c.kind = static_cast<ChangeKind>(st->Int(1));
@@ -1424,7 +1277,7 @@ DbStatus StoreDb::ReadChanges(std::int64_t after, std::vector<ChangeRecord>& out
         c.oldFolder = st->IsNull(5) ? 0 : st->Int(5);
         out.push_back(c);
     }
-    return st->Status();
+    return st.Status();
 }
 
 DbStatus StoreDb::FindDeliveredMessage(
@@ -1433,11 +1286,9 @@ DbStatus StoreDb::FindDeliveredMessage(
     found = 0;
     std::int64_t oldest = 0;
     {
-        auto st = m_db.Use("SELECT coalesce(min(seq), 0) FROM changes");
-        if (!st.valid())
+        auto st = m_db.Query("SELECT coalesce(min(seq), 0) FROM changes");
+        if (!st.Step())
             return st.Status();
-        if (!st->Step())
-            return st->Status();
         oldest = st->Int(0);
     }
     if (oldest != 0 && oldest <= after + 1) {
@@ -1451,20 +1302,17 @@ DbStatus StoreDb::FindDeliveredMessage(
             return st.Status();
         st->Bind(1, after).Bind(2, std::int64_t(kPropId(tag)));
         st->Bind(3, std::int64_t(ChangeKind::Created)).Bind(4, std::int64_t(ObjectKind::Message));
-        BindValue(*st, 5, value);
-        if (st->Step())
+        BindArg(*st, 5, value);
+        if (st.Step())
             found = st->Int(0);
-        return st->Status();
-    }
-    auto st = m_db.Use("SELECT p.message_id FROM message_props p JOIN messages m ON m.id = p.message_id "
-                       "WHERE p.prop_id = ?1 AND p.value = ?2 AND m.delivery_time IS NOT NULL LIMIT 1");
-    if (!st.valid())
         return st.Status();
-    st->Bind(1, std::int64_t(kPropId(tag)));
-    BindValue(*st, 2, value);
-    if (st->Step())
+    }
+    auto st = m_db.Query("SELECT p.message_id FROM message_props p JOIN messages m ON m.id = p.message_id "
+                         "WHERE p.prop_id = ?1 AND p.value = ?2 AND m.delivery_time IS NOT NULL LIMIT 1",
+        std::int64_t(kPropId(tag)), value);
+    if (st.Step())
         found = st->Int(0);
-    return st->Status();
+    return st.Status();
 }
 
 } // namespace tlv::mapi::store

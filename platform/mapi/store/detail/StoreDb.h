@@ -15,14 +15,14 @@
 namespace tlv::mapi::store {
 
 // The store speaks in the shared SQLite wrapper's terms.
-using ::mapi::sqlite::ClassifySqliteCode;
-using ::mapi::sqlite::Database;
-using ::mapi::sqlite::DbError;
-using ::mapi::sqlite::DbStatus;
-using ::mapi::sqlite::OpenMode;
-using ::mapi::sqlite::Statement;
-using ::mapi::sqlite::StatementUse;
-using ::mapi::sqlite::Transaction;
+using mapi::sqlite::ClassifySqliteCode;
+using mapi::sqlite::Database;
+using mapi::sqlite::DbError;
+using mapi::sqlite::DbStatus;
+using mapi::sqlite::OpenMode;
+using mapi::sqlite::Statement;
+using mapi::sqlite::StatementUse;
+using mapi::sqlite::Transaction;
 
 using ObjectId = std::int64_t;
 using StoreUid = std::array<std::uint8_t, 16>;

@@ -231,14 +231,9 @@ DbStatus MigrateToStandardTags(Database& db)
         "UPDATE message_props SET prop_id = ?2, tag = (?2 << 16) | (tag & 65535) WHERE prop_id = ?1",
     };
     for (const auto& r : ::tlv::mapi::detail::kRenumberedIds)
-        for (const char* sql : kPropTables) {
-            auto st = db.Use(sql);
-            if (!st.valid())
-                return st.Status();
-            st->Bind(1, std::int64_t(r.oldId)).Bind(2, std::int64_t(r.newId));
-            if (DbStatus status = st->Run(); !status)
+        for (const char* sql : kPropTables)
+            if (DbStatus status = db.Run(sql, std::int64_t(r.oldId), std::int64_t(r.newId)); !status)
                 return status;
-        }
     if (DbStatus status = RenumberEncodedLists(db, "SELECT rowid, props FROM recipients",
             "UPDATE recipients SET props = ?2 WHERE rowid = ?1", false);
         !status)

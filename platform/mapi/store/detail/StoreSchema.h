@@ -6,8 +6,8 @@
 
 namespace tlv::mapi::store {
 
-using ::mapi::sqlite::Database;
-using ::mapi::sqlite::DbStatus;
+using mapi::sqlite::Database;
+using mapi::sqlite::DbStatus;
 
 // Creates the current schema in an empty database (inside the caller's transaction).
 DbStatus CreateSchema(Database& db);

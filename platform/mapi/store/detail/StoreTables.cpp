@@ -6,24 +6,6 @@
 
 namespace tlv::mapi::store {
 
-namespace {
-
-void FillStored(const DbPropList& row, ULONG tag, void* parent, SPropValue& out)
-{
-    const DbProp* p = FindProp(row, tag);
-    ULONG resultTag = 0;
-    if (!p || !StoredMatches(*p, tag, resultTag)) {
-        out = {};
-        out.ulPropTag = CHANGE_PROP_TYPE(tag, PT_ERROR);
-        out.Value.err = MAPI_E_NOT_FOUND;
-        return;
-    }
-    DbProp asked { resultTag, p->value };
-    FromStored(asked, out, parent);
-}
-
-} // namespace
-
 // Contents ----------------------------------------------------------------------------------------
 
 ContentsSource::ContentsSource(std::shared_ptr<StoreContext> ctx, ObjectId folder)
@@ -38,7 +20,7 @@ ContentsSource::~ContentsSource()
     m_ctx->RemoveListener(this);
 }
 
-HRESULT ContentsSource::GetAllKeys(std::vector<::mapi::RowKey>& keys)
+HRESULT ContentsSource::GetAllKeys(std::vector<mapi::RowKey>& keys)
 {
     std::vector<ObjectId> ids;
     DbStatus status = m_ctx->db().ListMessages(m_folder, {}, ids);
@@ -49,7 +31,7 @@ HRESULT ContentsSource::GetAllKeys(std::vector<::mapi::RowKey>& keys)
 }
 
 HRESULT ContentsSource::GetRowProps(
-    ::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps)
+    mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps)
 {
     std::vector<std::uint32_t> tags(cols.aulPropTag, cols.aulPropTag + cols.cValues);
     tags.push_back(PR_MESSAGE_FLAGS);
@@ -64,7 +46,7 @@ HRESULT ContentsSource::GetRowProps(
         ULONG tag = cols.aulPropTag[i];
         HRESULT hr = MessageComputedProp(*m_ctx, id, m_folder, row, tag, lpParent, lpProps[i]);
         if (hr == MAPI_E_NOT_FOUND)
-            FillStored(row, tag, lpParent, lpProps[i]);
+            FillFromStored(row, tag, lpParent, lpProps[i]);
         else if (FAILED(hr))
             return hr;
     }
@@ -72,7 +54,7 @@ HRESULT ContentsSource::GetRowProps(
 }
 
 HRESULT ContentsSource::GetOrderedKeys(
-    const SRestriction* lpRes, const SSortOrderSet* lpSort, std::vector<::mapi::RowKey>& keys)
+    const SRestriction* lpRes, const SSortOrderSet* lpSort, std::vector<mapi::RowKey>& keys)
 {
     // Without a restriction the store file orders the rows itself (through the column indexes for
     // one stored column); a restriction is evaluated by the engine on the rows' values.
@@ -122,7 +104,7 @@ void ContentsSource::OnStoreChange(const ChangeRecord& c)
             NotifyReload();
         return;
     }
-    auto key = static_cast<::mapi::RowKey>(c.object);
+    auto key = static_cast<mapi::RowKey>(c.object);
     switch (c.kind) {
     case ChangeKind::Created:
         if (c.folder == m_folder)
@@ -160,7 +142,7 @@ HierarchySource::~HierarchySource()
     m_ctx->RemoveListener(this);
 }
 
-HRESULT HierarchySource::GetAllKeys(std::vector<::mapi::RowKey>& keys)
+HRESULT HierarchySource::GetAllKeys(std::vector<mapi::RowKey>& keys)
 {
     keys.clear();
     std::vector<ObjectId> level;
@@ -176,7 +158,7 @@ HRESULT HierarchySource::GetAllKeys(std::vector<::mapi::RowKey>& keys)
     while (!stack.empty()) {
         ObjectId f = stack.back();
         stack.pop_back();
-        keys.push_back(static_cast<::mapi::RowKey>(f));
+        keys.push_back(static_cast<mapi::RowKey>(f));
         std::vector<ObjectId> kids;
         if (!(status = m_ctx->db().ListSubfolders(f, kids)))
             return ResultFor(status);
@@ -202,7 +184,7 @@ int HierarchySource::DepthOf(ObjectId folder)
 }
 
 HRESULT HierarchySource::GetRowProps(
-    ::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps)
+    mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps)
 {
     FolderRecord f;
     ObjectId id = static_cast<ObjectId>(key);
@@ -226,7 +208,7 @@ HRESULT HierarchySource::GetRowProps(
             m_ctx->db().LoadFolderProps(id, stored);
             loaded = true;
         }
-        FillStored(stored, tag, lpParent, lpProps[i]);
+        FillFromStored(stored, tag, lpParent, lpProps[i]);
     }
     return S_OK;
 }
@@ -251,7 +233,7 @@ void HierarchySource::OnStoreChange(const ChangeRecord& c)
                 continue;
             FolderRecord rec;
             if (m_ctx->db().GetFolder(f, rec).ok() && below(rec.parent))
-                NotifyRowModified(static_cast<::mapi::RowKey>(f));
+                NotifyRowModified(static_cast<mapi::RowKey>(f));
         }
         return;
     }
@@ -265,7 +247,7 @@ void HierarchySource::OnStoreChange(const ChangeRecord& c)
             NotifyReload();
         return;
     }
-    auto key = static_cast<::mapi::RowKey>(c.object);
+    auto key = static_cast<mapi::RowKey>(c.object);
     switch (c.kind) {
     case ChangeKind::Created:
         if (below(c.folder))
@@ -291,7 +273,7 @@ void HierarchySource::OnStoreChange(const ChangeRecord& c)
         for (ObjectId p : { c.folder, c.oldFolder }) {
             FolderRecord rec;
             if (p && p != m_parent && m_ctx->db().GetFolder(p, rec).ok() && below(rec.parent))
-                NotifyRowModified(static_cast<::mapi::RowKey>(p));
+                NotifyRowModified(static_cast<mapi::RowKey>(p));
         }
     }
 }

@@ -9,16 +9,16 @@
 
 namespace tlv::mapi::store {
 
-class ContentsSource final : public ::mapi::RowSource, public ChangeListener {
+class ContentsSource final : public mapi::RowSource, public ChangeListener {
 public:
     ContentsSource(std::shared_ptr<StoreContext> ctx, ObjectId folder);
     ~ContentsSource() override;
 
-    HRESULT GetAllKeys(std::vector<::mapi::RowKey>& keys) override;
+    HRESULT GetAllKeys(std::vector<mapi::RowKey>& keys) override;
     HRESULT GetRowProps(
-        ::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override;
+        mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override;
     HRESULT GetOrderedKeys(
-        const SRestriction* lpRes, const SSortOrderSet* lpSort, std::vector<::mapi::RowKey>& keys) override;
+        const SRestriction* lpRes, const SSortOrderSet* lpSort, std::vector<mapi::RowKey>& keys) override;
     void GetDefaultColumns(std::vector<ULONG>& tags) override;
     void GetAllColumns(std::vector<ULONG>& tags) override;
 
@@ -30,15 +30,15 @@ private:
     ObjectId m_folder = 0;
 };
 
-class HierarchySource final : public ::mapi::RowSource, public ChangeListener {
+class HierarchySource final : public mapi::RowSource, public ChangeListener {
 public:
     // allLevels: every folder below (CONVENIENT_DEPTH), in depth-first order; else direct subfolders.
     HierarchySource(std::shared_ptr<StoreContext> ctx, ObjectId parent, bool allLevels);
     ~HierarchySource() override;
 
-    HRESULT GetAllKeys(std::vector<::mapi::RowKey>& keys) override;
+    HRESULT GetAllKeys(std::vector<mapi::RowKey>& keys) override;
     HRESULT GetRowProps(
-        ::mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override;
+        mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override;
     void GetDefaultColumns(std::vector<ULONG>& tags) override;
 
     void OnStoreChange(const ChangeRecord& change) override;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 namespace {
 
 const Uid kDir = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 };
@@ -99,4 +99,4 @@ TEST(AbEntryIds, SameEntryIdIgnoresOnlyTheFlags)
 }
 
 } // namespace
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -1,10 +1,10 @@
 // Property writes into personal address-book records: fixed fields, further details, computed
 // values refused, and the completeness check that saving makes.
-#include "mapi/abook/AbProps.h"
+#include "mapi/abook/detail/AbProps.h"
 
 #include <gtest/gtest.h>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 namespace {
 
 TEST(AbProps, WritesIntoARecord)
@@ -73,4 +73,4 @@ TEST(AbProps, SearchKeysAndShownValues)
 }
 
 } // namespace
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

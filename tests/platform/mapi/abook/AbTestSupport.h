@@ -5,11 +5,11 @@
 
 #include "platform/mapi/ScratchFolder.h"
 
-#include "mapi/Mapi.h"
-#include "mapi/abook/AbAddrBook.h"
-#include "mapi/abook/AbObjects.h"
-#include "mapi/abook/DirectoryProvider.h"
-#include "mapi/abook/PabProvider.h"
+#include "mapi/Provider.h"
+#include "mapi/abook/detail/AbAddrBook.h"
+#include "mapi/abook/detail/AbObjects.h"
+#include "mapi/abook/detail/DirectoryProvider.h"
+#include "mapi/abook/detail/PabProvider.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace tlv::abook::test {
+namespace tlv::mapi::abook::test {
 
 // A value as text: strings as they are, numbers in decimal, binaries as "bin:" and hex, absent
 // values as "-".
@@ -178,7 +178,7 @@ protected:
 
     void close()
     {
-        mapi::ReleaseAndNull(m_lpAdrBook);
+        tlv::mapi::ReleaseAndNull(m_lpAdrBook);
         m_directory.reset();
         m_pab.reset();
     }
@@ -252,4 +252,4 @@ protected:
     LPADRBOOK m_lpAdrBook = nullptr;
 };
 
-} // namespace tlv::abook::test
+} // namespace tlv::mapi::abook::test

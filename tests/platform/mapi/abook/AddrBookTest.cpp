@@ -5,7 +5,7 @@
 
 #include "mapi/abook/OneOff.h"
 
-namespace tlv::abook::test {
+namespace tlv::mapi::abook::test {
 namespace {
 
 const std::vector<ULONG> kHierCols
@@ -440,7 +440,7 @@ TEST_F(AddrBook, OneOffAddressesAndMalformedIdentifiers)
 
 TEST_F(AddrBook, DialogsRunTheRegisteredHooks)
 {
-    mapi::SetAddressBookDialogs({});
+    tlv::mapi::SetAddressBookDialogs({});
     auto pab = m_pab->RootContainerEntryId();
     ULONG_PTR ulUI = 0;
     EXPECT_EQ(
@@ -453,7 +453,7 @@ TEST_F(AddrBook, DialogsRunTheRegisteredHooks)
     EXPECT_EQ(m_lpAdrBook->Address(&ulUI, nullptr, &lpList), MAPI_E_NO_SUPPORT);
 
     std::vector<std::string> calls;
-    mapi::AddressBookDialogs dialogs;
+    tlv::mapi::AddressBookDialogs dialogs;
     dialogs.newEntry = [&](IAddrBook* lpAB, ULONG_PTR, ULONG, ULONG cbCont, LPENTRYID lpCont, ULONG,
                            LPENTRYID, ULONG*, LPENTRYID*) {
         calls.push_back(std::string("new ") + (lpAB == m_lpAdrBook ? "ab " : "? ")
@@ -465,7 +465,7 @@ TEST_F(AddrBook, DialogsRunTheRegisteredHooks)
         calls.push_back("details " + std::to_string(cb) + " " + std::to_string(ulFlags));
         return S_OK;
     };
-    mapi::SetAddressBookDialogs(dialogs);
+    tlv::mapi::SetAddressBookDialogs(dialogs);
     EXPECT_EQ(
         m_lpAdrBook->NewEntry(0, 0, static_cast<ULONG>(pab.size()), Eid(pab), 0, nullptr, nullptr, nullptr),
         MAPI_E_USER_CANCEL);
@@ -474,7 +474,7 @@ TEST_F(AddrBook, DialogsRunTheRegisteredHooks)
         S_OK);
     EXPECT_EQ(m_lpAdrBook->Address(&ulUI, nullptr, &lpList), MAPI_E_NO_SUPPORT);
     EXPECT_EQ(calls, (std::vector<std::string> { "new ab pab", "details 32 1" }));
-    mapi::SetAddressBookDialogs({});
+    tlv::mapi::SetAddressBookDialogs({});
 }
 
 TEST_F(AddrBook, SearchPathAndDefaults)
@@ -499,4 +499,4 @@ TEST_F(AddrBook, SearchPathAndDefaults)
 }
 
 } // namespace
-} // namespace tlv::abook::test
+} // namespace tlv::mapi::abook::test

@@ -1,9 +1,9 @@
 // Address syntax: SMTP addresses, address types and the typed forms of a recipient text.
-#include "mapi/abook/AddressSyntax.h"
+#include "mapi/abook/detail/AddressSyntax.h"
 
 #include <gtest/gtest.h>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 namespace {
 
 TEST(AddressSyntax, SmtpAddresses)
@@ -79,4 +79,4 @@ TEST(AddressSyntax, TypedRecipientTexts)
 }
 
 } // namespace
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -1,9 +1,9 @@
 // The directory's reading of a post office's mailboxes and the changes between two readings.
-#include "mapi/abook/DirectorySnapshot.h"
+#include "mapi/abook/detail/DirectorySnapshot.h"
 
 #include <gtest/gtest.h>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 namespace {
 
 TEST(DirectorySnapshot, ListsEnabledMailboxesWithTheirAddresses)
@@ -51,4 +51,4 @@ TEST(DirectorySnapshot, ChangesBetweenTwoReadings)
 }
 
 } // namespace
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -1,9 +1,9 @@
 // The name-matching rule of resolution over a fixed list of candidates.
-#include "mapi/abook/NameMatch.h"
+#include "mapi/abook/detail/NameMatch.h"
 
 #include <gtest/gtest.h>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 namespace {
 
 TEST(NameMatch, ExactThenPrefixOfNameWordMailboxOrAddress)
@@ -55,4 +55,4 @@ TEST(NameMatch, ExactThenPrefixOfNameWordMailboxOrAddress)
 }
 
 } // namespace
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -1,13 +1,13 @@
 // Resolution of one recipient text over a fixed search path: the values a resolved recipient
 // receives, and the status of the texts that cannot be resolved alone.
-#include "mapi/abook/NameResolver.h"
+#include "mapi/abook/detail/NameResolver.h"
 
-#include "mapi/abook/AbProps.h"
 #include "mapi/abook/OneOff.h"
+#include "mapi/abook/detail/AbProps.h"
 
 #include <gtest/gtest.h>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 namespace {
 
 const Uid kDir = { 0xD1 };
@@ -102,4 +102,4 @@ TEST(NameResolver, TableOfTexts)
 }
 
 } // namespace
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

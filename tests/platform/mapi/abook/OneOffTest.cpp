@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 namespace {
 
 std::vector<std::uint8_t> Encode(const SOneOff& o)
@@ -125,4 +125,4 @@ TEST(OneOffEntryId, FlagBytesDoNotMatter)
 }
 
 } // namespace
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 namespace {
 
 std::string ReadAll(const std::string& path)
@@ -285,4 +285,4 @@ TEST(PabDatabase, ListMembersAndCycles)
 }
 
 } // namespace
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-namespace tlv::abook {
+namespace tlv::mapi::abook {
 namespace {
 
 TEST(PabMigration, OldNumbersMoveToTheStandardOnesOnOpen)
@@ -58,4 +58,4 @@ TEST(PabMigration, OldNumbersMoveToTheStandardOnesOnOpen)
 }
 
 } // namespace
-} // namespace tlv::abook
+} // namespace tlv::mapi::abook

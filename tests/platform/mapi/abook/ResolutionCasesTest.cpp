@@ -4,7 +4,7 @@
 // stays unknown.
 #include "AbTestSupport.h"
 
-namespace tlv::abook::test {
+namespace tlv::mapi::abook::test {
 namespace {
 
 class ResolutionCases : public AddrBookFixture {
@@ -113,4 +113,4 @@ TEST_F(ResolutionCases, TableOfTypedNames)
 }
 
 } // namespace
-} // namespace tlv::abook::test
+} // namespace tlv::mapi::abook::test

@@ -3,10 +3,10 @@
 // resolution dialog hook.
 #include "AbTestSupport.h"
 
-#include "mapi/abook/AbProps.h"
 #include "mapi/abook/OneOff.h"
+#include "mapi/abook/detail/AbProps.h"
 
-namespace tlv::abook::test {
+namespace tlv::mapi::abook::test {
 namespace {
 
 struct SInput {
@@ -135,7 +135,7 @@ TEST_F(ResolveName, StatusOfTheCall)
 TEST_F(ResolveName, DialogChoosesForNamesItCannotResolveAlone)
 {
     std::vector<std::string> offered;
-    mapi::AddressBookDialogs dialogs;
+    tlv::mapi::AddressBookDialogs dialogs;
     dialogs.resolveName = [&](IAddrBook*, ULONG_PTR, LPCSTR lpszTitle, const ADRENTRY& entry,
                               LPSRowSet lpRows, ULONG* lpcValues, LPSPropValue* lppProps) -> HRESULT {
         std::string s = std::string(lpszTitle) + ": " + RowText(entry.cValues, entry.rgPropVals) + " ->";
@@ -153,7 +153,7 @@ TEST_F(ResolveName, DialogChoosesForNamesItCannotResolveAlone)
         *lpcValues = pick.cValues;
         return S_OK;
     };
-    mapi::SetAddressBookDialogs(dialogs);
+    tlv::mapi::SetAddressBookDialogs(dialogs);
 
     LPADRLIST list
         = MakeList({ { MAPI_TO, "Bob Brown", {} }, { MAPI_CC, "Nobody", {} }, { MAPI_TO, "Ann", {} } });
@@ -179,11 +179,11 @@ TEST_F(ResolveName, DialogChoosesForNamesItCannotResolveAlone)
     // Cancelling ends the call.
     dialogs.resolveName = [](IAddrBook*, ULONG_PTR, LPCSTR, const ADRENTRY&, LPSRowSet, ULONG*,
                               LPSPropValue*) { return MAPI_E_USER_CANCEL; };
-    mapi::SetAddressBookDialogs(dialogs);
+    tlv::mapi::SetAddressBookDialogs(dialogs);
     list = MakeList({ { MAPI_TO, "Bob Brown", {} }, { MAPI_TO, "Ann", {} } });
     EXPECT_EQ(m_lpAdrBook->ResolveName(0, MAPI_DIALOG, "New Entry", list), MAPI_E_USER_CANCEL);
     FreePadrlist(list);
-    mapi::SetAddressBookDialogs({});
+    tlv::mapi::SetAddressBookDialogs({});
 }
 
 TEST_F(ResolveName, ContainersResolveTheirOwnEntries)
@@ -206,4 +206,4 @@ TEST_F(ResolveName, ContainersResolveTheirOwnEntries)
 }
 
 } // namespace
-} // namespace tlv::abook::test
+} // namespace tlv::mapi::abook::test

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace tlv::abook::test {
+namespace tlv::mapi::abook::test {
 namespace {
 
 class Services : public ::testing::Test {
@@ -31,8 +31,9 @@ protected:
 TEST_F(Services, ProfileSessionAndIdentity)
 {
     ASSERT_EQ(
-        mapi::HrCreateProfile("Ann", { { "Mailbox", "ann" }, { "DisplayName", "Ann Smith" } }, true), S_OK);
-    EXPECT_TRUE(std::filesystem::exists(mapi::ProfileDataDir("Ann") + "/addressbook.db"));
+        tlv::mapi::HrCreateProfile("Ann", { { "Mailbox", "ann" }, { "DisplayName", "Ann Smith" } }, true),
+        S_OK);
+    EXPECT_TRUE(std::filesystem::exists(tlv::mapi::ProfileDataDir("Ann") + "/addressbook.db"));
 
     LPMAPISESSION lpSession = nullptr;
     ASSERT_EQ(MAPILogon(0, "Ann", nullptr, MAPI_NEW_SESSION, 0, &lpSession), S_OK);
@@ -90,11 +91,13 @@ TEST_F(Services, ProfileSessionAndIdentity)
 TEST_F(Services, ListMembersShowWithoutTheAddressBookOpen)
 {
     ASSERT_EQ(
-        mapi::HrCreateProfile("Ann", { { "Mailbox", "ann" }, { "DisplayName", "Ann Smith" } }, true), S_OK);
+        tlv::mapi::HrCreateProfile("Ann", { { "Mailbox", "ann" }, { "DisplayName", "Ann Smith" } }, true),
+        S_OK);
     std::vector<std::uint8_t> pabRoot;
     {
         std::unique_ptr<CPabDatabase> db;
-        ASSERT_EQ(CPabDatabase::Open(mapi::ProfileDataDir("Ann") + "/addressbook.db", db), PabStatus::Ok);
+        ASSERT_EQ(
+            CPabDatabase::Open(tlv::mapi::ProfileDataDir("Ann") + "/addressbook.db", db), PabStatus::Ok);
         pabRoot = EncodePabEntryId(db->uid(), { AbObject::Container, db->rootContainer() });
     }
     LPMAPISESSION lpSession = nullptr;
@@ -139,12 +142,12 @@ TEST_F(Services, DirectoryReadsThePostOfficeThroughTheFactory)
     auto po = std::make_shared<CMemoryMailboxSource>(
         Uid { 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9 }, "Lab Post Office", "lab.example");
     po->setMailboxes({ { "ann", "Ann Smith", "", true }, { "bob", "Bob Brown", "", true } });
-    SetMailboxSourceFactory([po](const mapi::ProfileConfig&, const mapi::ServiceConfig&,
+    SetMailboxSourceFactory([po](const tlv::mapi::ProfileConfig&, const tlv::mapi::ServiceConfig&,
                                 std::shared_ptr<IMailboxSource>& source) {
         source = po;
         return S_OK;
     });
-    ASSERT_EQ(mapi::HrCreateProfile("Bob", { { "Mailbox", "bob" } }, true), S_OK);
+    ASSERT_EQ(tlv::mapi::HrCreateProfile("Bob", { { "Mailbox", "bob" } }, true), S_OK);
     LPMAPISESSION lpSession = nullptr;
     ASSERT_EQ(MAPILogon(0, "Bob", nullptr, MAPI_NEW_SESSION, 0, &lpSession), S_OK);
     ULONG cb = 0;
@@ -163,8 +166,8 @@ TEST_F(Services, DirectoryReadsThePostOfficeThroughTheFactory)
 
 TEST_F(Services, LogonRefusesADamagedBook)
 {
-    ASSERT_EQ(mapi::HrCreateProfile("Cid", {}, true), S_OK);
-    const std::string path = mapi::ProfileDataDir("Cid") + "/addressbook.db";
+    ASSERT_EQ(tlv::mapi::HrCreateProfile("Cid", {}, true), S_OK);
+    const std::string path = tlv::mapi::ProfileDataDir("Cid") + "/addressbook.db";
     std::filesystem::remove(path + "-wal");
     std::filesystem::remove(path + "-shm");
     std::ofstream(path, std::ios::trunc) << "this is not an address book";
@@ -172,9 +175,9 @@ TEST_F(Services, LogonRefusesADamagedBook)
     EXPECT_TRUE(FAILED(MAPILogon(0, "Cid", nullptr, MAPI_NEW_SESSION, 0, &lpSession)));
     EXPECT_EQ(lpSession, nullptr);
     // The reason the user reads names the book's file.
-    std::string why = mapi::GetLastLogonErrorText();
+    std::string why = tlv::mapi::GetLastLogonErrorText();
     EXPECT_NE(why.find(path), std::string::npos) << why;
 }
 
 } // namespace
-} // namespace tlv::abook::test
+} // namespace tlv::mapi::abook::test

@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 namespace {
 
 using namespace test;
@@ -52,7 +52,7 @@ protected:
     std::vector<BYTE> FirstLogon(const std::string& user)
     {
         ::setenv("USER", user.c_str(), 1);
-        std::filesystem::remove(::mapi::ProfilesFilePath());
+        std::filesystem::remove(tlv::mapi::ProfilesFilePath());
         LPMAPISESSION s = nullptr;
         EXPECT_EQ(MAPILogon(0, nullptr, nullptr, MAPI_NEW_SESSION, 0, &s), S_OK);
         std::vector<BYTE> identity;
@@ -76,11 +76,11 @@ protected:
 TEST_F(FirstRun, DefaultProfileJoinsTheDefaultPostOffice)
 {
     std::vector<BYTE> zoe = FirstLogon("zoe");
-    ::mapi::ProfileFile file;
+    tlv::mapi::ProfileFile file;
     ASSERT_EQ(file.Load(), S_OK);
-    const ::mapi::ProfileConfig* profile = file.Find(file.DefaultProfile());
+    const tlv::mapi::ProfileConfig* profile = file.Find(file.DefaultProfile());
     ASSERT_NE(profile, nullptr);
-    const ::mapi::ServiceConfig* transport = nullptr;
+    const tlv::mapi::ServiceConfig* transport = nullptr;
     for (const auto& svc : profile->services)
         if (svc.provider == kPostOfficeProviderName)
             transport = &svc;
@@ -106,4 +106,4 @@ TEST_F(FirstRun, DefaultProfileJoinsTheDefaultPostOffice)
 }
 
 } // namespace
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

@@ -18,7 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 namespace {
 
 using namespace test;
@@ -177,7 +177,7 @@ protected:
         SetSpoolerIdleInterval(0ms);
         po = dir.path("po");
         for (const auto& [profile, mailbox] : { std::pair { "A", "ann" }, { "B", "bob" }, { "C", "cy" } })
-            ASSERT_EQ(::mapi::HrCreateProfile(profile,
+            ASSERT_EQ(tlv::mapi::HrCreateProfile(profile,
                           { { "Mailbox", mailbox }, { "DisplayName", mailbox }, { "PostOffice", po } },
                           std::string(profile) == "A"),
                 S_OK);
@@ -459,4 +459,4 @@ TEST_F(LargeMessages, ByReferenceAttachmentOfAnythingButAFileIsRefused)
 }
 
 } // namespace
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

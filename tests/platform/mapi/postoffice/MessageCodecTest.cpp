@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 namespace {
 
 // A message with one value of every carried type, two recipients and an embedded message.
@@ -361,7 +361,7 @@ TEST(MessageCodec, OldTagNumbersDecodeToTheStandardOnes)
             set.u32(tag).raw(longValue(v));
         return Raw().raw(set).u32(0).u32(1).raw(set).u8(0);
     };
-    auto values = [](const ::mapi::PropBag& bag) {
+    auto values = [](const tlv::mapi::PropBag& bag) {
         std::vector<std::string> out;
         for (ULONG tag : bag.Tags()) {
             char buf[32];
@@ -478,4 +478,4 @@ TEST(MessageCodec, EveryPrefixOfAMessageIsRefused)
 }
 
 } // namespace
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

@@ -5,7 +5,7 @@
 
 #include "platform/mapi/ScratchFolder.h"
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/postoffice/Claimer.h"
 #include "mapi/postoffice/MessageImage.h"
 #include "mapi/postoffice/StoreImage.h"
@@ -21,7 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace tlv::postoffice::test {
+namespace tlv::mapi::postoffice::test {
 
 // Claimers of other processes: one that runs (the process that started this test) and one that
 // has ended (a child, killed and reaped).
@@ -281,4 +281,4 @@ private:
     ULONG m_ulLogoffFlags = 0;
 };
 
-} // namespace tlv::postoffice::test
+} // namespace tlv::mapi::postoffice::test

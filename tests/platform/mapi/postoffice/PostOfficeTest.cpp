@@ -18,7 +18,7 @@
 #include <iterator>
 #include <optional>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 namespace {
 
 std::string ReadFile(const std::string& path)
@@ -501,4 +501,4 @@ PRAGMA user_version = 1;
 }
 
 } // namespace
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

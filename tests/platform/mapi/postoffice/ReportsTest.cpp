@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 namespace {
 
 TEST(Reports, RequestsDecideWhichReportsAreWanted)
@@ -32,7 +32,7 @@ TEST(Reports, RequestsDecideWhichReportsAreWanted)
         { "report class in other case", "report.ipm.note.ndr", {}, false, false, false, false },
     };
     for (const Case& c : cases) {
-        ::mapi::PropBag bag;
+        tlv::mapi::PropBag bag;
         BagSetString(bag, PR_MESSAGE_CLASS, c.messageClass);
         for (const auto& [tag, on] : c.flags)
             BagSetBool(bag, tag, on);
@@ -105,4 +105,4 @@ TEST(Reports, CarryTheOriginalAndSayWhatHappened)
 }
 
 } // namespace
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

@@ -24,7 +24,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 namespace {
 
 using namespace test;
@@ -331,4 +331,4 @@ TEST(PoStress, EightProcessesOnFourProfilesDeliverEveryAcknowledgedMessageOnce)
 }
 
 } // namespace
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

@@ -23,7 +23,7 @@
 #include <functional>
 #include <thread>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 namespace {
 
 using namespace test;
@@ -48,10 +48,10 @@ protected:
         ASSERT_EQ(MAPIInitialize(nullptr), S_OK);
         SetSpoolerIdleInterval(0ms);
         po = dir.path("po");
-        ASSERT_EQ(::mapi::HrCreateProfile("A",
+        ASSERT_EQ(tlv::mapi::HrCreateProfile("A",
                       { { "Mailbox", "ann" }, { "DisplayName", "Ann Archer" }, { "PostOffice", po } }, true),
             S_OK);
-        ASSERT_EQ(::mapi::HrCreateProfile("B",
+        ASSERT_EQ(tlv::mapi::HrCreateProfile("B",
                       { { "Mailbox", "bob" }, { "DisplayName", "Bob Baker" }, { "PostOffice", po },
                           { "Receipts", receiptsB } },
                       false),
@@ -391,7 +391,7 @@ TEST_F(TwoProfiles, ByReferenceAttachmentArrivesAsItsBytesAtSubmission)
     SMessageImage got;
     ASSERT_TRUE(Received("With file", got));
     ASSERT_EQ(got.attachments.size(), 1u);
-    const ::mapi::PropBag& att = got.attachments[0].props;
+    const tlv::mapi::PropBag& att = got.attachments[0].props;
     EXPECT_EQ(BagLong(att, PR_ATTACH_METHOD), static_cast<LONG>(ATTACH_BY_VALUE));
     std::vector<BYTE> data = BagBinary(att, PR_ATTACH_DATA_BIN);
     EXPECT_EQ(std::string(data.begin(), data.end()), bytes);
@@ -496,7 +496,7 @@ TEST_F(TwoProfiles, CollectionDropsTheCopyAnEarlierCollectionSaved)
     EXPECT_EQ(copies, 2);
 }
 
-class NewMailSink : public ::mapi::UnknownT<IMAPIAdviseSink> {
+class NewMailSink : public tlv::mapi::UnknownT<IMAPIAdviseSink> {
 public:
     STDMETHODIMP_(ULONG) OnNotify(ULONG cNotif, LPNOTIFICATION lpNotifications) override
     {
@@ -652,7 +652,7 @@ TEST_F(AskReceipts, AsksAndRemembersTheAnswer)
     remember = true;
     SendAndRead("Accepted");
     EXPECT_EQ(ReportsAbout("Accepted"), std::vector<std::string> { "REPORT.IPM.Note.IPNRN|Read: Accepted" });
-    ::mapi::ProfileFile file;
+    tlv::mapi::ProfileFile file;
     ASSERT_EQ(file.Load(), S_OK);
     ASSERT_NE(file.Find("B"), nullptr);
     EXPECT_EQ(file.Find("B")->Get(kReceiptsSetting), "always");
@@ -689,7 +689,7 @@ TEST_F(TwoProfiles, ExpandsDistributionLists)
     std::unique_ptr<CPostOffice> office;
     ASSERT_TRUE(CPostOffice::Open(po, office));
     ASSERT_TRUE(office->AddMailbox("cy", "Cy Cole"));
-    ::mapi::ProfileFile file;
+    tlv::mapi::ProfileFile file;
     ASSERT_EQ(file.Load(), S_OK);
     std::string pabPath;
     for (const auto& svc : file.Find("A")->services)
@@ -829,12 +829,12 @@ void RawSql(const std::string& path, const char* sql)
 // The store file of a profile.
 std::string StorePath(const std::string& profile)
 {
-    ::mapi::ProfileFile file;
+    tlv::mapi::ProfileFile file;
     EXPECT_EQ(file.Load(), S_OK);
-    const ::mapi::ProfileConfig* p = file.Find(profile);
+    const tlv::mapi::ProfileConfig* p = file.Find(profile);
     if (!p)
         return {};
-    for (const ::mapi::ServiceConfig& s : p->services)
+    for (const tlv::mapi::ServiceConfig& s : p->services)
         if (s.provider == tlv::mapi::store::kStoreProviderName)
             return s.Get("Path");
     return {};
@@ -1130,4 +1130,4 @@ TEST_F(TwoProfiles, SubmissionRefusedAgainAndAgainEndsAsANonDeliveryReport)
 }
 
 } // namespace
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

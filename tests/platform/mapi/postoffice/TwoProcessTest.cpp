@@ -16,7 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace tlv::postoffice {
+namespace tlv::mapi::postoffice {
 namespace {
 
 using namespace test;
@@ -83,10 +83,10 @@ protected:
         ASSERT_EQ(MAPIInitialize(nullptr), S_OK);
         SetSpoolerIdleInterval(0ms);
         std::string po = dir.path("po");
-        ASSERT_EQ(::mapi::HrCreateProfile("A",
+        ASSERT_EQ(tlv::mapi::HrCreateProfile("A",
                       { { "Mailbox", "ann" }, { "DisplayName", "Ann Archer" }, { "PostOffice", po } }, true),
             S_OK);
-        ASSERT_EQ(::mapi::HrCreateProfile("B",
+        ASSERT_EQ(tlv::mapi::HrCreateProfile("B",
                       { { "Mailbox", "bob" }, { "DisplayName", "Bob Baker" }, { "PostOffice", po },
                           { "Receipts", "always" } },
                       false),
@@ -182,4 +182,4 @@ TEST_F(TwoProcesses, CollectorKilledAtRandomLosesNothingAndKeepsNoDuplicate)
 }
 
 } // namespace
-} // namespace tlv::postoffice
+} // namespace tlv::mapi::postoffice

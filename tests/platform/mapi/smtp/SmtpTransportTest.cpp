@@ -32,13 +32,13 @@ protected:
         for (const auto& [name, box, receipts] :
             { std::tuple<std::string, std::string, std::string> { "A", "ann", "always" },
                 { "B", "bob", receiptsB } })
-            ASSERT_EQ(
-                ::mapi::HrCreateProfile(name,
-                    { { ::mapi::kTransportSetting, kSmtpProviderName }, { "Address", box + "@test.example" },
-                        { "DisplayName", box == "ann" ? "Ann Archer" : "Bob Baker" },
-                        { "SmtpHost", "127.0.0.1" }, { "SmtpPort", std::to_string(Server().port()) },
-                        { "Security", "none" }, { "Receipts", receipts } },
-                    name == "A"),
+            ASSERT_EQ(tlv::mapi::HrCreateProfile(name,
+                          { { tlv::mapi::kTransportSetting, kSmtpProviderName },
+                              { "Address", box + "@test.example" },
+                              { "DisplayName", box == "ann" ? "Ann Archer" : "Bob Baker" },
+                              { "SmtpHost", "127.0.0.1" }, { "SmtpPort", std::to_string(Server().port()) },
+                              { "Security", "none" }, { "Receipts", receipts } },
+                          name == "A"),
                 S_OK);
         m_a = std::make_unique<CProfileSession>("A");
         m_b = std::make_unique<CProfileSession>("B");

@@ -23,21 +23,21 @@ std::int64_t DeliveryOf(int n)
 }
 
 // Counts the rows a table reads from its source.
-class CountingSource final : public ::mapi::RowSource {
+class CountingSource final : public tlv::mapi::RowSource {
 public:
-    explicit CountingSource(std::shared_ptr<::mapi::RowSource> inner)
+    explicit CountingSource(std::shared_ptr<tlv::mapi::RowSource> inner)
         : m_inner(std::move(inner))
     {
     }
-    HRESULT GetAllKeys(std::vector<::mapi::RowKey>& keys) override { return m_inner->GetAllKeys(keys); }
+    HRESULT GetAllKeys(std::vector<tlv::mapi::RowKey>& keys) override { return m_inner->GetAllKeys(keys); }
     HRESULT GetRowProps(
-        ::mapi::RowKey key, const SPropTagArray& cols, LPVOID parent, LPSPropValue props) override
+        tlv::mapi::RowKey key, const SPropTagArray& cols, LPVOID parent, LPSPropValue props) override
     {
         ++rowReads;
         return m_inner->GetRowProps(key, cols, parent, props);
     }
     HRESULT GetOrderedKeys(
-        const SRestriction* res, const SSortOrderSet* sort, std::vector<::mapi::RowKey>& keys) override
+        const SRestriction* res, const SSortOrderSet* sort, std::vector<tlv::mapi::RowKey>& keys) override
     {
         return m_inner->GetOrderedKeys(res, sort, keys);
     }
@@ -45,7 +45,7 @@ public:
     int rowReads = 0;
 
 private:
-    std::shared_ptr<::mapi::RowSource> m_inner;
+    std::shared_ptr<tlv::mapi::RowSource> m_inner;
 };
 
 class LargeFolderTest : public ::testing::Test {
@@ -86,7 +86,7 @@ protected:
         ASSERT_TRUE(db->Open(*s_path).ok());
         ctx = std::make_shared<StoreContext>(db, true);
         source = std::make_shared<CountingSource>(std::make_shared<ContentsSource>(ctx, s_folder));
-        ASSERT_EQ(::mapi::HrCreateTable(source, table.put()), S_OK);
+        ASSERT_EQ(tlv::mapi::HrCreateTable(source, table.put()), S_OK);
         SizedSPropTagArray(2, cols) = { 2, { PR_SUBJECT, PR_MESSAGE_DELIVERY_TIME } };
         ASSERT_EQ(table->SetColumns(LPSPROPTAGARRAY_OF(cols), 0), S_OK);
     }

@@ -3,7 +3,7 @@
 // and an advise sink that records what the pump delivers.
 #pragma once
 
-#include "mapi/Mapi.h"
+#include "mapi/Provider.h"
 #include "mapi/store/StoreProvider.h"
 
 #include "StoreTestSupport.h"

@@ -21,7 +21,7 @@ protected:
         setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
         ASSERT_EQ(MAPIInitialize(nullptr), S_OK);
-        ASSERT_EQ(::mapi::HrCreateProfile("Tester", {}, true), S_OK);
+        ASSERT_EQ(tlv::mapi::HrCreateProfile("Tester", {}, true), S_OK);
     }
     void TearDown() override { MAPIUninitialize(); }
 
@@ -120,7 +120,7 @@ TEST_F(StoreServiceTest, ProfileStoreOpensThroughTheSessionAndKeepsItsFolders)
 // file and says what is wrong with it.
 TEST_F(StoreServiceTest, LogonRefusedForAnUnusableStoreNamesTheFile)
 {
-    std::string path = ::mapi::ProfileDataDir("Tester") + "/store.tlvstore";
+    std::string path = tlv::mapi::ProfileDataDir("Tester") + "/store.tlvstore";
     ASSERT_TRUE(std::filesystem::exists(path));
     std::string original = FileBytes(path);
     auto setVersion = [&](int version) {
@@ -155,7 +155,7 @@ TEST_F(StoreServiceTest, LogonRefusedForAnUnusableStoreNamesTheFile)
         std::string spoiled = FileBytes(path);
         Ref<IMAPISession> s;
         EXPECT_EQ(MAPILogon(0, "Tester", nullptr, MAPI_NEW_SESSION, 0, s.put()), c.expected);
-        std::string why = ::mapi::GetLastLogonErrorText();
+        std::string why = tlv::mapi::GetLastLogonErrorText();
         EXPECT_NE(why.find(path), std::string::npos) << why;
         EXPECT_NE(why.find(c.says), std::string::npos) << why;
         EXPECT_EQ(FileBytes(path), spoiled);

@@ -1,0 +1,156 @@
+// The spooler's read and non-read receipts: the first reading of a message, consent, and sending.
+#include "mapi/postoffice/Spooler.h"
+
+#include "mapi/abook/AbEntryIds.h"
+#include "mapi/abook/OneOff.h"
+#include "mapi/postoffice/ContentSpool.h"
+#include "mapi/postoffice/MessageCodec.h"
+#include "mapi/postoffice/StoreImage.h"
+#include "mapi/postoffice/TransportProps.h"
+#include "mapi/postoffice/detail/Owners.h"
+#include "mapi/postoffice/detail/SpoolerSupport.h"
+#include "mapi/store/StoreProvider.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <random>
+#include <string_view>
+
+namespace tlv::mapi::postoffice {
+
+using tlv::mapi::Diagnostic;
+using namespace detail;
+
+void CSpooler::FirstRead(IMessage* lpMessage)
+{
+    PendingReceipt r;
+    r.kind = ReportKind::Receipt;
+    r.when = FileTimeNow();
+    r.entryId = BinaryProp(lpMessage, PR_ENTRYID);
+    ULONG flags = 0;
+    if (FAILED(HrReadMessageImage(lpMessage, r.original, &flags, AttachmentData::Omitted)))
+        return;
+    // Only a message delivered here, whose receipt is still owed, gets one.
+    if (!(flags & MSGFLAG_RN_PENDING) || !r.original.props.Find(PR_MESSAGE_DELIVERY_TIME))
+        return;
+    m_receiptQueue.push_back(std::move(r));
+}
+
+void CSpooler::DeletedUnread(IMessage* lpMessage)
+{
+    PendingReceipt r;
+    r.kind = ReportKind::NonReceipt;
+    r.when = FileTimeNow();
+    ULONG flags = 0;
+    if (FAILED(HrReadMessageImage(lpMessage, r.original, &flags, AttachmentData::Omitted)))
+        return;
+    if (!(flags & MSGFLAG_NRN_PENDING) || !r.original.props.Find(PR_MESSAGE_DELIVERY_TIME))
+        return;
+    m_receiptQueue.push_back(std::move(r));
+}
+
+bool CSpooler::SenderMailbox(const tlv::mapi::PropBag& props, SMailboxInfo& sender)
+{
+    std::string address = BagString(props, PR_SENDER_EMAIL_ADDRESS);
+    size_t at = address.rfind('@');
+    if (at == std::string::npos || Lower(BagString(props, PR_SENDER_ADDRTYPE, "SMTP")) != "smtp"
+        || Lower(address.substr(at + 1)) != Lower(m_po->Domain()))
+        return false;
+    return m_po->FindMailbox(address.substr(0, at), sender).ok() && sender.enabled;
+}
+
+bool CSpooler::ConsentToReceipt(const PendingReceipt& r)
+{
+    switch (m_receipts) {
+    case ReceiptPolicy::Always:
+        return true;
+    case ReceiptPolicy::Never:
+        return false;
+    case ReceiptPolicy::Ask:
+        break;
+    }
+    const ReceiptDialogFn& dialog = GetReceiptDialog();
+    if (!dialog)
+        return false;
+    SReceiptQuestion q { m_strProfile, BagString(r.original.props, PR_SUBJECT),
+        BagString(r.original.props, PR_SENDER_NAME), BagString(r.original.props, PR_SENDER_EMAIL_ADDRESS) };
+    ReceiptAnswer answer = ReceiptAnswer::DontSend;
+    bool remember = false;
+    if (FAILED(dialog(0, q, answer, remember)))
+        return false;
+    if (remember) {
+        m_receipts = answer == ReceiptAnswer::Send ? ReceiptPolicy::Always : ReceiptPolicy::Never;
+        tlv::mapi::ProfileFile file;
+        if (SUCCEEDED(file.Load()) && file.Find(m_strProfile)) {
+            tlv::mapi::ProfileConfig profile = *file.Find(m_strProfile);
+            profile.settings[kReceiptsSetting] = answer == ReceiptAnswer::Send ? "always" : "never";
+            bool wasDefault = file.DefaultProfile() == m_strProfile;
+            if (SUCCEEDED(file.Remove(m_strProfile)) && SUCCEEDED(file.Add(profile))) {
+                if (wasDefault)
+                    file.SetDefault(m_strProfile);
+                file.Save();
+            }
+        }
+    }
+    return answer == ReceiptAnswer::Send;
+}
+
+bool CSpooler::ReceiptOne()
+{
+    PendingReceipt r = std::move(m_receiptQueue.front());
+    m_receiptQueue.pop_front();
+    if (!IsReportRequested(r.original.props, r.kind))
+        return false;
+    SMailboxInfo sender;
+    if (!SenderMailbox(r.original.props, sender))
+        return false; // nobody to send it to
+    if (r.kind == ReportKind::Receipt && !r.asked) {
+        bool consent = ConsentToReceipt(r);
+        r.asked = true;
+        // Asked once: the receipt is no longer owed, whatever the answer.
+        if (!r.entryId.empty()) {
+            ULONG ulType = 0;
+            LPUNKNOWN lpUnk = nullptr;
+            if (SUCCEEDED(m_pStore->OpenEntry(static_cast<ULONG>(r.entryId.size()),
+                    reinterpret_cast<LPENTRYID>(r.entryId.data()), nullptr, MAPI_MODIFY, &ulType, &lpUnk))) {
+                Ref<IMessage> m(static_cast<IMessage*>(lpUnk));
+                if (ulType == MAPI_MESSAGE)
+                    tlv::mapi::store::HrSetMessageFlags(m.get(), 0, MSGFLAG_RN_PENDING);
+            }
+        }
+        if (!consent)
+            return false;
+    }
+    SReportRequest rq;
+    rq.kind = r.kind;
+    rq.original = &r.original;
+    rq.subject = SelfParty();
+    rq.reporter = SelfParty();
+    rq.to = MailboxParty(sender);
+    rq.when = r.when;
+    SMessageImage report;
+    if (FAILED(BuildReport(rq, report)))
+        return false;
+    std::vector<BYTE> rid = ReportSubmissionId(
+        BagBinary(r.original.props, PR_MESSAGE_SUBMISSION_ID), r.kind, static_cast<std::uint32_t>(m_self.id));
+    BagSetBinary(report.props, PR_MESSAGE_SUBMISSION_ID, rid);
+    BagSetTime(report.props, PR_CLIENT_SUBMIT_TIME, r.when);
+    if (PoStatus st = Enqueue({ { sender.id, rid, EncodeMessage(report) } }); !st) {
+        // Tried again later, a few times; its id keeps it from arriving twice.
+        Diagnostic("Post office: " + st.text);
+        bool busy = st.error == PoError::Locked;
+        if (++r.failures < kMaxSubmitFailures || busy) {
+            m_receiptRetryAt = std::chrono::steady_clock::now() + RetryDelay(r.failures, busy);
+            m_receiptQueue.push_front(std::move(r));
+        }
+        return false;
+    }
+    return true;
+}
+
+} // namespace tlv::mapi::postoffice
