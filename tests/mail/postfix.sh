@@ -6,6 +6,10 @@
 #   postfix.sh start DIR MAILBOX...   writes DIR/port and DIR/env (PORT=, MAILDIRS=), prints the port
 #   postfix.sh stop DIR               stops the instance and removes DIR
 #
+# With POSTFIX_SASL_PASSWORD_FILE set, the server demands STARTTLS with a certificate of its own
+# certificate authority (DIR/ca.pem, for 127.0.0.1 and localhost) and a login before it takes mail:
+# each mailbox may log in with the password in that file.
+#
 # Starting fails loudly (exit 1) when Postfix is not installed or does not come up; the caller
 # decides whether that is a skip (only with TLV_SKIP_SERVER_TESTS=1).
 set -euo pipefail
@@ -117,6 +121,42 @@ awk -v port="$port" '
   { print }
 ' /etc/postfix/master.cf >"$dir/master.cf"
 grep -q '^postlog' "$dir/master.cf" || echo "postlog   unix-dgram n  -       n       -       1       postlogd" >>"$dir/master.cf"
+
+if [ -n "${POSTFIX_SASL_PASSWORD_FILE:-}" ]; then
+  tls="$dir/tls"
+  mkdir -p "$tls" "$dir/sasl"
+  openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Test CA" \
+    -keyout "$tls/ca.key" -out "$dir/ca.pem" >/dev/null 2>&1
+  openssl req -newkey rsa:2048 -nodes -subj "/CN=localhost" \
+    -keyout "$tls/server.key" -out "$tls/server.csr" >/dev/null 2>&1
+  printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\n' >"$tls/san.cnf"
+  openssl x509 -req -in "$tls/server.csr" -CA "$dir/ca.pem" -CAkey "$tls/ca.key" -CAcreateserial \
+    -days 2 -extfile "$tls/san.cnf" -out "$tls/server.pem" >/dev/null 2>&1
+  chmod 644 "$dir/ca.pem" "$tls/server.pem"
+  chmod 600 "$tls/server.key" "$tls/ca.key"
+  for box in "$@"; do
+    head -n1 "$POSTFIX_SASL_PASSWORD_FILE" | tr -d '\r\n' |
+      saslpasswd2 -f "$dir/sasl/sasldb2" -p -c -u test.example "$box"
+  done
+  chown postfix "$dir/sasl/sasldb2"
+  chmod 600 "$dir/sasl/sasldb2"
+  printf 'pwcheck_method: auxprop\nauxprop_plugin: sasldb\nmech_list: PLAIN LOGIN\nsasldb_path: %s\n' \
+    "$dir/sasl/sasldb2" >"$dir/sasl/smtpd.conf"
+  cat >>"$dir/main.cf" <<CF
+smtpd_tls_cert_file = $tls/server.pem
+smtpd_tls_key_file = $tls/server.key
+smtpd_tls_security_level = encrypt
+smtpd_tls_auth_only = yes
+smtpd_sasl_auth_enable = yes
+smtpd_sasl_type = cyrus
+smtpd_sasl_path = smtpd
+cyrus_sasl_config_path = $dir/sasl
+smtpd_sasl_local_domain = test.example
+mynetworks =
+smtpd_relay_restrictions = permit_sasl_authenticated, reject
+smtpd_recipient_restrictions = permit_sasl_authenticated, reject
+CF
+fi
 
 /usr/sbin/postfix -c "$dir" check >"$dir/check.log" 2>&1 || { cat "$dir/check.log" >&2; exit 1; }
 /usr/sbin/postfix -c "$dir" start >"$dir/start.log" 2>&1 || { cat "$dir/start.log" >&2; exit 1; }

@@ -24,13 +24,16 @@ class CPostfix {
 public:
     // ok() is false when it could not start; why() says why, and skipped() whether the run asked
     // to skip server tests (TLV_SKIP_SERVER_TESTS=1) rather than fail.
-    explicit CPostfix(const std::vector<std::string>& mailboxes)
+    // passwordFile (optional): the server demands STARTTLS and a login with this password.
+    explicit CPostfix(const std::vector<std::string>& mailboxes, const std::string& passwordFile = {})
     {
         static int n = 0;
         m_dir = (std::filesystem::temp_directory_path()
             / ("tlv-postfix." + std::to_string(getpid()) + "." + std::to_string(++n)))
                     .string();
         std::string cmd = std::string(TLV_POSTFIX_SCRIPT) + " start " + m_dir;
+        if (!passwordFile.empty())
+            cmd = "POSTFIX_SASL_PASSWORD_FILE='" + passwordFile + "' " + cmd;
         for (const std::string& box : mailboxes)
             cmd += " " + box;
         FILE* p = popen((cmd + " 2>&1").c_str(), "r");
@@ -54,6 +57,8 @@ public:
     }
     int port() const { return m_port; }
     std::string Maildir(const std::string& box) const { return m_dir + "/mail/" + box; }
+    // The certificate authority of a server that demands TLS.
+    std::string CaFile() const { return m_dir + "/ca.pem"; }
 
     // The messages of a mailbox once it holds count of them (or after 20 s).
     std::vector<postoffice::SMessageImage> Mailbox(const std::string& box, size_t count) const
