@@ -405,30 +405,10 @@ HRESULT CSmtpSpooler::FileReport(const SMessageImage& report)
 
 bool CSmtpSpooler::Consent(const SMessageImage& original)
 {
-    switch (m_receipts) {
-    case ReceiptPolicy::Always:
-        return true;
-    case ReceiptPolicy::Never:
-        return false;
-    case ReceiptPolicy::Ask:
-        break;
-    }
-    const ReceiptDialogFn& ask = GetReceiptDialog();
-    if (!ask)
-        return false;
-    SReceiptQuestion q;
-    q.profile = m_strProfile;
-    q.subject = BagString(original.props, PR_SUBJECT);
-    q.senderName
-        = BagString(original.props, PR_SENT_REPRESENTING_NAME, BagString(original.props, PR_SENDER_NAME));
-    q.senderAddress = BagString(original.props, PR_TLV_RECEIPT_TO);
-    ReceiptAnswer answer = ReceiptAnswer::DontSend;
-    bool remember = false;
-    if (FAILED(ask(0, q, answer, remember)))
-        return false;
-    if (remember)
-        m_receipts = answer == ReceiptAnswer::Send ? ReceiptPolicy::Always : ReceiptPolicy::Never;
-    return answer == ReceiptAnswer::Send;
+    return ConsentToReceipt(m_receipts,
+        SReceiptQuestion { m_strProfile, BagString(original.props, PR_SUBJECT),
+            BagString(original.props, PR_SENT_REPRESENTING_NAME, BagString(original.props, PR_SENDER_NAME)),
+            BagString(original.props, PR_TLV_RECEIPT_TO) });
 }
 
 void CSmtpSpooler::Receipt(IMessage* lpMessage, ReportKind kind)

@@ -10,6 +10,7 @@
 
 #include "mapi/MapiFlags.h"
 #include "mapi/mime/MimeProps.h"
+#include "mapi/postoffice/ReceiptDialog.h"
 #include "mapi/postoffice/TransportProps.h"
 
 namespace tlv::mapi::smtp {
@@ -62,6 +63,16 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
+    }
+
+    // Ann sends Bob a message with one report request and waits until it is in her Sent Mail.
+    bool SendToBob(const std::string& subject, ULONG request)
+    {
+        SOutgoing o;
+        o.subject = subject;
+        o.to = { { MAPI_TO, "bob@test.example" } };
+        o.flags = { { request, true } };
+        return m_a->Send(o) == S_OK && PumpUntil([&] { return m_a->Contents(m_a->Sent()).size() == 1; });
     }
 
     // Files what the server delivered to a mailbox into a profile's inbox, as collecting it would.
@@ -160,12 +171,7 @@ TEST_P(ReceiptTest, AReceiptComesBackOnlyWithConsent)
     Start(GetParam());
     if (IsSkipped() || HasFatalFailure())
         return;
-    SOutgoing o;
-    o.subject = "Read me";
-    o.to = { { MAPI_TO, "bob@test.example" } };
-    o.flags = { { PR_READ_RECEIPT_REQUESTED, true } };
-    ASSERT_EQ(m_a->Send(o), S_OK);
-    ASSERT_TRUE(PumpUntil([&] { return m_a->Contents(m_a->Sent()).size() == 1; }));
+    ASSERT_TRUE(SendToBob("Read me", PR_READ_RECEIPT_REQUESTED));
     std::string id = BagString(m_a->Messages(m_a->Sent())[0].props, PR_INTERNET_MESSAGE_ID);
 
     std::vector<SMessageImage> bob = Server().Mailbox("bob", 1);
@@ -198,6 +204,61 @@ TEST_P(ReceiptTest, AReceiptComesBackOnlyWithConsent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Consent, ReceiptTest, ::testing::Values("always", "never"));
+
+TEST_F(TransportTest, AnAskedReaderWhoSendsAndRemembersKeepsTheAnswer)
+{
+    Start("ask");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    int asked = 0;
+    SetReceiptDialog([&](ULONG_PTR, const SReceiptQuestion& q, ReceiptAnswer& answer, bool& remember) {
+        ++asked;
+        EXPECT_EQ(q.profile, "B");
+        EXPECT_EQ(q.subject, "Ask me");
+        answer = ReceiptAnswer::Send;
+        remember = true;
+        return S_OK;
+    });
+    ASSERT_TRUE(SendToBob("Ask me", PR_READ_RECEIPT_REQUESTED));
+    Collect(*m_b, Server().Mailbox("bob", 1));
+    ReadAll(*m_b);
+    ASSERT_TRUE(PumpUntil([] { return !SmtpSpoolersBusy(); }));
+    SetReceiptDialog(nullptr);
+    EXPECT_EQ(asked, 1);
+    std::vector<SMessageImage> ann = Server().Mailbox("ann", 1);
+    ASSERT_EQ(ann.size(), 1u);
+    EXPECT_EQ(BagString(ann[0].props, PR_MESSAGE_CLASS), "REPORT.IPM.Note.IPNRN");
+    tlv::mapi::ProfileFile file;
+    ASSERT_EQ(file.Load(), S_OK);
+    ASSERT_NE(file.Find("B"), nullptr);
+    EXPECT_EQ(file.Find("B")->Get(kReceiptsSetting), "always");
+}
+
+TEST_F(TransportTest, DeletedUnreadGivesANonReceiptReport)
+{
+    Start("never");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(SendToBob("Read or not", PR_NON_RECEIPT_NOTIFICATION_REQUESTED));
+    std::vector<SMessageImage> bob = Server().Mailbox("bob", 1);
+    ASSERT_EQ(bob.size(), 1u);
+    EXPECT_TRUE(BagBool(bob[0].props, PR_NON_RECEIPT_NOTIFICATION_REQUESTED));
+    EXPECT_FALSE(BagBool(bob[0].props, PR_READ_RECEIPT_REQUESTED));
+    Collect(*m_b, bob);
+    std::vector<std::vector<BYTE>> ids = m_b->Contents(m_b->Inbox());
+    ASSERT_EQ(ids.size(), 1u);
+    IMAPIFolder* inbox = m_b->OpenFolder(m_b->Inbox());
+    std::vector<BYTE> eid = ids[0];
+    SBinary bin { static_cast<ULONG>(eid.size()), eid.data() };
+    ENTRYLIST list { 1, &bin };
+    EXPECT_EQ(inbox->DeleteMessages(&list, 0, nullptr, 0), S_OK);
+    inbox->Release();
+    ASSERT_TRUE(PumpUntil([] { return !SmtpSpoolersBusy(); }));
+    std::vector<SMessageImage> ann = Server().Mailbox("ann", 1);
+    ASSERT_EQ(ann.size(), 1u);
+    EXPECT_EQ(BagString(ann[0].props, PR_MESSAGE_CLASS), "REPORT.IPM.Note.IPNNRN");
+    EXPECT_EQ(BagString(ann[0].props, PR_ORIGINAL_SUBJECT), "Read or not");
+}
 
 } // namespace
 } // namespace tlv::mapi::smtp
