@@ -50,7 +50,9 @@ std::vector<SReportFields> ParseReportBlocks(const std::string& text)
         if (line.find_first_not_of(" \t") == std::string::npos) {
             flush();
         } else if ((line[0] == ' ' || line[0] == '\t') && !current.fields.empty()) {
-            current.fields.back().second += " " + line.substr(line.find_first_not_of(" \t"));
+            std::string& value = current.fields.back().second;
+            value += ' ';
+            value.append(line, line.find_first_not_of(" \t"));
         } else if (size_t colon = line.find(':'); colon != std::string::npos && colon > 0) {
             std::string value = line.substr(colon + 1);
             size_t b = value.find_first_not_of(" \t");

@@ -158,7 +158,12 @@ HRESULT CSmtpSpooler::StampSubmission(IMessage* lpMessage, tlv::mapi::PropBag& s
             id.push_back(static_cast<BYTE>(rd()));
         BagSetBinary(stamp, PR_MESSAGE_SUBMISSION_ID, id);
     }
-    BagSetString(stamp, PR_INTERNET_MESSAGE_ID, "<" + Hex(id) + "@" + DomainOf(m_account.address) + ">");
+    std::string messageId(1, '<');
+    messageId += Hex(id);
+    messageId += '@';
+    messageId += DomainOf(m_account.address);
+    messageId += '>';
+    BagSetString(stamp, PR_INTERNET_MESSAGE_ID, messageId);
     SParty self = Self();
     BagSetString(stamp, PR_SENDER_NAME, self.name);
     BagSetString(stamp, PR_SENDER_ADDRTYPE, "SMTP");
