@@ -1,5 +1,6 @@
 // telvane-admin profile: lists, creates, deletes, shows and changes the messaging profiles of
 // profiles.ini, creating each profile's services through the providers' own hooks.
+#include "AccountOptions.h"
 #include "AdminSession.h"
 #include "Commands.h"
 #include "Json.h"
@@ -11,6 +12,8 @@
 #include "mapi/postoffice/PostOffice.h"
 #include "mapi/postoffice/ReceiptDialog.h"
 #include "mapi/postoffice/Transport.h"
+#include "mapi/smtp/SmtpAccount.h"
+#include "mapi/smtp/SmtpTransport.h"
 
 #include <filesystem>
 #include <system_error>
@@ -140,9 +143,20 @@ int ProfileCreate(const ParsedArgs& args)
     }
     const bool takeOver = args.Has("take-over");
     po::SMailboxOwner previous;
-    if (int rc = CheckMailboxFree(
-            PostOfficeFolderOf(settings), po::MailboxNameFor(settings["Mailbox"]), takeOver, previous))
+    // An Internet mail profile sends through its account in place of a post office mailbox.
+    const bool internet = HasAccountOptions(args);
+    std::string password;
+    bool fPassword = false;
+    if (internet) {
+        if (args.Has("post-office") || args.Has("mailbox") || takeOver)
+            return UsageError("profile create", "an Internet mail profile has no post office mailbox");
+        if (int rc = ApplyAccountOptions(args, true, settings, password, fPassword))
+            return rc;
+        settings[mapi::kTransportSetting] = tlv::mapi::smtp::kSmtpProviderName;
+    } else if (int rc = CheckMailboxFree(PostOfficeFolderOf(settings),
+                   po::MailboxNameFor(settings["Mailbox"]), takeOver, previous)) {
         return rc;
+    }
     if (takeOver)
         settings[mapi::kTakeOverSetting] = "1";
     HRESULT hr = mapi::HrCreateProfile(name, settings, args.Has("default"));
@@ -163,7 +177,12 @@ int ProfileCreate(const ParsedArgs& args)
                     out += " with mailbox " + box.address + " (" + box.displayName + ") in "
                         + t->Get(po::kFolderSetting);
             }
+    if (internet)
+        out += " sending as " + settings[tlv::mapi::smtp::kAddressSetting] + " through "
+            + settings[tlv::mapi::smtp::kSmtpHostSetting];
     out += "\n";
+    if (fPassword)
+        out += KeepPassword(name, settings[tlv::mapi::smtp::kAddressSetting], password);
     if (!previous.ownerId.empty())
         out += "Took the mailbox over from " + po::DescribeMailboxOwner(previous) + "\n";
     Print(out);
@@ -305,9 +324,22 @@ int ProfileSet(const ParsedArgs& args)
 {
     const std::string name = args.Positional(0);
     if (!args.Has("receipts") && !args.Has("display-name") && !args.Has("default") && !args.Has("take-over")
-        && !HasLdapOptions(args))
+        && !HasLdapOptions(args) && !HasAccountOptions(args))
         return UsageError("profile set",
-            "nothing to set (give --receipts, --display-name, --default, --take-over or --ldap)");
+            "nothing to set (give --receipts, --display-name, --default, --take-over, --ldap or an account "
+            "option)");
+    // --password-file and --password-stdin give the directory's bind password when directory options
+    // are given, and the mail account's otherwise; one command sets one of the two.
+    const bool fLdap
+        = args.Has("ldap") || args.Has("ldap-base") || args.Has("ldap-bind") || args.Has("ldap-ca");
+    bool fAccount = !fLdap && (args.Has("password-file") || args.Has("password-stdin"));
+    for (const OptionInfo& o : AccountOptions())
+        if (std::string(o.name) != "password-file" && std::string(o.name) != "password-stdin"
+            && args.Has(o.name))
+            fAccount = true;
+    if (fLdap && fAccount)
+        return UsageError(
+            "profile set", "set the directory (--ldap ...) and the mail account in two commands");
     mapi::ProfilesFileLock lock;
     mapi::ProfileFile file;
     if (int rc = LoadProfiles(file))
@@ -335,9 +367,21 @@ int ProfileSet(const ParsedArgs& args)
         }
     }
     std::string ldapNote;
-    if (HasLdapOptions(args))
+    if (fLdap)
         if (int rc = ApplyLdapOptions(args, p, ldapNote))
             return rc;
+    std::string password;
+    bool fPassword = false;
+    if (fAccount) {
+        bool hasAccount = false;
+        for (const mapi::ServiceConfig& s : p.services)
+            hasAccount = hasAccount || s.provider == tlv::mapi::smtp::kSmtpProviderName;
+        if (!hasAccount)
+            return Fail("the profile " + Quoted(name)
+                + " has no Internet mail account (its mail goes through a post office)");
+        if (int rc = ApplyAccountOptions(args, false, p.settings, password, fPassword))
+            return rc;
+    }
     std::string tookOver;
     if (args.Has("take-over")) {
         const mapi::ServiceConfig* t = TransportService(p);
@@ -370,7 +414,9 @@ int ProfileSet(const ParsedArgs& args)
     file.SetDefault(args.Has("default") ? name : def);
     if (HRESULT hr = file.Save(); FAILED(hr))
         return FailHr("the profiles file cannot be written: " + file.ErrorText(), hr);
-    Print("Updated profile " + Quoted(name) + "\n" + tookOver + ldapNote);
+    Print("Updated profile " + Quoted(name) + "\n" + tookOver + ldapNote
+        + (fPassword ? KeepPassword(name, p.Get(tlv::mapi::smtp::kAddressSetting), password)
+                     : std::string()));
     return kExitOk;
 }
 
@@ -393,7 +439,7 @@ std::vector<OptionInfo> ProfileSetOptions()
 
 std::vector<CommandInfo> ProfileCommands()
 {
-    return {
+    std::vector<CommandInfo> commands {
         { "profile list", "List the messaging profiles; the default one is marked.", {}, { FormatOption() },
             ProfileList },
         { "profile create",
@@ -408,7 +454,9 @@ std::vector<CommandInfo> ProfileCommands()
             },
             ProfileCreate,
             "A mailbox belongs to one profile at a time: a mailbox another profile owns is refused "
-            "unless --take-over is given, which moves it to the new profile." },
+            "unless --take-over is given, which moves it to the new profile. With --address and --smtp the "
+            "profile is an Internet mail profile instead: its mail goes through the SMTP server, and the "
+            "password (--password-file or --password-stdin) goes to the desktop's secret service." },
         { "profile delete", "Delete a profile and its store and address book files.", { "NAME" },
             { { "keep-files", OptKind::Flag, "", "leave the store and address book files on disk" } },
             ProfileDelete,
@@ -421,6 +469,17 @@ std::vector<CommandInfo> ProfileCommands()
             "profile has at that address. Its bind password is never written to a file: it is kept in "
             "the desktop's secret service when one runs, and Telvane asks for it otherwise." },
     };
+    // An Internet mail profile is made and changed with the account options.
+    for (CommandInfo& c : commands)
+        if (std::string(c.name) == "profile create" || std::string(c.name) == "profile set")
+            for (const OptionInfo& o : AccountOptions()) {
+                bool fHave = false;
+                for (const OptionInfo& have : c.options)
+                    fHave = fHave || std::string(have.name) == o.name;
+                if (!fHave)
+                    c.options.push_back(o);
+            }
+    return commands;
 }
 
 } // namespace tlv::admin
