@@ -154,14 +154,13 @@ HRESULT Logon(const ::mapi::LogonContext& context, std::shared_ptr<::mapi::Provi
 {
     std::string folder = context.service.Get(kFolderSetting);
     std::unique_ptr<CPostOffice> po;
-    // Logon waits briefly for another process's lock (opening may upgrade the file); the spooler's
-    // later work waits only as long as the process asked.
+    // Logon waits briefly for another process's lock (opening may upgrade the file, the claim
+    // writes); the spooler's later work waits only as long as the process asked.
     PoStatus st = CPostOffice::Open(folder, po, SOpenOptions { 1500 });
     if (!st) {
         Diagnostic("Post office: profile '" + context.profile.name + "': " + st.text);
         return HrFromPo(st);
     }
-    po->SetBusyTimeout(static_cast<int>(CSpooler::LockWait().count()));
     SMailboxInfo self;
     std::string mailbox = context.service.Get(kMailboxSetting, context.profile.Get("Mailbox"));
     if (PoStatus found = po->FindMailbox(mailbox, self); !found) {
@@ -171,6 +170,7 @@ HRESULT Logon(const ::mapi::LogonContext& context, std::shared_ptr<::mapi::Provi
     // Only the profile that owns the mailbox collects and sends for it; a free one is claimed.
     if (HRESULT hr = HrClaimAtLogon(*po, context.profile, mailbox); FAILED(hr))
         return hr;
+    po->SetBusyTimeout(static_cast<int>(CSpooler::LockWait().count()));
     ReceiptPolicy receipts = ParseReceiptPolicy(context.profile.Get(kReceiptsSetting, "ask"));
     auto spooler = std::make_unique<CSpooler>(
         context.lpSession, context.profile.name, receipts, std::move(po), std::move(self));
