@@ -10,7 +10,7 @@
 #   window_of NAME PATTERN          the visible window of NAME whose title matches PATTERN, waited for
 #   wait_ready NAME                 the main window with its store browser, once the splash is gone
 #   focus WIN                       gives WIN the keyboard
-#   menu NAME WIN KEY TITLE ITEM    opens a menu with Alt+KEY, waits for it, then presses ITEM
+#   menu NAME WIN KEY TITLE ITEM    opens a menu of WIN with Alt+KEY, waits for it, presses ITEM
 #   shot FILE [WIN]                 a screenshot (of WIN only when given) into artefacts/FILE.png
 #   expect_text PNG WORDS...        fails unless each of WORDS is read off the picture
 set -u
@@ -20,13 +20,20 @@ declare -A E2E_PID=()
 E2E_ORDER=()
 XVFB=
 
+# Reports a failure with the programs' last output and a screenshot of the whole screen, and ends
+# the script (from a command substitution too).
 fail() {
-  echo "FAIL: $*"
-  local name
-  for name in "${E2E_ORDER[@]}"; do
-    echo "--- output of $name"
-    tail -n 40 "$SCRATCH/$name.log"
-  done
+  {
+    echo "FAIL: $*"
+    local name
+    for name in "${E2E_ORDER[@]}"; do
+      echo "--- output of $name"
+      grep -v '^GetProps returns' "$SCRATCH/$name.log" | tail -n 30
+    done
+    [ -n "$XVFB" ] && import -window root "$ARTEFACTS/failure.png" 2>/dev/null &&
+      echo "--- the screen: $ARTEFACTS/failure.png"
+  } >&2
+  [ "$BASHPID" != "$$" ] && kill -TERM $$
   exit 1
 }
 
@@ -162,7 +169,8 @@ more_menus_opened() { # name title count
 menu() { # name win key title item
   local before
   before=$(menus_opened "$1" "$4")
-  xdotool key --window "$2" "alt+$3"
+  focus "$2"
+  xdotool key "alt+$3"
   wait_until 20 more_menus_opened "$1" "$4" "$before" || fail "Alt+$3 did not open the menu $4 of $1"
   sleep 0.2
   xdotool key "$5"
@@ -212,4 +220,23 @@ selection_pixels() { # png
   [ -n "$colour" ] || { echo 0; return; }
   convert "$1" -fill black +opaque "rgb($colour)" -fill white -opaque "rgb($colour)" \
     -format '%[fx:round(mean*w*h)]\n' info:
+}
+
+# Whether the listing of a folder, as telvane-admin gives it in json, holds TEXT (a line such as
+# "subject": "Hello").
+folder_has() { # profile folder text
+  "$ADMIN" list --profile "$1" --folder "$2" --format json 2>/dev/null | grep -qF -- "$3"
+}
+
+# Places a window at x,y with the size w x h (there is no window manager to do it).
+place() { # win x y w h
+  xdotool windowmove "$1" "$2" "$3" windowsize "$1" "$4" "$5"
+  sleep 0.3
+}
+
+# A part of a window's screenshot: the rectangle given in hundredths of its width and height.
+crop_part() { # png out left top width height
+  local w h
+  read -r w h < <(identify -format '%w %h' "$1")
+  convert "$1" -crop "$((w * $5 / 100))x$((h * $6 / 100))+$((w * $3 / 100))+$((h * $4 / 100))" +repage "$2"
 }
