@@ -6,6 +6,7 @@
 #   e2e_begin SCRATCH SIZE TOOL...  a fresh SCRATCH (home/ and artefacts/), checks the tools, starts
 #                                   Xvfb with a screen of SIZE; exits 77 when Xvfb is missing
 #   start_telvane NAME ARGS...      telvane --debug ARGS as the program NAME (its output in NAME.log)
+#                                   in the folder CWD when set
 #   wait_until SECONDS CMD...       polls CMD until it succeeds; fails after SECONDS
 #   window_of NAME PATTERN          the visible window of NAME whose title matches PATTERN, waited for
 #   wait_ready NAME                 the main window with its store browser, once the splash is gone
@@ -72,15 +73,17 @@ e2e_begin() { # scratch size tool...
     XDG_RUNTIME_DIR=$h/run
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
   unset QT_QPA_PLATFORM
+  TELVANE=$(realpath "$TELVANE") ADMIN=$(realpath "$ADMIN")
   trap e2e_end EXIT
   trap 'exit 130' INT TERM
   start_xvfb "$size"
 }
 
+# Runs in the folder CWD when it is set (the program's file dialogs open there).
 start_telvane() { # name args...
   local name=$1
   shift
-  "$TELVANE" --debug "$@" 2>"$SCRATCH/$name.log" &
+  (cd "${CWD:-.}" && exec "$TELVANE" --debug "$@" 2>"$SCRATCH/$name.log") &
   E2E_PID[$name]=$!
   E2E_ORDER+=("$name")
 }
