@@ -13,6 +13,7 @@
 #   focus WIN                       gives WIN the keyboard
 #   menu NAME WIN KEY TITLE ITEM    opens a menu of WIN with Alt+KEY, waits for it, presses ITEM
 #   shot FILE [WIN]                 a screenshot (of WIN only when given) into artefacts/FILE.png
+#   readable PNG WORDS...           whether each of WORDS is read off the picture
 #   expect_text PNG WORDS...        fails unless each of WORDS is read off the picture
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
@@ -192,26 +193,39 @@ shot() { # file [win]
   echo "$out"
 }
 
-# Text read off a picture, enlarged: in black and white, and from its red channel turned negative
-# (light text on the blue of a selection then reads as dark text on a light ground). Kept beside the
-# picture as PNG.txt.
-ocr() { # png
+# Text read off a picture, enlarged, in one of several ways: black and white; the red channel turned
+# negative (light text on the blue of a selection then reads as dark text on a light ground), with
+# and without a threshold; grey turned negative. Each way misreads some words that another reads.
+ocr_pass() { # png n
   local t=$1.ocr.png
-  {
-    convert "$1" -resize 400% -colorspace Gray -threshold 60% "$t" && tesseract "$t" - --psm 11 2>/dev/null
-    convert "$1" -channel R -separate -negate -resize 400% -threshold 40% "$t" &&
-      tesseract "$t" - --psm 11 2>/dev/null
-  } | tr -s ' \n' ' ' | tee "$1.txt"
+  case $2 in
+  1) convert "$1" -resize 400% -colorspace Gray -threshold 60% "$t" ;;
+  2) convert "$1" -channel R -separate -negate -resize 400% -threshold 40% "$t" ;;
+  3) convert "$1" -channel R -separate -negate -resize 300% "$t" ;;
+  4) convert "$1" -colorspace Gray -negate -resize 300% "$t" ;;
+  *) return 1 ;;
+  esac
+  OMP_THREAD_LIMIT=1 tesseract "$t" - --psm 11 2>/dev/null | tr -s ' \n' ' '
   rm -f "$t"
 }
-
-expect_text() { # png words...
-  local png=$1 text word
+# Reads the picture pass after pass until each of WORDS has been read; what was read is kept beside
+# the picture as PNG.txt, what was not in OCR_MISSING.
+readable() { # png words...
+  local png=$1 text= word n
   shift
-  text=$(ocr "$png")
-  for word in "$@"; do
-    [[ $text == *"$word"* ]] || fail "'$word' is not to be read on $png (read: $text)"
+  for n in 1 2 3 4; do
+    text+=" $(ocr_pass "$png" $n)"
+    OCR_MISSING=
+    for word in "$@"; do
+      [[ $text == *"$word"* ]] || OCR_MISSING+=" '$word'"
+    done
+    [ -z "$OCR_MISSING" ] && break
   done
+  printf '%s\n' "$text" >"$png.txt"
+  [ -z "$OCR_MISSING" ]
+}
+expect_text() { # png words...
+  readable "$@" || fail "not to be read on $1:$OCR_MISSING (read: $(cat "$1.txt"))"
 }
 
 # Pixels of the selection colour (the commonest colour of the picture that is not a grey) in a

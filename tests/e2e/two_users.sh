@@ -64,10 +64,10 @@ bob_list() { # file
 }
 list_shows_it() {
   bob_list bob-inbox-unread
-  [[ $(ocr "$ARTEFACTS/bob-inbox-unread-list.png") == *"$SUBJECT"* ]]
+  readable "$ARTEFACTS/bob-inbox-unread-list.png" "$SUBJECT" "Alice Adams"
 }
-wait_until 60 list_shows_it || fail "Bob's open Inbox list does not show '$SUBJECT' (read: $(cat "$ARTEFACTS/bob-inbox-unread-list.png.txt"))"
-expect_text "$ARTEFACTS/bob-inbox-unread-list.png" "Alice Adams"
+wait_until 60 list_shows_it ||
+  fail "Bob's open Inbox list does not show the message (read: $(cat "$ARTEFACTS/bob-inbox-unread-list.png.txt"))"
 BOLD=$(selection_pixels "$ARTEFACTS/bob-inbox-unread-list.png")
 
 # Bob opens it from the list (F6 moves to the list, Enter opens) and agrees to the receipt.
