@@ -154,9 +154,11 @@ HRESULT Logon(const ::mapi::LogonContext& context, std::shared_ptr<::mapi::Provi
 {
     std::string folder = context.service.Get(kFolderSetting);
     std::unique_ptr<CPostOffice> po;
-    // Logon waits briefly for another process's lock (opening may upgrade the file, the claim
-    // writes); the spooler's later work waits only as long as the process asked.
-    PoStatus st = CPostOffice::Open(folder, po, SOpenOptions { 1500 });
+    // Logon waits for another process's lock (opening may upgrade the file, the claim writes):
+    // briefly, or as long as the process asked when that is longer; the spooler's later work waits
+    // only as long as the process asked.
+    const int logonWaitMs = static_cast<int>(std::max<long long>(1500, CSpooler::LockWait().count()));
+    PoStatus st = CPostOffice::Open(folder, po, SOpenOptions { logonWaitMs });
     if (!st) {
         Diagnostic("Post office: profile '" + context.profile.name + "': " + st.text);
         return HrFromPo(st);
