@@ -40,7 +40,9 @@ wait_until 20 sh -c "! xdotool search --onlyvisible --name '^New Entry\$' >/dev/
 # Window > Tile lays the browsers out whole inside the frame.
 menu erin "$WIN" w "&Window" t
 SHOT=$(shot address-book "$WIN")
-expect_text "$SHOT" "Dora Dunmore" "dora.dunmore@example.org"
+# The active window comes first: the address book's browser, at the top.
+crop_part "$SHOT" "$ARTEFACTS/address-book-top.png" 0 0 100 36
+expect_text "$ARTEFACTS/address-book-top.png" "Personal Address Book" "Dora Dunmore" "dora.dunmore@example.org"
 
 # The address book's frame gives the keys to its panes first, so File > New comes from the menu.
 menu erin "$WIN" f "&File" n
