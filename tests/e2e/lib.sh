@@ -74,7 +74,8 @@ e2e_begin() { # scratch size tool...
     XDG_RUNTIME_DIR=$h/run
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
   unset QT_QPA_PLATFORM
-  TELVANE=$(realpath "$TELVANE") ADMIN=$(realpath "$ADMIN")
+  TELVANE=$(realpath "$TELVANE")
+  [ -n "${ADMIN:-}" ] && ADMIN=$(realpath "$ADMIN")
   trap e2e_end EXIT
   trap 'exit 130' INT TERM
   start_xvfb "$size"
@@ -123,7 +124,6 @@ find_window() { # name pattern
 }
 
 window_of() { # name pattern
-  local found=
   wait_until 30 find_window "$1" "$2" || fail "$1 shows no window titled /$2/ (it shows: $(windows_of "$1" | tr '\n' ';'))"
   find_window "$1" "$2"
 }
