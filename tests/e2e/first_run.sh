@@ -16,7 +16,9 @@ TITLE=$(xdotool getwindowname "$WIN")
 [ "$TITLE" = "Telvane - IPM_SUBTREE" ] || fail "main window title: '$TITLE'"
 
 SHOT=$(shot first-run "$WIN")
-expect_text "$SHOT" Folder "Personal Folders" "Deleted Mail" Inbox Outbox "Sent Mail" \
+# The top of the frame holds the browser's headings and the whole tree of a new store.
+crop_part "$SHOT" "$ARTEFACTS/first-run-top.png" 0 0 100 25
+expect_text "$ARTEFACTS/first-run-top.png" Folder "Personal Folders" "Deleted Mail" Inbox Outbox "Sent Mail" \
   From Subject Date Size
 
 # The profile made is the default one, and the program's store holds the standard folders.

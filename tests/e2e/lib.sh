@@ -21,6 +21,10 @@ set -u
 declare -A E2E_PID=()
 E2E_ORDER=()
 XVFB=
+E2E_WATCHDOG=
+# A scenario that runs longer than this fails and cleans up, before the test driver's own time
+# limit would end it without its trap.
+E2E_SECONDS=${E2E_SECONDS:-105}
 
 # Reports a failure with the programs' last output and a screenshot of the whole screen, and ends
 # the script (from a command substitution too).
@@ -41,6 +45,7 @@ fail() {
 
 e2e_end() {
   local name pid
+  [ -n "$E2E_WATCHDOG" ] && kill "$E2E_WATCHDOG" 2>/dev/null
   for name in "${E2E_ORDER[@]}"; do
     pid=${E2E_PID[$name]}
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
@@ -78,6 +83,17 @@ e2e_begin() { # scratch size tool...
   [ -n "${ADMIN:-}" ] && ADMIN=$(realpath "$ADMIN")
   trap e2e_end EXIT
   trap 'exit 130' INT TERM
+  trap 'fail "the scenario took longer than $E2E_SECONDS seconds"' USR1
+  local main=$$
+  (
+    end=$((SECONDS + E2E_SECONDS))
+    while [ $SECONDS -lt $end ]; do
+      sleep 1
+      kill -0 $main 2>/dev/null || exit 0
+    done
+    kill -USR1 $main
+  ) &
+  E2E_WATCHDOG=$!
   start_xvfb "$size"
 }
 
