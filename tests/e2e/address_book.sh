@@ -60,8 +60,7 @@ SHOT=$(shot checked-names "$WIN")
 crop_part "$SHOT" "$ARTEFACTS/checked-names-heading.png" 0 0 40 30
 expect_text "$ARTEFACTS/checked-names-heading.png" "TO:" "Dora Dunmore" "$SUBJECT"
 # Saved, the message (in the Inbox, where new messages are made) names the entry's address.
-focus "$WIN"
-keys ctrl+s
+menu erin "$WIN" f "&File" s
 wait_until 20 folder_has erin Inbox "\"subject\": \"$SUBJECT\"" || fail "the message was not saved"
 SHOWN=$("$ADMIN" show --profile erin --folder Inbox --index 1 --format text 2>&1)
 [[ $SHOWN == *"Dora Dunmore"* && $SHOWN == *"dora.dunmore@example.org"* ]] ||

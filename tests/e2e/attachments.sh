@@ -33,8 +33,7 @@ place "$A" 0 0 950 990
 place "$B" 960 0 950 990
 
 SUBJECT="Site plan"
-focus "$A"
-keys ctrl+n
+menu alice "$A" f "&File" n
 window_of alice '^Telvane - New Message$' >/dev/null
 type_text "The plan is attached."
 keys alt+t
@@ -55,11 +54,8 @@ wait_until 30 find_window alice '^Telvane - IPM_SUBTREE$' || fail "the message w
 wait_until 60 folder_has bob Inbox "\"subject\": \"$SUBJECT\"" || fail "Bob's Inbox did not get the message"
 folder_has bob Inbox '"hasAttachments": true' || fail "the message arrived without its attachment"
 
-focus "$B"
-keys Down Down
-wait_until 20 find_window bob '^Telvane - Inbox$' || fail "Bob's browser does not show the Inbox"
-keys F6 Return
-window_of bob "^Telvane - $SUBJECT\$" >/dev/null
+select_inbox bob "$B"
+open_first_message bob "$B" "$SUBJECT"
 # Save Attachments... has no mnemonic: it is the fourth item of the Message menu.
 menu bob "$B" m "&Message" Down
 keys Down Down Return

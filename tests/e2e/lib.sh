@@ -188,10 +188,16 @@ more_menus_opened() { # name title count
 }
 menu() { # name win key title item
   local before
+  local try
   before=$(menus_opened "$1" "$4")
   focus "$2"
-  xdotool key "alt+$3"
-  wait_until 20 more_menus_opened "$1" "$4" "$before" || fail "Alt+$3 did not open the menu $4 of $1"
+  # A window that has just been given the keyboard may not have heard of it yet: the key is
+  # pressed again when the menu does not open.
+  for try in 1 2 3; do
+    xdotool key "alt+$3"
+    wait_until 8 more_menus_opened "$1" "$4" "$before" && break
+    [ $try -eq 3 ] && fail "Alt+$3 did not open the menu $4 of $1"
+  done
   sleep 0.2
   xdotool key "$5"
   sleep 0.2
@@ -272,4 +278,32 @@ crop_part() { # png out left top width height
   local w h
   read -r w h < <(identify -format '%w %h' "$1")
   convert "$1" -crop "$((w * $5 / 100))x$((h * $6 / 100))+$((w * $3 / 100))+$((h * $4 / 100))" +repage "$2"
+}
+
+# Selects the Inbox in the tree of a store browser that shows the top of the store: Down until the
+# caption names it.
+select_inbox() { # name win
+  local i
+  focus "$2"
+  for i in 1 2 3 4; do
+    find_window "$1" '^Telvane - Inbox$' >/dev/null && return 0
+    xdotool key Down
+    wait_until 3 find_window "$1" '^Telvane - (Inbox|Deleted Mail)$'
+  done
+  wait_until 10 find_window "$1" '^Telvane - Inbox$' || fail "the browser of $1 does not show the Inbox"
+}
+
+# Opens the message with SUBJECT, the first row of the list: F6 moves from the tree to the list,
+# Enter opens the row with the focus.
+open_first_message() { # name win subject
+  local i
+  for i in 1 2 3; do
+    focus "$2"
+    xdotool key F6
+    sleep 0.3
+    xdotool key Return
+    wait_until 10 find_window "$1" "^Telvane - $3\$" && return 0
+    find_window "$1" '^Read Receipt$' >/dev/null && return 0
+  done
+  fail "$1 did not open the message '$3'"
 }

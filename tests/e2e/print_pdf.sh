@@ -16,13 +16,9 @@ folder_has carol Inbox "\"subject\": \"$SUBJECT\"" || fail "the message is not i
 
 start_telvane carol
 WIN=$(wait_ready carol)
-focus "$WIN"
-keys Down Down
-wait_until 20 find_window carol '^Telvane - Inbox$' || fail "the browser does not show the Inbox"
-# F6 moves from the tree to the list, whose first row has the focus; Enter opens it.
-keys F6 Return
-window_of carol "^Telvane - $SUBJECT\$" >/dev/null
-keys ctrl+p
+select_inbox carol "$WIN"
+open_first_message carol "$WIN" "$SUBJECT"
+menu carol "$WIN" f "&File" p
 PRINT=$(window_of carol '^Print$')
 focus "$PRINT"
 PDF=$ARTEFACTS/message.pdf

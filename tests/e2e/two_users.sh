@@ -23,14 +23,11 @@ place "$A" 0 0 950 990
 place "$B" 960 0 950 990
 
 # Bob's store browser shows his Inbox (the second row of the tree).
-focus "$B"
-keys Down Down
-wait_until 20 find_window bob '^Telvane - Inbox$' || fail "Bob's browser does not show the Inbox"
+select_inbox bob "$B"
 
 # Alice writes: the new message's body has the keyboard first; the mnemonics reach the fields.
 SUBJECT="Quarterly figures"
-focus "$A"
-keys ctrl+n
+menu alice "$A" f "&File" n
 window_of alice '^Telvane - New Message$' >/dev/null
 type_text "The figures for the third quarter are ready."
 keys alt+t
@@ -70,9 +67,8 @@ wait_until 60 list_shows_it ||
   fail "Bob's open Inbox list does not show the message (read: $(cat "$ARTEFACTS/bob-inbox-unread-list.png.txt"))"
 BOLD=$(selection_pixels "$ARTEFACTS/bob-inbox-unread-list.png")
 
-# Bob opens it from the list (F6 moves to the list, Enter opens) and agrees to the receipt.
-focus "$B"
-keys F6 Return
+# Bob opens it from the list and agrees to the receipt.
+open_first_message bob "$B" "$SUBJECT"
 RECEIPT=$(window_of bob '^Read Receipt$')
 focus "$RECEIPT"
 keys Return
