@@ -13,6 +13,9 @@ IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
 ON_WM_CREATE()
 ON_WM_CLOSE()
+ON_WM_DESTROY()
+ON_MESSAGE(WM_NEWMAIL_FLUSH, OnNewMailFlush)
+ON_MESSAGE(WM_NEWMAIL_NOTICE, OnNewMailNotice)
 ON_WM_INITMENUPOPUP()
 ON_COMMAND(ID_OPTIONS_CUSTOMIZETOOLBAR, OnOptionsCustomizeToolbar)
 END_MESSAGE_MAP()
@@ -175,4 +178,32 @@ void WriteWindowPlacement(LPWINDOWPLACEMENT pwp)
         int(pwp->rcNormalPosition.left), int(pwp->rcNormalPosition.top), int(pwp->rcNormalPosition.right),
         int(pwp->rcNormalPosition.bottom));
     AfxGetApp()->WriteProfileString(kSection, kWindowPos, strBuffer);
+}
+
+void CMainFrame::OnDestroy()
+{
+    m_newmail.Stop();
+    CMDIFrameWnd::OnDestroy();
+}
+
+LRESULT CMainFrame::OnNewMailFlush(WPARAM, LPARAM)
+{
+    m_newmail.OnFlush();
+    return 0;
+}
+
+LRESULT CMainFrame::OnNewMailNotice(WPARAM, LPARAM lParam)
+{
+    m_newmail.OnNoticeEvent(lParam);
+    return 0;
+}
+
+void CMainFrame::OnUpdateFrameTitle(BOOL bAddToTitle)
+{
+    CMDIFrameWnd::OnUpdateFrameTitle(bAddToTitle);
+    if (!m_newmail.GetUnreadCount() || !m_hWnd)
+        return;
+    CString strTitle;
+    GetWindowText(strTitle);
+    SetWindowText(m_newmail.DecorateTitle(strTitle));
 }

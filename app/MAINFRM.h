@@ -3,6 +3,7 @@
 #pragma once
 
 #include "afx/Afx.h"
+#include "app/NEWMAIL.h"
 #include "app/TOOLBOX.h"
 
 class CMainFrame : public CMDIFrameWnd {
@@ -15,15 +16,24 @@ public:
     // remembered show command when nCmdShow is SW_SHOWNORMAL and with nCmdShow otherwise.
     void InitialShowWindow(int nCmdShow);
 
+    // The framework's title, with the Inbox's unread count after it.
+    void OnUpdateFrameTitle(BOOL bAddToTitle) override;
+
     void AssertValid() const override;
     void Dump(CDumpContext& dc) const override;
 
     CStatusBar m_wndStatusBar;
     CToolBox m_wndToolBox;
+    // The Inbox's unread count in the title and the notices of new mail; started once the
+    // standard folders are open.
+    CNewMailWatch m_newmail;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnClose();
+    afx_msg void OnDestroy();
+    afx_msg LRESULT OnNewMailFlush(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnNewMailNotice(WPARAM wParam, LPARAM lParam);
     // Runs the framework's item updates, then writes the title of a menu-bar popup that opens to
     // the debug output ("Menu opened: <title>") in every build, so the log records what was opened.
     afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);

@@ -164,6 +164,7 @@ BOOL CHeronApp::InitInstance()
     }
 
     OnViewMessageStore();
+    pMainFrame->m_newmail.Start(m_pfldrInBox, pMainFrame);
 
     m_nCmdShow = nCmdShow;
     pMainFrame->UpdateWindow();

@@ -100,6 +100,10 @@ void CMessageView::OnInitialUpdate()
     UpdateData(FALSE);
     AddPage(&m_pgHeading);
     AddPage(&m_pgReports);
+    if (IsTrackedSentCopy(GetDocument()->m_pMsg)) {
+        m_pgTracking.Track(theApp.m_pDefaultStore, GetDocument()->m_pMsg, this);
+        AddPage(&m_pgTracking);
+    }
     for (int nID = IDC_FROM; nID <= IDC_SUBJECT; ++nID)
         if (CWnd* pWnd = GetDlgItem(nID))
             pWnd->SetFont(theApp.GetDialogFont());

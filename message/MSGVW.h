@@ -1,7 +1,8 @@
-// CMessageView, the form of every message window: the Heading and Reports pages behind a tab strip
-// above the body. It loads the message through the document's accessors, keeps the recipient table
-// in step with the To and Cc fields, checks names against the address book, lets the user choose
-// recipients in the address book's dialog, and saves and sends the message.
+// CMessageView, the form of every message window: the Heading and Reports pages (and the Tracking
+// page on a kept sent copy that asked for reports) behind a tab strip above the body. It loads the message
+// through the document's accessors, keeps the recipient table in step with the To and Cc fields, checks names
+// against the address book, lets the user choose recipients in the address book's dialog, and saves and sends
+// the message.
 #pragma once
 
 #include "controls/MULTIVW.h"
@@ -9,6 +10,7 @@
 #include "message/MSGDOC.h"
 #include "message/REPORTPG.h"
 #include "message/RTF.h"
+#include "message/TRACKPG.h"
 
 #include <optional>
 
@@ -32,6 +34,8 @@ public:
 
     CHeadingPage m_pgHeading;
     CReportsPage m_pgReports;
+    // Added after the Reports page only on a tracked sent copy (IsTrackedSentCopy).
+    CTrackingPage m_pgTracking;
     CEdit m_edtBody; // the body field, control 1014
 
     // ---- Printing and print preview (message/MSGPRINT.cpp) ----

@@ -33,7 +33,7 @@ ON_MESSAGE(WM_HEADBAR_TRACKSIZE, OnTrackSize)
 ON_MESSAGE(WM_MSGTV_DROP, OnDropMessages)
 END_MESSAGE_MAP()
 
-const SColumnDesc acdStd[9] = {
+const SColumnDesc acdStd[10] = {
     { IDS_ICON, 0, PR_MESSAGE_FLAGS, 20 },
     { IDS_SENDERNAME, IDS_FROM, PR_SENDER_NAME, 150 },
     { IDS_SUBJECT, IDS_SUBJECT, PR_SUBJECT, 150 },
@@ -43,6 +43,7 @@ const SColumnDesc acdStd[9] = {
     { IDS_PRIORITY, IDS_PRIORITY, PR_PRIORITY, 150 },
     { IDS_SENSITIVITY, IDS_SENSITIVITY, PR_SENSITIVITY, 150 },
     { IDS_SIZE, IDS_SIZE, PR_MESSAGE_SIZE, 50 },
+    { IDS_TRACKING, IDS_TRACKING, PR_TRACK_SUMMARY, 200 },
 };
 const SColumnDesc acdDefault[5] = { acdStd[0], acdStd[1], acdStd[2], acdStd[3], acdStd[8] };
 const ULONG aulFixed[2] = { PR_ENTRYID, PR_MESSAGE_FLAGS };
@@ -87,6 +88,8 @@ DWORD KindOf(ULONG ulPropTag)
         return ckDateTime;
     case PR_MESSAGE_SIZE:
         return ckNumber;
+    case PR_TRACK_SUMMARY:
+        return ckTracking;
     default:
         return ckUnsupported;
     }
@@ -139,6 +142,8 @@ int CFolderView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (CSplitterWnd* pSplitter = GetParentSplitter())
         if (auto* pFolders = dynamic_cast<CStoreView*>(pSplitter->GetPane(0, 0)))
             m_tv.SetDropTree(&pFolders->GetTree());
+    if (theApp.m_pDefaultStore && SUCCEEDED(m_trackcol.Open(theApp.m_pDefaultStore, &m_tv)))
+        m_tv.SetTrackingColumn(&m_trackcol);
     UpdateHeadingBar();
     UpdateTableView();
     CString strNoTable;
@@ -172,6 +177,8 @@ void CFolderView::OnDestroy()
     if (m_pTrack && m_pTrack->m_hWnd)
         m_pTrack->DestroyWindow();
     m_pTrack.reset();
+    m_tv.SetTrackingColumn(nullptr);
+    m_trackcol.Close();
     CView::OnDestroy();
     m_tv.SetTable(nullptr);
 }
@@ -191,7 +198,37 @@ void CFolderView::OnUpdate(CView*, LPARAM, CObject*)
     }
     m_tv.SetTable(ptbl);
     ptbl->Release();
+    ShowTrackingColumn(IsSentMail(pfldr));
     UpdateTableView();
+}
+
+BOOL CFolderView::IsSentMail(IMAPIFolder* pfldr) const
+{
+    std::vector<BYTE> eid = GetEntryIdOf(pfldr);
+    ULONG ulResult = 0;
+    return !eid.empty() && theApp.m_pEntryIDSentMail && theApp.GetMAPISession()
+        && SUCCEEDED(theApp.GetMAPISession()->CompareEntryIDs(ULONG(eid.size()),
+            reinterpret_cast<LPENTRYID>(eid.data()), theApp.m_cbEntryIDSentMail, theApp.m_pEntryIDSentMail, 0,
+            &ulResult))
+        && ulResult;
+}
+
+void CFolderView::ShowTrackingColumn(BOOL fShow)
+{
+    SColumnDesc* pcdEnd = m_acd + m_cColumns;
+    SColumnDesc* pcd = std::find_if(
+        m_acd, pcdEnd, [](const SColumnDesc& cd) { return cd.m_ulPropTag == PR_TRACK_SUMMARY; });
+    if (fShow && pcd == pcdEnd && m_cColumns < cColumnsMax) {
+        m_acd[m_cColumns++] = acdStd[std::size(acdStd) - 1];
+        m_fTrackingAdded = TRUE;
+    } else if (!fShow && pcd != pcdEnd && m_fTrackingAdded) {
+        std::copy(pcd + 1, pcdEnd, pcd);
+        --m_cColumns;
+        m_fTrackingAdded = FALSE;
+    } else {
+        return;
+    }
+    UpdateHeadingBar();
 }
 
 void CFolderView::UpdateHeadingBar()
@@ -246,6 +283,8 @@ void CFolderView::OnViewColumns()
 {
     if (!ChooseColumns(acdStd, int(std::size(acdStd)), m_acd, m_cColumns))
         return;
+    // The user's choice stands, in Sent Mail and elsewhere.
+    m_fTrackingAdded = FALSE;
     UpdateHeadingBar();
     UpdateTableView();
 }

@@ -7,6 +7,7 @@
 #include "controls/HEADBAR.h"
 #include "controls/TABLEDLG.h"
 #include "store/MSGTV.h"
+#include "store/TRACKCOL.h"
 
 #include <memory>
 
@@ -65,7 +66,7 @@ BOOL ResizeColumn(SColumnDesc* pacd, int cColumns, WPARAM wParam, LPARAM lParam)
 
 // Every column the pane can show, in the order the chooser gets the available ones; the five a
 // new pane shows; the properties every row carries ahead of the shown columns.
-extern const SColumnDesc acdStd[9];
+extern const SColumnDesc acdStd[10];
 extern const SColumnDesc acdDefault[5];
 extern const ULONG aulFixed[2];
 
@@ -95,6 +96,11 @@ public:
     // The renderer's column words and, with a table, its columns (PR_ENTRYID, PR_MESSAGE_FLAGS,
     // then the shown ones).
     void UpdateTableView();
+    // Whether pfldr is the application's Sent Mail folder.
+    BOOL IsSentMail(IMAPIFolder* pfldr) const;
+    // Adds the tracking column (for Sent Mail) when it is not shown, or takes it away again when
+    // it was added so and fShow is FALSE; a column the user chose stays.
+    void ShowTrackingColumn(BOOL fShow);
 
     // View > Columns...: the chooser; on OK the shown columns follow it.
     afx_msg void OnViewColumns();
@@ -104,6 +110,8 @@ protected:
     CMessageTableView m_tv; // control id 2
     int m_cColumns;
     SColumnDesc m_acd[cColumnsMax];
+    CTrackingColumn m_trackcol; // what the list's tracking column shows
+    BOOL m_fTrackingAdded = FALSE; // the tracking column was added for Sent Mail, not chosen
     std::unique_ptr<CTrackBar> m_pTrack; // the column-boundary bar while a heading edge is dragged
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

@@ -6,6 +6,7 @@
 #include "diagnostics/TRACE.h"
 #include "mapisupport/UTILS.h"
 #include "store/FOLDERHV.h"
+#include "store/TRACKCOL.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -57,6 +58,16 @@ void CMessageTableView::RecalcRowHeight()
     m_cyRow = std::max<ULONG>(m_cyRow, kImage);
 }
 
+CString CMessageTableView::RowCellText(const SRow& row, UINT i) const
+{
+    if (i >= m_cColumns || i + 2 >= row.cValues)
+        return CString();
+    const DWORD dwKind = (m_acsColumn[i] >> csKindShift) & 0xFF;
+    if (dwKind == ckTracking)
+        return m_pTracking ? m_pTracking->SummaryFor(row.lpProps[0]) : CString();
+    return CellText(dwKind, row.lpProps[i + 2]);
+}
+
 void CMessageTableView::DrawItem(LPDRAWITEMSTRUCT lpDIS)
 {
     const auto* prow = reinterpret_cast<const SRow*>(lpDIS->itemData);
@@ -99,12 +110,12 @@ void CMessageTableView::DrawItem(LPDRAWITEMSTRUCT lpDIS)
         const int cx = int(m_acsColumn[i] & csWidthMask);
         const DWORD dwKind = (m_acsColumn[i] >> csKindShift) & 0xFF;
         RECT rc { x, rcItem.top, i + 1 == m_cColumns ? rcItem.right : x + cx, rcItem.bottom };
-        const SPropValue& val = pv[iValue];
         switch (dwKind) {
         case ckText:
         case ckDateTime:
         case ckNumber:
-            drawText(rc, x, CellText(dwKind, val));
+        case ckTracking:
+            drawText(rc, x, RowCellText(*prow, i));
             break;
         case ckMessageIcon: {
             ::ExtTextOut(hdc, x, rc.top, ETO_OPAQUE, &rc, "", 0, nullptr);

@@ -6,6 +6,7 @@
 #include "controls/TABLEVW.h"
 
 class CFolderTableView;
+class CTrackingColumn;
 
 // Sent by the message list to its parent when selected messages are dropped on a folder of the
 // tree: wParam the tree's row, lParam non-zero when Ctrl was held (copy).
@@ -23,6 +24,7 @@ enum : DWORD {
     ckMessageIcon = 2,
     ckDateTime = 3,
     ckNumber = 4,
+    ckTracking = 5, // the tracking summary of the row's message (CTrackingColumn)
 };
 inline DWORD MakeColumnSpec(DWORD dwKind, int cxWidth)
 {
@@ -59,6 +61,9 @@ public:
 
     ULONG GetRowHeight() const { return m_cyRow; }
 
+    // What ckTracking cells show; null (the default): they stay empty.
+    void SetTrackingColumn(CTrackingColumn* pTracking) { m_pTracking = pTracking; }
+
     // The tree that takes dropped messages; null (the default): no dragging.
     void SetDropTree(CFolderTableView* pTree) { m_pDropTree = pTree; }
     // The PR_ENTRYID of every selected row in row order: an ENTRYLIST in one MAPI buffer the
@@ -68,6 +73,9 @@ public:
     // as " d/mm/yyyy hh:mm:ss" (day padded to two characters, no conversion to local time), the
     // number; empty for any other type or kind.
     static CString CellText(DWORD dwKind, const SPropValue& val);
+    // The text of column i of a row as the list draws it (CellText, or the tracking summary);
+    // empty for the icon column and columns without a value.
+    CString RowCellText(const SRow& row, UINT i) const;
 
     // Enter in the store frame, which treats keys as a dialog does, reaches the list (which opens
     // the message) instead of pressing a default button.
@@ -85,6 +93,7 @@ protected:
     void EndDrag();
 
     CFolderTableView* m_pDropTree = nullptr;
+    CTrackingColumn* m_pTracking = nullptr;
     BOOL m_fPressed = FALSE; // the button went down on a row while a drag may start
     BOOL m_fDeferred = FALSE; // that press's selection waits for the release
     BOOL m_fDragging = FALSE;

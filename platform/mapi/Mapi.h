@@ -18,3 +18,4 @@
 #include "mapi/Session.h"
 #include "mapi/Table.h"
 #include "mapi/abook/NameFit.h"
+#include "mapi/postoffice/ReportTracking.h"

@@ -58,6 +58,7 @@
 #include "win/ScrollBar.h"
 #include "win/ScrollBarControl.h"
 #include "win/Shapes.h"
+#include "win/ShellNotify.h"
 #include "win/Sound.h"
 #include "win/Static.h"
 #include "win/Strings.h"

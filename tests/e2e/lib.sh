@@ -125,11 +125,13 @@ wait_until() { # seconds cmd...
   done
 }
 
-# The visible windows of a program, one "id title" a line.
+# The visible windows of a program, one "id title" a line. The Inbox's unread count that ends the
+# main window's title while mail is unread (" - Inbox (3 unread)") is left out.
 windows_of() { # name
-  local w
+  local w title unread=' - Inbox (* unread)'
   for w in $(xdotool search --onlyvisible --pid "${E2E_PID[$1]}" 2>/dev/null); do
-    echo "$w $(xdotool getwindowname "$w" 2>/dev/null)"
+    title=$(xdotool getwindowname "$w" 2>/dev/null)
+    echo "$w ${title%$unread}"
   done
 }
 

@@ -118,8 +118,9 @@ TEST_F(ContentsPaneTest, ANewWindowShowsTheFiveDefaultColumnsAndOffersTheRest)
         ::SendMessage(::GetDlgItem(hDlg, IDCANCEL), BM_CLICK, 0, 0);
     });
     std::sort(avail.begin(), avail.end());
-    EXPECT_EQ(
-        avail, (std::vector<std::string> { "CC Recipients", "Priority", "Sensitivity", "TO Recipients" }));
+    EXPECT_EQ(avail,
+        (std::vector<std::string> {
+            "CC Recipients", "Priority", "Sensitivity", "TO Recipients", "Tracking" }));
     EXPECT_EQ(curr, (std::vector<std::string> { "Icon", "Sender Name", "Subject", "Date", "Size" }));
 }
 

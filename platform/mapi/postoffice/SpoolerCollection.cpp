@@ -28,40 +28,10 @@ using namespace detail;
 
 HRESULT CSpooler::OpenReceiveFolder(const std::string& messageClass, IMAPIFolder** lppFolder)
 {
-    // The registered folder for a class, and the class it was registered for ("" for the default).
-    auto lookup = [this](const std::string& cls, std::vector<BYTE>& eid, std::string& explicitClass) {
-        ULONG cb = 0;
-        LPENTRYID lpEid = nullptr;
-        LPSTR lpClass = nullptr;
-        if (FAILED(m_pStore->GetReceiveFolder(cls.c_str(), 0, &cb, &lpEid, &lpClass)) || !lpEid) {
-            MAPIFreeBuffer(lpClass);
-            return false;
-        }
-        eid.assign(reinterpret_cast<BYTE*>(lpEid), reinterpret_cast<BYTE*>(lpEid) + cb);
-        explicitClass = lpClass ? lpClass : "";
-        MAPIFreeBuffer(lpEid);
-        MAPIFreeBuffer(lpClass);
-        return true;
-    };
     std::vector<BYTE> eid;
-    std::string explicitClass;
-    bool found = lookup(messageClass, eid, explicitClass);
-    // A report without a registration of its own goes where the class it reports on goes
-    // ("REPORT.IPM.Note.DR" beside "IPM.Note" mail), so reports land beside the user's mail.
-    constexpr std::string_view reportPrefix = "REPORT.";
-    bool report = messageClass.size() > reportPrefix.size()
-        && std::equal(reportPrefix.begin(), reportPrefix.end(), messageClass.begin(),
-            [](char a, char b) { return a == std::toupper(static_cast<unsigned char>(b)); });
-    if (report && (!found || explicitClass.empty())) {
-        std::vector<BYTE> reported;
-        std::string reportedClass;
-        if (lookup(messageClass.substr(reportPrefix.size()), reported, reportedClass)) {
-            eid = std::move(reported);
-            found = true;
-        }
-    }
+    ReceiveFolderOf(m_pStore, messageClass, eid);
     // Without a receive folder the mail goes to the store's root rather than nowhere.
-    if (found && !eid.empty() && SUCCEEDED(OpenFolder(eid, lppFolder)))
+    if (!eid.empty() && SUCCEEDED(OpenFolder(eid, lppFolder)))
         return S_OK;
     return OpenFolder({}, lppFolder);
 }

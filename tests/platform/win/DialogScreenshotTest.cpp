@@ -33,6 +33,7 @@ const DialogName kDialogs[] = {
     { "properties", IDD_PROPERTIES },
     { "message-options", IDD_MSGOPTIONS },
     { "reports-page", IDD_REPORTSPAGE },
+    { "tracking-page", IDD_TRACKINGPAGE },
     { "delivery-page", IDD_DELIVERYPAGE },
     { "content-page", IDD_CONTENTPAGE },
     { "rename", IDD_RENAME },
