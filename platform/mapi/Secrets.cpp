@@ -95,12 +95,15 @@ bool SecretServiceAvailable()
     return true;
 }
 
+void KeepSecretInMemory(const SSecretKey& key, const std::string& password)
+{
+    std::lock_guard hold(Memory().mutex);
+    Memory().passwords[KeyOf(key)] = password;
+}
+
 bool KeepSecret(const SSecretKey& key, const std::string& password)
 {
-    {
-        std::lock_guard hold(Memory().mutex);
-        Memory().passwords[KeyOf(key)] = password;
-    }
+    KeepSecretInMemory(key, password);
     if (!SecretServiceAvailable())
         return false;
     const SSchemaOf& s = SchemaOf(key.kind);

@@ -29,6 +29,8 @@ bool SecretServiceAvailable();
 // Keeps the password in memory and, when one runs, in the secret service. TRUE when the secret
 // service took it (it outlives the process), FALSE when only memory has it.
 bool KeepSecret(const SSecretKey& key, const std::string& password);
+// Keeps it in this process's memory only (a password the user typed when asked).
+void KeepSecretInMemory(const SSecretKey& key, const std::string& password);
 // The password: from memory, else from the secret service; nothing when neither has it.
 std::optional<std::string> FindSecret(const SSecretKey& key);
 

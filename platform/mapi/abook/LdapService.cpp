@@ -42,7 +42,7 @@ HRESULT LogonLdap(const mapi::LogonContext& context, std::shared_ptr<mapi::Provi
         } else if (std::string typed; ask
                    && SUCCEEDED(
                        ask(context.ulUIParam, { key, settings.strName, settings.strBindDn }, typed))) {
-            mapi::KeepSecret(key, typed);
+            mapi::KeepSecretInMemory(key, typed);
             settings.strPassword = std::move(typed);
         }
         // Without a password the session still logs on; the directory says what it needs when used.

@@ -90,7 +90,7 @@ HRESULT Logon(const tlv::mapi::LogonContext& context, std::shared_ptr<tlv::mapi:
             if (hr == MAPI_E_USER_CANCEL)
                 return hr;
             if (SUCCEEDED(hr))
-                tlv::mapi::KeepSecret(key, password);
+                tlv::mapi::KeepSecretInMemory(key, password);
             else
                 password.clear();
         } else {
