@@ -6,6 +6,7 @@
 #include "mapiui/detail/LogonDialog_p.h"
 #include "mapiui/detail/NewEntryDialog_p.h"
 #include "mapiui/detail/NotificationPump_p.h"
+#include "mapiui/detail/PasswordDialog_p.h"
 #include "mapiui/detail/ReceiptDialog_p.h"
 #include "mapiui/detail/ResolveNameDialog_p.h"
 
@@ -26,6 +27,7 @@ HRESULT MapiUIRegisterDialogs()
         dialogs.resolveName = &tlv::mapiui::ResolveNameDialog;
         tlv::mapi::SetAddressBookDialogs(std::move(dialogs));
         tlv::mapi::SetReceiptDialog(&tlv::mapiui::ReceiptDialog);
+        tlv::mapi::SetPasswordPrompt(&tlv::mapiui::PasswordDialog);
         g_fRegistered = true;
     }
     return tlv::mapiui::StartNotificationPump() ? S_OK : MAPI_E_CALL_FAILED;
@@ -37,5 +39,6 @@ void MapiUIUnregisterDialogs()
     tlv::mapi::SetLogonDialog({});
     tlv::mapi::SetAddressBookDialogs({});
     tlv::mapi::SetReceiptDialog({});
+    tlv::mapi::SetPasswordPrompt({});
     g_fRegistered = false;
 }

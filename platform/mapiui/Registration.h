@@ -1,8 +1,8 @@
 // Registration of the subsystem's dialogs: the logon dialog, the address book's Choose Names,
-// Details, New Entry and name-resolution dialogs and the transport's receipt question are filled
-// into the subsystem's hooks, and its notification pump is driven by the class library's idle
-// passes and a short thread timer, so that notifications and the spooler run while the program
-// waits for input and inside modal loops.
+// Details, New Entry and name-resolution dialogs, the transport's receipt question and the
+// password question of accounts and directories are filled into the subsystem's hooks, and its
+// notification pump is driven by the class library's idle passes and a short thread timer, so
+// that notifications and the spooler run while the program waits for input and inside modal loops.
 #pragma once
 
 #include "mapi/Provider.h"

@@ -6,7 +6,7 @@
 #include "Report.h"
 
 #include "mapi/Providers.h"
-#include "mapi/smtp/Secrets.h"
+#include "mapi/Secrets.h"
 #include "mapi/smtp/SmtpAccount.h"
 
 #include <cstdio>
@@ -112,9 +112,7 @@ int ApplyAccountOptions(const ParsedArgs& args, bool fNew, std::map<std::string,
 
 std::string KeepPassword(const std::string& profile, const std::string& address, const std::string& password)
 {
-    smtp::SecretPlace place = smtp::SecretPlace::Memory;
-    smtp::HrStorePassword(profile, address, password, place);
-    if (place == smtp::SecretPlace::SecretService)
+    if (mapi::KeepSecret({ mapi::SecretKind::MailAccount, profile, address }, password))
         return "The password is kept by the desktop's secret service\n";
     return "No secret service runs: the password is not kept, and a logon asks for it\n";
 }

@@ -5,7 +5,7 @@
 #include "Names.h"
 #include "Report.h"
 
-#include "mapi/abook/LdapSecrets.h"
+#include "mapi/Secrets.h"
 #include "mapi/abook/LdapService.h"
 #include "mapi/abook/LdapSettings.h"
 
@@ -129,6 +129,7 @@ int ApplyLdapOptions(const ParsedArgs& args, mapi::ProfileConfig& p, std::string
 
     const std::string bindDn = settings.strBindDn;
     if (!bindDn.empty() && (args.Has("password-file") || args.Has("ldap-bind"))) {
+        const mapi::SSecretKey key { mapi::SecretKind::Directory, uri, bindDn };
         std::string password;
         if (args.Has("password-file")) {
             std::string data;
@@ -142,12 +143,12 @@ int ApplyLdapOptions(const ParsedArgs& args, mapi::ProfileConfig& p, std::string
         }
         if (password.empty())
             note = "No password was given: Telvane asks for it when it signs in to the directory.\n";
-        else if (ab::KeepLdapPassword(uri, bindDn, password))
+        else if (mapi::KeepSecret(key, password))
             note = "The bind password is kept in the desktop's secret service.\n";
         else
             note = "No secret service runs, so the bind password is not kept: Telvane asks for it when it "
                    "signs in to the directory.\n";
-        ab::ForgetLdapPassword(uri, bindDn);
+        mapi::ForgetSecret(key, mapi::ForgetScope::Memory);
     }
     if (service == &fresh)
         p.services.push_back(std::move(fresh));

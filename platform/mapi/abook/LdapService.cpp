@@ -1,19 +1,13 @@
 // The LDAP service's create and logon hooks.
 #include "mapi/abook/LdapService.h"
 
-#include "mapi/abook/LdapSecrets.h"
+#include "mapi/Secrets.h"
 #include "mapi/abook/LdapSettings.h"
 #include "mapi/abook/detail/LdapProvider.h"
 
 namespace tlv::mapi::abook {
 
 namespace {
-
-LdapPasswordPrompt& Prompt()
-{
-    static LdapPasswordPrompt s_prompt;
-    return s_prompt;
-}
 
 HRESULT CreateLdapService(const mapi::ProfileConfig&, mapi::ServiceConfig& service)
 {
@@ -41,11 +35,14 @@ HRESULT LogonLdap(const mapi::LogonContext& context, std::shared_ptr<mapi::Provi
         settings.strUnusable = "The directory " + settings.strName + " cannot be used: " + why + ".";
     }
     if (!settings.strBindDn.empty()) {
-        if (auto pw = FindLdapPassword(settings.strUri, settings.strBindDn)) {
+        const mapi::SSecretKey key { mapi::SecretKind::Directory, settings.strUri, settings.strBindDn };
+        const mapi::PasswordPromptFn& ask = mapi::GetPasswordPrompt();
+        if (auto pw = mapi::FindSecret(key)) {
             settings.strPassword = *pw;
-        } else if (std::string typed;
-                   Prompt() && Prompt()(context.ulUIParam, settings.strUri, settings.strBindDn, typed)) {
-            KeepLdapPassword(settings.strUri, settings.strBindDn, typed);
+        } else if (std::string typed; ask
+                   && SUCCEEDED(
+                       ask(context.ulUIParam, { key, settings.strName, settings.strBindDn }, typed))) {
+            mapi::KeepSecretInMemory(key, typed);
             settings.strPassword = std::move(typed);
         }
         // Without a password the session still logs on; the directory says what it needs when used.
@@ -57,11 +54,6 @@ HRESULT LogonLdap(const mapi::LogonContext& context, std::shared_ptr<mapi::Provi
 }
 
 } // namespace
-
-void SetLdapPasswordPrompt(LdapPasswordPrompt prompt)
-{
-    Prompt() = std::move(prompt);
-}
 
 void RegisterLdapProvider()
 {

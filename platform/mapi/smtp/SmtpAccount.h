@@ -1,6 +1,6 @@
 // An Internet mail account as a profile keeps it: profile settings beside the profile's
 // "telvane.smtp" transport service (address, display name, the sending and receiving servers,
-// security, user). The password is never among them: it lives in the secret store (Secrets.h).
+// security, user). The password is never among them: it lives in the secret store (mapi/Secrets.h).
 #pragma once
 
 #include "mapi/Providers.h"

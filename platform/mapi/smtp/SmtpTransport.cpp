@@ -3,7 +3,7 @@
 #include "mapi/smtp/SmtpTransport.h"
 
 #include "mapi/Notify.h"
-#include "mapi/smtp/Secrets.h"
+#include "mapi/Secrets.h"
 #include "mapi/smtp/SmtpAccount.h"
 #include "mapi/smtp/SmtpSpooler.h"
 #include "mapi/store/StoreProvider.h"
@@ -77,15 +77,22 @@ HRESULT Logon(const tlv::mapi::LogonContext& context, std::shared_ptr<tlv::mapi:
         return MAPI_E_LOGON_FAILED;
     }
     std::string password;
-    if (!account.user.empty() && FAILED(HrLookupPassword(context.profile.name, account.address, password))) {
+    const tlv::mapi::SSecretKey key { tlv::mapi::SecretKind::MailAccount, context.profile.name,
+        account.address };
+    if (account.user.empty()) {
+        // No sign-in: no password wanted.
+    } else if (auto kept = tlv::mapi::FindSecret(key)) {
+        password = std::move(*kept);
+    } else {
         // Not kept anywhere: asked now and kept in memory for this process.
-        if (const PasswordPromptFn& ask = GetPasswordPrompt(); ask) {
-            HRESULT hr = ask(context.profile.name, account.address, password);
+        if (const tlv::mapi::PasswordPromptFn& ask = tlv::mapi::GetPasswordPrompt(); ask) {
+            HRESULT hr = ask(context.ulUIParam, { key, account.address, account.user }, password);
             if (hr == MAPI_E_USER_CANCEL)
                 return hr;
-            SecretPlace place;
             if (SUCCEEDED(hr))
-                HrStorePassword(context.profile.name, account.address, password, place);
+                tlv::mapi::KeepSecretInMemory(key, password);
+            else
+                password.clear();
         } else {
             tlv::mapi::Diagnostic("SMTP: no password is kept for " + account.address
                 + "; mail waits in the outbox until one is given");

@@ -50,6 +50,7 @@ const DialogName kDialogs[] = {
     { "resolve", IDD_MAPI_RESOLVE },
     { "new-entry", IDD_MAPI_NEWENTRY },
     { "receipt", IDD_MAPI_RECEIPT },
+    { "password", IDD_MAPI_PASSWORD },
 };
 
 // A dark desktop palette, as a desktop in its dark theme gives it.

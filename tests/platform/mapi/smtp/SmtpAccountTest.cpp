@@ -1,7 +1,7 @@
 // Tests of account settings and the password store without a desktop: host and port parsing, the
 // checks an account must pass, and passwords kept in memory only when no secret service runs.
 #include "mapi/smtp/SmtpAccount.h"
-#include "mapi/smtp/Secrets.h"
+#include "mapi/Secrets.h"
 
 #include "mapi/MapiCodes.h"
 
@@ -72,16 +72,13 @@ TEST(Secrets, WithoutASecretServiceOnlyThisProcessKeepsThePassword)
 {
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     EXPECT_FALSE(SecretServiceAvailable());
-    std::string pw;
-    EXPECT_EQ(HrLookupPassword("p", "a@example.org", pw), MAPI_E_NOT_FOUND);
-    SecretPlace place = SecretPlace::SecretService;
-    ASSERT_EQ(HrStorePassword("p", "a@example.org", "secret", place), S_OK);
-    EXPECT_EQ(place, SecretPlace::Memory);
-    ASSERT_EQ(HrLookupPassword("p", "a@example.org", pw), S_OK);
-    EXPECT_EQ(pw, "secret");
-    EXPECT_EQ(HrLookupPassword("other", "a@example.org", pw), MAPI_E_NOT_FOUND);
-    ForgetPassword("p", "a@example.org");
-    EXPECT_EQ(HrLookupPassword("p", "a@example.org", pw), MAPI_E_NOT_FOUND);
+    const SSecretKey key { SecretKind::MailAccount, "p", "a@example.org" };
+    EXPECT_EQ(FindSecret(key), std::nullopt);
+    EXPECT_FALSE(KeepSecret(key, "secret"));
+    EXPECT_EQ(FindSecret(key), "secret");
+    EXPECT_EQ(FindSecret({ SecretKind::MailAccount, "other", "a@example.org" }), std::nullopt);
+    ForgetSecret(key, ForgetScope::Everywhere);
+    EXPECT_EQ(FindSecret(key), std::nullopt);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 // says why whenever it is used.
 #include "LdapTestSupport.h"
 
-#include "mapi/abook/LdapSecrets.h"
+#include "mapi/Secrets.h"
 #include "mapi/abook/LdapService.h"
 
 namespace tlv::mapi::abook::test {
@@ -49,7 +49,8 @@ TEST_F(LdapService, AProfileLogsOnToItsDirectory)
     addDirectory({ { "Uri", Env("TLV_LDAP_URI") }, { "Base", Env("TLV_LDAP_BASE") },
         { "BindDn", Env("TLV_LDAP_BIND_DN") }, { "CaFile", Env("TLV_LDAP_CA") },
         { "DisplayName", "Company" } });
-    EXPECT_FALSE(KeepLdapPassword(Env("TLV_LDAP_URI"), Env("TLV_LDAP_BIND_DN"), Env("TLV_LDAP_PASSWORD")));
+    const SSecretKey key { SecretKind::Directory, Env("TLV_LDAP_URI"), Env("TLV_LDAP_BIND_DN") };
+    EXPECT_FALSE(KeepSecret(key, Env("TLV_LDAP_PASSWORD")));
 
     LPMAPISESSION lpSession = nullptr;
     ASSERT_EQ(MAPILogon(0, "Ann", nullptr, MAPI_NEW_SESSION, 0, &lpSession), S_OK);
@@ -76,7 +77,7 @@ TEST_F(LdapService, AProfileLogsOnToItsDirectory)
         RowText(list->aEntries[0].cValues, list->aEntries[0].rgPropVals).find("zelda.quist@telvane.test"),
         std::string::npos);
     FreePadrlist(list);
-    ForgetLdapPassword(Env("TLV_LDAP_URI"), Env("TLV_LDAP_BIND_DN"));
+    ForgetSecret(key, ForgetScope::Memory);
 
     lpAdrBook->Release();
     lpSession->Logoff(0, 0, 0);
