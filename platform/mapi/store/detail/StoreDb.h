@@ -151,6 +151,11 @@ public:
     // writes the whole property set (after the recipients and attachments, so that the size, the
     // attachment flag and the display columns come out right) and logs the change.
     DbStatus InsertMessage(ObjectId folder, std::int32_t flags, ObjectId& out);
+    // A new message without attachments in one go, its row written whole (so each index of the row
+    // gets one entry), then its recipients and properties; the change is logged as a creation. The
+    // result is that of InsertMessage, ReplaceRecipients and SaveMessage. This is the bulk path.
+    DbStatus InsertWholeMessage(
+        ObjectId folder, const DbPropList& props, const std::vector<DbPropList>& recipients, ObjectId& out);
     DbStatus SaveMessage(ObjectId id, const DbPropList& props, ChangeKind kind);
     DbStatus GetMessage(ObjectId id, MessageRecord& out); // with all stored properties
     DbStatus MessageFolder(ObjectId id, ObjectId& folder);
@@ -211,6 +216,8 @@ private:
     DbStatus Configure();
     DbStatus ReadIdentity();
     DbStatus CopyMessageInto(ObjectId id, ObjectId folder, ObjectId& out);
+    DbStatus InsertPropRows(ObjectId id, const DbPropList& props);
+    DbStatus InsertRecipientRows(ObjectId message, const std::vector<std::string>& encoded);
     DbStatus AppendChange(
         ChangeKind kind, ObjectKind objectKind, ObjectId object, ObjectId folder, ObjectId oldFolder = 0);
 
