@@ -86,7 +86,7 @@ public:
     }
 };
 
-// Fills a new store with count messages in one folder, in transactions of 10,000.
+// Fills a new store with count messages in one folder, in batches of 10,000.
 bool Fill(const std::string& path, long count)
 {
     StoreDb db;
@@ -102,7 +102,8 @@ bool Fill(const std::string& path, long count)
     std::mt19937 rng(42);
     const std::int64_t start = NowFileTime() - std::int64_t(3650) * 24 * 3600 * 10000000;
     for (long done = 0; done < count;) {
-        Transaction tx(db.db());
+        if (!db.BeginBatch().ok())
+            return false;
         for (long k = 0; k < 10000 && done < count; ++k, ++done) {
             LONG flags = (rng() % 4 == 0) ? 0 : MSGFLAG_READ;
             std::vector<DbPropList> recips;
@@ -125,7 +126,7 @@ bool Fill(const std::string& path, long count)
             if (!db.InsertWholeMessage(folder, props, recips, id).ok())
                 return false;
         }
-        if (!tx.Commit().ok())
+        if (!db.EndBatch(true).ok())
             return false;
     }
     return true;

@@ -537,6 +537,26 @@ DbStatus StoreDb::Configure()
     return status;
 }
 
+DbStatus StoreDb::BeginBatch()
+{
+    // Inside a long transaction nearly every page a statement changes was changed before it in
+    // the same transaction, so its journal copies each one: on disk that is a write per page.
+    DbStatus status = m_db.Exec("PRAGMA temp_store = MEMORY");
+    if (status && !(status = m_db.Exec("BEGIN IMMEDIATE")))
+        m_db.Exec("PRAGMA temp_store = DEFAULT");
+    return status;
+}
+
+DbStatus StoreDb::EndBatch(bool commit)
+{
+    DbStatus status = m_db.Exec(commit ? "COMMIT" : "ROLLBACK");
+    if (!status && !sqlite3_get_autocommit(m_db.handle()))
+        m_db.Exec("ROLLBACK");
+    // Back to files for temporary storage, which Configure explains.
+    m_db.Exec("PRAGMA temp_store = DEFAULT");
+    return status;
+}
+
 DbStatus StoreDb::ReadIdentity()
 {
     {

@@ -114,6 +114,12 @@ public:
     void Close() { m_db.Close(); }
 
     Database& db() { return m_db; }
+    // A batch of writes in one transaction (BEGIN IMMEDIATE), for bulk filling: the statement
+    // journals of its statements stay in memory, as each holds only the few pages one statement
+    // touches. EndBatch commits or rolls back; a failed commit rolls back too, leaving the store as
+    // it was before the batch.
+    DbStatus BeginBatch();
+    DbStatus EndBatch(bool commit);
     const StoreUid& uid() const { return m_uid; }
     ObjectId rootFolder() const { return m_root; }
     const std::string& path() const { return m_path; }
