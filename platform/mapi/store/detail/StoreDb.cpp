@@ -92,14 +92,15 @@ const char* const kSelectMessage
       "search_key FROM messages WHERE id = ?1";
 
 // The columns the message row sets from a property list at save; the computed ones (created, size,
-// display names, attachment flag) are written by the store itself.
+// display names, attachment flag) are written by the store itself. The size counts the new values
+// (the parameters): a column named on the right of SET would give the row's value before the save.
 const char* const kUpdateMessage
     = "UPDATE messages SET flags = ?2, message_class = ?3, subject = ?4, sender_name = ?5, "
       "delivery_time = ?6, submit_time = ?7, priority = ?8, importance = ?9, sensitivity = ?10, "
       "search_key = ?11, modified = ?12, has_attach = EXISTS (SELECT 1 FROM attachments WHERE message_id = "
       "?1), "
-      "size = min(2147483647, 200 + length(coalesce(message_class, '')) + length(coalesce(subject, '')) "
-      "+ length(coalesce(sender_name, '')) + length(coalesce(search_key, '')) "
+      "size = min(2147483647, 200 + length(coalesce(?3, '')) + length(coalesce(?4, '')) "
+      "+ length(coalesce(?5, '')) + length(coalesce(?11, '')) "
       "+ coalesce((SELECT sum(length(value) + 8) FROM message_props WHERE message_id = ?1), 0) "
       "+ coalesce((SELECT sum(length(props)) FROM recipients WHERE message_id = ?1), 0) "
       "+ coalesce((SELECT sum(length(props) + data_size) FROM attachments WHERE message_id = ?1), 0)) "
