@@ -46,6 +46,7 @@ TEST(KeyIndex, FollowsAVectorThroughInsertsDeletesAndRebuilds)
         index.Assign(model);
         ExpectSame(index, model, c.findsAlong);
         RowKey next = 100000;
+        std::vector<RowKey> erased;
         for (int step = 0; step < 3000; ++step) {
             auto at = [&](size_t n) -> size_t {
                 if (n == 0)
@@ -58,6 +59,7 @@ TEST(KeyIndex, FollowsAVectorThroughInsertsDeletesAndRebuilds)
                 index.Insert(pos, next++);
             } else {
                 size_t pos = at(model.size());
+                erased.push_back(model[pos]);
                 model.erase(model.begin() + static_cast<std::ptrdiff_t>(pos));
                 index.Erase(pos);
             }
@@ -66,6 +68,8 @@ TEST(KeyIndex, FollowsAVectorThroughInsertsDeletesAndRebuilds)
         }
         ExpectSame(index, model);
         EXPECT_EQ(index.Find(1), KeyIndex::npos);
+        for (RowKey gone : erased)
+            EXPECT_EQ(index.Find(gone), KeyIndex::npos) << gone;
         std::vector<RowKey> tail;
         index.Range(model.size() - 3, 10, tail);
         EXPECT_EQ(tail, std::vector<RowKey>(model.end() - 3, model.end()));
