@@ -86,7 +86,7 @@ public:
     }
 };
 
-// Fills a new store with count messages in one folder, in transactions of 10,000.
+// Fills a new store with count messages in one folder, in batches of 10,000.
 bool Fill(const std::string& path, long count)
 {
     StoreDb db;
@@ -102,12 +102,10 @@ bool Fill(const std::string& path, long count)
     std::mt19937 rng(42);
     const std::int64_t start = NowFileTime() - std::int64_t(3650) * 24 * 3600 * 10000000;
     for (long done = 0; done < count;) {
-        Transaction tx(db.db());
+        if (!db.BeginBatch().ok())
+            return false;
         for (long k = 0; k < 10000 && done < count; ++k, ++done) {
-            ObjectId id = 0;
             LONG flags = (rng() % 4 == 0) ? 0 : MSGFLAG_READ;
-            if (!db.InsertMessage(folder, flags, id).ok())
-                return false;
             std::vector<DbPropList> recips;
             for (int r = 0; r < 2; ++r) {
                 std::string name = kNames[rng() % 8];
@@ -116,8 +114,6 @@ bool Fill(const std::string& path, long count)
                     { PR_EMAIL_ADDRESS, DbValue::String(name.substr(0, 3) + "@example.org") },
                     { PR_ADDRTYPE, DbValue::String("TLV") } });
             }
-            if (!db.ReplaceRecipients(id, recips).ok())
-                return false;
             DbPropList props { { PR_MESSAGE_FLAGS, DbValue::Integer(flags) },
                 { PR_MESSAGE_CLASS, DbValue::String("IPM.Note") },
                 { PR_SUBJECT, DbValue::String(Words(rng, 20 + rng() % 40)) },
@@ -126,10 +122,11 @@ bool Fill(const std::string& path, long count)
                     DbValue::Integer(start + static_cast<std::int64_t>(rng() % 315360000) * 1000000) },
                 { PR_PRIORITY, DbValue::Integer(0) },
                 { PR_BODY, DbValue::String(Words(rng, 2000 + rng() % 3000)) } };
-            if (!db.SaveMessage(id, props, ChangeKind::Created).ok())
+            ObjectId id = 0;
+            if (!db.InsertWholeMessage(folder, props, recips, id).ok())
                 return false;
         }
-        if (!tx.Commit().ok())
+        if (!db.EndBatch(true).ok())
             return false;
     }
     return true;

@@ -22,7 +22,7 @@ size_t KeyIndex::SlotOf(RowKey key) const
     return i;
 }
 
-void KeyIndex::MapReserve(size_t count)
+void KeyIndex::MapReserve(size_t count) const
 {
     size_t want = 16;
     while (want < 2 * count)
@@ -36,7 +36,7 @@ void KeyIndex::MapReserve(size_t count)
             m_slots[SlotOf(s.key)] = s;
 }
 
-void KeyIndex::MapInsert(RowKey key, std::uint32_t node)
+void KeyIndex::MapInsert(RowKey key, std::uint32_t node) const
 {
     MapReserve(m_used + 1);
     size_t i = SlotOf(key);
@@ -88,7 +88,8 @@ std::uint32_t KeyIndex::NewNode(RowKey key)
         m_nodes.emplace_back();
     }
     m_nodes[n] = Node { key, 0, 0, 0, 1 };
-    MapInsert(key, n);
+    if (m_mapped)
+        MapInsert(key, n);
     return n;
 }
 
@@ -99,7 +100,6 @@ void KeyIndex::Assign(const std::vector<RowKey>& keys)
 {
     Clear();
     m_nodes.reserve(keys.size() + 1);
-    MapReserve(keys.size());
     std::vector<std::uint32_t> spine;
     for (RowKey key : keys) {
         std::uint32_t n = NewNode(key);
@@ -142,6 +142,7 @@ void KeyIndex::Clear()
     m_free.clear();
     m_slots.clear();
     m_used = 0;
+    m_mapped = false;
     m_root = 0;
 }
 
@@ -191,8 +192,21 @@ void KeyIndex::Range(size_t pos, size_t n, std::vector<RowKey>& keys) const
     }
 }
 
+void KeyIndex::BuildMap() const
+{
+    m_slots.clear();
+    m_used = 0;
+    MapReserve(Size(m_root));
+    for (std::uint32_t n = 1; n < m_nodes.size(); ++n)
+        if (m_nodes[n].size != 0)
+            MapInsert(m_nodes[n].key, n);
+    m_mapped = true;
+}
+
 size_t KeyIndex::Find(RowKey key) const
 {
+    if (!m_mapped)
+        BuildMap();
     if (m_slots.empty())
         return npos;
     std::uint32_t n = m_slots[SlotOf(key)].node;
@@ -268,7 +282,9 @@ void KeyIndex::Erase(size_t pos)
     std::uint32_t one = 0;
     Split(mid, 1, one, r);
     if (one) {
-        MapErase(m_nodes[one].key);
+        if (m_mapped)
+            MapErase(m_nodes[one].key);
+        m_nodes[one].size = 0; // free: left out when the map is built
         m_free.push_back(one);
     }
     m_root = Merge(l, r);
@@ -281,7 +297,7 @@ void KeyIndex::CheckInvariants() const
 {
 #ifndef NDEBUG
     // Cheap checks only: a full walk would make every change O(n) in debug builds.
-    assert(m_used == Size(m_root));
+    assert(!m_mapped || m_used == Size(m_root));
     if (m_root)
         assert(m_nodes[m_root].parent == 0);
 #endif

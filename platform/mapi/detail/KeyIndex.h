@@ -1,6 +1,8 @@
 // The ordered keys of a table over a source without an index of its own: a tree counted by
 // positions (a treap) with a map from key to node, so that reading the row at a position, finding
-// a key's position, inserting and deleting each cost O(log n).
+// a key's position, inserting and deleting each cost O(log n). The tree is built in O(n) from keys
+// in order; the map only at the first Find, so a table that is made, sorted and paged but never
+// looks a key up pays neither its time nor its memory.
 #pragma once
 
 #include "mapi/RowSource.h"
@@ -48,16 +50,19 @@ private:
     std::uint32_t NewNode(RowKey key);
     std::uint32_t NodeAt(size_t pos) const;
     size_t SlotOf(RowKey key) const;
-    void MapInsert(RowKey key, std::uint32_t node);
+    void BuildMap() const;
+    void MapInsert(RowKey key, std::uint32_t node) const;
     void MapErase(RowKey key);
-    void MapReserve(size_t count);
+    void MapReserve(size_t count) const;
     void CheckInvariants() const;
 
     std::vector<Node> m_nodes = std::vector<Node>(1); // node 0 stands for none
     std::vector<std::uint32_t> m_free;
     std::uint32_t m_root = 0;
-    std::vector<Slot> m_slots; // a power of two long, at most half full
-    size_t m_used = 0;
+    // Built on demand by Find, then kept up to date by Insert and Erase.
+    mutable std::vector<Slot> m_slots; // a power of two long, at most half full
+    mutable size_t m_used = 0;
+    mutable bool m_mapped = false;
 };
 
 } // namespace tlv::mapi::detail

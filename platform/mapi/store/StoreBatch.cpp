@@ -29,10 +29,9 @@ HRESULT HrBeginStoreBatch(IMsgStore* lpMDB)
         return MAPI_E_NO_SUPPORT;
     if (!writable)
         return MAPI_E_NO_ACCESS;
-    Database& db = ctx->db().db();
-    if (!sqlite3_get_autocommit(db.handle()))
+    if (!sqlite3_get_autocommit(ctx->db().db().handle()))
         return MAPI_E_CALL_FAILED;
-    DbStatus status = db.Exec("BEGIN IMMEDIATE");
+    DbStatus status = ctx->db().BeginBatch();
     return status ? S_OK : ResultFor(status);
 }
 
@@ -41,12 +40,9 @@ HRESULT HrEndStoreBatch(IMsgStore* lpMDB, bool fCommit)
     StoreContext* ctx = ContextOf(lpMDB);
     if (!ctx)
         return MAPI_E_NO_SUPPORT;
-    Database& db = ctx->db().db();
-    if (sqlite3_get_autocommit(db.handle()))
+    if (sqlite3_get_autocommit(ctx->db().db().handle()))
         return MAPI_E_CALL_FAILED;
-    DbStatus status = db.Exec(fCommit ? "COMMIT" : "ROLLBACK");
-    if (!status && !sqlite3_get_autocommit(db.handle()))
-        db.Exec("ROLLBACK"); // a failed commit leaves the store as it was before the batch
+    DbStatus status = ctx->db().EndBatch(fCommit);
     if (status)
         ctx->Poll();
     return status ? S_OK : ResultFor(status);

@@ -13,7 +13,7 @@ namespace {
 using tlv::mapi::RowKey;
 using tlv::mapi::detail::KeyIndex;
 
-void ExpectSame(const KeyIndex& index, const std::vector<RowKey>& model)
+void ExpectSame(const KeyIndex& index, const std::vector<RowKey>& model, bool finds = true)
 {
     ASSERT_EQ(index.size(), model.size());
     std::vector<RowKey> all;
@@ -21,7 +21,9 @@ void ExpectSame(const KeyIndex& index, const std::vector<RowKey>& model)
     EXPECT_EQ(all, model);
     for (size_t i = 0; i < model.size(); i += 1 + model.size() / 50) {
         EXPECT_EQ(index.At(i), model[i]);
-        EXPECT_EQ(index.Find(model[i]), i);
+        if (finds) {
+            EXPECT_EQ(index.Find(model[i]), i);
+        }
     }
 }
 
@@ -30,7 +32,9 @@ TEST(KeyIndex, FollowsAVectorThroughInsertsDeletesAndRebuilds)
     struct Case {
         const char* name;
         int where; // 0 front, 1 back, 2 random
-    } cases[] = { { "at the front", 0 }, { "at the back", 1 }, { "anywhere", 2 } };
+        bool findsAlong = true; // false: no Find before the last check
+    } cases[] = { { "at the front", 0 }, { "at the back", 1 }, { "anywhere", 2 },
+        { "anywhere, looked up only at the end", 2, false } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::mt19937 rng(7);
@@ -40,8 +44,9 @@ TEST(KeyIndex, FollowsAVectorThroughInsertsDeletesAndRebuilds)
         std::shuffle(model.begin(), model.end(), rng);
         KeyIndex index;
         index.Assign(model);
-        ExpectSame(index, model);
+        ExpectSame(index, model, c.findsAlong);
         RowKey next = 100000;
+        std::vector<RowKey> erased;
         for (int step = 0; step < 3000; ++step) {
             auto at = [&](size_t n) -> size_t {
                 if (n == 0)
@@ -54,14 +59,17 @@ TEST(KeyIndex, FollowsAVectorThroughInsertsDeletesAndRebuilds)
                 index.Insert(pos, next++);
             } else {
                 size_t pos = at(model.size());
+                erased.push_back(model[pos]);
                 model.erase(model.begin() + static_cast<std::ptrdiff_t>(pos));
                 index.Erase(pos);
             }
             if (step % 500 == 0)
-                ExpectSame(index, model);
+                ExpectSame(index, model, c.findsAlong);
         }
         ExpectSame(index, model);
         EXPECT_EQ(index.Find(1), KeyIndex::npos);
+        for (RowKey gone : erased)
+            EXPECT_EQ(index.Find(gone), KeyIndex::npos) << gone;
         std::vector<RowKey> tail;
         index.Range(model.size() - 3, 10, tail);
         EXPECT_EQ(tail, std::vector<RowKey>(model.end() - 3, model.end()));

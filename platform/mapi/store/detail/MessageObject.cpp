@@ -388,6 +388,13 @@ DbStatus MessageObject::Write(ObjectId moveTo)
     bool created = m_state->id == 0;
     DbStatus status;
     ObjectId id = m_state->id;
+    if (created && m_state->attachments.empty()) {
+        // Nothing to write before the row: it is made whole, its indexes written once.
+        if ((status = db.InsertWholeMessage(
+                 moveTo ? moveTo : m_state->folder, StoredProps(), m_state->recipients, id)))
+            m_state->id = id;
+        return status;
+    }
     if (created) {
         if (!(status = db.InsertMessage(moveTo ? moveTo : m_state->folder, m_flags, id)))
             return status;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <unordered_map>
 
@@ -91,20 +92,30 @@ const char* const kSelectMessage
       "search_key FROM messages WHERE id = ?1";
 
 // The columns the message row sets from a property list at save; the computed ones (created, size,
-// display names, attachment flag) are written by the store itself.
+// display names, attachment flag) are written by the store itself. The size counts the new values
+// (the parameters): a column named on the right of SET would give the row's value before the save.
 const char* const kUpdateMessage
     = "UPDATE messages SET flags = ?2, message_class = ?3, subject = ?4, sender_name = ?5, "
       "delivery_time = ?6, submit_time = ?7, priority = ?8, importance = ?9, sensitivity = ?10, "
       "search_key = ?11, modified = ?12, has_attach = EXISTS (SELECT 1 FROM attachments WHERE message_id = "
       "?1), "
-      "size = min(2147483647, 200 + length(coalesce(message_class, '')) + length(coalesce(subject, '')) "
-      "+ length(coalesce(sender_name, '')) + length(coalesce(search_key, '')) "
+      "size = min(2147483647, 200 + length(coalesce(?3, '')) + length(coalesce(?4, '')) "
+      "+ length(coalesce(?5, '')) + length(coalesce(?11, '')) "
       "+ coalesce((SELECT sum(length(value) + 8) FROM message_props WHERE message_id = ?1), 0) "
       "+ coalesce((SELECT sum(length(props)) FROM recipients WHERE message_id = ?1), 0) "
       "+ coalesce((SELECT sum(length(props) + data_size) FROM attachments WHERE message_id = ?1), 0)) "
       "WHERE id = ?1";
 // Column index of kColumns for each parameter 2..11 of kUpdateMessage.
 constexpr int kUpdateColumns[] = { 0, 1, 2, 3, 4, 5, 13, 14, 15, 16 };
+// A new message's row whole, for a message without attachments: parameters 2..11 as in
+// kUpdateMessage, ?12 the time, ?13 the size of its properties and recipients, ?14..16 the display
+// names. Each index of the row gets its entry once.
+const char* const kInsertWholeMessage
+    = "INSERT INTO messages(folder_id, flags, message_class, subject, sender_name, delivery_time, "
+      "submit_time, priority, importance, sensitivity, search_key, created, modified, size, display_to, "
+      "display_cc, display_bcc, has_attach) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?12, "
+      "min(2147483647, 200 + length(coalesce(?3, '')) + length(coalesce(?4, '')) + length(coalesce(?5, '')) "
+      "+ length(coalesce(?11, '')) + ?13), ?14, ?15, ?16, 0)";
 
 int ColumnOf(std::uint32_t tag)
 {
@@ -146,6 +157,26 @@ DbStatus CheckSize(const DbValue& v)
 {
     if (static_cast<std::int64_t>(v.bytes.size()) > kMaxPropertyBytes)
         return { DbError::TooBig, kTooBigText };
+    return {};
+}
+
+// Binds parameters 2..11 of kUpdateMessage (and kInsertWholeMessage): the row's columns a save sets
+// from the property list; an absent one is null, or 0 where the column takes no null.
+DbStatus BindSavedColumns(Statement& st, const DbPropList& props)
+{
+    for (int k = 0; k < 10; ++k) {
+        const MessageColumn& c = kColumns[kUpdateColumns[k]];
+        const DbProp* p = FindProp(props, c.tag);
+        if (p && p->tag == c.tag) {
+            if (DbStatus status = CheckSize(p->value); !status)
+                return status;
+            BindArg(st, k + 2, p->value);
+        } else if (c.notNull) {
+            st.Bind(k + 2, std::int64_t(0));
+        } else {
+            st.BindNull(k + 2);
+        }
+    }
     return {};
 }
 
@@ -231,6 +262,63 @@ int CompareValues(const DbValue& a, const DbValue& b, bool absentLast)
     if (ra == 3)
         return a.bytes.compare(b.bytes);
     return 0;
+}
+
+// Each recipient row's properties in the stored encoding; TooBig past the store's limit.
+DbStatus EncodeRecipients(const std::vector<DbPropList>& rows, std::vector<std::string>& out)
+{
+    out.clear();
+    out.reserve(rows.size());
+    for (const DbPropList& row : rows) {
+        out.push_back(EncodePropList(row));
+        if (static_cast<std::int64_t>(out.back().size()) > kMaxPropertyBytes)
+            return { DbError::TooBig,
+                "a recipient's properties together exceed the store's limit of 512 MiB" };
+    }
+    return {};
+}
+
+// The display columns join the names of each recipient type (to, cc, bcc) with "; ", in table order.
+using DisplayNames = std::array<std::string, 3>;
+DisplayNames DisplayNamesOf(const std::vector<DbPropList>& rows)
+{
+    DisplayNames names;
+    for (const DbPropList& row : rows) {
+        const DbProp* type = FindProp(row, kTagRecipientType);
+        const DbProp* name = FindProp(row, kTagDisplayName);
+        if (type && type->value.kind == DbValue::Kind::Int && type->value.i >= 1 && type->value.i <= 3 && name
+            && name->value.kind == DbValue::Kind::Text) {
+            std::string& s = names[type->value.i - 1];
+            if (!s.empty())
+                s += "; ";
+            s += name->value.bytes;
+        }
+    }
+    return names;
+}
+
+// SQLite's length() of a stored value, as the size of a saved message counts it: characters of
+// text (up to a NUL), bytes of a blob, digits of an integer; nullopt for a real number, whose text
+// form only SQLite itself gives, and for null.
+std::optional<std::int64_t> SqlLength(const DbValue& v)
+{
+    switch (v.kind) {
+    case DbValue::Kind::Text: {
+        std::int64_t n = 0;
+        for (char c : v.bytes) {
+            if (c == 0)
+                break;
+            n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        }
+        return n;
+    }
+    case DbValue::Kind::Blob:
+        return static_cast<std::int64_t>(v.bytes.size());
+    case DbValue::Kind::Int:
+        return static_cast<std::int64_t>(std::to_string(v.i).size());
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -447,6 +535,26 @@ DbStatus StoreDb::Configure()
     // and a message with a large attachment would otherwise pass through memory whole.
     DbStatus status
         = m_db.Exec("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON; PRAGMA cache_size = -16384;");
+    return status;
+}
+
+DbStatus StoreDb::BeginBatch()
+{
+    // Inside a long transaction nearly every page a statement changes was changed before it in
+    // the same transaction, so its journal copies each one: on disk that is a write per page.
+    DbStatus status = m_db.Exec("PRAGMA temp_store = MEMORY");
+    if (status && !(status = m_db.Exec("BEGIN IMMEDIATE")))
+        m_db.Exec("PRAGMA temp_store = DEFAULT");
+    return status;
+}
+
+DbStatus StoreDb::EndBatch(bool commit)
+{
+    DbStatus status = m_db.Exec(commit ? "COMMIT" : "ROLLBACK");
+    if (!status && !sqlite3_get_autocommit(m_db.handle()))
+        m_db.Exec("ROLLBACK");
+    // Back to files for temporary storage, which Configure explains.
+    m_db.Exec("PRAGMA temp_store = DEFAULT");
     return status;
 }
 
@@ -740,6 +848,77 @@ DbStatus StoreDb::InsertMessage(ObjectId folder, std::int32_t flags, ObjectId& o
     return status;
 }
 
+DbStatus StoreDb::InsertWholeMessage(
+    ObjectId folder, const DbPropList& props, const std::vector<DbPropList>& recipients, ObjectId& out)
+{
+    DbStatus status;
+    // The size the save formula gives a message without attachments: the row's own part is
+    // counted by the statement, the properties and recipients here.
+    std::int64_t extra = 0;
+    bool exact = true;
+    for (const DbProp& p : props) {
+        if (ColumnOfId(p.tag) >= 0)
+            continue;
+        if (!(status = CheckSize(p.value)))
+            return status;
+        if (std::optional<std::int64_t> n = SqlLength(p.value))
+            extra += *n + 8;
+        else
+            exact &= p.value.kind == DbValue::Kind::Null;
+    }
+    std::vector<std::string> encoded;
+    if (!(status = EncodeRecipients(recipients, encoded)))
+        return status;
+    for (const std::string& bytes : encoded)
+        extra += static_cast<std::int64_t>(bytes.size());
+    const DisplayNames names = DisplayNamesOf(recipients);
+    {
+        auto st = m_db.Use(kInsertWholeMessage);
+        if (!st.valid())
+            return st.Status();
+        if (!(status = BindSavedColumns(*st, props)))
+            return status;
+        BindArg(*st, 1, OrNull(folder));
+        st->Bind(12, NowFileTime()).Bind(13, extra);
+        for (int k = 0; k < 3; ++k)
+            st->BindText(14 + k, names[k]);
+        if (!(status = st->Run()))
+            return status;
+    }
+    const ObjectId id = m_db.LastInsertId();
+    if (!(status = InsertRecipientRows(id, encoded)) || !(status = InsertPropRows(id, props)))
+        return status;
+    // A real number's length comes only from SQLite: the saved size is then computed as a save does.
+    if (!exact) {
+        auto st = m_db.Use(kUpdateMessage);
+        if (!st.valid())
+            return st.Status();
+        if (!(status = BindSavedColumns(*st, props)))
+            return status;
+        st->Bind(1, id).Bind(12, NowFileTime());
+        if (!(status = st->Run()))
+            return status;
+    }
+    out = id;
+    return folder == 0 ? DbStatus {} : AppendChange(ChangeKind::Created, ObjectKind::Message, id, folder);
+}
+
+DbStatus StoreDb::InsertPropRows(ObjectId id, const DbPropList& props)
+{
+    for (const DbProp& p : props) {
+        if (ColumnOfId(p.tag) >= 0)
+            continue;
+        if (DbStatus status = CheckSize(p.value); !status)
+            return status;
+        auto ins = m_db.Query("INSERT OR REPLACE INTO message_props(message_id, prop_id, tag, value) "
+                              "VALUES (?1, ?2, ?3, ?4)",
+            id, std::int64_t(kPropId(p.tag)), std::int64_t(p.tag), p.value);
+        if (DbStatus status = ins.Run(); !status)
+            return status;
+    }
+    return {};
+}
+
 DbStatus StoreDb::SaveMessage(ObjectId id, const DbPropList& props, ChangeKind kind)
 {
     DbStatus status;
@@ -748,34 +927,14 @@ DbStatus StoreDb::SaveMessage(ObjectId id, const DbPropList& props, ChangeKind k
         if (!(status = del.Run()))
             return status;
     }
-    for (const DbProp& p : props) {
-        if (ColumnOfId(p.tag) >= 0)
-            continue;
-        if (!(status = CheckSize(p.value)))
-            return status;
-        auto ins = m_db.Query("INSERT OR REPLACE INTO message_props(message_id, prop_id, tag, value) "
-                              "VALUES (?1, ?2, ?3, ?4)",
-            id, std::int64_t(kPropId(p.tag)), std::int64_t(p.tag), p.value);
-        if (!(status = ins.Run()))
-            return status;
-    }
+    if (!(status = InsertPropRows(id, props)))
+        return status;
     auto st = m_db.Use(kUpdateMessage);
     if (!st.valid())
         return st.Status();
     st->Bind(1, id);
-    for (int k = 0; k < 10; ++k) {
-        const MessageColumn& c = kColumns[kUpdateColumns[k]];
-        const DbProp* p = FindProp(props, c.tag);
-        if (p && p->tag == c.tag) {
-            if (!(status = CheckSize(p->value)))
-                return status;
-            BindArg(*st, k + 2, p->value);
-        } else if (c.notNull) {
-            st->Bind(k + 2, std::int64_t(0));
-        } else {
-            st->BindNull(k + 2);
-        }
-    }
+    if (!(status = BindSavedColumns(*st, props)))
+        return status;
     st->Bind(12, NowFileTime());
     if (!(status = st->Run()))
         return status;
@@ -960,6 +1119,19 @@ DbStatus StoreDb::LoadRecipients(ObjectId message, std::vector<DbPropList>& out)
     return st.Status();
 }
 
+DbStatus StoreDb::InsertRecipientRows(ObjectId message, const std::vector<std::string>& encoded)
+{
+    std::int64_t n = 0;
+    for (const std::string& bytes : encoded) {
+        if (DbStatus status
+            = m_db.Run("INSERT INTO recipients(message_id, row_num, props) VALUES (?1, ?2, ?3)", message, n++,
+                sqlite::BlobOf(bytes));
+            !status)
+            return status;
+    }
+    return {};
+}
+
 DbStatus StoreDb::ReplaceRecipients(ObjectId message, const std::vector<DbPropList>& rows)
 {
     DbStatus status;
@@ -968,27 +1140,10 @@ DbStatus StoreDb::ReplaceRecipients(ObjectId message, const std::vector<DbPropLi
         if (!(status = st.Run()))
             return status;
     }
-    // The display columns join the names of each recipient type with "; ", in table order.
-    std::string names[3];
-    std::int64_t n = 0;
-    for (const DbPropList& row : rows) {
-        std::string bytes = EncodePropList(row);
-        if (static_cast<std::int64_t>(bytes.size()) > kMaxPropertyBytes)
-            return { DbError::TooBig,
-                "a recipient's properties together exceed the store's limit of 512 MiB" };
-        if (!(status = m_db.Run("INSERT INTO recipients(message_id, row_num, props) VALUES (?1, ?2, ?3)",
-                  message, n++, sqlite::BlobOf(bytes))))
-            return status;
-        const DbProp* type = FindProp(row, kTagRecipientType);
-        const DbProp* name = FindProp(row, kTagDisplayName);
-        if (type && type->value.kind == DbValue::Kind::Int && type->value.i >= 1 && type->value.i <= 3 && name
-            && name->value.kind == DbValue::Kind::Text) {
-            std::string& s = names[type->value.i - 1];
-            if (!s.empty())
-                s += "; ";
-            s += name->value.bytes;
-        }
-    }
+    std::vector<std::string> encoded;
+    if (!(status = EncodeRecipients(rows, encoded)) || !(status = InsertRecipientRows(message, encoded)))
+        return status;
+    const DisplayNames names = DisplayNamesOf(rows);
     return m_db.Run("UPDATE messages SET display_to = ?2, display_cc = ?3, display_bcc = ?4 WHERE id = ?1",
         message, names[0], names[1], names[2]);
 }

@@ -114,6 +114,12 @@ public:
     void Close() { m_db.Close(); }
 
     Database& db() { return m_db; }
+    // A batch of writes in one transaction (BEGIN IMMEDIATE), for bulk filling: the statement
+    // journals of its statements stay in memory, as each holds only the few pages one statement
+    // touches. EndBatch commits or rolls back; a failed commit rolls back too, leaving the store as
+    // it was before the batch.
+    DbStatus BeginBatch();
+    DbStatus EndBatch(bool commit);
     const StoreUid& uid() const { return m_uid; }
     ObjectId rootFolder() const { return m_root; }
     const std::string& path() const { return m_path; }
@@ -151,6 +157,11 @@ public:
     // writes the whole property set (after the recipients and attachments, so that the size, the
     // attachment flag and the display columns come out right) and logs the change.
     DbStatus InsertMessage(ObjectId folder, std::int32_t flags, ObjectId& out);
+    // A new message without attachments in one go, its row written whole (so each index of the row
+    // gets one entry), then its recipients and properties; the change is logged as a creation. The
+    // result is that of InsertMessage, ReplaceRecipients and SaveMessage. This is the bulk path.
+    DbStatus InsertWholeMessage(
+        ObjectId folder, const DbPropList& props, const std::vector<DbPropList>& recipients, ObjectId& out);
     DbStatus SaveMessage(ObjectId id, const DbPropList& props, ChangeKind kind);
     DbStatus GetMessage(ObjectId id, MessageRecord& out); // with all stored properties
     DbStatus MessageFolder(ObjectId id, ObjectId& folder);
@@ -211,6 +222,8 @@ private:
     DbStatus Configure();
     DbStatus ReadIdentity();
     DbStatus CopyMessageInto(ObjectId id, ObjectId folder, ObjectId& out);
+    DbStatus InsertPropRows(ObjectId id, const DbPropList& props);
+    DbStatus InsertRecipientRows(ObjectId message, const std::vector<std::string>& encoded);
     DbStatus AppendChange(
         ChangeKind kind, ObjectKind objectKind, ObjectId object, ObjectId folder, ObjectId oldFolder = 0);
 

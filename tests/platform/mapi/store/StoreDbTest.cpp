@@ -298,6 +298,77 @@ TEST_F(StoreDbTest, RecipientsSetDisplayColumns)
     EXPECT_EQ(back, rows);
 }
 
+// The bulk path writes the row whole; what it stores must be what a row made and then saved holds:
+// the same columns (the size counted the same for text of several bytes per character, numbers,
+// bytes and a real number), display names, recipients, counts and change log entry.
+TEST_F(StoreDbTest, AMessageInsertedWholeStoresWhatInsertAndSaveStore)
+{
+    const std::vector<DbPropList> recipients {
+        { { kRecipType, DbValue::Integer(1) }, { kDisplayName, DbValue::String("Ann") } },
+        { { kRecipType, DbValue::Integer(2) }, { kDisplayName, DbValue::String("Bj\xc3\xb6rn") } },
+        { { kRecipType, DbValue::Integer(3) }, { kDisplayName, DbValue::String("Cy") } },
+        { { kRecipType, DbValue::Integer(1) }, { kDisplayName, DbValue::String("Dee") } },
+    };
+    const struct {
+        const char* name;
+        DbPropList props;
+        std::vector<DbPropList> recipients;
+    } kCases[] = {
+        { "columns only", { { kFlags, DbValue::Integer(1) }, { kSubject, DbValue::String("plain") } }, {} },
+        { "text of several bytes per character",
+            { { kFlags, DbValue::Integer(0) },
+                { kSubject, DbValue::String("gr\xc3\xbc\xc3\x9f \xe2\x82\xac") },
+                { kBody, DbValue::String("\xe6\x97\xa5\xe6\x9c\xac body") } },
+            recipients },
+        { "numbers and bytes",
+            { { kFlags, DbValue::Integer(0) }, { kDelivery, DbValue::Integer(-123456789) },
+                { 0x66000003, DbValue::Integer(-42) },
+                { 0x66010102, DbValue::Bytes(std::string("\0\1\2", 3)) } },
+            recipients },
+        { "a real number", { { kFlags, DbValue::Integer(1) }, { 0x66020005, DbValue::RealNumber(0.1) } },
+            {} },
+    };
+    ObjectId f = AddFolder(db.rootFolder(), "F");
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::int64_t start = 0;
+        ASSERT_TRUE(db.LastChange(start).ok());
+        ObjectId saved = 0, whole = 0;
+        {
+            Transaction tx(db.db());
+            ASSERT_TRUE(db.InsertMessage(f, 0, saved).ok());
+            ASSERT_TRUE(db.ReplaceRecipients(saved, c.recipients).ok());
+            ASSERT_TRUE(db.SaveMessage(saved, c.props, ChangeKind::Created).ok());
+            ASSERT_TRUE(db.InsertWholeMessage(f, c.props, c.recipients, whole).ok());
+            ASSERT_TRUE(tx.Commit().ok());
+        }
+        MessageRecord a, b;
+        ASSERT_TRUE(db.GetMessage(saved, a).ok());
+        ASSERT_TRUE(db.GetMessage(whole, b).ok());
+        // The times differ by when each was written.
+        for (MessageRecord* r : { &a, &b })
+            std::erase_if(
+                r->props, [](const DbProp& p) { return p.tag == 0x30070040 || p.tag == 0x30080040; });
+        EXPECT_EQ(a.props, b.props);
+        EXPECT_EQ(a.folder, b.folder);
+        EXPECT_EQ(a.flags, b.flags);
+        std::vector<DbPropList> ra, rb;
+        ASSERT_TRUE(db.LoadRecipients(saved, ra).ok());
+        ASSERT_TRUE(db.LoadRecipients(whole, rb).ok());
+        EXPECT_EQ(ra, rb);
+        std::vector<ChangeRecord> log;
+        ASSERT_TRUE(db.ReadChanges(start, log).ok());
+        ASSERT_EQ(log.size(), 2u);
+        EXPECT_EQ(log[1].kind, ChangeKind::Created);
+        EXPECT_EQ(log[1].object, whole);
+        EXPECT_EQ(log[1].folder, f);
+    }
+    FolderRecord rec;
+    ASSERT_TRUE(db.GetFolder(f, rec).ok());
+    EXPECT_EQ(rec.contentCount, 8);
+    EXPECT_EQ(rec.contentUnread, 4);
+}
+
 TEST_F(StoreDbTest, BlobReadsSpanChunksAndHoles)
 {
     Transaction tx(db.db());
