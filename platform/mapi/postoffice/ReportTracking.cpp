@@ -40,8 +40,8 @@ Bytes BinOf(const SPropValue& v)
 }
 
 // Every row of a table in the given columns, as bags.
-HRESULT ReadRows(
-    LPMAPITABLE lpTable, std::initializer_list<ULONG> columns, std::vector<tlv::mapi::PropBag>& out)
+HRESULT ReadRows(LPMAPITABLE lpTable, std::initializer_list<ULONG> columns,
+    std::vector<tlv::mapi::PropBag>& out, LPSRestriction lpRes = nullptr)
 {
     std::vector<ULONG> tags(columns);
     std::vector<BYTE> raw(sizeof(ULONG) * (tags.size() + 1));
@@ -49,7 +49,7 @@ HRESULT ReadRows(
     pta->cValues = static_cast<ULONG>(tags.size());
     std::copy(tags.begin(), tags.end(), pta->aulPropTag);
     LPSRowSet lpRows = nullptr;
-    HRESULT hr = HrQueryAllRows(lpTable, pta, nullptr, nullptr, 0, &lpRows);
+    HRESULT hr = HrQueryAllRows(lpTable, pta, lpRes, nullptr, 0, &lpRows);
     if (FAILED(hr))
         return hr;
     for (ULONG i = 0; i < lpRows->cRows; ++i) {
@@ -117,8 +117,8 @@ HRESULT CReportTracker::GetReportFolder(LPMAPIFOLDER* lppFolder)
     return S_OK;
 }
 
-// FIXME: every row of the report folder is read once per refresh; an index of the store on
-// PR_REPORT_TAG would let a restriction answer it directly in a large Inbox.
+// Reads the reports of the report folder once per refresh. The table is restricted to the report
+// classes, which the store answers without handing over the folder's other rows.
 HRESULT CReportTracker::BuildIndex()
 {
     LPMAPIFOLDER lpFolder = nullptr;
@@ -130,9 +130,17 @@ HRESULT CReportTracker::BuildIndex()
     if (FAILED(hr = folder->GetContentsTable(0, &lpTable)))
         return hr;
     Ref<IMAPITable> table(lpTable);
+    SPropValue reportPrefix {};
+    reportPrefix.ulPropTag = PR_MESSAGE_CLASS;
+    reportPrefix.Value.lpszA = const_cast<LPSTR>("REPORT.");
+    SRestriction res {};
+    res.rt = RES_CONTENT;
+    res.res.resContent.ulFuzzyLevel = FL_PREFIX | FL_IGNORECASE;
+    res.res.resContent.ulPropTag = PR_MESSAGE_CLASS;
+    res.res.resContent.lpProp = &reportPrefix;
     std::vector<tlv::mapi::PropBag> rows;
-    if (FAILED(hr = ReadRows(
-                   table.get(), { PR_ENTRYID, PR_MESSAGE_CLASS, PR_REPORT_TAG, PR_CORRELATE_MTSID }, rows)))
+    if (FAILED(hr = ReadRows(table.get(), { PR_ENTRYID, PR_MESSAGE_CLASS, PR_REPORT_TAG, PR_CORRELATE_MTSID },
+                   rows, &res)))
         return hr;
     std::set<Bytes, BytesLess> present;
     for (const tlv::mapi::PropBag& row : rows) {
