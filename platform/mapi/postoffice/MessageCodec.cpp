@@ -455,6 +455,24 @@ public:
         return true;
     }
 
+    // The c elements of a multi-valued property, each read by read.
+    template<class Item> bool Items(std::vector<Item>& items, ULONG c, bool (Decoder::*read)(Item&))
+    {
+        items.resize(c);
+        for (auto& item : items)
+            if (!(this->*read)(item))
+                return false;
+        return true;
+    }
+
+    // The array of pointers to the texts that a multi-valued string property points at.
+    template<class Text, class Char> static Char** Pointers(std::vector<Text>& texts, std::vector<Char*>& out)
+    {
+        for (auto& text : texts)
+            out.push_back(text.data());
+        return out.data();
+    }
+
     bool Value(tlv::mapi::PropBag& bag, std::set<ULONG>& seen)
     {
         ULONG tag;
@@ -498,26 +516,16 @@ public:
                 return false;
             v.Value.MVl.cValues = c;
             if (base == PT_STRING8) {
-                data.strings.resize(c);
-                for (ULONG i = 0; i < c; ++i)
-                    if (!String8(data.strings[i]))
-                        return false;
-                for (auto& s : data.strings)
-                    data.pstrs.push_back(s.data());
-                v.Value.MVszA.lppszA = data.pstrs.data();
+                if (!Items(data.strings, c, &Decoder::String8))
+                    return false;
+                v.Value.MVszA.lppszA = Pointers(data.strings, data.pstrs);
             } else if (base == PT_UNICODE) {
-                data.wstrings.resize(c);
-                for (ULONG i = 0; i < c; ++i)
-                    if (!Unicode(data.wstrings[i]))
-                        return false;
-                for (auto& s : data.wstrings)
-                    data.pwstrs.push_back(s.data());
-                v.Value.MVszW.lppszW = data.pwstrs.data();
+                if (!Items(data.wstrings, c, &Decoder::Unicode))
+                    return false;
+                v.Value.MVszW.lppszW = Pointers(data.wstrings, data.pwstrs);
             } else if (base == PT_BINARY) {
-                data.bins.resize(c);
-                for (ULONG i = 0; i < c; ++i)
-                    if (!Binary(data.bins[i]))
-                        return false;
+                if (!Items(data.bins, c, &Decoder::Binary))
+                    return false;
                 v.Value.MVbin.lpbin = data.bins.data();
             } else {
                 size_t cb = FixedSize(base);
