@@ -320,11 +320,7 @@ QWidget* MakeComboWidget(HWND hwnd, QWidget* host)
 
 void RegisterComboBoxClass()
 {
-    WNDCLASS wc {};
-    wc.style = CS_DBLCLKS | CS_PARENTDC;
-    wc.lpfnWndProc = ComboProc;
-    wc.lpszClassName = WC_COMBOBOX;
-    RegisterBuiltinClass(wc, MakeComboWidget);
+    RegisterBuiltinClass(WC_COMBOBOX, CS_DBLCLKS | CS_PARENTDC, ComboProc, MakeComboWidget);
 }
 
 } // namespace tlv::win::detail

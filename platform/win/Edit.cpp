@@ -711,11 +711,7 @@ QWidget* MakeEditWidget(HWND hwnd, QWidget* host)
 
 void RegisterEditClass()
 {
-    WNDCLASS wc {};
-    wc.style = CS_DBLCLKS | CS_PARENTDC;
-    wc.lpfnWndProc = EditProc;
-    wc.lpszClassName = WC_EDIT;
-    RegisterBuiltinClass(wc, MakeEditWidget);
+    RegisterBuiltinClass(WC_EDIT, CS_DBLCLKS | CS_PARENTDC, EditProc, MakeEditWidget);
 }
 
 } // namespace tlv::win::detail

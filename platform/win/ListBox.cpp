@@ -1143,11 +1143,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 void RegisterListBoxClass()
 {
-    WNDCLASS wc {};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = ListBoxProc;
-    wc.lpszClassName = WC_LISTBOX;
-    RegisterBuiltinClass(wc, {});
+    RegisterBuiltinClass(WC_LISTBOX, CS_DBLCLKS, ListBoxProc, {});
 }
 
 } // namespace tlv::win::detail

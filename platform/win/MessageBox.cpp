@@ -206,10 +206,7 @@ void Place(Window& w, HWND owner)
 
 void RegisterMessageBoxClass()
 {
-    WNDCLASS wc {};
-    wc.lpfnWndProc = MessageBoxProc;
-    wc.lpszClassName = ClassName;
-    RegisterBuiltinClass(wc, [](HWND, QWidget* host) -> QWidget* {
+    RegisterBuiltinClass(ClassName, 0, MessageBoxProc, [](HWND, QWidget* host) -> QWidget* {
         auto* box = new QMessageBox(host);
         box->setWindowFlags(Qt::Widget);
         return box;

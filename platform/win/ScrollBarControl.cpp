@@ -176,10 +176,7 @@ QWidget* MakeBar(HWND hwnd, QWidget* host)
 
 void RegisterScrollBarClass()
 {
-    WNDCLASS wc {};
-    wc.lpfnWndProc = ScrollBarProc;
-    wc.lpszClassName = WC_SCROLLBAR;
-    RegisterBuiltinClass(wc, MakeBar);
+    RegisterBuiltinClass(WC_SCROLLBAR, 0, ScrollBarProc, MakeBar);
 }
 
 } // namespace tlv::win::detail
