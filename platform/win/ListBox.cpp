@@ -307,6 +307,17 @@ void RedrawItem(ListBox& lb, int i, UINT action)
     ReleaseDC(lb.hwnd, dc);
 }
 
+// Shows the focus coming or going: on the caret item, or on the empty box.
+void RedrawFocus(ListBox& lb)
+{
+    if (lb.items.empty() && !OwnerDrawn(lb))
+        InvalidateAll(lb);
+    else if (lb.items.empty())
+        RedrawItem(lb, -1, ODA_FOCUS);
+    else
+        RedrawItem(lb, lb.caret, ODA_FOCUS);
+}
+
 void Paint(ListBox& lb)
 {
     PAINTSTRUCT ps;
@@ -893,22 +904,12 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SETFOCUS:
         lb.focused = true;
-        if (lb.items.empty() && !OwnerDrawn(lb))
-            InvalidateAll(lb);
-        else if (lb.items.empty())
-            RedrawItem(lb, -1, ODA_FOCUS);
-        else
-            RedrawItem(lb, lb.caret, ODA_FOCUS);
+        RedrawFocus(lb);
         Notify(lb, LBN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         lb.focused = false;
-        if (lb.items.empty() && !OwnerDrawn(lb))
-            InvalidateAll(lb);
-        else if (lb.items.empty())
-            RedrawItem(lb, -1, ODA_FOCUS);
-        else
-            RedrawItem(lb, lb.caret, ODA_FOCUS);
+        RedrawFocus(lb);
         if (lb.tracking) {
             lb.tracking = false;
             ReleaseCapture();
