@@ -528,11 +528,8 @@ TemplateWriter StandardTemplate(bool help, bool multiple)
 
 BOOL Run(LPOPENFILENAME ofn, bool save)
 {
-    SetCommDlgExtendedError(0);
-    if (!ofn || ofn->lStructSize != sizeof(OPENFILENAME)) {
-        SetCommDlgExtendedError(CDERR_STRUCTSIZE);
+    if (!AcceptDialogStruct(ofn))
         return FALSE;
-    }
     FileDialog d;
     d.ofn = ofn;
     d.save = save;

@@ -182,11 +182,8 @@ using namespace tlv::win::detail;
 
 BOOL PrintDlg(LPPRINTDLG lppd)
 {
-    tlv::win::SetCommDlgExtendedError(0);
-    if (!lppd || lppd->lStructSize != sizeof(PRINTDLG)) {
-        tlv::win::SetCommDlgExtendedError(CDERR_STRUCTSIZE);
+    if (!tlv::win::AcceptDialogStruct(lppd))
         return FALSE;
-    }
     QPrinter printer(QPrinter::HighResolution);
     bool noPrinter = false;
     const bool defaults = lppd->Flags & PD_RETURNDEFAULT;
@@ -263,11 +260,8 @@ BOOL PrintDlg(LPPRINTDLG lppd)
 
 BOOL PageSetupDlg(LPPAGESETUPDLG lppsd)
 {
-    tlv::win::SetCommDlgExtendedError(0);
-    if (!lppsd || lppsd->lStructSize != sizeof(PAGESETUPDLG)) {
-        tlv::win::SetCommDlgExtendedError(CDERR_STRUCTSIZE);
+    if (!tlv::win::AcceptDialogStruct(lppsd))
         return FALSE;
-    }
     QPrinter printer(QPrinter::HighResolution);
     bool noPrinter = false;
     if (!PreparePrinter(printer, lppsd->hDevMode, lppsd->hDevNames, &noPrinter)) {
