@@ -159,6 +159,21 @@ HDC DCOf(const QPrinter& printer, HGLOBAL hDevMode)
     return hdc;
 }
 
+// Runs a dialog that chooses the printer; once it is accepted the printer prints to the file chosen,
+// if any, and the caller's device handles hold the choice.
+bool RunPrinterDialog(QDialog& dialog, QPrinter& printer, LPPRINTDLG lppd)
+{
+    ToolkitChoice choice;
+    if (!RunToolkitDialog(dialog, lppd->hwndOwner, &choice))
+        return false;
+    if (choice.printFile) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(*choice.printFile));
+    }
+    StoreChoice(printer, lppd->hDevMode, lppd->hDevNames);
+    return true;
+}
+
 // The flags, copies and DC that every accepted PrintDlg returns.
 BOOL FinishPrintDlg(LPPRINTDLG lppd, const QPrinter& printer)
 {
@@ -202,14 +217,8 @@ BOOL PrintDlg(LPPRINTDLG lppd)
         const bool setup = lppd->Flags & PD_PRINTSETUP;
         if (setup) {
             PrintSetupDialog dialog(printer);
-            ToolkitChoice choice;
-            if (!RunToolkitDialog(dialog, lppd->hwndOwner, &choice))
+            if (!RunPrinterDialog(dialog, printer, lppd))
                 return FALSE;
-            if (choice.printFile) {
-                printer.setOutputFormat(QPrinter::PdfFormat);
-                printer.setOutputFileName(QString::fromStdString(*choice.printFile));
-            }
-            StoreChoice(printer, lppd->hDevMode, lppd->hDevNames);
             return FinishPrintDlg(lppd, printer);
         }
         QPrintDialog dialog(&printer);
@@ -231,14 +240,8 @@ BOOL PrintDlg(LPPRINTDLG lppd)
                 dialog.setPrintRange(QAbstractPrintDialog::PageRange);
         }
         dialog.setOptions(options);
-        ToolkitChoice choice;
-        if (!RunToolkitDialog(dialog, lppd->hwndOwner, &choice))
+        if (!RunPrinterDialog(dialog, printer, lppd))
             return FALSE;
-        if (choice.printFile) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(QString::fromStdString(*choice.printFile));
-        }
-        StoreChoice(printer, lppd->hDevMode, lppd->hDevNames);
         if (!setup) {
             lppd->Flags &= ~(PD_PAGENUMS | PD_SELECTION | PD_PRINTTOFILE);
             switch (printer.printRange()) {
