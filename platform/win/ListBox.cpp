@@ -25,6 +25,7 @@
 #include "win/Window.h"
 #include "win/WindowClass.h"
 #include "win/WindowTree.h"
+#include "win/detail/FindOwned_p.h"
 #include "win/detail/StandardClasses_p.h"
 #include "win/detail/Window_p.h"
 
@@ -75,8 +76,7 @@ std::map<HWND, std::unique_ptr<ListBox>>& Boxes()
 
 ListBox* Get(HWND hwnd)
 {
-    auto it = Boxes().find(hwnd);
-    return it == Boxes().end() ? nullptr : it->second.get();
+    return FindOwned(Boxes(), hwnd);
 }
 
 SelMode ModeOf(const ListBox& lb)
