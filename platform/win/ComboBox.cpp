@@ -275,11 +275,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case CB_GETITEMHEIGHT:
         return box->fontMetrics().height();
     default:
-        if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) {
-            PassEventToWidget();
-            return 0;
-        }
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+        return DefWidgetProc(hwnd, msg, wParam, lParam);
     }
 }
 

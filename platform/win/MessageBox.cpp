@@ -91,11 +91,7 @@ LRESULT CALLBACK MessageBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             Finish(hwnd, s->escapeId);
         return 0;
     default:
-        if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) {
-            PassEventToWidget();
-            return 0;
-        }
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+        return DefWidgetProc(hwnd, msg, wParam, lParam);
     }
 }
 

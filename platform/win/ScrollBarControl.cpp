@@ -133,11 +133,7 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         bar->setEnabled(wParam == ESB_ENABLE_BOTH);
         return TRUE;
     default:
-        if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) {
-            PassEventToWidget();
-            return 0;
-        }
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+        return DefWidgetProc(hwnd, msg, wParam, lParam);
     }
 }
 
