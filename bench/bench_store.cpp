@@ -1,9 +1,11 @@
 // Times the message store on large folders: fills a folder with realistic messages, then measures
 // opening its contents table as the contents pane does (columns, sort by delivery time, first 40
-// rows), a 40-row page at random positions, SetReadFlag with its table notification, the process's
-// memory, and the store file's size per message.
+// rows), a 40-row page at a random position sought by SeekRowApprox and the QueryPosition after it,
+// a sort by subject and the "unread" restriction each with its first page, SetReadFlag with its table
+// notification, the process's memory with the table open, the fill rate and the file's size; then the
+// ratios of the largest count to the smallest and a verdict against the targets.
 //
-// Usage: bench_store [count...] [--dir folder] [--reuse]   (default counts: 100000 1000000)
+// Usage: bench_store [count...] [--dir folder] [--reuse]   (default counts: 1000 100000 1000000)
 #include "mapi/Provider.h"
 #include "mapi/store/StoreProvider.h"
 #include "mapi/store/detail/StoreDb.h"
@@ -25,6 +27,14 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 bool g_reuse = false; // --reuse: keep a store file of the same count from an earlier run
+
+struct Result {
+    long count = 0;
+    double openMs = 0, pageMs = 0, positionMs = 0, sortMs = 0, restrictMs = 0;
+    double tableBytesPerMessage = 0;
+    double fillUs = -1; // -1: the store was reused
+};
+std::vector<Result> g_results;
 
 double Ms(Clock::time_point a, Clock::time_point b)
 {
@@ -181,6 +191,9 @@ int Run(const std::filesystem::path& dir, long count)
         root->Release();
     }
     long rssBefore = RssKb();
+    Result res;
+    res.count = count;
+    res.fillUs = reused ? -1 : Ms(t0, t1) * 1000 / count;
     auto o0 = Clock::now();
     LPMAPIFOLDER folder = nullptr;
     store->OpenEntry(static_cast<ULONG>(folderId.size()), reinterpret_cast<LPENTRYID>(folderId.data()),
@@ -201,34 +214,78 @@ int Run(const std::filesystem::path& dir, long count)
     LPSRowSet rows = nullptr;
     table->QueryRows(40, 0, &rows);
     auto o1 = Clock::now();
+    res.openMs = Ms(o0, o1);
     std::printf(
-        "folder open to first 40 rows: %.1f ms (%u rows; open %.1f, contents table %.1f, columns %.1f, "
-        "sort %.1f, rows %.1f)\n",
-        Ms(o0, o1), rows ? rows->cRows : 0, Ms(o0, o1a), Ms(o1a, o1b), Ms(o1b, o1c), Ms(o1c, o1d),
+        "open to first 40 rows: %.2f ms (%u rows; open %.2f, contents table %.2f, columns %.2f, sort %.2f, "
+        "rows %.2f)\n",
+        res.openMs, rows ? rows->cRows : 0, Ms(o0, o1a), Ms(o1a, o1b), Ms(o1b, o1c), Ms(o1c, o1d),
         Ms(o1d, o1));
     FreeProws(rows);
     long rssTable = RssKb();
 
+    // The table reads its position index on a thread of its own once the first page is shown;
+    // the pages below are sought through it.
+    auto x0 = Clock::now();
+    bool indexed = false;
+    tlv::mapi::HrWaitForPositionIndex(table, &indexed);
+    std::printf("position index: %s after %.1f ms more (read off the window's thread)\n",
+        indexed ? "ready" : "none", Ms(x0, Clock::now()));
+
+    // Pages at random positions, sought as a dragged scroll thumb seeks them, each followed by the
+    // QueryPosition the thumb update makes.
     std::mt19937 rng(7);
-    double total = 0, worst = 0;
-    const int pages = 200;
+    double total = 0, worst = 0, posTotal = 0, posWorst = 0;
+    const int pages = 100;
     for (int i = 0; i < pages; ++i) {
-        LONG at = static_cast<LONG>(rng() % static_cast<unsigned>(count - 40));
+        ULONG at = static_cast<ULONG>(rng() % 1000);
         auto p0 = Clock::now();
-        table->SeekRow(BOOKMARK_BEGINNING, at, nullptr);
-        table->QueryRows(40, 0, &rows);
+        table->SeekRowApprox(at, 1000);
+        table->QueryRows(40, TBL_NOADVANCE, &rows);
         auto p1 = Clock::now();
+        ULONG row = 0, num = 0, den = 0;
+        table->QueryPosition(&row, &num, &den);
+        auto p2 = Clock::now();
         FreeProws(rows);
         total += Ms(p0, p1);
         worst = std::max(worst, Ms(p0, p1));
+        posTotal += Ms(p1, p2);
+        posWorst = std::max(posWorst, Ms(p1, p2));
     }
-    std::printf("page of 40 rows at a random position: %.2f ms average, %.2f ms worst (%d pages)\n",
-        total / pages, worst, pages);
+    res.pageMs = total / pages;
+    res.positionMs = posTotal / pages;
+    std::printf(
+        "page of 40 rows at a random position (SeekRowApprox): %.3f ms average, %.3f ms worst (%d pages)\n",
+        res.pageMs, worst, pages);
+    std::printf("QueryPosition after it: %.3f ms average, %.3f ms worst\n", res.positionMs, posWorst);
+
+    SizedSSortOrderSet(1, bySubject) = { 1, 0, 0, { { PR_SUBJECT, TABLE_SORT_ASCEND } } };
+    auto s0 = Clock::now();
+    table->SortTable(LPSSORTORDERSET_OF(bySubject), 0);
+    table->SeekRow(BOOKMARK_BEGINNING, 0, nullptr);
+    table->QueryRows(40, 0, &rows);
+    res.sortMs = Ms(s0, Clock::now());
+    std::printf(
+        "sort by subject then first 40 rows: %.2f ms (%u rows)\n", res.sortMs, rows ? rows->cRows : 0);
+    FreeProws(rows);
+    table->SortTable(LPSSORTORDERSET_OF(byDate), 0);
+
+    SRestriction unread {};
+    unread.rt = RES_BITMASK;
+    unread.res.resBitMask = { BMR_EQZ, PR_MESSAGE_FLAGS, MSGFLAG_READ };
+    auto u0 = Clock::now();
+    table->Restrict(&unread, 0);
+    table->SeekRow(BOOKMARK_BEGINNING, 0, nullptr);
+    table->QueryRows(40, 0, &rows);
+    res.restrictMs = Ms(u0, Clock::now());
+    std::printf(
+        "restriction unread then first 40 rows: %.2f ms (%u rows)\n", res.restrictMs, rows ? rows->cRows : 0);
+    FreeProws(rows);
+    table->Restrict(nullptr, 0);
 
     CountingSink sink;
     ULONG conn = 0;
     table->Advise(fnevTableModified, &sink, &conn);
-    table->SeekRow(BOOKMARK_BEGINNING, static_cast<LONG>(count / 2), nullptr);
+    table->SeekRowApprox(1, 2);
     table->QueryRows(1, 0, &rows);
     if (rows && rows->cRows == 1) {
         const SBinary& eid = rows->aRow[0].lpProps[0].Value.bin;
@@ -249,10 +306,12 @@ int Run(const std::filesystem::path& dir, long count)
     FreeProws(rows);
     table->Unadvise(conn);
 
-    std::printf(
-        "memory: %ld KB resident at start, %ld KB after opening the store, %ld KB more with the table open "
-        "(the store's page cache included)\n",
-        rssStart, rssBefore, rssTable - rssBefore);
+    res.tableBytesPerMessage = static_cast<double>(rssTable - rssBefore) * 1024 / count;
+    std::printf("memory with the table open: %ld KB (%.1f bytes per message, the store's page cache "
+                "included; %ld KB resident at start, %ld KB after opening the store)\n",
+        rssTable - rssBefore, res.tableBytesPerMessage, rssStart, rssBefore);
+    if (res.fillUs >= 0)
+        std::printf("fill rate: %.1f us per message\n", res.fillUs);
     std::uintmax_t size = std::filesystem::file_size(path);
     std::error_code ec;
     std::uintmax_t wal = std::filesystem::file_size(path + "-wal", ec);
@@ -261,7 +320,44 @@ int Run(const std::filesystem::path& dir, long count)
     table->Release();
     folder->Release();
     store->Release();
+    g_results.push_back(res);
     return 0;
+}
+
+// The targets: opening at the largest count within 2x of the smallest and under 10 ms, a random page
+// under 2 ms, a sort or restriction then the first page under 20 ms, the table under 32 bytes per
+// message at the largest count, filling at 30 us per message or better from 100,000 messages on.
+bool Verdict()
+{
+    if (g_results.empty())
+        return false;
+    const Result& small = g_results.front();
+    const Result& large = g_results.back();
+    std::printf("\n== summary ==\n");
+    std::printf("%10s %10s %10s %10s %10s %10s %10s %10s\n", "messages", "open ms", "page ms", "pos ms",
+        "sort ms", "unread ms", "B/msg", "fill us");
+    for (const Result& r : g_results)
+        std::printf("%10ld %10.2f %10.3f %10.3f %10.2f %10.2f %10.1f %10.1f\n", r.count, r.openMs, r.pageMs,
+            r.positionMs, r.sortMs, r.restrictMs, r.tableBytesPerMessage, r.fillUs);
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    std::printf("ratios %ld / %ld: open %.2f, random page %.2f, QueryPosition %.2f\n", large.count,
+        small.count, ratio(large.openMs, small.openMs), ratio(large.pageMs, small.pageMs),
+        ratio(large.positionMs, small.positionMs));
+    bool ok = large.openMs <= std::max(2 * small.openMs, 1.0) && large.openMs < 10;
+    bool page = true, sortOk = true, mem = true, fill = true;
+    for (const Result& r : g_results) {
+        page &= r.pageMs < 2;
+        sortOk &= r.sortMs < 20 && r.restrictMs < 20;
+        fill &= r.fillUs < 0 || r.count < 100000 || r.fillUs <= 30;
+    }
+    // Per message only the largest count says anything: a small table's fixed cost (its window of
+    // rows, the page cache it warms) spreads over few messages.
+    mem = large.tableBytesPerMessage < 32;
+    bool all = ok && page && sortOk && mem && fill;
+    std::printf("verdict: %s (open %s, random page %s, sort/restriction %s, memory %s, fill %s)\n",
+        all ? "PASS" : "FAIL", ok ? "ok" : "over", page ? "ok" : "over", sortOk ? "ok" : "over",
+        mem ? "ok" : "over", fill ? "ok" : "over");
+    return all;
 }
 
 } // namespace
@@ -280,11 +376,11 @@ int main(int argc, char** argv)
             counts.push_back(std::atol(a.c_str()));
     }
     if (counts.empty())
-        counts = { 100000, 1000000 };
+        counts = { 1000, 100000, 1000000 };
     std::filesystem::create_directories(dir);
     for (long c : counts) {
         if (c < 100 || Run(dir, c) != 0)
             return 1;
     }
-    return 0;
+    return Verdict() ? 0 : 1;
 }

@@ -14,6 +14,7 @@ BEGIN_MESSAGE_MAP(CMultiView, CView)
 ON_WM_CREATE()
 ON_MESSAGE(WM_SETFONT, OnSetFont)
 ON_CONTROL(1, IDC_TAB, OnPageChanged)
+ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 CMultiView::CMultiView(LPCSTR lpszTemplateName)
@@ -91,6 +92,14 @@ void CMultiView::OnPageChanged()
     int iSel = GetTabControl()->GetCurSel();
     if (iSel != m_iPage)
         SelectPage(iSel);
+}
+
+HBRUSH CMultiView::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
+{
+    HBRUSH hbr = nullptr;
+    if (AfxDialogCtlColor(this, pDC, pWnd, nCtlColor, &hbr))
+        return hbr;
+    return reinterpret_cast<HBRUSH>(Default());
 }
 
 void CMultiView::DoDataExchange(CDataExchange* pDX)

@@ -242,22 +242,32 @@ void CDialog::MapDialogRect(LPRECT lpRect) const
 
 HBRUSH CDialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
 {
+    HBRUSH hbr = nullptr;
+    if (AfxDialogCtlColor(this, pDC, pWnd, nCtlColor, &hbr))
+        return hbr;
+    return reinterpret_cast<HBRUSH>(Default());
+}
+
+BOOL AfxDialogCtlColor(CWnd* pHost, CDC* pDC, CWnd* pWnd, UINT nCtlColor, HBRUSH* phbr)
+{
     // A control that colours itself (reflection) comes first.
     LRESULT lResult = 0;
-    if (CWnd* pChild = pWnd ? CWnd::FromHandlePermanent(pWnd->m_hWnd) : nullptr; pChild && pChild != this) {
-        const MSG* pMsg = GetCurrentMessage();
-        if (pChild->OnChildNotify(pMsg->message, pMsg->wParam, pMsg->lParam, &lResult))
-            return reinterpret_cast<HBRUSH>(lResult);
+    if (CWnd* pChild = pWnd ? CWnd::FromHandlePermanent(pWnd->m_hWnd) : nullptr; pChild && pChild != pHost) {
+        const MSG* pMsg = CWnd::GetCurrentMessage();
+        if (pChild->OnChildNotify(pMsg->message, pMsg->wParam, pMsg->lParam, &lResult)) {
+            *phbr = reinterpret_cast<HBRUSH>(lResult);
+            return TRUE;
+        }
     }
     CWinApp* pApp = AfxGetApp();
     bool dialogColoured = nCtlColor == CTLCOLOR_DLG || nCtlColor == CTLCOLOR_MSGBOX
         || nCtlColor == CTLCOLOR_STATIC || nCtlColor == CTLCOLOR_BTN;
-    if (pApp && pApp->m_hbrDlgBk && dialogColoured) {
-        pDC->SetTextColor(pApp->m_crDlgText);
-        pDC->SetBkColor(pApp->m_crDlgBk);
-        if (nCtlColor != CTLCOLOR_DLG)
-            pDC->SetBkMode(TRANSPARENT);
-        return pApp->m_hbrDlgBk;
-    }
-    return reinterpret_cast<HBRUSH>(Default());
+    if (!pApp || !pApp->m_hbrDlgBk || !dialogColoured)
+        return FALSE;
+    pDC->SetTextColor(pApp->m_crDlgText);
+    pDC->SetBkColor(pApp->m_crDlgBk);
+    if (nCtlColor != CTLCOLOR_DLG)
+        pDC->SetBkMode(TRANSPARENT);
+    *phbr = pApp->m_hbrDlgBk;
+    return TRUE;
 }

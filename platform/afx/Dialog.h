@@ -69,6 +69,12 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// How a window made from a dialog template (a dialog or a form view) answers WM_CTLCOLORxxx about
+// pWnd: the control's own colours when it chooses them, else, for the window itself, message
+// boxes, static texts and buttons, the colours of CWinApp::SetDialogBkColor. FALSE when neither
+// applies, so that the caller's default procedure answers.
+BOOL AfxDialogCtlColor(CWnd* pHost, CDC* pDC, CWnd* pWnd, UINT nCtlColor, HBRUSH* phbr);
+
 // The procedure of every dialog that has a CDialog: WM_INITDIALOG calls OnInitDialog; everything
 // else goes through the object's message map before it reaches the dialog manager.
 INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);

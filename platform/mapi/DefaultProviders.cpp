@@ -3,6 +3,7 @@
 #include "mapi/Providers.h"
 #include "mapi/abook/AbServices.h"
 #include "mapi/postoffice/Transport.h"
+#include "mapi/smtp/SmtpTransport.h"
 #include "mapi/store/StoreProvider.h"
 
 namespace tlv::mapi {
@@ -12,6 +13,7 @@ void RegisterDefaultProviders()
     tlv::mapi::store::RegisterStoreProvider();
     tlv::mapi::abook::RegisterAddressBookProviders();
     tlv::mapi::postoffice::RegisterPostOfficeProvider();
+    tlv::mapi::smtp::RegisterSmtpProvider();
 }
 
 } // namespace tlv::mapi

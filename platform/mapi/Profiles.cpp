@@ -452,9 +452,20 @@ HRESULT HrCreateProfile(
     if (profile.Get(kProfileIdSetting).empty())
         profile.settings[kProfileIdSetting] = NewProfileId();
     CNewFilesUndo undo(ProfileDataDir(name));
+    const std::string transport = profile.Get(kTransportSetting);
+    if (!transport.empty()) {
+        const ServiceProvider* named = FindServiceProvider(transport);
+        if (!named || named->kind != ServiceKind::Transport)
+            return MAPI_E_INVALID_PARAMETER;
+    }
     for (const std::string& providerName : ServiceProviderNames()) {
         const ServiceProvider* provider = FindServiceProvider(providerName);
-        if (!provider || !provider->fDefaultService)
+        if (!provider)
+            continue;
+        bool wanted = provider->fDefaultService;
+        if (!transport.empty() && provider->kind == ServiceKind::Transport)
+            wanted = provider->name == transport;
+        if (!wanted)
             continue;
         const char* base = provider->kind == ServiceKind::MessageStore ? "MsgStore"
             : provider->kind == ServiceKind::AddressBook               ? "AddressBook"
@@ -475,6 +486,7 @@ HRESULT HrCreateProfile(
         profile.services.push_back(std::move(service));
     }
     profile.settings.erase(kTakeOverSetting);
+    profile.settings.erase(kTransportSetting);
     bool makeDefault = fMakeDefault || file.ProfileNames().empty();
     if ((hr = file.Add(std::move(profile))) != S_OK)
         return hr;

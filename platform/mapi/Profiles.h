@@ -67,6 +67,9 @@ inline constexpr const char* kProfileIdSetting = "ProfileId";
 // A setting HrCreateProfile hands to the services' create hooks but never writes to the file:
 // "1" lets the new profile take over a mailbox that another profile owns.
 inline constexpr const char* kTakeOverSetting = "TakeOver";
+// A setting HrCreateProfile hands to the services' create hooks but never writes to the file: the
+// name of the one transport provider the new profile gets in place of the default transports.
+inline constexpr const char* kTransportSetting = "Transport";
 
 // A new random profile identity.
 std::string NewProfileId();
@@ -75,9 +78,10 @@ std::string NewProfileId();
 HRESULT HrEnsureProfileId(const std::string& name, std::string& id);
 
 // Creates a profile with a service for every default provider (their create hooks, in registration
-// order), records it in profiles.ini and makes it the default when fMakeDefault or when it is the
-// only one. Nothing is written when a hook fails or the file is malformed. The profile gets a new
-// identity (kProfileIdSetting) unless settings give one.
+// order; the transport kTransportSetting names in place of the default transports), records it in
+// profiles.ini and makes it the default when fMakeDefault or when it is the only one. Nothing is written when
+// a hook fails or the file is malformed. The profile gets a new identity (kProfileIdSetting) unless settings
+// give one.
 HRESULT HrCreateProfile(
     const std::string& name, const std::map<std::string, std::string>& settings, bool fMakeDefault);
 

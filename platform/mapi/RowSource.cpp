@@ -215,6 +215,12 @@ HRESULT RowSource::GetOrderedKeys(
     return S_OK;
 }
 
+HRESULT RowSource::OpenOrder(const SRestriction*, const SSortOrderSet*, std::unique_ptr<RowOrder>& lppOrder)
+{
+    lppOrder.reset();
+    return MAPI_E_NO_SUPPORT;
+}
+
 void RowSource::GetAllColumns(std::vector<ULONG>& tags)
 {
     GetDefaultColumns(tags);

@@ -1,6 +1,8 @@
 // The table engine: an ordered index of row keys over a RowSource, with a cursor, bookmarks that
 // follow their rows, columns, sorting, restriction and table notifications. Values are read from
-// the source only for the rows a call returns or a change needs to place.
+// the source only for the rows a call returns or a change needs to place. When the source answers
+// the order from an index (RowSource::OpenOrder), the table holds no keys: its cursor and bookmarks
+// are marks in that order and a window of rows near the cursor is all it keeps.
 #include "mapi/Table.h"
 
 #include "mapi/ComObject.h"
@@ -8,17 +10,27 @@
 #include "mapi/Notify.h"
 #include "mapi/PropBag.h"
 #include "mapi/Restriction.h"
+#include "mapi/detail/KeyIndex.h"
+#include "mapi/detail/PagedOrder.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace tlv::mapi {
 namespace {
 
-constexpr RowKey kNoKey = std::numeric_limits<RowKey>::max();
+constexpr RowKey kNoKey = kNoRowKey;
+
+// A cursor or bookmark over an indexed order: the mark of its row (the end mark past the last row)
+// and, while it is known, its position.
+struct Place {
+    RowMark mark;
+    std::optional<size_t> pos;
+};
 
 class Table final : public UnknownT<IMAPITable>, public RowSourceListener {
 public:
@@ -34,7 +46,8 @@ public:
         MAPIFreeBuffer(m_restriction);
     }
 
-    HRESULT Init() { return m_source->GetOrderedKeys(nullptr, nullptr, m_index); }
+    HRESULT Init() { return Reorder(nullptr, nullptr, Keep::None); }
+    bool WaitForPositionIndex() { return m_paged && m_paged->WaitForPositionIndex(); }
 
     // IMAPITable
     STDMETHODIMP GetLastError(HRESULT, ULONG, LPMAPIERROR* lppMAPIError) override
@@ -85,13 +98,19 @@ public:
     {
         if (!lpulCount)
             return MAPI_E_INVALID_PARAMETER;
-        *lpulCount = static_cast<ULONG>(m_index.size());
+        size_t count = m_index.size();
+        if (m_paged)
+            if (HRESULT hr = m_paged->Count(&count); FAILED(hr))
+                return hr;
+        *lpulCount = static_cast<ULONG>(count);
         return S_OK;
     }
     STDMETHODIMP SeekRow(BOOKMARK bkOrigin, LONG lRowCount, LONG* lplRowsSought) override
     {
         if (lplRowsSought)
             *lplRowsSought = 0;
+        if (m_paged)
+            return PagedSeekRow(bkOrigin, lRowCount, lplRowsSought);
         size_t start = 0;
         if (HRESULT hr = Position(bkOrigin, &start); hr != S_OK)
             return hr;
@@ -115,6 +134,15 @@ public:
     {
         if (ulDenominator == 0)
             return MAPI_E_INVALID_PARAMETER;
+        if (m_paged) {
+            size_t count = 0;
+            if (HRESULT hr = m_paged->Count(&count); FAILED(hr))
+                return hr;
+            size_t pos = ulNumerator >= ulDenominator
+                ? count
+                : static_cast<size_t>(static_cast<unsigned long long>(ulNumerator) * count / ulDenominator);
+            return PlaceAt(pos, m_place);
+        }
         if (ulNumerator >= ulDenominator)
             m_cursor = m_index.size();
         else
@@ -126,6 +154,17 @@ public:
     {
         if (!lpulRow || !lpulNumerator || !lpulDenominator)
             return MAPI_E_INVALID_PARAMETER;
+        if (m_paged) {
+            size_t pos = 0, count = 0;
+            if (HRESULT hr = PlacePos(m_place, &pos); FAILED(hr))
+                return hr;
+            if (HRESULT hr = m_paged->Count(&count); FAILED(hr))
+                return hr;
+            *lpulRow = static_cast<ULONG>(pos);
+            *lpulNumerator = static_cast<ULONG>(pos);
+            *lpulDenominator = static_cast<ULONG>(count == 0 ? 1 : count);
+            return S_OK;
+        }
         *lpulRow = static_cast<ULONG>(m_cursor);
         *lpulNumerator = static_cast<ULONG>(m_cursor);
         *lpulDenominator = static_cast<ULONG>(m_index.empty() ? 1 : m_index.size());
@@ -135,6 +174,8 @@ public:
     {
         if (HRESULT hr = ValidateRestriction(lpRestriction); hr != S_OK)
             return hr;
+        if (m_paged)
+            return PagedFindRow(lpRestriction, bkOrigin, (ulFlags & DIR_BACKWARD) != 0);
         size_t start = 0;
         if (HRESULT hr = Position(bkOrigin, &start); hr != S_OK)
             return hr;
@@ -143,7 +184,7 @@ public:
         for (size_t i = start; backward ? i > 0 : i < m_index.size(); backward ? --i : ++i) {
             size_t pos = backward ? i - 1 : i;
             bool match = false;
-            HRESULT hr = m_source->MatchRow(m_index[pos], lpRestriction, &match);
+            HRESULT hr = m_source->MatchRow(m_index.At(pos), lpRestriction, &match);
             if (hr == MAPI_E_NOT_FOUND)
                 continue;
             if (FAILED(hr))
@@ -164,14 +205,12 @@ public:
             if (SCODE sc = ScDupRestriction(lpRestriction, nullptr, &copy); sc != S_OK)
                 return sc;
         }
-        std::vector<RowKey> keys;
-        if (HRESULT hr = m_source->GetOrderedKeys(copy, SortOrder(), keys); FAILED(hr)) {
+        if (HRESULT hr = Reorder(copy, SortOrder(), Keep::Bookmarks); FAILED(hr)) {
             MAPIFreeBuffer(copy);
             return hr;
         }
         MAPIFreeBuffer(m_restriction);
         m_restriction = copy;
-        ReplaceIndex(std::move(keys), false);
         NotifySimple(TABLE_RESTRICT_DONE);
         return S_OK;
     }
@@ -180,7 +219,10 @@ public:
         if (!lpbkPosition)
             return MAPI_E_INVALID_PARAMETER;
         BOOKMARK bk = m_nextBookmark++;
-        m_bookmarks[bk] = m_cursor;
+        if (m_paged)
+            m_places[bk] = m_place;
+        else
+            m_bookmarks[bk] = m_cursor;
         *lpbkPosition = bk;
         return S_OK;
     }
@@ -188,7 +230,9 @@ public:
     {
         if (bkPosition <= BOOKMARK_END)
             return S_OK;
-        return m_bookmarks.erase(bkPosition) ? S_OK : MAPI_E_INVALID_BOOKMARK;
+        return (m_paged ? m_places.erase(bkPosition) : m_bookmarks.erase(bkPosition))
+            ? S_OK
+            : MAPI_E_INVALID_BOOKMARK;
     }
     STDMETHODIMP SortTable(LPSSortOrderSet lpSortCriteria, ULONG) override
     {
@@ -205,13 +249,11 @@ public:
         }
         std::vector<BYTE> sort(CbSSortOrderSet(lpSortCriteria));
         std::memcpy(sort.data(), lpSortCriteria, sort.size());
-        std::vector<RowKey> keys;
-        if (HRESULT hr = m_source->GetOrderedKeys(
-                m_restriction, reinterpret_cast<const SSortOrderSet*>(sort.data()), keys);
+        if (HRESULT hr
+            = Reorder(m_restriction, reinterpret_cast<const SSortOrderSet*>(sort.data()), Keep::Bookmarks);
             FAILED(hr))
             return hr;
         m_sort = std::move(sort);
-        ReplaceIndex(std::move(keys), false);
         NotifySimple(TABLE_SORT_DONE);
         return S_OK;
     }
@@ -235,6 +277,8 @@ public:
         if (!lppRows)
             return MAPI_E_INVALID_PARAMETER;
         *lppRows = nullptr;
+        if (m_paged)
+            return PagedQueryRows(lRowCount, ulFlags, lppRows);
         size_t first = m_cursor, count = 0;
         if (lRowCount > 0) {
             count = std::min<size_t>(
@@ -244,6 +288,20 @@ public:
             count = std::min(want, m_cursor);
             first = m_cursor - count;
         }
+        LPSRowSet rows = nullptr;
+        std::vector<RowKey> keys;
+        m_index.Range(first, count, keys);
+        if (HRESULT hr = ReadRows(keys.data(), keys.size(), &rows); FAILED(hr))
+            return hr;
+        if (!(ulFlags & TBL_NOADVANCE))
+            m_cursor = lRowCount >= 0 ? first + count : first;
+        *lppRows = rows;
+        return S_OK;
+    }
+    // out *lppRows: the rows of keys that still exist, with the table's columns.
+    HRESULT ReadRows(const RowKey* keys, size_t count, LPSRowSet* lppRows)
+    {
+        *lppRows = nullptr;
         LPSRowSet rows = nullptr;
         if (SCODE sc
             = MAPIAllocateBuffer(static_cast<ULONG>(CbNewSRowSet(count)), reinterpret_cast<void**>(&rows));
@@ -257,7 +315,7 @@ public:
         }
         for (size_t i = 0; i < count; ++i) {
             LPSPropValue props = nullptr;
-            HRESULT hr = ReadRow(m_index[first + i], *cols, &props);
+            HRESULT hr = ReadRow(keys[i], *cols, &props);
             if (hr == MAPI_E_NOT_FOUND)
                 continue; // gone from the source; its deletion report is on its way
             if (FAILED(hr)) {
@@ -269,8 +327,6 @@ public:
             row.cValues = cols->cValues;
             row.lpProps = props;
         }
-        if (!(ulFlags & TBL_NOADVANCE))
-            m_cursor = lRowCount >= 0 ? first + count : first;
         *lppRows = rows;
         return S_OK;
     }
@@ -295,6 +351,10 @@ public:
     // RowSourceListener
     void OnRowAdded(RowKey key) override
     {
+        if (m_paged) {
+            PagedRowChanged(key, Change::Added);
+            return;
+        }
         if (Find(key) != npos) {
             OnRowModified(key);
             return;
@@ -305,10 +365,14 @@ public:
         if (FAILED(PlaceOf(key, &pos)))
             return;
         Insert(pos, key);
-        NotifyRow(TABLE_ROW_ADDED, key, pos);
+        NotifyRow(TABLE_ROW_ADDED, key, PriorKey(pos));
     }
     void OnRowModified(RowKey key) override
     {
+        if (m_paged) {
+            PagedRowChanged(key, Change::Modified);
+            return;
+        }
         size_t old = Find(key);
         bool match = Matches(key);
         if (old == npos) {
@@ -328,11 +392,11 @@ public:
             if (pos == old)
                 onRow.push_back(bk);
         bool cursorOnRow = m_cursor == old;
-        m_index.erase(m_index.begin() + static_cast<std::ptrdiff_t>(old));
+        m_index.Erase(old);
         size_t pos = old;
         if (!m_sort.empty() && FAILED(PlaceOf(key, &pos)))
             pos = old;
-        m_index.insert(m_index.begin() + static_cast<std::ptrdiff_t>(pos), key);
+        m_index.Insert(pos, key);
         auto shift = [&](size_t& p) {
             if (p > old && p <= pos)
                 --p;
@@ -346,10 +410,14 @@ public:
             m_bookmarks[bk] = pos;
         if (cursorOnRow)
             m_cursor = pos;
-        NotifyRow(TABLE_ROW_MODIFIED, key, pos);
+        NotifyRow(TABLE_ROW_MODIFIED, key, PriorKey(pos));
     }
     void OnRowDeleted(RowKey key) override
     {
+        if (m_paged) {
+            PagedRowChanged(key, Change::Deleted);
+            return;
+        }
         size_t pos = Find(key);
         if (pos == npos)
             return;
@@ -358,10 +426,8 @@ public:
     }
     void OnReload() override
     {
-        std::vector<RowKey> keys;
-        if (FAILED(m_source->GetOrderedKeys(m_restriction, SortOrder(), keys)))
+        if (FAILED(Reorder(m_restriction, SortOrder(), Keep::CursorAndBookmarks)))
             return;
-        ReplaceIndex(std::move(keys), true);
         NotifySimple(TABLE_CHANGED);
     }
 
@@ -372,7 +438,7 @@ protected:
     }
 
 private:
-    static constexpr size_t npos = static_cast<size_t>(-1);
+    static constexpr size_t npos = detail::KeyIndex::npos;
 
     const SSortOrderSet* SortOrder() const
     {
@@ -401,11 +467,7 @@ private:
         }
     }
 
-    size_t Find(RowKey key) const
-    {
-        auto it = std::find(m_index.begin(), m_index.end(), key);
-        return it == m_index.end() ? npos : static_cast<size_t>(it - m_index.begin());
-    }
+    size_t Find(RowKey key) const { return m_index.Find(key); }
 
     bool Matches(RowKey key)
     {
@@ -482,7 +544,8 @@ private:
         while (lo < hi) {
             size_t mid = lo + (hi - lo) / 2;
             LPSPropValue theirs = nullptr;
-            hr = ReadRow(m_index[mid], *cols, &theirs);
+            const RowKey theirKey = m_index.At(mid);
+            hr = ReadRow(theirKey, *cols, &theirs);
             if (FAILED(hr))
                 break;
             int c = 0;
@@ -492,7 +555,7 @@ private:
                     c = -c;
             }
             if (c == 0)
-                c = m_index[mid] < key ? -1 : 1;
+                c = theirKey < key ? -1 : 1;
             MAPIFreeBuffer(theirs);
             if (c < 0)
                 lo = mid + 1;
@@ -507,7 +570,7 @@ private:
     // A bookmark or the cursor at or after an inserted row moves with its row.
     void Insert(size_t pos, RowKey key)
     {
-        m_index.insert(m_index.begin() + static_cast<std::ptrdiff_t>(pos), key);
+        m_index.Insert(pos, key);
         for (auto& [bk, p] : m_bookmarks)
             if (p >= pos)
                 ++p;
@@ -518,7 +581,7 @@ private:
     // The bookmark stays on its row; deleting that row moves it to the next one, as callers re-seek from it.
     void Erase(size_t pos)
     {
-        m_index.erase(m_index.begin() + static_cast<std::ptrdiff_t>(pos));
+        m_index.Erase(pos);
         for (auto& [bk, p] : m_bookmarks)
             if (p > pos)
                 --p;
@@ -526,36 +589,339 @@ private:
             --m_cursor;
     }
 
-    // New order after a sort, restriction or reload: the cursor goes to the first row (or, on a
-    // reload, stays on its row), bookmarks stay on their rows where those rows are still present.
-    void ReplaceIndex(std::vector<RowKey> keys, bool keepCursor)
+    enum class Keep { None, Bookmarks, CursorAndBookmarks };
+
+    // New order after a sort, restriction or reload, from the source's index when it has one, else
+    // as keys: the cursor goes to the first row (or, on a reload, stays on its row), bookmarks stay
+    // on their rows where those rows are still present (else the first row; past the end stays so).
+    HRESULT Reorder(const SRestriction* lpRes, const SSortOrderSet* lpSort, Keep keep)
     {
-        auto keyAt = [&](size_t p) { return p < m_index.size() ? m_index[p] : kNoKey; };
         std::map<BOOKMARK, RowKey> marked;
-        for (auto& [bk, p] : m_bookmarks)
-            marked[bk] = keyAt(p);
-        RowKey cursorKey = keyAt(m_cursor);
-        m_index = std::move(keys);
-        std::unordered_map<RowKey, size_t> where;
-        if (!marked.empty() || keepCursor) {
-            where.reserve(marked.size() * 2 + 1);
-            std::unordered_map<RowKey, bool> wanted;
-            for (auto& [bk, k] : marked)
-                wanted[k] = true;
-            wanted[cursorKey] = true;
-            for (size_t i = 0; i < m_index.size(); ++i)
-                if (wanted.count(m_index[i]))
-                    where[m_index[i]] = i;
+        RowKey cursorKey = kNoKey;
+        if (m_paged) {
+            for (auto& [bk, place] : m_places)
+                marked[bk] = place.mark.key;
+            cursorKey = m_place.mark.key;
+        } else {
+            auto keyAt = [&](size_t p) { return p < m_index.size() ? m_index.At(p) : kNoKey; };
+            for (auto& [bk, p] : m_bookmarks)
+                marked[bk] = keyAt(p);
+            cursorKey = keyAt(m_cursor);
         }
+        std::unique_ptr<RowOrder> order;
+        HRESULT hr = m_source->OpenOrder(lpRes, lpSort, order);
+        if (SUCCEEDED(hr) && order) {
+            auto paged = std::make_unique<detail::PagedOrder>(std::move(order));
+            auto relocate = [&](RowKey k, Place& out) -> HRESULT {
+                out = {};
+                if (k == kNoKey)
+                    return S_OK;
+                bool member = false;
+                RowMark mark;
+                if (HRESULT h = paged->order().MarkOf(k, &mark, &member); FAILED(h))
+                    return h;
+                if (member) {
+                    out.mark = std::move(mark);
+                    return S_OK;
+                }
+                out.pos = 0;
+                return paged->MarkAt(0, &out.mark);
+            };
+            std::map<BOOKMARK, Place> places;
+            for (auto& [bk, k] : marked)
+                if (HRESULT h = relocate(k, places[bk]); FAILED(h))
+                    return h;
+            Place cursor;
+            cursor.pos = 0;
+            if (HRESULT h = keep == Keep::CursorAndBookmarks ? relocate(cursorKey, cursor)
+                                                             : paged->MarkAt(0, &cursor.mark);
+                FAILED(h))
+                return h;
+            m_paged = std::move(paged);
+            m_places = std::move(places);
+            m_place = std::move(cursor);
+            m_index.Clear();
+            m_bookmarks.clear();
+            m_cursor = 0;
+            return S_OK;
+        }
+        if (hr != MAPI_E_NO_SUPPORT && hr != MAPI_E_TOO_COMPLEX && FAILED(hr))
+            return hr;
+        std::vector<RowKey> keys;
+        if (HRESULT h = m_source->GetOrderedKeys(lpRes, lpSort, keys); FAILED(h))
+            return h;
+        const bool keepCursor = keep == Keep::CursorAndBookmarks;
+        m_paged.reset();
+        m_places.clear();
+        m_place = {};
+        m_bookmarks.clear();
+        for (auto& [bk, k] : marked)
+            m_bookmarks[bk] = 0;
+        m_index.Assign(keys);
+        keys = {};
         auto relocate = [&](RowKey k) {
             if (k == kNoKey)
                 return m_index.size();
-            auto it = where.find(k);
-            return it == where.end() ? size_t(0) : it->second;
+            size_t pos = m_index.Find(k);
+            return pos == npos ? size_t(0) : pos;
         };
         for (auto& [bk, k] : marked)
             m_bookmarks[bk] = relocate(k);
         m_cursor = keepCursor ? relocate(cursorKey) : 0;
+        return S_OK;
+    }
+
+    // The indexed-order path ---------------------------------------------------------------------
+
+    // out *ppos: where a place is, kept with it once known.
+    HRESULT PlacePos(Place& place, size_t* ppos)
+    {
+        if (!place.pos) {
+            size_t pos = 0;
+            if (HRESULT hr = m_paged->PositionOf(place.mark, &pos); FAILED(hr))
+                return hr;
+            place.pos = pos;
+        }
+        *ppos = *place.pos;
+        return S_OK;
+    }
+
+    // Puts place on the row at pos (the end past the last row).
+    HRESULT PlaceAt(size_t pos, Place& place)
+    {
+        RowMark mark;
+        if (HRESULT hr = m_paged->MarkAt(pos, &mark); FAILED(hr))
+            return hr;
+        if (mark.key == kNoKey) {
+            size_t count = 0;
+            if (HRESULT hr = m_paged->Count(&count); FAILED(hr))
+                return hr;
+            pos = std::min(pos, count);
+        }
+        place.mark = std::move(mark);
+        place.pos = pos;
+        return S_OK;
+    }
+
+    HRESULT BookmarkPlace(BOOKMARK bk, Place** pplace)
+    {
+        switch (bk) {
+        case BOOKMARK_BEGINNING:
+        case BOOKMARK_END:
+            *pplace = nullptr;
+            return S_OK;
+        case BOOKMARK_CURRENT:
+            *pplace = &m_place;
+            return S_OK;
+        default: {
+            auto it = m_places.find(bk);
+            if (it == m_places.end())
+                return MAPI_E_INVALID_BOOKMARK;
+            *pplace = &it->second;
+            return S_OK;
+        }
+        }
+    }
+
+    HRESULT PagedPosition(BOOKMARK bk, size_t* ppos)
+    {
+        Place* place = nullptr;
+        if (HRESULT hr = BookmarkPlace(bk, &place); FAILED(hr))
+            return hr;
+        if (place)
+            return PlacePos(*place, ppos);
+        if (bk == BOOKMARK_BEGINNING) {
+            *ppos = 0;
+            return S_OK;
+        }
+        return m_paged->Count(ppos);
+    }
+
+    HRESULT PagedSeekRow(BOOKMARK bkOrigin, LONG lRowCount, LONG* lplRowsSought)
+    {
+        size_t start = 0;
+        if (HRESULT hr = PagedPosition(bkOrigin, &start); hr != S_OK)
+            return hr;
+        long long target = static_cast<long long>(start) + lRowCount;
+        HRESULT result = S_OK;
+        Place place;
+        if (target < 0) {
+            target = 0;
+            result = MAPI_E_NOT_FOUND;
+        }
+        if (HRESULT hr = PlaceAt(static_cast<size_t>(target), place); FAILED(hr))
+            return hr;
+        // The cursor may rest past the last row only where it already was (a move of 0 rows).
+        if (place.mark.key == kNoKey && lRowCount != 0) {
+            size_t count = *place.pos;
+            if (HRESULT hr = PlaceAt(count > 0 ? count - 1 : 0, place); FAILED(hr))
+                return hr;
+            result = MAPI_E_NOT_FOUND;
+        }
+        m_place = std::move(place);
+        if (lplRowsSought)
+            *lplRowsSought
+                = static_cast<LONG>(static_cast<long long>(*m_place.pos) - static_cast<long long>(start));
+        return result;
+    }
+
+    HRESULT PagedQueryRows(LONG lRowCount, ULONG ulFlags, LPSRowSet* lppRows)
+    {
+        size_t at = 0;
+        if (HRESULT hr = PlacePos(m_place, &at); FAILED(hr))
+            return hr;
+        size_t first = at, want = 0;
+        if (lRowCount > 0) {
+            want = static_cast<size_t>(lRowCount);
+        } else if (lRowCount < 0) {
+            want = std::min(static_cast<size_t>(-static_cast<long long>(lRowCount)), at);
+            first = at - want;
+        }
+        std::vector<RowMark> marks;
+        if (HRESULT hr = m_paged->MarksAt(first, want, marks); FAILED(hr))
+            return hr;
+        std::vector<RowKey> keys;
+        keys.reserve(marks.size());
+        for (const RowMark& m : marks)
+            keys.push_back(m.key);
+        LPSRowSet rows = nullptr;
+        if (HRESULT hr = ReadRows(keys.data(), keys.size(), &rows); FAILED(hr))
+            return hr;
+        if (!(ulFlags & TBL_NOADVANCE)) {
+            if (HRESULT hr = PlaceAt(lRowCount >= 0 ? first + marks.size() : first, m_place); FAILED(hr)) {
+                FreeProws(rows);
+                return hr;
+            }
+        }
+        *lppRows = rows;
+        return S_OK;
+    }
+
+    HRESULT PagedFindRow(LPSRestriction lpRestriction, BOOKMARK bkOrigin, bool backward)
+    {
+        size_t start = 0;
+        if (HRESULT hr = PagedPosition(bkOrigin, &start); hr != S_OK)
+            return hr;
+        // Forward searches start on the origin row, backward ones on the row before it.
+        constexpr size_t kChunk = 128;
+        std::vector<RowMark> marks;
+        for (size_t at = start;;) {
+            size_t first = at;
+            size_t n = kChunk;
+            if (backward) {
+                if (at == 0)
+                    return MAPI_E_NOT_FOUND;
+                n = std::min(kChunk, at);
+                first = at - n;
+            }
+            if (HRESULT hr = m_paged->MarksAt(first, n, marks); FAILED(hr))
+                return hr;
+            if (marks.empty())
+                return MAPI_E_NOT_FOUND;
+            for (size_t j = 0; j < marks.size(); ++j) {
+                size_t i = backward ? marks.size() - 1 - j : j;
+                bool match = false;
+                HRESULT hr = m_source->MatchRow(marks[i].key, lpRestriction, &match);
+                if (hr == MAPI_E_NOT_FOUND)
+                    continue;
+                if (FAILED(hr))
+                    return hr;
+                if (match) {
+                    m_place.mark = marks[i];
+                    m_place.pos = first + i;
+                    return S_OK;
+                }
+            }
+            if (!backward && marks.size() < n)
+                return MAPI_E_NOT_FOUND;
+            at = backward ? first : first + marks.size();
+        }
+    }
+
+    enum class Change { Added, Modified, Deleted };
+
+    // Every place not on key moves as a row with mark joins or leaves the order before it.
+    void ShiftPlaces(const RowMark& mark, RowKey key, int delta)
+    {
+        auto shift = [&](Place& p) {
+            if (!p.pos || p.mark.key == key)
+                return;
+            if (p.mark.key == kNoKey || m_paged->order().Compare(mark, p.mark) < 0)
+                *p.pos = static_cast<size_t>(static_cast<long long>(*p.pos) + delta);
+        };
+        shift(m_place);
+        for (auto& [bk, p] : m_places)
+            shift(p);
+    }
+
+    void ForgetPositions()
+    {
+        m_place.pos.reset();
+        for (auto& [bk, p] : m_places)
+            p.pos.reset();
+    }
+
+    // The last mark the table knows for key: from the window, the cursor or a bookmark.
+    std::optional<RowMark> KnownMark(RowKey key) const
+    {
+        if (const RowMark* m = m_paged->FindInWindow(key))
+            return *m;
+        if (m_place.mark.key == key)
+            return m_place.mark;
+        for (auto& [bk, p] : m_places)
+            if (p.mark.key == key)
+                return p.mark;
+        return std::nullopt;
+    }
+
+    // A change the source reports: the window, the count and the places follow it, and the
+    // notification goes out. A row whose old place the table never saw (outside the window, no
+    // bookmark on it) cannot be placed: the window and the positions are read afresh when next needed.
+    void PagedRowChanged(RowKey key, Change change)
+    {
+        std::optional<RowMark> old = KnownMark(key);
+        RowMark now;
+        bool member = false;
+        if (change != Change::Deleted && FAILED(m_paged->order().MarkOf(key, &now, &member)))
+            member = false;
+        if (change == Change::Added && old)
+            change = Change::Modified;
+        if (change == Change::Added && !member)
+            return;
+        if (old) {
+            m_paged->Erased(*old);
+            ShiftPlaces(*old, key, -1);
+        } else if (change != Change::Added) {
+            // FIXME: an order cannot tell where an unseen row was, so a change outside the window
+            // costs a fresh count and window read at the next call that needs them.
+            m_paged->Forget(true);
+            ForgetPositions();
+        }
+        if (!member) {
+            NotifyDeleted(key);
+            return;
+        }
+        RowKey prior = kNoKey;
+        if (old || change == Change::Added) {
+            if (FAILED(m_paged->Inserted(now, &prior)))
+                prior = kNoKey;
+            ShiftPlaces(now, key, +1);
+        } else {
+            std::vector<RowMark> before;
+            if (SUCCEEDED(m_paged->order().Next(&now, Direction::Backward, 1, before)) && !before.empty())
+                prior = before.front().key;
+        }
+        // Places on the row go with it.
+        auto follow = [&](Place& p) {
+            if (p.mark.key == key) {
+                p.mark = now;
+                p.pos.reset();
+            }
+        };
+        follow(m_place);
+        for (auto& [bk, p] : m_places)
+            follow(p);
+        NotifyRow(change == Change::Added ? TABLE_ROW_ADDED : TABLE_ROW_MODIFIED, key, prior);
     }
 
     void NotifySimple(ULONG ulTableEvent)
@@ -585,8 +951,11 @@ private:
         m_advise.Notify(n);
     }
 
-    // A row added or modified at pos: its instance key, the one of the row before it, and its values.
-    void NotifyRow(ULONG ulTableEvent, RowKey key, size_t pos)
+    RowKey PriorKey(size_t pos) const { return pos > 0 ? m_index.At(pos - 1) : kNoKey; }
+
+    // A row added or modified: its instance key, the one of the row before it (prior, kNoKey for
+    // none), and its values.
+    void NotifyRow(ULONG ulTableEvent, RowKey key, RowKey prior)
     {
         if (m_advise.Empty())
             return;
@@ -603,8 +972,8 @@ private:
         n.info.tab.ulTableEvent = ulTableEvent;
         n.info.tab.propIndex.ulPropTag = PR_INSTANCE_KEY;
         n.info.tab.propIndex.Value.bin = { 8, ab };
-        if (pos > 0) {
-            InstanceKeyBytes(m_index[pos - 1], abPrior);
+        if (prior != kNoKey) {
+            InstanceKeyBytes(prior, abPrior);
             n.info.tab.propPrior.ulPropTag = PR_INSTANCE_KEY;
             n.info.tab.propPrior.Value.bin = { 8, abPrior };
         } else {
@@ -618,11 +987,15 @@ private:
 
     std::shared_ptr<RowSource> m_source;
     std::vector<ULONG> m_columns;
-    std::vector<RowKey> m_index;
+    detail::KeyIndex m_index;
     size_t m_cursor = 0;
     std::vector<BYTE> m_sort; // an SSortOrderSet, empty for the natural order
     LPSRestriction m_restriction = nullptr;
     std::map<BOOKMARK, size_t> m_bookmarks;
+    // Set while the source keeps the order: then m_index, m_cursor and m_bookmarks are unused.
+    std::unique_ptr<detail::PagedOrder> m_paged;
+    Place m_place;
+    std::map<BOOKMARK, Place> m_places;
     BOOKMARK m_nextBookmark = BOOKMARK_END + 1;
     AdviseList m_advise;
 };
@@ -633,6 +1006,15 @@ void InstanceKeyBytes(RowKey key, BYTE (&ab)[8])
 {
     for (int i = 0; i < 8; ++i)
         ab[i] = static_cast<BYTE>(key >> (8 * i));
+}
+
+HRESULT HrWaitForPositionIndex(LPMAPITABLE lpTable, bool* pfReady)
+{
+    if (!pfReady)
+        return MAPI_E_INVALID_PARAMETER;
+    auto* table = dynamic_cast<Table*>(lpTable);
+    *pfReady = table && table->WaitForPositionIndex();
+    return table ? S_OK : MAPI_E_INVALID_PARAMETER;
 }
 
 HRESULT HrCreateTable(std::shared_ptr<RowSource> source, LPMAPITABLE* lppTable)

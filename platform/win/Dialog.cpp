@@ -780,7 +780,9 @@ BOOL IsDialogMessage(HWND hDlg, LPMSG lpMsg)
     if (m == WM_KEYDOWN || m == WM_CHAR || m == WM_SYSCHAR) {
         HWND focus = lpMsg->hwnd;
         UINT code = DlgCode(focus, lpMsg);
-        if (code & DLGC_WANTMESSAGE) {
+        // A control that wants every key (a multi-line edit) still leaves Alt with a letter to the
+        // dialog's mnemonics.
+        if ((code & DLGC_WANTMESSAGE) && m != WM_SYSCHAR) {
             Dispatch(lpMsg);
             return TRUE;
         }

@@ -3,6 +3,7 @@
 #include "win/Paint.h"
 
 #include "win/Clip.h"
+#include "win/Coordinates.h"
 #include "win/Ctl3d.h"
 #include "win/Dialog.h"
 #include "win/Fill.h"
@@ -114,6 +115,24 @@ void DrawFrame(Window& w, QPainter& p)
     }
 }
 
+// A child's erase may leave part of its area alone (a tab control leaves its page area to what lies
+// beneath). On the classic system what shows there is its parent's background, because a parent
+// without WS_CLIPCHILDREN paints under its children; here each window keeps its own pixels, so the
+// part about to be erased starts as the parent's pixels beneath it.
+void ShowParentBeneath(Window& w, const QRegion& region)
+{
+    if (!(w.style & WS_CHILD) || w.frame || w.surface.isNull())
+        return;
+    const Window* parent = Lookup(w.parent);
+    if (!parent || parent->surface.isNull())
+        return;
+    POINT origin { 0, 0 };
+    MapWindowPoints(w.handle, w.parent, &origin, 1);
+    QPainter p(&w.surface);
+    p.setClipRegion(region);
+    p.drawImage(QPoint(-origin.x, -origin.y), parent->surface);
+}
+
 // Every descendant of parent, listed before any is touched.
 void AddDescendants(HWND parent, std::vector<HWND>& out)
 {
@@ -212,8 +231,10 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)
     lpPaint->hdc = CreateSurfaceDC(&w->surface, region, hWnd);
     lpPaint->rcPaint = region.isEmpty() ? RECT { 0, 0, 0, 0 } : ToRECT(region.boundingRect());
     w->inPaint = true;
-    if (erase && !region.isEmpty())
+    if (erase && !region.isEmpty()) {
+        ShowParentBeneath(*w, region);
         lpPaint->fErase = Send(*w, WM_ERASEBKGND, reinterpret_cast<WPARAM>(lpPaint->hdc), 0) ? FALSE : TRUE;
+    }
     if (Lookup(hWnd))
         Show(*w, region);
     return lpPaint->hdc;

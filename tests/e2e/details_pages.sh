@@ -3,80 +3,41 @@
 # switches its pages with their mnemonics and checks, on screenshots of the dialog, that each page
 # looks the same the second time it is shown as the first (a page switch leaves no pixels of the
 # other page and no missing borders) and that the two pages differ.
-# Usage: details_pages.sh TELVANE HOME_DIR SHOT_DIR
+# Usage: details_pages.sh TELVANE SCRATCH SHOT_DIR
 set -u
 TELVANE=$1
 SCRATCH=$2
 SHOTS=$3
+. "$(dirname "$0")/lib.sh"
+e2e_begin "$SCRATCH" 1280x800x24 compare
+mkdir -p "$SHOTS"
 
-command -v Xvfb >/dev/null || { echo "Xvfb is not installed: skipped"; exit 77; }
-for tool in xdotool import compare; do
-  command -v $tool >/dev/null || { echo "FAIL: $tool is missing"; exit 1; }
-done
-
-rm -rf "$SCRATCH"
-mkdir -p "$SCRATCH" "$SHOTS"
-export HOME=$SCRATCH XDG_CONFIG_HOME=$SCRATCH/.config XDG_DATA_HOME=$SCRATCH/.local/share \
-  XDG_STATE_HOME=$SCRATCH/.local/state XDG_RUNTIME_DIR=$SCRATCH/run
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
-LOG=$SCRATCH/debug.txt
-
-. "$(dirname "$0")/xvfb.sh"
-start_xvfb 1280x800x24
-TELVANE_PID=
-cleanup() {
-  [ -n "$TELVANE_PID" ] && kill $TELVANE_PID 2>/dev/null
-  kill $XVFB 2>/dev/null
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; echo "--- debug output"; cat "$LOG"; exit 1; }
-
-# The first visible window of the program titled exactly $1, waited for.
-window_named() {
-  local found=
-  for i in $(seq 1 100); do
-    found=$(xdotool search --onlyvisible --pid $TELVANE_PID --name "^$1\$" 2>/dev/null | head -1)
-    [ -n "$found" ] && { echo "$found"; return 0; }
-    kill -0 $TELVANE_PID 2>/dev/null || return 1
-    sleep 0.2
-  done
-  return 1
-}
-
-"$TELVANE" --debug 2>"$LOG" &
-TELVANE_PID=$!
-# The main window's caption may carry the name of the folder its store browser shows.
-WIN=$(window_named 'Telvane( - .*)?') || fail "no window titled Telvane"
-sleep 1
-xdotool windowfocus --sync "$WIN" 2>/dev/null
-xdotool key --window "$WIN" ctrl+n
-window_named 'Telvane - New Message' >/dev/null || fail "Ctrl+N opened no new message"
-sleep 0.5
-xdotool key ctrl+a
-CHOOSE=$(window_named 'Choose Names') || fail "Ctrl+A opened no Choose Names dialog"
-sleep 0.5
+start_telvane user
+WIN=$(wait_ready user)
+focus "$WIN"
+keys ctrl+n
+window_of user '^Telvane - New Message$' >/dev/null
+keys ctrl+a
+CHOOSE=$(window_of user '^Choose Names$')
+focus "$CHOOSE"
 # The directory's first entry (the user's own mailbox), selected with the keyboard: Tab from the
 # find field to the list, then Home.
-xdotool key Tab Home
-sleep 0.3
-xdotool key alt+p
+keys Tab Home alt+p
 DLG=
-for i in $(seq 1 100); do
-  for w in $(xdotool search --onlyvisible --pid $TELVANE_PID 2>/dev/null); do
-    case "$(xdotool getwindowname "$w" 2>/dev/null)" in
+details_dialog() {
+  local w title
+  while read -r w title; do
+    case "$title" in
     Telvane* | "Choose Names" | "") ;;
-    *) DLG=$w ;;
+    *) echo "$w" ;;
     esac
-  done
-  [ -n "$DLG" ] && break
-  sleep 0.2
-done
-[ -n "$DLG" ] || fail "Properties... opened no Details dialog"
-sleep 0.8
+  done < <(windows_of user) | grep .
+}
+wait_until 20 details_dialog || fail "Properties... opened no Details dialog"
+DLG=$(details_dialog | head -1)
+focus "$DLG"
 
-shot() { # name
+dialog_shot() { # name
   sleep 0.8
   # Cut from the screen, so that what is shown is what is checked.
   eval "$(xdotool getwindowgeometry --shell "$DLG")"
@@ -86,13 +47,13 @@ shot() { # name
 differ() { # a b: the number of pixels that differ
   compare -metric AE "$SHOTS/$1.png" "$SHOTS/$2.png" null: 2>&1 | sed 's/ .*//'
 }
-shot general1
+dialog_shot general1
 xdotool key alt+h
-shot phone1
+dialog_shot phone1
 xdotool key alt+g
-shot general2
+dialog_shot general2
 xdotool key alt+h
-shot phone2
+dialog_shot phone2
 
 [ "$(differ general1 phone1)" != 0 ] || fail "the Phone/Organization page looks like the General page"
 for page in general phone; do

@@ -6,10 +6,10 @@ start_xvfb() { # size
   for k in $(seq 0 69); do
     n=$((90 + (first - 90 + k) % 70))
     [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] && continue
-    Xvfb :$n -screen 0 "$1" -nolisten tcp >/dev/null 2>&1 &
+    Xvfb :$n -screen 0 "$1" -nolisten tcp -noreset >/dev/null 2>&1 &
     XVFB=$!
     for i in $(seq 1 50); do
-      lock=$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)
+      lock=$(tr -d ' \n' 2>/dev/null <"/tmp/.X$n-lock" || true)
       [ -n "$lock" ] && [ -e /tmp/.X11-unix/X$n ] && break
       kill -0 $XVFB 2>/dev/null || break
       sleep 0.1

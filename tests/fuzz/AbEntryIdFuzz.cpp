@@ -1,5 +1,5 @@
 // libFuzzer target for the address book's parsers of outside data: entry identifiers (one-off,
-// directory, personal address book, templates) and typed recipient texts. Any bytes must be
+// directory, LDAP directory, personal address book, templates) and typed recipient texts. Any bytes must be
 // refused or parse to a value that encodes back to the same bytes.
 #include "mapi/abook/AbEntryIds.h"
 #include "mapi/abook/OneOff.h"
@@ -47,6 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SPabRef pab;
         if (DecodePabEntryId(uid, data, size, pab))
             Check(pab.id > 0 && EncodePabEntryId(uid, pab) == bare);
+        SLdapRef ldap;
+        if (DecodeLdapEntryId(uid, data, size, ldap))
+            Check(EncodeLdapEntryId(uid, ldap) == bare
+                && (ldap.type == AbObject::Container) == ldap.strDn.empty());
     }
     AbObject type;
     if (DecodeTemplateEntryId(data, size, type))

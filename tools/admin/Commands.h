@@ -16,6 +16,7 @@ std::vector<CommandInfo> ListShowCommands(); // list, show
 std::vector<CommandInfo> FolderCommands(); // folders
 std::vector<CommandInfo> SeedCommands(); // seed
 std::vector<CommandInfo> CheckCommands(); // check
+std::vector<CommandInfo> MailCommands(); // import, export
 
 // --format text|json, shared by the commands that print data.
 OptionInfo FormatOption();

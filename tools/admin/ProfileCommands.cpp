@@ -1,8 +1,10 @@
 // telvane-admin profile: lists, creates, deletes, shows and changes the messaging profiles of
 // profiles.ini, creating each profile's services through the providers' own hooks.
+#include "AccountOptions.h"
 #include "AdminSession.h"
 #include "Commands.h"
 #include "Json.h"
+#include "LdapOptions.h"
 #include "Names.h"
 #include "Report.h"
 
@@ -10,6 +12,8 @@
 #include "mapi/postoffice/PostOffice.h"
 #include "mapi/postoffice/ReceiptDialog.h"
 #include "mapi/postoffice/Transport.h"
+#include "mapi/smtp/SmtpAccount.h"
+#include "mapi/smtp/SmtpTransport.h"
 
 #include <filesystem>
 #include <system_error>
@@ -139,9 +143,20 @@ int ProfileCreate(const ParsedArgs& args)
     }
     const bool takeOver = args.Has("take-over");
     po::SMailboxOwner previous;
-    if (int rc = CheckMailboxFree(
-            PostOfficeFolderOf(settings), po::MailboxNameFor(settings["Mailbox"]), takeOver, previous))
+    // An Internet mail profile sends through its account in place of a post office mailbox.
+    const bool internet = HasAccountOptions(args);
+    std::string password;
+    bool fPassword = false;
+    if (internet) {
+        if (args.Has("post-office") || args.Has("mailbox") || takeOver)
+            return UsageError("profile create", "an Internet mail profile has no post office mailbox");
+        if (int rc = ApplyAccountOptions(args, true, settings, password, fPassword))
+            return rc;
+        settings[mapi::kTransportSetting] = tlv::mapi::smtp::kSmtpProviderName;
+    } else if (int rc = CheckMailboxFree(PostOfficeFolderOf(settings),
+                   po::MailboxNameFor(settings["Mailbox"]), takeOver, previous)) {
         return rc;
+    }
     if (takeOver)
         settings[mapi::kTakeOverSetting] = "1";
     HRESULT hr = mapi::HrCreateProfile(name, settings, args.Has("default"));
@@ -162,7 +177,12 @@ int ProfileCreate(const ParsedArgs& args)
                     out += " with mailbox " + box.address + " (" + box.displayName + ") in "
                         + t->Get(po::kFolderSetting);
             }
+    if (internet)
+        out += " sending as " + settings[tlv::mapi::smtp::kAddressSetting] + " through "
+            + settings[tlv::mapi::smtp::kSmtpHostSetting];
     out += "\n";
+    if (fPassword)
+        out += KeepPassword(name, settings[tlv::mapi::smtp::kAddressSetting], password);
     if (!previous.ownerId.empty())
         out += "Took the mailbox over from " + po::DescribeMailboxOwner(previous) + "\n";
     Print(out);
@@ -303,9 +323,23 @@ int ProfileShow(const ParsedArgs& args)
 int ProfileSet(const ParsedArgs& args)
 {
     const std::string name = args.Positional(0);
-    if (!args.Has("receipts") && !args.Has("display-name") && !args.Has("default") && !args.Has("take-over"))
+    if (!args.Has("receipts") && !args.Has("display-name") && !args.Has("default") && !args.Has("take-over")
+        && !HasLdapOptions(args) && !HasAccountOptions(args))
+        return UsageError("profile set",
+            "nothing to set (give --receipts, --display-name, --default, --take-over, --ldap or an account "
+            "option)");
+    // --password-file and --password-stdin give the directory's bind password when directory options
+    // are given, and the mail account's otherwise; one command sets one of the two.
+    const bool fLdap
+        = args.Has("ldap") || args.Has("ldap-base") || args.Has("ldap-bind") || args.Has("ldap-ca");
+    bool fAccount = !fLdap && (args.Has("password-file") || args.Has("password-stdin"));
+    for (const OptionInfo& o : AccountOptions())
+        if (std::string(o.name) != "password-file" && std::string(o.name) != "password-stdin"
+            && args.Has(o.name))
+            fAccount = true;
+    if (fLdap && fAccount)
         return UsageError(
-            "profile set", "nothing to set (give --receipts, --display-name, --default or --take-over)");
+            "profile set", "set the directory (--ldap ...) and the mail account in two commands");
     mapi::ProfilesFileLock lock;
     mapi::ProfileFile file;
     if (int rc = LoadProfiles(file))
@@ -331,6 +365,22 @@ int ProfileSet(const ParsedArgs& args)
             if (!st)
                 return Fail("the mailbox's display name cannot be changed: " + st.text);
         }
+    }
+    std::string ldapNote;
+    if (fLdap)
+        if (int rc = ApplyLdapOptions(args, p, ldapNote))
+            return rc;
+    std::string password;
+    bool fPassword = false;
+    if (fAccount) {
+        bool hasAccount = false;
+        for (const mapi::ServiceConfig& s : p.services)
+            hasAccount = hasAccount || s.provider == tlv::mapi::smtp::kSmtpProviderName;
+        if (!hasAccount)
+            return Fail("the profile " + Quoted(name)
+                + " has no Internet mail account (its mail goes through a post office)");
+        if (int rc = ApplyAccountOptions(args, false, p.settings, password, fPassword))
+            return rc;
     }
     std::string tookOver;
     if (args.Has("take-over")) {
@@ -364,15 +414,32 @@ int ProfileSet(const ParsedArgs& args)
     file.SetDefault(args.Has("default") ? name : def);
     if (HRESULT hr = file.Save(); FAILED(hr))
         return FailHr("the profiles file cannot be written: " + file.ErrorText(), hr);
-    Print("Updated profile " + Quoted(name) + "\n" + tookOver);
+    Print("Updated profile " + Quoted(name) + "\n" + tookOver + ldapNote
+        + (fPassword ? KeepPassword(name, p.Get(tlv::mapi::smtp::kAddressSetting), password)
+                     : std::string()));
     return kExitOk;
+}
+
+std::vector<OptionInfo> ProfileSetOptions()
+{
+    std::vector<OptionInfo> options = {
+        { "receipts", OptKind::Value, "POLICY", "whether read receipts are sent: ask, always or never", false,
+            { "ask", "always", "never" } },
+        { "display-name", OptKind::Value, "TEXT",
+            "the user's name, in the profile and in the post office's directory" },
+        { "default", OptKind::Flag, "", "make it the default profile" },
+        { "take-over", OptKind::Flag, "", "make the profile's mailbox its own again" },
+    };
+    for (OptionInfo& o : LdapOptions())
+        options.push_back(std::move(o));
+    return options;
 }
 
 } // namespace
 
 std::vector<CommandInfo> ProfileCommands()
 {
-    return {
+    std::vector<CommandInfo> commands {
         { "profile list", "List the messaging profiles; the default one is marked.", {}, { FormatOption() },
             ProfileList },
         { "profile create",
@@ -387,7 +454,9 @@ std::vector<CommandInfo> ProfileCommands()
             },
             ProfileCreate,
             "A mailbox belongs to one profile at a time: a mailbox another profile owns is refused "
-            "unless --take-over is given, which moves it to the new profile." },
+            "unless --take-over is given, which moves it to the new profile. With --address and --smtp the "
+            "profile is an Internet mail profile instead: its mail goes through the SMTP server, and the "
+            "password (--password-file or --password-stdin) goes to the desktop's secret service." },
         { "profile delete", "Delete a profile and its store and address book files.", { "NAME" },
             { { "keep-files", OptKind::Flag, "", "leave the store and address book files on disk" } },
             ProfileDelete,
@@ -395,18 +464,22 @@ std::vector<CommandInfo> ProfileCommands()
             "own files are removed unless --keep-files is given." },
         { "profile show", "Show a profile's settings, services and files.", { "NAME" }, { FormatOption() },
             ProfileShow },
-        { "profile set", "Change a profile's settings.", { "NAME" },
-            {
-                { "receipts", OptKind::Value, "POLICY",
-                    "whether read receipts are sent: ask, always or never", false,
-                    { "ask", "always", "never" } },
-                { "display-name", OptKind::Value, "TEXT",
-                    "the user's name, in the profile and in the post office's directory" },
-                { "default", OptKind::Flag, "", "make it the default profile" },
-                { "take-over", OptKind::Flag, "", "make the profile's mailbox its own again" },
-            },
-            ProfileSet },
+        { "profile set", "Change a profile's settings.", { "NAME" }, ProfileSetOptions(), ProfileSet,
+            "--ldap adds a directory on an LDAP server to the address book, or changes the one the "
+            "profile has at that address. Its bind password is never written to a file: it is kept in "
+            "the desktop's secret service when one runs, and Telvane asks for it otherwise." },
     };
+    // An Internet mail profile is made and changed with the account options.
+    for (CommandInfo& c : commands)
+        if (std::string(c.name) == "profile create" || std::string(c.name) == "profile set")
+            for (const OptionInfo& o : AccountOptions()) {
+                bool fHave = false;
+                for (const OptionInfo& have : c.options)
+                    fHave = fHave || std::string(have.name) == o.name;
+                if (!fHave)
+                    c.options.push_back(o);
+            }
+    return commands;
 }
 
 } // namespace tlv::admin

@@ -18,7 +18,7 @@ std::vector<CommandInfo> AllCommands()
 {
     std::vector<CommandInfo> all;
     for (auto family : { ProfileCommands, PostOfficeCommands, SendCommands, FetchCommands, ListShowCommands,
-             FolderCommands, SeedCommands, CheckCommands })
+             FolderCommands, SeedCommands, CheckCommands, MailCommands })
         for (CommandInfo& c : family())
             all.push_back(std::move(c));
     return all;

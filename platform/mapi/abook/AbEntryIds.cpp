@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::size_t kPrefix = 4 + 16;
 constexpr std::uint16_t kVersion = 1;
+// Longer DNs than this are not kept: no directory entry the provider lists has one.
+constexpr std::size_t kMaxLdapDn = 4096;
 
 using detail::GetWord;
 using detail::PutWord;
@@ -62,6 +64,38 @@ bool DecodeTemplateEntryId(const std::uint8_t* pb, std::size_t cb, AbObject& typ
     return Header(kAbRootUid, pb, cb, type) && type != AbObject::Container && cb == kPrefix + 4;
 }
 
+std::string UidToHex(const std::uint8_t (&ab)[16])
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string s;
+    for (std::uint8_t b : ab) {
+        s += kHex[b >> 4];
+        s += kHex[b & 15];
+    }
+    return s;
+}
+
+bool HexToUid(const std::string& s, Uid& out)
+{
+    if (s.size() != 32)
+        return false;
+    for (std::size_t i = 0; i < 16; ++i) {
+        unsigned v = 0;
+        for (std::size_t k = 0; k < 2; ++k) {
+            char c = s[2 * i + k];
+            int d = c >= '0' && c <= '9' ? c - '0'
+                : c >= 'a' && c <= 'f'   ? c - 'a' + 10
+                : c >= 'A' && c <= 'F'   ? c - 'A' + 10
+                                         : -1;
+            if (d < 0)
+                return false;
+            v = v * 16 + static_cast<unsigned>(d);
+        }
+        out[i] = static_cast<std::uint8_t>(v);
+    }
+    return true;
+}
+
 bool EntryIdUid(const std::uint8_t* pb, std::size_t cb, Uid& out)
 {
     if (!pb || cb < kPrefix)
@@ -103,6 +137,42 @@ bool DecodeDirEntryId(const Uid& uid, const std::uint8_t* pb, std::size_t cb, SD
     if (!IsValidSmtpAddress(name + "@x"))
         return false;
     out = SDirRef { type, std::move(name) };
+    return true;
+}
+
+std::vector<std::uint8_t> EncodeLdapEntryId(const Uid& uid, const SLdapRef& ref)
+{
+    std::vector<std::uint8_t> out = Start(uid, ref.type);
+    if (ref.type != AbObject::Container) {
+        PutWord(out, static_cast<std::uint16_t>(ref.strDn.size()));
+        out.insert(out.end(), ref.strDn.begin(), ref.strDn.end());
+    }
+    return out;
+}
+
+bool DecodeLdapEntryId(const Uid& uid, const std::uint8_t* pb, std::size_t cb, SLdapRef& out)
+{
+    AbObject type;
+    if (!Header(uid, pb, cb, type))
+        return false;
+    std::size_t pos = kPrefix + 4;
+    if (type == AbObject::Container) {
+        if (cb != pos)
+            return false;
+        out = SLdapRef { type, {} };
+        return true;
+    }
+    if (cb - pos < 2)
+        return false;
+    std::size_t len = GetWord(pb + pos);
+    pos += 2;
+    if (len == 0 || len > kMaxLdapDn || cb - pos != len)
+        return false;
+    std::string dn(reinterpret_cast<const char*>(pb + pos), len);
+    // A DN holds no NUL and no line break; one that does was not made here.
+    if (dn.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos)
+        return false;
+    out = SLdapRef { type, std::move(dn) };
     return true;
 }
 

@@ -29,6 +29,11 @@ std::vector<std::uint8_t> TemplateEntryId(AbObject type);
 // The object type a template identifier makes; false for anything else.
 bool DecodeTemplateEntryId(const std::uint8_t* pb, std::size_t cb, AbObject& type);
 
+// A provider identifier as 32 hexadecimal digits (as services keep it in profiles.ini), and back;
+// false for anything but 32 hexadecimal digits.
+std::string UidToHex(const std::uint8_t (&ab)[16]);
+bool HexToUid(const std::string& s, Uid& out);
+
 // The provider identifier an identifier carries; false when it is too short to carry one.
 bool EntryIdUid(const std::uint8_t* pb, std::size_t cb, Uid& out);
 
@@ -41,6 +46,16 @@ struct SDirRef {
 };
 std::vector<std::uint8_t> EncodeDirEntryId(const Uid& uid, const SDirRef& ref);
 bool DecodeDirEntryId(const Uid& uid, const std::uint8_t* pb, std::size_t cb, SDirRef& out);
+
+// LDAP directory: the directory's container (no DN), or one entry, a person or a group, by its DN.
+// Provider bytes: 16-bit version (1), 16-bit object type, 16-bit length and the DN (UTF-8).
+struct SLdapRef {
+    AbObject type = AbObject::Container;
+    std::string strDn; // empty for the container
+    bool operator==(const SLdapRef&) const = default;
+};
+std::vector<std::uint8_t> EncodeLdapEntryId(const Uid& uid, const SLdapRef& ref);
+bool DecodeLdapEntryId(const Uid& uid, const std::uint8_t* pb, std::size_t cb, SLdapRef& out);
 
 // Personal address book: a container, mail user or list by record id.
 // Provider bytes: 16-bit version (1), 16-bit object type, 64-bit record id (positive).

@@ -1,6 +1,7 @@
 // The address-book services' create and logon hooks and the session's address-book factory.
 #include "mapi/abook/AbServices.h"
 
+#include "mapi/abook/LdapService.h"
 #include "mapi/abook/detail/AbAddrBook.h"
 #include "mapi/abook/detail/DirectoryProvider.h"
 #include "mapi/abook/detail/PabProvider.h"
@@ -15,38 +16,6 @@ MailboxSourceFactory& Factory()
 {
     static MailboxSourceFactory s_factory;
     return s_factory;
-}
-
-std::string UidToHex(const MAPIUID& uid)
-{
-    std::string s;
-    char buf[3];
-    for (BYTE b : uid.ab) {
-        std::snprintf(buf, sizeof buf, "%02x", b);
-        s += buf;
-    }
-    return s;
-}
-
-bool HexToUid(const std::string& s, Uid& out)
-{
-    if (s.size() != 32)
-        return false;
-    for (std::size_t i = 0; i < 16; ++i) {
-        unsigned v = 0;
-        for (std::size_t k = 0; k < 2; ++k) {
-            char c = s[2 * i + k];
-            int d = c >= '0' && c <= '9' ? c - '0'
-                : c >= 'a' && c <= 'f'   ? c - 'a' + 10
-                : c >= 'A' && c <= 'F'   ? c - 'A' + 10
-                                         : -1;
-            if (d < 0)
-                return false;
-            v = v * 16 + static_cast<unsigned>(d);
-        }
-        out[i] = static_cast<std::uint8_t>(v);
-    }
-    return true;
 }
 
 // FNV-1a over the name, spread over 16 bytes.
@@ -72,7 +41,7 @@ std::string OwnMailbox(const mapi::ProfileConfig& profile, const mapi::ServiceCo
 HRESULT CreateDirectoryService(const mapi::ProfileConfig& profile, mapi::ServiceConfig& service)
 {
     // The identifier stays with the service, so entry identifiers kept in messages stay valid.
-    service.settings["Uid"] = UidToHex(mapi::GenerateUid());
+    service.settings["Uid"] = UidToHex(mapi::GenerateUid().ab);
     if (!profile.Get("Mailbox").empty())
         service.settings["Mailbox"] = profile.Get("Mailbox");
     return S_OK;
@@ -155,20 +124,26 @@ void SetMailboxSourceFactory(MailboxSourceFactory factory)
     Factory() = std::move(factory);
 }
 
+void RegisterAddressBookService(const char* name, const char* displayName, bool fDefault,
+    decltype(mapi::ServiceProvider::createService) createService,
+    decltype(mapi::ServiceProvider::logon) logon)
+{
+    mapi::ServiceProvider p;
+    p.name = name;
+    p.kind = mapi::ServiceKind::AddressBook;
+    p.displayName = displayName;
+    p.fDefaultService = fDefault;
+    p.createService = std::move(createService);
+    p.logon = std::move(logon);
+    mapi::RegisterServiceProvider(std::move(p));
+}
+
 void RegisterAddressBookProviders()
 {
-    auto registerDefault = [](const char* name, const char* displayName, auto createService, auto logon) {
-        mapi::ServiceProvider p;
-        p.name = name;
-        p.kind = mapi::ServiceKind::AddressBook;
-        p.displayName = displayName;
-        p.fDefaultService = true;
-        p.createService = createService;
-        p.logon = logon;
-        mapi::RegisterServiceProvider(std::move(p));
-    };
-    registerDefault(kDirectoryProviderName, "Post Office Directory", CreateDirectoryService, LogonDirectory);
-    registerDefault(kPabProviderName, "Personal Address Book", CreatePabService, LogonPab);
+    RegisterAddressBookService(
+        kDirectoryProviderName, "Post Office Directory", true, CreateDirectoryService, LogonDirectory);
+    RegisterAddressBookService(kPabProviderName, "Personal Address Book", true, CreatePabService, LogonPab);
+    RegisterLdapProvider();
     mapi::SetAddressBookFactory(MakeAddressBook);
 }
 

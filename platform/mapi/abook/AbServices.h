@@ -21,7 +21,13 @@ using MailboxSourceFactory = std::function<HRESULT(const mapi::ProfileConfig& pr
     const mapi::ServiceConfig& service, std::shared_ptr<IMailboxSource>& source)>;
 void SetMailboxSourceFactory(MailboxSourceFactory factory);
 
-// Registers both services (names already registered are kept) and the address-book factory.
+// Registers one address-book service with the provider registry (a name already registered is kept).
+void RegisterAddressBookService(const char* name, const char* displayName, bool fDefault,
+    decltype(mapi::ServiceProvider::createService) createService,
+    decltype(mapi::ServiceProvider::logon) logon);
+
+// Registers both services, the LDAP directory service (names already registered are kept) and
+// the address-book factory.
 void RegisterAddressBookProviders();
 
 } // namespace tlv::mapi::abook

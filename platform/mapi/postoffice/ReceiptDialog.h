@@ -19,4 +19,9 @@ enum class ReceiptPolicy { Ask, Always, Never };
 // Unknown texts count as "ask".
 ReceiptPolicy ParseReceiptPolicy(const std::string& text);
 
+// Whether a receipt is sent: yes under "always", no under "never", else the user's answer to the
+// receipt question (no without a registered dialog). An answer the user asked to remember becomes
+// policy and the profile's Receipts setting. in/out policy.
+bool ConsentToReceipt(ReceiptPolicy& policy, const SReceiptQuestion& question);
+
 } // namespace tlv::mapi::postoffice

@@ -71,38 +71,10 @@ bool CSpooler::SenderMailbox(const tlv::mapi::PropBag& props, SMailboxInfo& send
 
 bool CSpooler::ConsentToReceipt(const PendingReceipt& r)
 {
-    switch (m_receipts) {
-    case ReceiptPolicy::Always:
-        return true;
-    case ReceiptPolicy::Never:
-        return false;
-    case ReceiptPolicy::Ask:
-        break;
-    }
-    const ReceiptDialogFn& dialog = GetReceiptDialog();
-    if (!dialog)
-        return false;
-    SReceiptQuestion q { m_strProfile, BagString(r.original.props, PR_SUBJECT),
-        BagString(r.original.props, PR_SENDER_NAME), BagString(r.original.props, PR_SENDER_EMAIL_ADDRESS) };
-    ReceiptAnswer answer = ReceiptAnswer::DontSend;
-    bool remember = false;
-    if (FAILED(dialog(0, q, answer, remember)))
-        return false;
-    if (remember) {
-        m_receipts = answer == ReceiptAnswer::Send ? ReceiptPolicy::Always : ReceiptPolicy::Never;
-        tlv::mapi::ProfileFile file;
-        if (SUCCEEDED(file.Load()) && file.Find(m_strProfile)) {
-            tlv::mapi::ProfileConfig profile = *file.Find(m_strProfile);
-            profile.settings[kReceiptsSetting] = answer == ReceiptAnswer::Send ? "always" : "never";
-            bool wasDefault = file.DefaultProfile() == m_strProfile;
-            if (SUCCEEDED(file.Remove(m_strProfile)) && SUCCEEDED(file.Add(profile))) {
-                if (wasDefault)
-                    file.SetDefault(m_strProfile);
-                file.Save();
-            }
-        }
-    }
-    return answer == ReceiptAnswer::Send;
+    return postoffice::ConsentToReceipt(m_receipts,
+        SReceiptQuestion { m_strProfile, BagString(r.original.props, PR_SUBJECT),
+            BagString(r.original.props, PR_SENDER_NAME),
+            BagString(r.original.props, PR_SENDER_EMAIL_ADDRESS) });
 }
 
 bool CSpooler::ReceiptOne()

@@ -154,14 +154,15 @@ HRESULT Logon(const tlv::mapi::LogonContext& context, std::shared_ptr<tlv::mapi:
 {
     std::string folder = context.service.Get(kFolderSetting);
     std::unique_ptr<CPostOffice> po;
-    // Logon waits briefly for another process's lock (opening may upgrade the file); the spooler's
-    // later work waits only as long as the process asked.
-    PoStatus st = CPostOffice::Open(folder, po, SOpenOptions { 1500 });
+    // Logon waits for another process's lock (opening may upgrade the file, the claim writes):
+    // briefly, or as long as the process asked when that is longer; the spooler's later work waits
+    // only as long as the process asked.
+    const int logonWaitMs = static_cast<int>(std::max<long long>(1500, CSpooler::LockWait().count()));
+    PoStatus st = CPostOffice::Open(folder, po, SOpenOptions { logonWaitMs });
     if (!st) {
         Diagnostic("Post office: profile '" + context.profile.name + "': " + st.text);
         return HrFromPo(st);
     }
-    po->SetBusyTimeout(static_cast<int>(CSpooler::LockWait().count()));
     SMailboxInfo self;
     std::string mailbox = context.service.Get(kMailboxSetting, context.profile.Get("Mailbox"));
     if (PoStatus found = po->FindMailbox(mailbox, self); !found) {
@@ -171,6 +172,7 @@ HRESULT Logon(const tlv::mapi::LogonContext& context, std::shared_ptr<tlv::mapi:
     // Only the profile that owns the mailbox collects and sends for it; a free one is claimed.
     if (HRESULT hr = HrClaimAtLogon(*po, context.profile, mailbox); FAILED(hr))
         return hr;
+    po->SetBusyTimeout(static_cast<int>(CSpooler::LockWait().count()));
     ReceiptPolicy receipts = ParseReceiptPolicy(context.profile.Get(kReceiptsSetting, "ask"));
     auto spooler = std::make_unique<CSpooler>(
         context.lpSession, context.profile.name, receipts, std::move(po), std::move(self));

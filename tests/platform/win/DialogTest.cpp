@@ -345,6 +345,49 @@ TEST_F(DialogTest, ControlsThatWantArrowsKeepThemAndMnemonicsReachListsAndButton
     tlv::win::SetMessageFilter(nullptr);
 }
 
+// A multi-line edit takes every key it is given (Tab and Return too), but not Alt with a letter:
+// the mnemonics of the labels around it still move the focus out of it.
+TEST_F(DialogTest, MnemonicsReachOutOfAMultiLineEdit)
+{
+    HWND host = Top(WS_POPUP | WS_VISIBLE, "TestWnd", { 0, 0, 600, 400 });
+    HWND hDlg = CreateDialogParam(GetModuleHandle(nullptr), MAKEINTRESOURCE(108), host, TestDlgProc, 0);
+    ASSERT_NE(hDlg, nullptr);
+    ShowWindow(hDlg, SW_SHOW);
+    HWND body
+        = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN, 0,
+            120, 300, 80, hDlg, reinterpret_cast<HMENU>(1014), GetModuleHandle(nullptr), nullptr);
+    ASSERT_NE(body, nullptr);
+    QCoreApplication::processEvents();
+    SetActiveWindow(host);
+    modeless = hDlg;
+    tlv::win::SetMessageFilter([](MSG* m) { return IsDialogMessage(modeless, m); });
+    struct Step {
+        const char* name;
+        int fromId;
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* text;
+        int focusId;
+    };
+    const Step steps[] = {
+        { "a letter stays in the body", 1014, Qt::Key_X, Qt::NoModifier, "x", 1014 },
+        { "Tab stays in the body", 1014, Qt::Key_Tab, Qt::NoModifier, "\t", 1014 },
+        { "Alt+S reaches the subject", 1014, Qt::Key_S, Qt::AltModifier, "s", 1013 },
+        { "Alt+T reaches To", 1014, Qt::Key_T, Qt::AltModifier, "t", 1011 },
+        { "Alt+T from the subject", 1013, Qt::Key_T, Qt::AltModifier, "t", 1011 },
+    };
+    for (const Step& step : steps) {
+        SetFocus(Item(hDlg, step.fromId));
+        Key(hDlg, step.key, step.mods, step.text);
+        EXPECT_EQ(GetFocus(), Item(hDlg, step.focusId)) << step.name;
+    }
+    char text[16] = {};
+    GetWindowText(body, text, sizeof text);
+    EXPECT_STREQ(text, "x\t");
+    tlv::win::SetMessageFilter(nullptr);
+    DestroyWindow(hDlg);
+}
+
 TEST_F(DialogTest, DialogItemHelpers)
 {
     HWND hDlg = CreateDialogParam(GetModuleHandle(nullptr), MAKEINTRESOURCE(127), owner, TestDlgProc, 0);

@@ -280,12 +280,52 @@ HRESULT CAbAddrBook::ResolveName(
         return MAPI_E_INVALID_PARAMETER;
     std::vector<SAbContainerRow> path;
     SearchPath(path);
-    std::vector<SResolveCandidate> candidates;
-    for (const SAbContainerRow& c : path)
-        for (const auto& p : m_providers)
-            if (SUCCEEDED(p->ContainerCandidates(c.entryId.data(), c.entryId.size(), candidates)))
+    // Containers that list their entries are read once; those that search by name (a directory
+    // server) are asked per name, in search-path order all the same.
+    struct SStep {
+        const SAbContainerRow* container = nullptr;
+        CAbProvider* byName = nullptr;
+        std::vector<SResolveCandidate> listed;
+    };
+    std::vector<SStep> steps;
+    bool fByName = false;
+    for (const SAbContainerRow& c : path) {
+        SStep step { &c, nullptr, {} };
+        for (const auto& p : m_providers) {
+            if (p->ResolvesByName()) {
+                Uid uid;
+                if (EntryIdUid(c.entryId.data(), c.entryId.size(), uid) && uid == p->uid()) {
+                    step.byName = p.get();
+                    fByName = true;
+                    break;
+                }
+            } else if (SUCCEEDED(p->ContainerCandidates(c.entryId.data(), c.entryId.size(), step.listed))) {
                 break;
-
+            }
+        }
+        steps.push_back(std::move(step));
+    }
+    std::vector<SResolveCandidate> listed;
+    for (SStep& step : steps)
+        for (SResolveCandidate& c : step.listed)
+            listed.push_back(c);
+    std::string strUnanswered;
+    auto candidatesFor = [&](const char* name, std::vector<SResolveCandidate>& out) {
+        out.clear();
+        for (const SStep& step : steps) {
+            if (!step.byName) {
+                out.insert(out.end(), step.listed.begin(), step.listed.end());
+                continue;
+            }
+            const auto& id = step.container->entryId;
+            if (FAILED(step.byName->NameCandidates(id.data(), id.size(), name, out))
+                && strUnanswered.empty()) {
+                strUnanswered = step.byName->ErrorText();
+                mapi::Diagnostic("Address book: " + strUnanswered);
+            }
+        }
+    };
+    std::vector<SResolveCandidate> perName;
     const auto& dialog = mapi::GetAddressBookDialogs().resolveName;
     const bool fDialog = (ulFlags & MAPI_DIALOG) && dialog;
     bool fAmbiguous = false, fUnknown = false;
@@ -294,6 +334,9 @@ HRESULT CAbAddrBook::ResolveName(
         if (AdrEntryResolved(entry))
             continue;
         const char* name = AdrEntryName(entry);
+        if (fByName && name)
+            candidatesFor(name, perName);
+        const std::vector<SResolveCandidate>& candidates = fByName ? perName : listed;
         SResolveOutcome out = name ? ResolveText(name, candidates) : SResolveOutcome {};
         if (out.status == ResolveStatus::Resolved) {
             if (HRESULT hr = MergeIntoAdrEntry(entry, out.props); FAILED(hr))
@@ -321,6 +364,11 @@ HRESULT CAbAddrBook::ResolveName(
         }
         (out.status == ResolveStatus::Ambiguous ? fAmbiguous : fUnknown) = true;
     }
+    if (!strUnanswered.empty())
+        SetLastError(fAmbiguous ? MAPI_E_AMBIGUOUS_RECIP
+                : fUnknown      ? MAPI_E_NOT_FOUND
+                                : S_OK,
+            strUnanswered + " Names were looked up without it.");
     if (fAmbiguous)
         return MAPI_E_AMBIGUOUS_RECIP;
     return fUnknown ? MAPI_E_NOT_FOUND : S_OK;

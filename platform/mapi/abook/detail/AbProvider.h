@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tlv::mapi::abook {
@@ -40,6 +41,20 @@ public:
     virtual HRESULT ContainerCandidates(
         const std::uint8_t* pbContainer, std::size_t cbContainer, std::vector<SResolveCandidate>& out)
         = 0;
+    // Whether the provider's containers give, in place of every entry, the entries one name may
+    // designate (a directory server searched per name); ContainerCandidates is then not used.
+    virtual bool ResolvesByName() const { return false; }
+    // For such providers: the entries of the named container a typed name may designate.
+    // MAPI_E_NOT_FOUND when the container is not this provider's; other failures (a directory that
+    // does not answer) leave the container out, with ErrorText() saying why.
+    virtual HRESULT NameCandidates(const std::uint8_t* pbContainer, std::size_t cbContainer,
+        std::string_view strName, std::vector<SResolveCandidate>& out)
+    {
+        (void)pbContainer, (void)cbContainer, (void)strName, (void)out;
+        return MAPI_E_NO_SUPPORT;
+    }
+    // Why the last call failed, for a user; empty when it did not.
+    virtual std::string ErrorText() const { return {}; }
 
     bool OwnsEntryUid(const MAPIUID& uid) const override;
     HRESULT OpenEntry(ULONG cbEntryID, LPENTRYID lpEntryID, LPCIID lpInterface, ULONG ulFlags,

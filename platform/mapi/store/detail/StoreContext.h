@@ -46,6 +46,8 @@ public:
     // Reads the change log past the last change seen and hands each change to every listener.
     // Called after each of this store's own commits and by the session pump for other processes'.
     void Poll();
+    // The last change of the log that the listeners have been handed.
+    std::int64_t lastSeq() const { return m_lastSeq; }
     void AddListener(ChangeListener* listener);
     void RemoveListener(ChangeListener* listener);
 

@@ -154,6 +154,14 @@ DbStatus NotFound(const char* what)
     return { DbError::NotFound, std::string(what) + " does not exist" };
 }
 
+// Where the table engine orders an absent value: by its type, PT_ERROR (0x000A), so after numbers
+// of the smaller types (PT_LONG, PT_I2, ...) and before booleans, times and text. Must match
+// CompareProps.
+bool AbsentLast(std::uint32_t tag)
+{
+    return (tag & 0xFFFF) < 0x000A;
+}
+
 // Statements that sort a folder's messages by one stored column, built once from the constant
 // column table (never from values): [column][0 ascending, 1 descending]. The order is the table
 // engine's: text case-insensitively, then by bytes; equal values by ascending identifier.
@@ -165,6 +173,10 @@ const std::vector<std::array<std::string, 2>>& SortStatements()
             std::string col = c.column;
             std::string asc = c.text ? col + " COLLATE NOCASE ASC, " + col + " ASC" : col + " ASC";
             std::string desc = c.text ? col + " COLLATE NOCASE DESC, " + col + " DESC" : col + " DESC";
+            if (!c.notNull && AbsentLast(c.tag)) {
+                asc = col + " IS NULL ASC, " + asc;
+                desc = col + " IS NULL DESC, " + desc;
+            }
             t.push_back({ "SELECT id FROM messages WHERE folder_id = ?1 ORDER BY " + asc + ", id ASC",
                 "SELECT id FROM messages WHERE folder_id = ?1 ORDER BY " + desc + ", id ASC" });
         }
@@ -185,13 +197,13 @@ const std::vector<std::string>& SortValueStatements()
 }
 
 // The order SQLite gives values of mixed kinds: null, numbers, text (case-insensitive here, as the
-// indexes sort it), bytes.
-int CompareValues(const DbValue& a, const DbValue& b)
+// indexes sort it), bytes; null after everything when the property's absent values sort last.
+int CompareValues(const DbValue& a, const DbValue& b, bool absentLast)
 {
-    auto rank = [](const DbValue& v) {
+    auto rank = [absentLast](const DbValue& v) {
         switch (v.kind) {
         case DbValue::Kind::Null:
-            return 0;
+            return absentLast ? 4 : 0;
         case DbValue::Kind::Int:
         case DbValue::Kind::Real:
             return 1;
@@ -1131,15 +1143,16 @@ DbStatus StoreDb::ListMessages(ObjectId folder, const std::vector<SortKey>& keys
                 sql = SortStatements()[c][keys[0].descending ? 1 : 0].c_str();
             } else if (ColumnOfId(keys[0].tag) < 0) {
                 byProp = true;
+                // ?4: whether absent values sort last (AbsentLast).
                 sql = keys[0].descending
                     ? "SELECT m.id FROM messages m LEFT JOIN message_props p ON p.message_id = m.id AND "
-                      "p.prop_id = ?2 AND p.tag = ?3 WHERE m.folder_id = ?1 ORDER BY p.value COLLATE NOCASE "
-                      "DESC, "
-                      "p.value DESC, m.id ASC"
+                      "p.prop_id = ?2 AND p.tag = ?3 WHERE m.folder_id = ?1 ORDER BY (?4 AND p.value IS "
+                      "NULL) "
+                      "DESC, p.value COLLATE NOCASE DESC, p.value DESC, m.id ASC"
                     : "SELECT m.id FROM messages m LEFT JOIN message_props p ON p.message_id = m.id AND "
-                      "p.prop_id = ?2 AND p.tag = ?3 WHERE m.folder_id = ?1 ORDER BY p.value COLLATE NOCASE "
-                      "ASC, "
-                      "p.value ASC, m.id ASC";
+                      "p.prop_id = ?2 AND p.tag = ?3 WHERE m.folder_id = ?1 ORDER BY (?4 AND p.value IS "
+                      "NULL) "
+                      "ASC, p.value COLLATE NOCASE ASC, p.value ASC, m.id ASC";
             }
         }
         auto st = m_db.Use(sql);
@@ -1147,7 +1160,9 @@ DbStatus StoreDb::ListMessages(ObjectId folder, const std::vector<SortKey>& keys
             return st.Status();
         st->Bind(1, folder);
         if (byProp)
-            st->Bind(2, std::int64_t(kPropId(keys[0].tag))).Bind(3, std::int64_t(keys[0].tag));
+            st->Bind(2, std::int64_t(kPropId(keys[0].tag)))
+                .Bind(3, std::int64_t(keys[0].tag))
+                .Bind(4, std::int64_t(AbsentLast(keys[0].tag)));
         while (st->Step())
             out.push_back(st->Int(0));
         return st->Status();
@@ -1187,7 +1202,7 @@ DbStatus StoreDb::ListMessages(ObjectId folder, const std::vector<SortKey>& keys
         order[i] = i;
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         for (size_t k = 0; k < keys.size(); ++k) {
-            int r = CompareValues(values[k][a], values[k][b]);
+            int r = CompareValues(values[k][a], values[k][b], AbsentLast(keys[k].tag));
             if (r != 0)
                 return keys[k].descending ? r > 0 : r < 0;
         }

@@ -29,7 +29,7 @@ using StoreUid = std::array<std::uint8_t, 16>;
 
 // The schema this build writes. A file with a higher version is refused unmodified; a lower one is
 // migrated forward at open.
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 // "TLVS" in the SQLite header tells a store file from any other database.
 inline constexpr std::int32_t kStoreApplicationId = 0x544C5653;
 // Attachment data is kept in chunks of this size, so a stream reads and writes only what it touches.
@@ -90,6 +90,9 @@ struct SortKey {
     std::uint32_t tag = 0;
     bool descending = false;
 };
+
+// A stored value as a statement argument.
+void BindArg(sqlite::Statement& st, int index, const DbValue& v);
 
 // Current FILETIME ticks (100 ns since 1601), the store's time unit.
 std::int64_t NowFileTime();

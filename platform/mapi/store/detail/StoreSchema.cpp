@@ -1,8 +1,10 @@
-// The store file's schema, version 1, and the table of forward migrations.
+// The store file's schema, version 1 with the sort indexes of version 3, and the table of forward
+// migrations.
 #include "mapi/store/detail/StoreSchema.h"
 
 #include "mapi/PropTags.h"
 #include "mapi/detail/RenumberedTags.h"
+#include "mapi/store/detail/SqlOrder.h"
 #include "mapi/store/detail/StoreDb.h"
 #include "mapi/store/detail/StoredValue.h"
 
@@ -242,9 +244,15 @@ DbStatus MigrateToStandardTags(Database& db)
         "UPDATE attachments SET props = ?2 WHERE rowid = ?1", true);
 }
 
+// Version 3: one index per sortable column on the expression a contents table seeks by.
+DbStatus MigrateToSortIndexes(Database& db)
+{
+    return CreateSortIndexes(db);
+}
+
 // Migrations[i] takes a store from version i + 1 to version i + 2.
 using Migration = DbStatus (*)(Database&);
-const Migration kMigrations[] = { MigrateToStandardTags };
+const Migration kMigrations[] = { MigrateToStandardTags, MigrateToSortIndexes };
 constexpr int kMigrationCount = static_cast<int>(std::size(kMigrations));
 
 } // namespace
@@ -252,7 +260,7 @@ constexpr int kMigrationCount = static_cast<int>(std::size(kMigrations));
 DbStatus CreateSchema(Database& db)
 {
     DbStatus status = db.Exec(kSchemaV1);
-    if (!status)
+    if (!status || !(status = CreateSortIndexes(db)))
         return status;
     // Pragmas take no bound parameters; both values are constants of this build.
     static const std::string setIds = "PRAGMA application_id = " + std::to_string(kStoreApplicationId)

@@ -3,6 +3,7 @@
 
 #include "mapi/store/detail/ObjectProps.h"
 #include "mapi/store/detail/PropConvert.h"
+#include "mapi/store/detail/SqlOrder.h"
 
 namespace tlv::mapi::store {
 
@@ -80,6 +81,16 @@ HRESULT ContentsSource::GetOrderedKeys(
         return ResultFor(status);
     keys.assign(ids.begin(), ids.end());
     return S_OK;
+}
+
+HRESULT ContentsSource::OpenOrder(
+    const SRestriction* lpRes, const SSortOrderSet* lpSort, std::unique_ptr<mapi::RowOrder>& lppOrder)
+{
+    if (!m_indexedOrders) {
+        lppOrder.reset();
+        return MAPI_E_NO_SUPPORT;
+    }
+    return SqlOrder::Open(m_ctx, m_folder, lpRes, lpSort, lppOrder);
 }
 
 void ContentsSource::GetDefaultColumns(std::vector<ULONG>& tags)

@@ -19,8 +19,12 @@ public:
         mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps) override;
     HRESULT GetOrderedKeys(
         const SRestriction* lpRes, const SSortOrderSet* lpSort, std::vector<mapi::RowKey>& keys) override;
+    HRESULT OpenOrder(const SRestriction* lpRes, const SSortOrderSet* lpSort,
+        std::unique_ptr<mapi::RowOrder>& lppOrder) override;
     void GetDefaultColumns(std::vector<ULONG>& tags) override;
     void GetAllColumns(std::vector<ULONG>& tags) override;
+    // Tests compare the indexed path with the row-by-row one on the same store.
+    void SetIndexedOrders(bool fIndexed) { m_indexedOrders = fIndexed; }
 
     void OnStoreChange(const ChangeRecord& change) override;
     void OnStoreReset() override { NotifyReload(); }
@@ -28,6 +32,7 @@ public:
 private:
     std::shared_ptr<StoreContext> m_ctx;
     ObjectId m_folder = 0;
+    bool m_indexedOrders = true;
 };
 
 class HierarchySource final : public mapi::RowSource, public ChangeListener {

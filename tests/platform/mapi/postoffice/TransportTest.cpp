@@ -817,6 +817,32 @@ TEST_F(TwoProfiles, LockedPostOfficeDelaysTheSubmission)
     EXPECT_TRUE(Received("Waiting", got));
 }
 
+// A session started while another process holds the post office locked for a moment (its
+// spooler at work, or a second program starting at the same time) waits for the lock at logon
+// instead of failing; only the spooler's later work refuses to wait.
+TEST_F(TwoProfiles, LogonWaitsForAPostOfficeLockedForAMoment)
+{
+    b.reset();
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(CPostOffice::DatabasePath(po).c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([holder] {
+        std::this_thread::sleep_for(300ms);
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    });
+    b = std::make_unique<CProfileSession>("B");
+    release.join();
+    sqlite3_close(holder);
+    ASSERT_TRUE(b->Ok());
+    SOutgoing o;
+    o.subject = "After the wait";
+    o.to = { { MAPI_TO, "bob@localhost" } };
+    ASSERT_EQ(a->Send(o), S_OK);
+    PumpUntilIdle();
+    SMessageImage got;
+    EXPECT_TRUE(Received("After the wait", got));
+}
+
 // Runs SQL on a database file outside the providers.
 void RawSql(const std::string& path, const char* sql)
 {

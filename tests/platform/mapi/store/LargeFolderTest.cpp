@@ -6,6 +6,7 @@
 
 #include "MapiStoreFixture.h"
 
+#include <functional>
 #include <unistd.h>
 
 using namespace tlv::mapi::store;
@@ -43,6 +44,89 @@ public:
     }
     void GetDefaultColumns(std::vector<ULONG>& tags) override { m_inner->GetDefaultColumns(tags); }
     int rowReads = 0;
+
+private:
+    std::shared_ptr<tlv::mapi::RowSource> m_inner;
+};
+
+// Counts the marks an indexed order hands out: the rows a table over it takes from the index.
+class CountingOrder final : public tlv::mapi::RowOrder {
+public:
+    CountingOrder(std::unique_ptr<tlv::mapi::RowOrder> inner, size_t& marks)
+        : m_inner(std::move(inner))
+        , m_marks(marks)
+    {
+    }
+    HRESULT Count(size_t* pc) override { return m_inner->Count(pc); }
+    HRESULT Next(const tlv::mapi::RowMark* from, tlv::mapi::Direction dir, size_t n,
+        std::vector<tlv::mapi::RowMark>& out) override
+    {
+        HRESULT hr = m_inner->Next(from, dir, n, out);
+        m_marks += out.size();
+        return hr;
+    }
+    HRESULT AtPosition(size_t pos, size_t n, std::vector<tlv::mapi::RowMark>& out) override
+    {
+        HRESULT hr = m_inner->AtPosition(pos, n, out);
+        m_marks += out.size();
+        return hr;
+    }
+    HRESULT CountBefore(const tlv::mapi::RowMark& mark, size_t* ppos) override
+    {
+        return m_inner->CountBefore(mark, ppos);
+    }
+    HRESULT MarkOf(tlv::mapi::RowKey key, tlv::mapi::RowMark* mark, bool* member) override
+    {
+        return m_inner->MarkOf(key, mark, member);
+    }
+    int Compare(const tlv::mapi::RowMark& a, const tlv::mapi::RowMark& b) const override
+    {
+        return m_inner->Compare(a, b);
+    }
+    bool Unrestricted() const override { return m_inner->Unrestricted(); }
+
+private:
+    std::unique_ptr<tlv::mapi::RowOrder> m_inner;
+    size_t& m_marks;
+};
+
+// A counting source that lets the table use the store's indexed orders.
+class IndexedCountingSource final : public tlv::mapi::RowSource {
+public:
+    explicit IndexedCountingSource(std::shared_ptr<tlv::mapi::RowSource> inner)
+        : m_inner(std::move(inner))
+    {
+    }
+    HRESULT GetAllKeys(std::vector<tlv::mapi::RowKey>& keys) override
+    {
+        ++keyLists;
+        return m_inner->GetAllKeys(keys);
+    }
+    HRESULT GetRowProps(
+        tlv::mapi::RowKey key, const SPropTagArray& cols, LPVOID parent, LPSPropValue props) override
+    {
+        ++rowReads;
+        return m_inner->GetRowProps(key, cols, parent, props);
+    }
+    HRESULT GetOrderedKeys(
+        const SRestriction* res, const SSortOrderSet* sort, std::vector<tlv::mapi::RowKey>& keys) override
+    {
+        ++keyLists;
+        return m_inner->GetOrderedKeys(res, sort, keys);
+    }
+    HRESULT OpenOrder(const SRestriction* res, const SSortOrderSet* sort,
+        std::unique_ptr<tlv::mapi::RowOrder>& order) override
+    {
+        std::unique_ptr<tlv::mapi::RowOrder> inner;
+        HRESULT hr = m_inner->OpenOrder(res, sort, inner);
+        if (SUCCEEDED(hr))
+            order = std::make_unique<CountingOrder>(std::move(inner), marks);
+        return hr;
+    }
+    void GetDefaultColumns(std::vector<ULONG>& tags) override { m_inner->GetDefaultColumns(tags); }
+    int rowReads = 0;
+    int keyLists = 0;
+    size_t marks = 0;
 
 private:
     std::shared_ptr<tlv::mapi::RowSource> m_inner;
@@ -166,6 +250,60 @@ TEST_F(LargeFolderTest, SortBySubjectUsesTheStoresOrder)
     EXPECT_EQ(CopyOut(rows->aRow[2].lpProps[0]).s, "Message 10");
     FreeProws(rows);
     EXPECT_EQ(source->rowReads, 3);
+}
+
+// Over the store's indexes a table never lists the folder's keys: opening, sorting, restricting,
+// seeking far and painting a page each take about a page of rows from the index and read exactly
+// the rows they return.
+TEST_F(LargeFolderTest, IndexedOrderTakesOnlyAPageOfRowsPerStep)
+{
+    auto counting = std::make_shared<IndexedCountingSource>(std::make_shared<ContentsSource>(ctx, s_folder));
+    Ref<IMAPITable> t;
+    ASSERT_EQ(tlv::mapi::HrCreateTable(counting, t.put()), S_OK);
+    SizedSPropTagArray(2, cols) = { 2, { PR_SUBJECT, PR_MESSAGE_DELIVERY_TIME } };
+    ASSERT_EQ(t->SetColumns(LPSPROPTAGARRAY_OF(cols), 0), S_OK);
+    SizedSSortOrderSet(1, byDate) = { 1, 0, 0, { { PR_MESSAGE_DELIVERY_TIME, TABLE_SORT_DESCEND } } };
+    SRestriction unread {};
+    unread.rt = RES_BITMASK;
+    unread.res.resBitMask = { BMR_EQZ, PR_MESSAGE_FLAGS, MSGFLAG_READ };
+    constexpr size_t kPageBound = 40 + 200; // a page, the window's slack, one step of a run read again
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        std::int64_t firstTime; // delivery time of the first row read, -1: not checked
+    } steps[] = {
+        { "sort", [&] { ASSERT_EQ(t->SortTable(LPSSORTORDERSET_OF(byDate), 0), S_OK); }, kMessages - 1 },
+        { "seek far", [&] { ASSERT_EQ(t->SeekRow(BOOKMARK_BEGINNING, 70000, nullptr), S_OK); },
+            kMessages - 1 - 70000 },
+        { "approximate", [&] { ASSERT_EQ(t->SeekRowApprox(1, 4), S_OK); }, kMessages - 1 - kMessages / 4 },
+        { "back a line", [&] { ASSERT_EQ(t->SeekRow(BOOKMARK_CURRENT, -1, nullptr), S_OK); },
+            kMessages - kMessages / 4 },
+        { "restrict", [&] { ASSERT_EQ(t->Restrict(&unread, 0), S_OK); }, -1 },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        counting->marks = 0;
+        counting->rowReads = 0;
+        step.run();
+        LPSRowSet rows = nullptr;
+        ASSERT_EQ(t->QueryRows(40, TBL_NOADVANCE, &rows), S_OK);
+        ASSERT_EQ(rows->cRows, 40u);
+        if (step.firstTime >= 0) {
+            EXPECT_EQ(CopyOut(rows->aRow[0].lpProps[1]).t, step.firstTime);
+        }
+        FreeProws(rows);
+        // Painting the same page again takes nothing more from the index.
+        size_t afterFirst = counting->marks;
+        ASSERT_EQ(t->QueryRows(40, TBL_NOADVANCE, &rows), S_OK);
+        FreeProws(rows);
+        EXPECT_EQ(counting->marks, afterFirst);
+        EXPECT_LE(counting->marks, kPageBound);
+        EXPECT_EQ(counting->rowReads, 80);
+    }
+    ULONG count = 0;
+    ASSERT_EQ(t->GetRowCount(0, &count), S_OK);
+    EXPECT_EQ(count, ULONG(kMessages - (kMessages + 2) / 3));
+    EXPECT_EQ(counting->keyLists, 0);
 }
 
 } // namespace

@@ -1,0 +1,54 @@
+// An Internet mail account as a profile keeps it: profile settings beside the profile's
+// "telvane.smtp" transport service (address, display name, the sending and receiving servers,
+// security, user). The password is never among them: it lives in the secret store (Secrets.h).
+#pragma once
+
+#include "mapi/Providers.h"
+#include "mapi/smtp/SmtpClient.h"
+
+#include <map>
+#include <string>
+
+namespace tlv::mapi::smtp {
+
+// Profile settings.
+inline constexpr const char* kAddressSetting = "Address";
+inline constexpr const char* kDisplayNameSetting = "DisplayName";
+inline constexpr const char* kSmtpHostSetting = "SmtpHost";
+inline constexpr const char* kSmtpPortSetting = "SmtpPort";
+inline constexpr const char* kImapHostSetting = "ImapHost";
+inline constexpr const char* kImapPortSetting = "ImapPort";
+inline constexpr const char* kSecuritySetting = "Security"; // tls, starttls or none
+inline constexpr const char* kUserSetting = "User";
+inline constexpr const char* kCaFileSetting = "CaFile";
+
+struct SAccount {
+    std::string address, displayName;
+    std::string smtpHost;
+    int smtpPort = 0;
+    std::string imapHost;
+    int imapPort = 0;
+    Security security = Security::StartTls;
+    std::string user;
+    std::string caFile;
+};
+
+// "tls", "starttls", "none"; false for anything else.
+bool ParseSecurity(const std::string& text, Security& security);
+const char* SecurityName(Security security);
+// The port a server takes when none is given: 465 with TLS, 587 otherwise; IMAP 993 or 143.
+int DefaultSmtpPort(Security security);
+int DefaultImapPort(Security security);
+// "host" or "host:port" (port 1 to 65535); false for an empty host or a bad port.
+bool ParseHostPort(const std::string& text, std::string& host, int& port);
+
+// The account a profile's settings describe (defaults filled in), and back into settings.
+SAccount AccountOf(const ProfileConfig& profile);
+void StoreAccount(const SAccount& account, std::map<std::string, std::string>& settings);
+// What is wrong with an account, in words; empty when it can be used.
+std::string CheckAccount(const SAccount& account);
+
+// The server the account sends through, with the password given.
+SSmtpServer SendingServer(const SAccount& account, const std::string& password);
+
+} // namespace tlv::mapi::smtp

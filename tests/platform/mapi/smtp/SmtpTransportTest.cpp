@@ -1,0 +1,264 @@
+// The SMTP transport in a session against a real Postfix: two profiles whose transport is an SMTP
+// account send through it; refused recipients give non-delivery reports in the sender's inbox at
+// once, the server's notification gives the delivery report, and a receipt goes back only with the
+// reader's consent (never about a receipt). Delivery is read from the server's maildirs.
+#include "mapi/smtp/SmtpTransport.h"
+#include "mapi/smtp/SmtpSpooler.h"
+
+#include "PostfixServer.h"
+#include "platform/mapi/postoffice/PoSession.h"
+
+#include "mapi/MapiFlags.h"
+#include "mapi/mime/MimeProps.h"
+#include "mapi/postoffice/ReceiptDialog.h"
+#include "mapi/postoffice/TransportProps.h"
+
+namespace tlv::mapi::smtp {
+namespace {
+
+using namespace postoffice;
+using postoffice::test::CProfileSession;
+using postoffice::test::SOutgoing;
+
+class TransportTest : public test::PostfixTest {
+protected:
+    void Start(const std::string& receiptsB)
+    {
+        test::PostfixTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        postoffice::test::UseScratchConfig(m_dir);
+        ASSERT_EQ(MAPIInitialize(nullptr), S_OK);
+        m_fInit = true;
+        for (const auto& [name, box, receipts] :
+            { std::tuple<std::string, std::string, std::string> { "A", "ann", "always" },
+                { "B", "bob", receiptsB } })
+            ASSERT_EQ(tlv::mapi::HrCreateProfile(name,
+                          { { tlv::mapi::kTransportSetting, kSmtpProviderName },
+                              { "Address", box + "@test.example" },
+                              { "DisplayName", box == "ann" ? "Ann Archer" : "Bob Baker" },
+                              { "SmtpHost", "127.0.0.1" }, { "SmtpPort", std::to_string(Server().port()) },
+                              { "Security", "none" }, { "Receipts", receipts } },
+                          name == "A"),
+                S_OK);
+        m_a = std::make_unique<CProfileSession>("A");
+        m_b = std::make_unique<CProfileSession>("B");
+        ASSERT_TRUE(m_a->Ok() && m_b->Ok());
+    }
+    void SetUp() override { }
+    void TearDown() override
+    {
+        m_a.reset();
+        m_b.reset();
+        if (m_fInit)
+            MAPIUninitialize();
+    }
+
+    template<class Done> static bool PumpUntil(Done done)
+    {
+        for (int i = 0; i < 1500; ++i) {
+            HrDispatchNotifications(0);
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    // Ann sends Bob a message with one report request and waits until it is in her Sent Mail.
+    bool SendToBob(const std::string& subject, ULONG request)
+    {
+        SOutgoing o;
+        o.subject = subject;
+        o.to = { { MAPI_TO, "bob@test.example" } };
+        o.flags = { { request, true } };
+        return m_a->Send(o) == S_OK && PumpUntil([&] { return m_a->Contents(m_a->Sent()).size() == 1; });
+    }
+
+    // Files what the server delivered to a mailbox into a profile's inbox, as collecting it would.
+    void Collect(const CProfileSession& s, const std::vector<SMessageImage>& messages)
+    {
+        IMAPIFolder* inbox = s.OpenFolder(s.Inbox());
+        for (const SMessageImage& m : messages) {
+            LPMESSAGE msg = nullptr;
+            ASSERT_EQ(inbox->CreateMessage(nullptr, 0, &msg), S_OK);
+            ASSERT_EQ(HrWriteMessageImage(msg, m), S_OK);
+            SPropValue unread {};
+            unread.ulPropTag = PR_MESSAGE_FLAGS;
+            ASSERT_EQ(msg->SetProps(1, &unread, nullptr), S_OK);
+            ASSERT_EQ(msg->SaveChanges(0), S_OK);
+            msg->Release();
+        }
+        inbox->Release();
+    }
+
+    // Reads every message of the inbox that carries a receipt request, as opening it would.
+    void ReadAll(const CProfileSession& s)
+    {
+        for (const auto& eid : s.Contents(s.Inbox())) {
+            IMessage* m = s.OpenMessage(eid);
+            EXPECT_EQ(m->SetReadFlag(0), S_OK);
+            m->Release();
+        }
+    }
+
+    mapitest::ScratchFolder m_dir;
+    bool m_fInit = false;
+    std::unique_ptr<CProfileSession> m_a, m_b;
+};
+
+TEST_F(TransportTest, ReportsForTheKnownAndTheUnknownRecipientAreFiledBesideTheMail)
+{
+    Start("never");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    SOutgoing o;
+    o.subject = "Plans";
+    o.to = { { MAPI_TO, "bob@test.example" }, { MAPI_TO, "nobody@test.example" } };
+    o.flags = { { PR_ORIGINATOR_DELIVERY_REPORT_REQUESTED, true },
+        { PR_ORIGINATOR_NON_DELIVERY_REPORT_REQUESTED, true } };
+    o.priority = PRIO_URGENT;
+    o.importance = IMPORTANCE_LOW;
+    o.sensitivity = static_cast<LONG>(SENSITIVITY_COMPANY_CONFIDENTIAL);
+    ASSERT_EQ(m_a->Send(o), S_OK);
+    ASSERT_TRUE(PumpUntil([&] { return m_a->Contents(m_a->Sent()).size() == 1; }));
+
+    // The refusal was reported at once, in the inbox.
+    std::vector<SMessageImage> inbox = m_a->Messages(m_a->Inbox());
+    ASSERT_EQ(inbox.size(), 1u);
+    EXPECT_EQ(BagString(inbox[0].props, PR_MESSAGE_CLASS), "REPORT.IPM.Note.NDR");
+    EXPECT_EQ(BagLong(inbox[0].props, PR_NDR_REASON_CODE), MAPI_REASON_TRANSFER_IMPOSSIBLE);
+    EXPECT_EQ(BagLong(inbox[0].props, PR_NDR_DIAG_CODE), MAPI_DIAG_OR_NAME_UNRECOGNIZED);
+    ASSERT_EQ(inbox[0].recipients.size(), 1u);
+    EXPECT_EQ(BagString(inbox[0].recipients[0], PR_EMAIL_ADDRESS), "nobody@test.example");
+    EXPECT_TRUE(m_a->Contents(m_a->Outbox()).empty());
+
+    // The delivery report the server sent comes in beside it and names the same message.
+    std::vector<SMessageImage> sent = m_a->Messages(m_a->Sent());
+    std::string id = BagString(sent[0].props, PR_INTERNET_MESSAGE_ID);
+    ASSERT_FALSE(id.empty());
+    Collect(*m_a, Server().Mailbox("ann", 1));
+    inbox = m_a->Messages(m_a->Inbox());
+    ASSERT_EQ(inbox.size(), 2u);
+    int drs = 0;
+    for (const SMessageImage& r : inbox) {
+        std::vector<BYTE> tag = BagBinary(r.props, PR_REPORT_TAG);
+        EXPECT_EQ(std::string(tag.begin(), tag.end()), id);
+        if (BagString(r.props, PR_MESSAGE_CLASS) == "REPORT.IPM.Note.DR") {
+            ++drs;
+            ASSERT_EQ(r.recipients.size(), 1u);
+            EXPECT_EQ(BagString(r.recipients[0], PR_EMAIL_ADDRESS), "bob@test.example");
+            EXPECT_EQ(BagString(r.props, PR_ORIGINAL_SUBJECT), "Plans");
+        }
+    }
+    EXPECT_EQ(drs, 1);
+
+    // Bob's copy: the X.400 fields arrived unchanged, the sender is Ann's account.
+    std::vector<SMessageImage> bob = Server().Mailbox("bob", 1);
+    ASSERT_EQ(bob.size(), 1u);
+    EXPECT_EQ(BagLong(bob[0].props, PR_PRIORITY), PRIO_URGENT);
+    EXPECT_EQ(BagLong(bob[0].props, PR_IMPORTANCE), IMPORTANCE_LOW);
+    EXPECT_EQ(BagLong(bob[0].props, PR_SENSITIVITY), static_cast<LONG>(SENSITIVITY_COMPANY_CONFIDENTIAL));
+    EXPECT_EQ(BagString(bob[0].props, PR_SENDER_EMAIL_ADDRESS), "ann@test.example");
+    EXPECT_EQ(BagString(bob[0].props, PR_SENDER_NAME), "Ann Archer");
+}
+
+class ReceiptTest : public TransportTest, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(ReceiptTest, AReceiptComesBackOnlyWithConsent)
+{
+    const bool consent = std::string(GetParam()) == "always";
+    Start(GetParam());
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(SendToBob("Read me", PR_READ_RECEIPT_REQUESTED));
+    std::string id = BagString(m_a->Messages(m_a->Sent())[0].props, PR_INTERNET_MESSAGE_ID);
+
+    std::vector<SMessageImage> bob = Server().Mailbox("bob", 1);
+    ASSERT_EQ(bob.size(), 1u);
+    EXPECT_TRUE(BagBool(bob[0].props, PR_READ_RECEIPT_REQUESTED));
+    EXPECT_EQ(BagString(bob[0].props, PR_TLV_RECEIPT_TO), "Ann Archer <ann@test.example>");
+    Collect(*m_b, bob);
+    ReadAll(*m_b);
+    ASSERT_TRUE(PumpUntil([] { return !SmtpSpoolersBusy(); }));
+    if (!consent) // what would have been sent has had time to arrive
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::vector<SMessageImage> ann = Server().Mailbox("ann", consent ? 1 : 0);
+    if (!consent) {
+        EXPECT_TRUE(ann.empty());
+        return;
+    }
+    ASSERT_EQ(ann.size(), 1u);
+    EXPECT_EQ(BagString(ann[0].props, PR_MESSAGE_CLASS), "REPORT.IPM.Note.IPNRN");
+    std::vector<BYTE> tag = BagBinary(ann[0].props, PR_REPORT_TAG);
+    EXPECT_EQ(std::string(tag.begin(), tag.end()), id);
+    ASSERT_EQ(ann[0].recipients.size(), 1u);
+    EXPECT_EQ(BagString(ann[0].recipients[0], PR_EMAIL_ADDRESS), "bob@test.example");
+
+    // Ann reads the receipt (her profile sends receipts always): nothing goes back about it.
+    Collect(*m_a, ann);
+    ReadAll(*m_a);
+    ASSERT_TRUE(PumpUntil([] { return !SmtpSpoolersBusy(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(Server().Mailbox("bob", 0).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Consent, ReceiptTest, ::testing::Values("always", "never"));
+
+TEST_F(TransportTest, AnAskedReaderWhoSendsAndRemembersKeepsTheAnswer)
+{
+    Start("ask");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    int asked = 0;
+    SetReceiptDialog([&](ULONG_PTR, const SReceiptQuestion& q, ReceiptAnswer& answer, bool& remember) {
+        ++asked;
+        EXPECT_EQ(q.profile, "B");
+        EXPECT_EQ(q.subject, "Ask me");
+        answer = ReceiptAnswer::Send;
+        remember = true;
+        return S_OK;
+    });
+    ASSERT_TRUE(SendToBob("Ask me", PR_READ_RECEIPT_REQUESTED));
+    Collect(*m_b, Server().Mailbox("bob", 1));
+    ReadAll(*m_b);
+    ASSERT_TRUE(PumpUntil([] { return !SmtpSpoolersBusy(); }));
+    SetReceiptDialog(nullptr);
+    EXPECT_EQ(asked, 1);
+    std::vector<SMessageImage> ann = Server().Mailbox("ann", 1);
+    ASSERT_EQ(ann.size(), 1u);
+    EXPECT_EQ(BagString(ann[0].props, PR_MESSAGE_CLASS), "REPORT.IPM.Note.IPNRN");
+    tlv::mapi::ProfileFile file;
+    ASSERT_EQ(file.Load(), S_OK);
+    ASSERT_NE(file.Find("B"), nullptr);
+    EXPECT_EQ(file.Find("B")->Get(kReceiptsSetting), "always");
+}
+
+TEST_F(TransportTest, DeletedUnreadGivesANonReceiptReport)
+{
+    Start("never");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(SendToBob("Read or not", PR_NON_RECEIPT_NOTIFICATION_REQUESTED));
+    std::vector<SMessageImage> bob = Server().Mailbox("bob", 1);
+    ASSERT_EQ(bob.size(), 1u);
+    EXPECT_TRUE(BagBool(bob[0].props, PR_NON_RECEIPT_NOTIFICATION_REQUESTED));
+    EXPECT_FALSE(BagBool(bob[0].props, PR_READ_RECEIPT_REQUESTED));
+    Collect(*m_b, bob);
+    std::vector<std::vector<BYTE>> ids = m_b->Contents(m_b->Inbox());
+    ASSERT_EQ(ids.size(), 1u);
+    IMAPIFolder* inbox = m_b->OpenFolder(m_b->Inbox());
+    std::vector<BYTE> eid = ids[0];
+    SBinary bin { static_cast<ULONG>(eid.size()), eid.data() };
+    ENTRYLIST list { 1, &bin };
+    EXPECT_EQ(inbox->DeleteMessages(&list, 0, nullptr, 0), S_OK);
+    inbox->Release();
+    ASSERT_TRUE(PumpUntil([] { return !SmtpSpoolersBusy(); }));
+    std::vector<SMessageImage> ann = Server().Mailbox("ann", 1);
+    ASSERT_EQ(ann.size(), 1u);
+    EXPECT_EQ(BagString(ann[0].props, PR_MESSAGE_CLASS), "REPORT.IPM.Note.IPNNRN");
+    EXPECT_EQ(BagString(ann[0].props, PR_ORIGINAL_SUBJECT), "Read or not");
+}
+
+} // namespace
+} // namespace tlv::mapi::smtp
