@@ -57,6 +57,15 @@ CSize CControlBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz)
     return size;
 }
 
+CRect CControlBar::GetInsideClientRect() const
+{
+    CRect rect;
+    if (m_hWnd)
+        GetClientRect(&rect);
+    CalcInsideRect(rect, TRUE);
+    return rect;
+}
+
 void CControlBar::CalcInsideRect(CRect& rect, BOOL bHorz) const
 {
     if (m_dwStyle & CBRS_BORDER_LEFT)

@@ -50,6 +50,8 @@ public:
     virtual CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz);
     // Takes the borders (CBRS_BORDER_* lines and the m_c?Border insets) off rect.
     virtual void CalcInsideRect(CRect& rect, BOOL bHorz = TRUE) const;
+    // Where a horizontal bar's items go: the client rectangle with CalcInsideRect's borders taken off.
+    CRect GetInsideClientRect() const;
     // Gives the bar's items their states through CCmdUI with pTarget as the routing start.
     virtual void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) = 0;
     // Paints the bar; the base draws the border lines.

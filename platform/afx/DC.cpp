@@ -68,20 +68,15 @@ void CDC::DeleteTempMap()
 BOOL CDC::Attach(HDC hDC)
 {
     ASSERT(m_hDC == nullptr);
-    if (!hDC || m_hDC)
+    if (!DCMap().Attach(m_hDC, hDC, this))
         return FALSE;
-    m_hDC = hDC;
     m_hAttribDC = hDC;
-    DCMap().SetPermanent(hDC, this);
     return TRUE;
 }
 
 HDC CDC::Detach()
 {
-    HDC hDC = m_hDC;
-    if (hDC && DCMap().LookupPermanent(hDC) == this)
-        DCMap().RemovePermanent(hDC);
-    m_hDC = nullptr;
+    HDC hDC = DCMap().Detach(m_hDC, this);
     m_hAttribDC = nullptr;
     m_bOwnsDC = FALSE;
     return hDC;

@@ -61,6 +61,17 @@ void ExchangeNumber(
     }
 }
 
+// Fails a save whose value lies outside [minVal, maxVal].
+template<typename T> void ValidateRange(CDataExchange* pDX, T value, T minVal, T maxVal)
+{
+    ASSERT(minVal <= maxVal);
+    if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal)) {
+        const std::string message = "Please enter an integer between " + std::to_string(minVal) + " and "
+            + std::to_string(maxVal) + ".";
+        FailWithMessage(pDX, message.c_str());
+    }
+}
+
 } // namespace
 
 void DDX_Text(CDataExchange* pDX, int nIDC, int& value)
@@ -101,20 +112,10 @@ void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars)
 
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal)
 {
-    ASSERT(minVal <= maxVal);
-    if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal)) {
-        CString message;
-        message.Format("Please enter an integer between %d and %d.", minVal, maxVal);
-        FailWithMessage(pDX, message);
-    }
+    ValidateRange(pDX, value, minVal, maxVal);
 }
 
 void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal)
 {
-    ASSERT(minVal <= maxVal);
-    if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal)) {
-        CString message;
-        message.Format("Please enter an integer between %u and %u.", minVal, maxVal);
-        FailWithMessage(pDX, message);
-    }
+    ValidateRange(pDX, value, minVal, maxVal);
 }

@@ -85,14 +85,7 @@ LPCDLGTEMPLATE CDialog::FindTemplate() const
 {
     if (m_lpDialogTemplate)
         return m_lpDialogTemplate;
-    if (!m_lpszTemplateName)
-        return nullptr;
-    HINSTANCE hInst = AfxGetResourceHandle();
-    HRSRC hResource = ::FindResource(hInst, m_lpszTemplateName, RT_DIALOG);
-    if (!hResource)
-        return nullptr;
-    HGLOBAL hTemplate = ::LoadResource(hInst, hResource);
-    return hTemplate ? static_cast<LPCDLGTEMPLATE>(::LockResource(hTemplate)) : nullptr;
+    return tlv::afx::detail::LoadDialogTemplate(m_lpszTemplateName);
 }
 
 BOOL CDialog::CreateDlgIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd)
@@ -100,16 +93,7 @@ BOOL CDialog::CreateDlgIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWn
     ASSERT(m_hWnd == nullptr);
     if (!lpDialogTemplate)
         return FALSE;
-    tlv::afx::detail::HookWindowCreate(this);
-    HWND hWnd = ::CreateDialogIndirectParam(
-        AfxGetInstanceHandle(), lpDialogTemplate, tlv::afx::detail::HwndOf(pParentWnd), &AfxDlgProc, 0);
-    tlv::afx::detail::UnhookWindowCreate(this);
-    if (!hWnd) {
-        // A dialog that failed after its window was made has been destroyed and detached.
-        return FALSE;
-    }
-    ASSERT(hWnd == m_hWnd);
-    return TRUE;
+    return tlv::afx::detail::CreateDialogWindow(this, lpDialogTemplate, pParentWnd);
 }
 
 BOOL CDialog::Create(LPCSTR lpszTemplateName, CWnd* pParentWnd)

@@ -77,20 +77,15 @@ void CGdiObject::DeleteTempMap()
 BOOL CGdiObject::Attach(HGDIOBJ hObject)
 {
     ASSERT(m_hObject == nullptr);
-    if (!hObject || m_hObject)
+    if (!GdiMap().Attach(m_hObject, hObject, this))
         return FALSE;
-    m_hObject = hObject;
     m_bShared = FALSE;
-    GdiMap().SetPermanent(hObject, this);
     return TRUE;
 }
 
 HGDIOBJ CGdiObject::Detach()
 {
-    HGDIOBJ hObject = m_hObject;
-    if (hObject && GdiMap().LookupPermanent(hObject) == this)
-        GdiMap().RemovePermanent(hObject);
-    m_hObject = nullptr;
+    HGDIOBJ hObject = GdiMap().Detach(m_hObject, this);
     m_bShared = FALSE;
     return hObject;
 }

@@ -45,20 +45,12 @@ void CMenu::DeleteTempMap()
 BOOL CMenu::Attach(HMENU hMenu)
 {
     ASSERT(m_hMenu == nullptr);
-    if (!hMenu || m_hMenu)
-        return FALSE;
-    m_hMenu = hMenu;
-    MenuMap().SetPermanent(hMenu, this);
-    return TRUE;
+    return MenuMap().Attach(m_hMenu, hMenu, this) ? TRUE : FALSE;
 }
 
 HMENU CMenu::Detach()
 {
-    HMENU hMenu = m_hMenu;
-    if (hMenu && MenuMap().LookupPermanent(hMenu) == this)
-        MenuMap().RemovePermanent(hMenu);
-    m_hMenu = nullptr;
-    return hMenu;
+    return MenuMap().Detach(m_hMenu, this);
 }
 
 BOOL CMenu::CreateMenu()

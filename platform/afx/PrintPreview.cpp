@@ -351,30 +351,31 @@ int ScrollTo(UINT nSBCode, UINT nPos, int current, int page, int maximum)
     }
 }
 
+// Moves the view's scroll position pos along the bar nBar by a scroll action; page is the extent shown.
+void ScrollAxis(CWnd& view, int nBar, UINT nSBCode, UINT nPos, int& pos, int page)
+{
+    int nMin = 0;
+    int nMax = 0;
+    view.GetScrollRange(nBar, &nMin, &nMax);
+    pos = ScrollTo(nSBCode, nPos, pos, page, nMax);
+    view.SetScrollPos(nBar, pos, TRUE);
+    view.Invalidate(TRUE);
+}
+
 } // namespace
 
 void CPreviewView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* /*pScrollBar*/)
 {
-    int nMin = 0;
-    int nMax = 0;
-    GetScrollRange(SB_VERT, &nMin, &nMax);
     CRect client;
     GetClientRect(&client);
-    m_yScroll = ScrollTo(nSBCode, nPos, m_yScroll, client.Height() - kBarHeight, nMax);
-    SetScrollPos(SB_VERT, m_yScroll, TRUE);
-    Invalidate(TRUE);
+    ScrollAxis(*this, SB_VERT, nSBCode, nPos, m_yScroll, client.Height() - kBarHeight);
 }
 
 void CPreviewView::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* /*pScrollBar*/)
 {
-    int nMin = 0;
-    int nMax = 0;
-    GetScrollRange(SB_HORZ, &nMin, &nMax);
     CRect client;
     GetClientRect(&client);
-    m_xScroll = ScrollTo(nSBCode, nPos, m_xScroll, client.Width(), nMax);
-    SetScrollPos(SB_HORZ, m_xScroll, TRUE);
-    Invalidate(TRUE);
+    ScrollAxis(*this, SB_HORZ, nSBCode, nPos, m_xScroll, client.Width());
 }
 
 void CPreviewView::OnSize(UINT nType, int cx, int cy)

@@ -120,28 +120,41 @@ BOOL CSplitterWnd::CreateView(
     return TRUE;
 }
 
+namespace {
+
+// A row's or column's ideal and minimum sizes as set, negative ones taken as 0.
+template<typename Info> void SetSizes(Info& info, int ideal, int min)
+{
+    info.nIdealSize = std::max(0, ideal);
+    info.nMinSize = std::max(0, min);
+}
+
+template<typename Info> void GetSizes(const Info& info, int& cur, int& min)
+{
+    cur = info.nCurSize;
+    min = info.nMinSize;
+}
+
+} // namespace
+
 void CSplitterWnd::SetColumnInfo(int col, int cxIdeal, int cxMin)
 {
-    m_colInfo[size_t(col)].nIdealSize = std::max(0, cxIdeal);
-    m_colInfo[size_t(col)].nMinSize = std::max(0, cxMin);
+    SetSizes(m_colInfo[size_t(col)], cxIdeal, cxMin);
 }
 
 void CSplitterWnd::GetColumnInfo(int col, int& cxCur, int& cxMin) const
 {
-    cxCur = m_colInfo[size_t(col)].nCurSize;
-    cxMin = m_colInfo[size_t(col)].nMinSize;
+    GetSizes(m_colInfo[size_t(col)], cxCur, cxMin);
 }
 
 void CSplitterWnd::SetRowInfo(int row, int cyIdeal, int cyMin)
 {
-    m_rowInfo[size_t(row)].nIdealSize = std::max(0, cyIdeal);
-    m_rowInfo[size_t(row)].nMinSize = std::max(0, cyMin);
+    SetSizes(m_rowInfo[size_t(row)], cyIdeal, cyMin);
 }
 
 void CSplitterWnd::GetRowInfo(int row, int& cyCur, int& cyMin) const
 {
-    cyCur = m_rowInfo[size_t(row)].nCurSize;
-    cyMin = m_rowInfo[size_t(row)].nMinSize;
+    GetSizes(m_rowInfo[size_t(row)], cyCur, cyMin);
 }
 
 void CSplitterWnd::RecalcLayout()

@@ -5,6 +5,7 @@
 #include "afx/DC.h"
 #include "afx/Diagnostics.h"
 #include "afx/FrameWnd.h"
+#include "afx/detail/BarItems_p.h"
 
 #include <algorithm>
 
@@ -121,23 +122,18 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
 
 int CStatusBar::CommandToIndex(UINT nIDFind) const
 {
-    for (size_t i = 0; i < m_panes.size(); ++i)
-        if (m_panes[i].nID == nIDFind)
-            return int(i);
-    return -1;
+    return tlv::afx::detail::BarIndexOfCommand(m_panes, nIDFind);
 }
 
 UINT CStatusBar::GetItemID(int nIndex) const
 {
-    return nIndex >= 0 && size_t(nIndex) < m_panes.size() ? m_panes[size_t(nIndex)].nID : 0;
+    const Pane* item = tlv::afx::detail::BarItemAt(m_panes, nIndex);
+    return item ? item->nID : 0;
 }
 
 void CStatusBar::GetItemRect(int nIndex, LPRECT lpRect) const
 {
-    CRect rect;
-    if (m_hWnd)
-        GetClientRect(&rect);
-    CalcInsideRect(rect, TRUE);
+    const CRect rect = GetInsideClientRect();
     auto paneWidth = [](const Pane& p) { return p.cxText + 2 * (kPaneEdge + kPanePad); };
     int cxFixed = 0;
     for (const Pane& p : m_panes)
@@ -194,7 +190,8 @@ void CStatusBar::SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth)
 
 UINT CStatusBar::GetPaneStyle(int nIndex) const
 {
-    return nIndex >= 0 && size_t(nIndex) < m_panes.size() ? m_panes[size_t(nIndex)].nStyle : 0;
+    const Pane* item = tlv::afx::detail::BarItemAt(m_panes, nIndex);
+    return item ? item->nStyle : 0;
 }
 
 void CStatusBar::SetPaneStyle(int nIndex, UINT nStyle)

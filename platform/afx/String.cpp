@@ -375,39 +375,41 @@ void CString::FreeExtra()
     m_str.shrink_to_fit();
 }
 
+namespace {
+
+// left followed by right.
+template<typename Left, typename Right> CString Joined(const Left& left, const Right& right)
+{
+    CString s(left);
+    s += right;
+    return s;
+}
+
+} // namespace
+
 CString operator+(const CString& string1, const CString& string2)
 {
-    CString s(string1);
-    s += string2;
-    return s;
+    return Joined(string1, string2);
 }
 
 CString operator+(const CString& string, LPCSTR lpsz)
 {
-    CString s(string);
-    s += lpsz;
-    return s;
+    return Joined(string, lpsz);
 }
 
 CString operator+(LPCSTR lpsz, const CString& string)
 {
-    CString s(lpsz);
-    s += string;
-    return s;
+    return Joined(lpsz, string);
 }
 
 CString operator+(const CString& string, char ch)
 {
-    CString s(string);
-    s += ch;
-    return s;
+    return Joined(string, ch);
 }
 
 CString operator+(char ch, const CString& string)
 {
-    CString s(ch);
-    s += string;
-    return s;
+    return Joined(ch, string);
 }
 
 bool operator==(const CString& s1, const CString& s2)

@@ -7,6 +7,7 @@
 #include "afx/ExtractSubString.h"
 #include "afx/FrameWnd.h"
 #include "afx/ResourceHandle.h"
+#include "afx/detail/BarItems_p.h"
 
 #include <QCursor>
 #include <QToolTip>
@@ -156,23 +157,18 @@ BOOL CToolBar::SetButtons(const UINT* lpIDArray, int nIDCount)
 
 int CToolBar::CommandToIndex(UINT nIDFind) const
 {
-    for (size_t i = 0; i < m_buttons.size(); ++i)
-        if (m_buttons[i].nID == nIDFind)
-            return int(i);
-    return -1;
+    return tlv::afx::detail::BarIndexOfCommand(m_buttons, nIDFind);
 }
 
 UINT CToolBar::GetItemID(int nIndex) const
 {
-    return nIndex >= 0 && size_t(nIndex) < m_buttons.size() ? m_buttons[size_t(nIndex)].nID : 0;
+    const Button* item = tlv::afx::detail::BarItemAt(m_buttons, nIndex);
+    return item ? item->nID : 0;
 }
 
 void CToolBar::GetItemRect(int nIndex, LPRECT lpRect) const
 {
-    CRect rect;
-    if (m_hWnd)
-        GetClientRect(&rect);
-    CalcInsideRect(rect, TRUE);
+    const CRect rect = GetInsideClientRect();
     int x = rect.left;
     for (int i = 0; i < nIndex && size_t(i) < m_buttons.size(); ++i)
         x += m_buttons[size_t(i)].nStyle & TBBS_SEPARATOR ? m_buttons[size_t(i)].iImage : m_sizeButton.cx;
@@ -188,7 +184,8 @@ void CToolBar::GetItemRect(int nIndex, LPRECT lpRect) const
 
 UINT CToolBar::GetButtonStyle(int nIndex) const
 {
-    return nIndex >= 0 && size_t(nIndex) < m_buttons.size() ? m_buttons[size_t(nIndex)].nStyle : 0;
+    const Button* item = tlv::afx::detail::BarItemAt(m_buttons, nIndex);
+    return item ? item->nStyle : 0;
 }
 
 void CToolBar::SetButtonStyle(int nIndex, UINT nStyle)

@@ -10,25 +10,39 @@
 #include "afx/detail/Handles_p.h"
 #include "afx/detail/WndCreate_p.h"
 
-BOOL CWnd::CreateDlg(LPCSTR lpszTemplateName, CWnd* pParentWnd)
+namespace tlv::afx::detail {
+
+LPCDLGTEMPLATE LoadDialogTemplate(LPCSTR lpszTemplateName)
 {
-    ASSERT(m_hWnd == nullptr);
     if (!lpszTemplateName)
-        return FALSE;
+        return nullptr;
     HINSTANCE hInst = AfxGetResourceHandle();
     HRSRC hResource = ::FindResource(hInst, lpszTemplateName, RT_DIALOG);
     HGLOBAL hTemplate = hResource ? ::LoadResource(hInst, hResource) : nullptr;
-    auto lpTemplate = hTemplate ? static_cast<LPCDLGTEMPLATE>(::LockResource(hTemplate)) : nullptr;
-    if (!lpTemplate)
-        return FALSE;
-    tlv::afx::detail::HookWindowCreate(this);
-    HWND hWnd = ::CreateDialogIndirectParam(
-        AfxGetInstanceHandle(), lpTemplate, tlv::afx::detail::HwndOf(pParentWnd), &AfxDlgProc, 0);
-    tlv::afx::detail::UnhookWindowCreate(this);
+    return hTemplate ? static_cast<LPCDLGTEMPLATE>(::LockResource(hTemplate)) : nullptr;
+}
+
+BOOL CreateDialogWindow(CWnd* pWnd, LPCDLGTEMPLATE lpTemplate, CWnd* pParentWnd)
+{
+    HookWindowCreate(pWnd);
+    HWND hWnd
+        = ::CreateDialogIndirectParam(AfxGetInstanceHandle(), lpTemplate, HwndOf(pParentWnd), &AfxDlgProc, 0);
+    UnhookWindowCreate(pWnd);
     if (!hWnd)
         return FALSE;
-    ASSERT(hWnd == m_hWnd);
+    ASSERT(hWnd == pWnd->m_hWnd);
     return TRUE;
+}
+
+} // namespace tlv::afx::detail
+
+BOOL CWnd::CreateDlg(LPCSTR lpszTemplateName, CWnd* pParentWnd)
+{
+    ASSERT(m_hWnd == nullptr);
+    LPCDLGTEMPLATE lpTemplate = tlv::afx::detail::LoadDialogTemplate(lpszTemplateName);
+    if (!lpTemplate)
+        return FALSE;
+    return tlv::afx::detail::CreateDialogWindow(this, lpTemplate, pParentWnd);
 }
 
 BOOL CWnd::ExecuteDlgInit(LPCSTR /*lpszResourceName*/)

@@ -40,20 +40,14 @@ void CWnd::DeleteTempMap()
 BOOL CWnd::Attach(HWND hWndNew)
 {
     ASSERT(m_hWnd == nullptr);
-    if (!hWndNew || m_hWnd || FromHandlePermanent(hWndNew))
+    if (FromHandlePermanent(hWndNew))
         return FALSE;
-    m_hWnd = hWndNew;
-    WndMap().SetPermanent(hWndNew, this);
-    return TRUE;
+    return WndMap().Attach(m_hWnd, hWndNew, this) ? TRUE : FALSE;
 }
 
 HWND CWnd::Detach()
 {
-    HWND hWnd = m_hWnd;
-    if (hWnd && WndMap().LookupPermanent(hWnd) == this)
-        WndMap().RemovePermanent(hWnd);
-    m_hWnd = nullptr;
-    return hWnd;
+    return WndMap().Detach(m_hWnd, this);
 }
 
 HWND CWnd::GetSafeHwnd() const

@@ -119,13 +119,34 @@ template<class Alloc> SCODE CopyValue(SPropValue* dst, const SPropValue* src, Al
         *out = mem;
         return true;
     };
-    auto wlen = [](const WCHAR* s) {
+    auto textLength = [](const auto* s) {
         size_t n = 0;
         while (s[n])
             ++n;
         return n;
     };
     void* mem = nullptr;
+    // A multi-valued string: a copied array of copied strings, a null entry copied as an empty one.
+    auto copyStrings = [&]<class Char>(Char* const* strings, ULONG c, Char*** out) -> SCODE {
+        if (c && !strings)
+            return MAPI_E_INVALID_PARAMETER;
+        if (c == 0) {
+            *out = nullptr;
+            return S_OK;
+        }
+        auto* copies = static_cast<Char**>(alloc(c * sizeof(Char*)));
+        if (!copies)
+            return MAPI_E_NOT_ENOUGH_MEMORY;
+        static const Char empty[1] = { 0 };
+        for (ULONG i = 0; i < c; ++i) {
+            const Char* s = strings[i] ? strings[i] : empty;
+            if (!copyBytes(s, (textLength(s) + 1) * sizeof(Char), &mem))
+                return MAPI_E_NOT_ENOUGH_MEMORY;
+            copies[i] = static_cast<Char*>(mem);
+        }
+        *out = copies;
+        return S_OK;
+    };
     switch (PROP_TYPE(src->ulPropTag)) {
     case PT_STRING8:
         if (!src->Value.lpszA)
@@ -137,7 +158,7 @@ template<class Alloc> SCODE CopyValue(SPropValue* dst, const SPropValue* src, Al
     case PT_UNICODE:
         if (!src->Value.lpszW)
             return S_OK;
-        if (!copyBytes(src->Value.lpszW, (wlen(src->Value.lpszW) + 1) * sizeof(WCHAR), &mem))
+        if (!copyBytes(src->Value.lpszW, (textLength(src->Value.lpszW) + 1) * sizeof(WCHAR), &mem))
             return MAPI_E_NOT_ENOUGH_MEMORY;
         dst->Value.lpszW = static_cast<LPWSTR>(mem);
         return S_OK;
@@ -177,47 +198,10 @@ template<class Alloc> SCODE CopyValue(SPropValue* dst, const SPropValue* src, Al
         dst->Value.MVbin.lpbin = bins;
         return S_OK;
     }
-    case PT_MV_STRING8: {
-        ULONG c = src->Value.MVszA.cValues;
-        if (c && !src->Value.MVszA.lppszA)
-            return MAPI_E_INVALID_PARAMETER;
-        if (c == 0) {
-            dst->Value.MVszA.lppszA = nullptr;
-            return S_OK;
-        }
-        auto* strs = static_cast<LPSTR*>(alloc(c * sizeof(LPSTR)));
-        if (!strs)
-            return MAPI_E_NOT_ENOUGH_MEMORY;
-        for (ULONG i = 0; i < c; ++i) {
-            const char* s = src->Value.MVszA.lppszA[i] ? src->Value.MVszA.lppszA[i] : "";
-            if (!copyBytes(s, std::strlen(s) + 1, &mem))
-                return MAPI_E_NOT_ENOUGH_MEMORY;
-            strs[i] = static_cast<LPSTR>(mem);
-        }
-        dst->Value.MVszA.lppszA = strs;
-        return S_OK;
-    }
-    case PT_MV_UNICODE: {
-        ULONG c = src->Value.MVszW.cValues;
-        if (c && !src->Value.MVszW.lppszW)
-            return MAPI_E_INVALID_PARAMETER;
-        if (c == 0) {
-            dst->Value.MVszW.lppszW = nullptr;
-            return S_OK;
-        }
-        auto* strs = static_cast<LPWSTR*>(alloc(c * sizeof(LPWSTR)));
-        if (!strs)
-            return MAPI_E_NOT_ENOUGH_MEMORY;
-        static const WCHAR empty[1] = { 0 };
-        for (ULONG i = 0; i < c; ++i) {
-            const WCHAR* s = src->Value.MVszW.lppszW[i] ? src->Value.MVszW.lppszW[i] : empty;
-            if (!copyBytes(s, (wlen(s) + 1) * sizeof(WCHAR), &mem))
-                return MAPI_E_NOT_ENOUGH_MEMORY;
-            strs[i] = static_cast<LPWSTR>(mem);
-        }
-        dst->Value.MVszW.lppszW = strs;
-        return S_OK;
-    }
+    case PT_MV_STRING8:
+        return copyStrings(src->Value.MVszA.lppszA, src->Value.MVszA.cValues, &dst->Value.MVszA.lppszA);
+    case PT_MV_UNICODE:
+        return copyStrings(src->Value.MVszW.lppszW, src->Value.MVszW.cValues, &dst->Value.MVszW.lppszW);
     default:
         if (const auto* t = FixedMultiValued(src->ulPropTag)) {
             const auto values = tlv::mapi::detail::MultiValuesOf(*src);

@@ -48,18 +48,11 @@ SCODE CopyEntry(ULONG cb, LPENTRYID src, LPVOID root, LPENTRYID* dst)
     return S_OK;
 }
 
+// A null string stays null.
 SCODE CopyString(LPSTR src, LPVOID root, LPSTR* dst)
 {
     *dst = nullptr;
-    if (!src)
-        return S_OK;
-    size_t n = std::strlen(src) + 1;
-    void* p = nullptr;
-    if (SCODE sc = MAPIAllocateMore(static_cast<ULONG>(n), root, &p); sc != S_OK)
-        return sc;
-    std::memcpy(p, src, n);
-    *dst = static_cast<LPSTR>(p);
-    return S_OK;
+    return src ? ScCopyStringMore(src, root, dst) : S_OK;
 }
 
 SCODE CopyProps(ULONG c, LPSPropValue src, LPVOID root, LPSPropValue* dst)

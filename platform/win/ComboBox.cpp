@@ -275,11 +275,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case CB_GETITEMHEIGHT:
         return box->fontMetrics().height();
     default:
-        if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) {
-            PassEventToWidget();
-            return 0;
-        }
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+        return DefWidgetProc(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -320,11 +316,7 @@ QWidget* MakeComboWidget(HWND hwnd, QWidget* host)
 
 void RegisterComboBoxClass()
 {
-    WNDCLASS wc {};
-    wc.style = CS_DBLCLKS | CS_PARENTDC;
-    wc.lpfnWndProc = ComboProc;
-    wc.lpszClassName = WC_COMBOBOX;
-    RegisterBuiltinClass(wc, MakeComboWidget);
+    RegisterBuiltinClass(WC_COMBOBOX, CS_DBLCLKS | CS_PARENTDC, ComboProc, MakeComboWidget);
 }
 
 } // namespace tlv::win::detail

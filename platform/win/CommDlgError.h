@@ -29,4 +29,16 @@ DWORD CommDlgExtendedError();
 namespace tlv::win {
 // The dialogs' side: records the error of the call that is ending.
 void SetCommDlgExtendedError(DWORD dwError);
+
+// The start of a dialog call: clears the error, then records CDERR_STRUCTSIZE and gives false when the
+// caller's structure is missing or of another size.
+template<typename Struct> bool AcceptDialogStruct(const Struct* s)
+{
+    SetCommDlgExtendedError(0);
+    if (!s || s->lStructSize != sizeof(Struct)) {
+        SetCommDlgExtendedError(CDERR_STRUCTSIZE);
+        return false;
+    }
+    return true;
+}
 } // namespace tlv::win

@@ -265,6 +265,13 @@ void DestroyDC(DeviceContext* dc)
     delete dc;
 }
 
+void DestroyDCOfKind(HDC hdc, DeviceContext::Target kind)
+{
+    DeviceContext* dc = LookupDC(hdc);
+    if (dc && dc->TargetKind() == kind)
+        DestroyDC(dc);
+}
+
 void SelectDefaultObjects(DeviceContext& dc)
 {
     dc.state.font = ObjectRef(LookupObject(StockObject(SYSTEM_FONT)));

@@ -28,6 +28,7 @@
 #include <QTextBlock>
 #include <climits>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace tlv::win::detail {
@@ -331,20 +332,17 @@ LRESULT OnChar(HWND hwnd, Window& w, const Editor& e, WPARAM ch)
     case 0x01: // Ctrl+A
         e.Select(0, static_cast<int>(e.Text().size()));
         return 0;
-    case 0x03:
-        SendMessage(hwnd, WM_COPY, 0, 0);
-        return 0;
-    case 0x16:
-        SendMessage(hwnd, WM_PASTE, 0, 0);
-        return 0;
-    case 0x18:
-        SendMessage(hwnd, WM_CUT, 0, 0);
-        return 0;
-    case 0x1A:
-        SendMessage(hwnd, WM_UNDO, 0, 0);
-        return 0;
     default:
         break;
+    }
+    // Ctrl+C, Ctrl+V, Ctrl+X and Ctrl+Z.
+    static constexpr std::pair<WPARAM, UINT> kCommands[]
+        = { { 0x03, WM_COPY }, { 0x16, WM_PASTE }, { 0x18, WM_CUT }, { 0x1A, WM_UNDO } };
+    for (const auto& [key, command] : kCommands) {
+        if (ch == key) {
+            SendMessage(hwnd, command, 0, 0);
+            return 0;
+        }
     }
     if (e.ReadOnly())
         return 0;
@@ -711,11 +709,7 @@ QWidget* MakeEditWidget(HWND hwnd, QWidget* host)
 
 void RegisterEditClass()
 {
-    WNDCLASS wc {};
-    wc.style = CS_DBLCLKS | CS_PARENTDC;
-    wc.lpfnWndProc = EditProc;
-    wc.lpszClassName = WC_EDIT;
-    RegisterBuiltinClass(wc, MakeEditWidget);
+    RegisterBuiltinClass(WC_EDIT, CS_DBLCLKS | CS_PARENTDC, EditProc, MakeEditWidget);
 }
 
 } // namespace tlv::win::detail

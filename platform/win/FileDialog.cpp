@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,18 @@ std::vector<FileType> ParseFilter(LPCSTR filter)
             break;
     }
     return types;
+}
+
+// The text of the selected item of a list box (LB_GETCURSEL, LB_GETTEXT) or of a combo box's list
+// (CB_GETCURSEL, CB_GETLBTEXT); nothing when no item is selected.
+std::optional<std::string> SelectedItemText(HWND hDlg, int id, UINT getCurSel, UINT getText)
+{
+    const int sel = int(SendDlgItemMessage(hDlg, id, getCurSel, 0, 0));
+    if (sel < 0)
+        return std::nullopt;
+    char text[1024] = {};
+    SendDlgItemMessage(hDlg, id, getText, WPARAM(sel), reinterpret_cast<LPARAM>(text));
+    return std::string(text);
 }
 
 QString Text(HWND hDlg, int id)
@@ -406,15 +419,13 @@ void OnCommand(HWND hDlg, FileDialog& d, WORD id, WORD code)
         EndDialog(hDlg, IDCANCEL);
         break;
     case lst1: {
-        const int sel = int(SendDlgItemMessage(hDlg, lst1, LB_GETCURSEL, 0, 0));
-        if (sel < 0)
+        const std::optional<std::string> name = SelectedItemText(hDlg, lst1, LB_GETCURSEL, LB_GETTEXT);
+        if (!name)
             break;
-        char name[1024] = {};
-        SendDlgItemMessage(hDlg, lst1, LB_GETTEXT, WPARAM(sel), reinterpret_cast<LPARAM>(name));
         if (const QStringList names = SelectedFiles(hDlg, d); code == LBN_SELCHANGE && !names.isEmpty())
             SetDlgItemText(hDlg, edt1, names.join(' ').toUtf8().constData());
         else if (code == LBN_SELCHANGE || code == LBN_DBLCLK)
-            SetDlgItemText(hDlg, edt1, name);
+            SetDlgItemText(hDlg, edt1, name->c_str());
         // A double-click is the OK button, so that a class that took over IDOK sees it.
         if (code == LBN_DBLCLK)
             SendMessage(hDlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(hDlg, IDOK)));
@@ -423,12 +434,10 @@ void OnCommand(HWND hDlg, FileDialog& d, WORD id, WORD code)
     case lst2: {
         if (code != LBN_DBLCLK)
             break;
-        const int sel = int(SendDlgItemMessage(hDlg, lst2, LB_GETCURSEL, 0, 0));
-        if (sel < 0)
+        const std::optional<std::string> item = SelectedItemText(hDlg, lst2, LB_GETCURSEL, LB_GETTEXT);
+        if (!item)
             break;
-        char item[1024] = {};
-        SendDlgItemMessage(hDlg, lst2, LB_GETTEXT, WPARAM(sel), reinterpret_cast<LPARAM>(item));
-        QString sub = QString::fromUtf8(item);
+        QString sub = QString::fromStdString(*item);
         if (sub.startsWith('[') && sub.endsWith(']'))
             sub = sub.mid(1, sub.size() - 2);
         OpenFolder(hDlg, d, QDir::cleanPath(d.dir + "/" + sub));
@@ -454,12 +463,8 @@ void OnCommand(HWND hDlg, FileDialog& d, WORD id, WORD code)
     case cmb2: {
         if (code != CBN_SELCHANGE)
             break;
-        const int sel = int(SendDlgItemMessage(hDlg, cmb2, CB_GETCURSEL, 0, 0));
-        if (sel < 0)
-            break;
-        char place[1024] = {};
-        SendDlgItemMessage(hDlg, cmb2, CB_GETLBTEXT, WPARAM(sel), reinterpret_cast<LPARAM>(place));
-        OpenFolder(hDlg, d, QString::fromUtf8(place));
+        if (const std::optional<std::string> place = SelectedItemText(hDlg, cmb2, CB_GETCURSEL, CB_GETLBTEXT))
+            OpenFolder(hDlg, d, QString::fromStdString(*place));
         break;
     }
     default:
@@ -528,11 +533,8 @@ TemplateWriter StandardTemplate(bool help, bool multiple)
 
 BOOL Run(LPOPENFILENAME ofn, bool save)
 {
-    SetCommDlgExtendedError(0);
-    if (!ofn || ofn->lStructSize != sizeof(OPENFILENAME)) {
-        SetCommDlgExtendedError(CDERR_STRUCTSIZE);
+    if (!AcceptDialogStruct(ofn))
         return FALSE;
-    }
     FileDialog d;
     d.ofn = ofn;
     d.save = save;

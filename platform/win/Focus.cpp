@@ -114,15 +114,8 @@ void ForgetFocusState(Window& w)
         if (Window* f = Lookup(old))
             Send(*f, WM_KILLFOCUS, 0, 0);
     }
-    if (InTree(h, s.capture)) {
-        HWND old = s.capture;
-        s.capture = nullptr;
-        if (Window* c = Lookup(old)) {
-            if (c->widget)
-                c->widget->releaseMouse();
-            Send(*c, WM_CAPTURECHANGED, 0, 0);
-        }
-    }
+    if (InTree(h, s.capture))
+        ::ReleaseCapture();
     if (s.pendingActivation == h)
         s.pendingActivation = nullptr;
     if (s.active == h) {

@@ -3,6 +3,7 @@
 #include "win/GlobalMemory.h"
 
 #include "win/LastError.h"
+#include "win/detail/FindOwned_p.h"
 
 #include <memory>
 #include <new>
@@ -25,8 +26,7 @@ std::unordered_map<HGLOBAL, std::unique_ptr<Block>>& Blocks()
 
 Block* Find(HGLOBAL h)
 {
-    auto it = Blocks().find(h);
-    return it == Blocks().end() ? nullptr : it->second.get();
+    return tlv::win::detail::FindOwned(Blocks(), h);
 }
 
 } // namespace

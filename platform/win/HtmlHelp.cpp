@@ -217,10 +217,8 @@ void EnsureHelpClass()
     if (registered)
         return;
     registered = true;
-    WNDCLASS wc {};
-    wc.lpfnWndProc = HelpProc;
-    wc.lpszClassName = HELPVIEWER_CLASS;
-    RegisterBuiltinClass(wc, [](HWND hwnd, QWidget* host) -> QWidget* { return new HelpPane(hwnd, host); });
+    RegisterBuiltinClass(HELPVIEWER_CLASS, 0, HelpProc,
+        [](HWND hwnd, QWidget* host) -> QWidget* { return new HelpPane(hwnd, host); });
 }
 
 } // namespace

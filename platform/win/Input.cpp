@@ -7,6 +7,7 @@
 #include "win/Messages.h"
 #include "win/Styles.h"
 #include "win/VirtualKeys.h"
+#include "win/Window.h"
 #include "win/detail/Cursor_p.h"
 #include "win/detail/MessageQueue_p.h"
 #include "win/detail/WindowWidget_p.h"
@@ -420,6 +421,15 @@ void PassEventToWidget()
 bool IsPassingEvent()
 {
     return passing;
+}
+
+LRESULT DefWidgetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) {
+        PassEventToWidget();
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
 InputEventScope::InputEventScope(const MSG& msg)

@@ -2,6 +2,7 @@
 // and other devices through the toolkit.
 #include "win/Lines.h"
 
+#include "win/detail/DcFields_p.h"
 #include "win/detail/Draw_p.h"
 
 #include <cmath>
@@ -40,22 +41,12 @@ bool DrawLine(DeviceContext& dc, POINT from, POINT to)
 
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT lppt)
 {
-    DeviceContext* dc = LookupDC(hdc);
-    if (!dc)
-        return FALSE;
-    if (lppt)
-        *lppt = dc->state.currentPos;
-    dc->state.currentPos = POINT { x, y };
-    return TRUE;
+    return SetPointField(hdc, &DcState::currentPos, x, y, lppt, false);
 }
 
 BOOL GetCurrentPositionEx(HDC hdc, LPPOINT lppt)
 {
-    DeviceContext* dc = LookupDC(hdc);
-    if (!dc || !lppt)
-        return FALSE;
-    *lppt = dc->state.currentPos;
-    return TRUE;
+    return GetPointField(hdc, &DcState::currentPos, lppt);
 }
 
 BOOL LineTo(HDC hdc, int x, int y)

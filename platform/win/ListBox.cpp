@@ -25,6 +25,7 @@
 #include "win/Window.h"
 #include "win/WindowClass.h"
 #include "win/WindowTree.h"
+#include "win/detail/FindOwned_p.h"
 #include "win/detail/StandardClasses_p.h"
 #include "win/detail/Window_p.h"
 
@@ -75,8 +76,7 @@ std::map<HWND, std::unique_ptr<ListBox>>& Boxes()
 
 ListBox* Get(HWND hwnd)
 {
-    auto it = Boxes().find(hwnd);
-    return it == Boxes().end() ? nullptr : it->second.get();
+    return FindOwned(Boxes(), hwnd);
 }
 
 SelMode ModeOf(const ListBox& lb)
@@ -305,6 +305,17 @@ void RedrawItem(ListBox& lb, int i, UINT action)
     HDC dc = GetDC(lb.hwnd);
     DrawItem(lb, dc, i, action);
     ReleaseDC(lb.hwnd, dc);
+}
+
+// Shows the focus coming or going: on the caret item, or on the empty box.
+void RedrawFocus(ListBox& lb)
+{
+    if (lb.items.empty() && !OwnerDrawn(lb))
+        InvalidateAll(lb);
+    else if (lb.items.empty())
+        RedrawItem(lb, -1, ODA_FOCUS);
+    else
+        RedrawItem(lb, lb.caret, ODA_FOCUS);
 }
 
 void Paint(ListBox& lb)
@@ -893,22 +904,12 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SETFOCUS:
         lb.focused = true;
-        if (lb.items.empty() && !OwnerDrawn(lb))
-            InvalidateAll(lb);
-        else if (lb.items.empty())
-            RedrawItem(lb, -1, ODA_FOCUS);
-        else
-            RedrawItem(lb, lb.caret, ODA_FOCUS);
+        RedrawFocus(lb);
         Notify(lb, LBN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         lb.focused = false;
-        if (lb.items.empty() && !OwnerDrawn(lb))
-            InvalidateAll(lb);
-        else if (lb.items.empty())
-            RedrawItem(lb, -1, ODA_FOCUS);
-        else
-            RedrawItem(lb, lb.caret, ODA_FOCUS);
+        RedrawFocus(lb);
         if (lb.tracking) {
             lb.tracking = false;
             ReleaseCapture();
@@ -1143,11 +1144,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 void RegisterListBoxClass()
 {
-    WNDCLASS wc {};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = ListBoxProc;
-    wc.lpszClassName = WC_LISTBOX;
-    RegisterBuiltinClass(wc, {});
+    RegisterBuiltinClass(WC_LISTBOX, CS_DBLCLKS, ListBoxProc, {});
 }
 
 } // namespace tlv::win::detail

@@ -1,7 +1,7 @@
 // Mapping modes, origins and extents of a DC.
 #include "win/Mapping.h"
 
-#include "win/detail/DeviceContext_p.h"
+#include "win/detail/DcFields_p.h"
 
 using namespace tlv::win::detail;
 
@@ -29,27 +29,6 @@ int UnitsPerInch(int mode)
 bool Scalable(const DeviceContext& dc)
 {
     return dc.state.mapMode == MM_ISOTROPIC || dc.state.mapMode == MM_ANISOTROPIC;
-}
-
-template<typename Field> BOOL SetPoint(HDC hdc, Field field, int x, int y, LPPOINT previous, bool offset)
-{
-    DeviceContext* dc = LookupDC(hdc);
-    if (!dc)
-        return FALSE;
-    POINT& p = dc->state.*field;
-    if (previous)
-        *previous = p;
-    p = offset ? POINT { p.x + x, p.y + y } : POINT { x, y };
-    return TRUE;
-}
-
-template<typename Field> BOOL GetPoint(HDC hdc, Field field, LPPOINT out)
-{
-    DeviceContext* dc = LookupDC(hdc);
-    if (!dc || !out)
-        return FALSE;
-    *out = dc->state.*field;
-    return TRUE;
 }
 
 template<typename Field> BOOL SetExtent(HDC hdc, Field field, int x, int y, LPSIZE previous)
@@ -105,32 +84,32 @@ int GetMapMode(HDC hdc)
 
 BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
 {
-    return SetPoint(hdc, &DcState::windowOrg, x, y, lppt, false);
+    return SetPointField(hdc, &DcState::windowOrg, x, y, lppt, false);
 }
 
 BOOL GetWindowOrgEx(HDC hdc, LPPOINT lppoint)
 {
-    return GetPoint(hdc, &DcState::windowOrg, lppoint);
+    return GetPointField(hdc, &DcState::windowOrg, lppoint);
 }
 
 BOOL OffsetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
 {
-    return SetPoint(hdc, &DcState::windowOrg, x, y, lppt, true);
+    return SetPointField(hdc, &DcState::windowOrg, x, y, lppt, true);
 }
 
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
 {
-    return SetPoint(hdc, &DcState::viewportOrg, x, y, lppt, false);
+    return SetPointField(hdc, &DcState::viewportOrg, x, y, lppt, false);
 }
 
 BOOL GetViewportOrgEx(HDC hdc, LPPOINT lppoint)
 {
-    return GetPoint(hdc, &DcState::viewportOrg, lppoint);
+    return GetPointField(hdc, &DcState::viewportOrg, lppoint);
 }
 
 BOOL OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
 {
-    return SetPoint(hdc, &DcState::viewportOrg, x, y, lppt, true);
+    return SetPointField(hdc, &DcState::viewportOrg, x, y, lppt, true);
 }
 
 BOOL SetWindowExtEx(HDC hdc, int x, int y, LPSIZE lpsz)

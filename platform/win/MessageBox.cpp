@@ -91,11 +91,7 @@ LRESULT CALLBACK MessageBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             Finish(hwnd, s->escapeId);
         return 0;
     default:
-        if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) {
-            PassEventToWidget();
-            return 0;
-        }
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+        return DefWidgetProc(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -206,10 +202,7 @@ void Place(Window& w, HWND owner)
 
 void RegisterMessageBoxClass()
 {
-    WNDCLASS wc {};
-    wc.lpfnWndProc = MessageBoxProc;
-    wc.lpszClassName = ClassName;
-    RegisterBuiltinClass(wc, [](HWND, QWidget* host) -> QWidget* {
+    RegisterBuiltinClass(ClassName, 0, MessageBoxProc, [](HWND, QWidget* host) -> QWidget* {
         auto* box = new QMessageBox(host);
         box->setWindowFlags(Qt::Widget);
         return box;

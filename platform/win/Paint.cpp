@@ -133,6 +133,18 @@ void ShowParentBeneath(Window& w, const QRegion& region)
     p.drawImage(QPoint(-origin.x, -origin.y), parent->surface);
 }
 
+// Every descendant of parent, listed before any is touched.
+void AddDescendants(HWND parent, std::vector<HWND>& out)
+{
+    EnumChildWindows(
+        parent,
+        [](HWND h, LPARAM l) {
+            reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&out));
+}
+
 } // namespace
 
 void ResizeSurface(Window& w, QSize clientSize)
@@ -281,13 +293,7 @@ BOOL InvalidateRect(HWND hWnd, LPCRECT lpRect, BOOL bErase)
         std::vector<HWND> all;
         for (HWND top : TopLevelWindows()) {
             all.push_back(top);
-            EnumChildWindows(
-                top,
-                [](HWND h, LPARAM l) {
-                    reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
-                    return TRUE;
-                },
-                reinterpret_cast<LPARAM>(&all));
+            AddDescendants(top, all);
         }
         for (HWND h : all)
             InvalidateRect(h, nullptr, bErase);
@@ -462,13 +468,7 @@ BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags
         UpdateWindow(hWnd);
         if (flags & RDW_ALLCHILDREN) {
             std::vector<HWND> all;
-            EnumChildWindows(
-                hWnd,
-                [](HWND h, LPARAM l) {
-                    reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
-                    return TRUE;
-                },
-                reinterpret_cast<LPARAM>(&all));
+            AddDescendants(hWnd, all);
             for (HWND h : all)
                 UpdateWindow(h);
         }

@@ -159,6 +159,21 @@ HDC DCOf(const QPrinter& printer, HGLOBAL hDevMode)
     return hdc;
 }
 
+// Runs a dialog that chooses the printer; once it is accepted the printer prints to the file chosen,
+// if any, and the caller's device handles hold the choice.
+bool RunPrinterDialog(QDialog& dialog, QPrinter& printer, LPPRINTDLG lppd)
+{
+    ToolkitChoice choice;
+    if (!RunToolkitDialog(dialog, lppd->hwndOwner, &choice))
+        return false;
+    if (choice.printFile) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(*choice.printFile));
+    }
+    StoreChoice(printer, lppd->hDevMode, lppd->hDevNames);
+    return true;
+}
+
 // The flags, copies and DC that every accepted PrintDlg returns.
 BOOL FinishPrintDlg(LPPRINTDLG lppd, const QPrinter& printer)
 {
@@ -182,11 +197,8 @@ using namespace tlv::win::detail;
 
 BOOL PrintDlg(LPPRINTDLG lppd)
 {
-    tlv::win::SetCommDlgExtendedError(0);
-    if (!lppd || lppd->lStructSize != sizeof(PRINTDLG)) {
-        tlv::win::SetCommDlgExtendedError(CDERR_STRUCTSIZE);
+    if (!tlv::win::AcceptDialogStruct(lppd))
         return FALSE;
-    }
     QPrinter printer(QPrinter::HighResolution);
     bool noPrinter = false;
     const bool defaults = lppd->Flags & PD_RETURNDEFAULT;
@@ -205,14 +217,8 @@ BOOL PrintDlg(LPPRINTDLG lppd)
         const bool setup = lppd->Flags & PD_PRINTSETUP;
         if (setup) {
             PrintSetupDialog dialog(printer);
-            ToolkitChoice choice;
-            if (!RunToolkitDialog(dialog, lppd->hwndOwner, &choice))
+            if (!RunPrinterDialog(dialog, printer, lppd))
                 return FALSE;
-            if (choice.printFile) {
-                printer.setOutputFormat(QPrinter::PdfFormat);
-                printer.setOutputFileName(QString::fromStdString(*choice.printFile));
-            }
-            StoreChoice(printer, lppd->hDevMode, lppd->hDevNames);
             return FinishPrintDlg(lppd, printer);
         }
         QPrintDialog dialog(&printer);
@@ -234,14 +240,8 @@ BOOL PrintDlg(LPPRINTDLG lppd)
                 dialog.setPrintRange(QAbstractPrintDialog::PageRange);
         }
         dialog.setOptions(options);
-        ToolkitChoice choice;
-        if (!RunToolkitDialog(dialog, lppd->hwndOwner, &choice))
+        if (!RunPrinterDialog(dialog, printer, lppd))
             return FALSE;
-        if (choice.printFile) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(QString::fromStdString(*choice.printFile));
-        }
-        StoreChoice(printer, lppd->hDevMode, lppd->hDevNames);
         if (!setup) {
             lppd->Flags &= ~(PD_PAGENUMS | PD_SELECTION | PD_PRINTTOFILE);
             switch (printer.printRange()) {
@@ -263,11 +263,8 @@ BOOL PrintDlg(LPPRINTDLG lppd)
 
 BOOL PageSetupDlg(LPPAGESETUPDLG lppsd)
 {
-    tlv::win::SetCommDlgExtendedError(0);
-    if (!lppsd || lppsd->lStructSize != sizeof(PAGESETUPDLG)) {
-        tlv::win::SetCommDlgExtendedError(CDERR_STRUCTSIZE);
+    if (!tlv::win::AcceptDialogStruct(lppsd))
         return FALSE;
-    }
     QPrinter printer(QPrinter::HighResolution);
     bool noPrinter = false;
     if (!PreparePrinter(printer, lppsd->hDevMode, lppsd->hDevNames, &noPrinter)) {

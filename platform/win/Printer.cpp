@@ -5,6 +5,7 @@
 
 #include "win/LastError.h"
 #include "win/detail/DeviceContext_p.h"
+#include "win/detail/FindOwned_p.h"
 #include "win/detail/Printer_p.h"
 
 #include <QFile>
@@ -63,8 +64,7 @@ std::map<HDC, std::unique_ptr<PrintJob>>& Jobs()
 
 PrintJob* JobOf(HDC hdc)
 {
-    auto it = Jobs().find(hdc);
-    return it == Jobs().end() ? nullptr : it->second.get();
+    return FindOwned(Jobs(), hdc);
 }
 
 // The DC's capabilities from the printer: the printable area is the device, the sheet around it.

@@ -45,6 +45,29 @@ void Notify(HWND hwnd, int code, int pos)
     SendMessage(w->parent, msg, MAKEWPARAM(code, static_cast<WORD>(pos)), reinterpret_cast<LPARAM>(hwnd));
 }
 
+// The scroll code a key sends while it is down, or -1 for a key the bar does not take.
+int ScrollCodeOfKey(WPARAM key)
+{
+    switch (key) {
+    case VK_LEFT:
+    case VK_UP:
+        return SB_LINEUP;
+    case VK_RIGHT:
+    case VK_DOWN:
+        return SB_LINEDOWN;
+    case VK_PRIOR:
+        return SB_PAGEUP;
+    case VK_NEXT:
+        return SB_PAGEDOWN;
+    case VK_HOME:
+        return SB_TOP;
+    case VK_END:
+        return SB_BOTTOM;
+    default:
+        return -1;
+    }
+}
+
 void Show(HWND hwnd)
 {
     QScrollBar* bar = BarOf(hwnd);
@@ -69,45 +92,17 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_KEYDOWN:
         // The classic control's keys, whatever the toolkit bar would make of them.
-        switch (wParam) {
-        case VK_LEFT:
-        case VK_UP:
-            Notify(hwnd, SB_LINEUP, 0);
+        if (const int code = ScrollCodeOfKey(wParam); code >= 0) {
+            Notify(hwnd, code, 0);
             return 0;
-        case VK_RIGHT:
-        case VK_DOWN:
-            Notify(hwnd, SB_LINEDOWN, 0);
-            return 0;
-        case VK_PRIOR:
-            Notify(hwnd, SB_PAGEUP, 0);
-            return 0;
-        case VK_NEXT:
-            Notify(hwnd, SB_PAGEDOWN, 0);
-            return 0;
-        case VK_HOME:
-            Notify(hwnd, SB_TOP, 0);
-            return 0;
-        case VK_END:
-            Notify(hwnd, SB_BOTTOM, 0);
-            return 0;
-        default:
-            return DefWindowProc(hwnd, msg, wParam, lParam);
         }
+        return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_KEYUP:
-        switch (wParam) {
-        case VK_LEFT:
-        case VK_UP:
-        case VK_RIGHT:
-        case VK_DOWN:
-        case VK_PRIOR:
-        case VK_NEXT:
-        case VK_HOME:
-        case VK_END:
+        if (ScrollCodeOfKey(wParam) >= 0) {
             Notify(hwnd, SB_ENDSCROLL, 0);
             return 0;
-        default:
-            return DefWindowProc(hwnd, msg, wParam, lParam);
         }
+        return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_CHAR:
         return 0;
     case SBM_SETPOS: {
@@ -138,11 +133,7 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         bar->setEnabled(wParam == ESB_ENABLE_BOTH);
         return TRUE;
     default:
-        if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) {
-            PassEventToWidget();
-            return 0;
-        }
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+        return DefWidgetProc(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -176,10 +167,7 @@ QWidget* MakeBar(HWND hwnd, QWidget* host)
 
 void RegisterScrollBarClass()
 {
-    WNDCLASS wc {};
-    wc.lpfnWndProc = ScrollBarProc;
-    wc.lpszClassName = WC_SCROLLBAR;
-    RegisterBuiltinClass(wc, MakeBar);
+    RegisterBuiltinClass(WC_SCROLLBAR, 0, ScrollBarProc, MakeBar);
 }
 
 } // namespace tlv::win::detail

@@ -277,12 +277,8 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 void RegisterStaticClass()
 {
-    WNDCLASS wc {};
-    wc.style = CS_DBLCLKS | CS_PARENTDC;
-    wc.lpfnWndProc = StaticProc;
-    wc.lpszClassName = WC_STATIC;
-    RegisterBuiltinClass(
-        wc, [](HWND hwnd, QWidget* host) -> QWidget* { return new StaticWidget(hwnd, host); });
+    RegisterBuiltinClass(WC_STATIC, CS_DBLCLKS | CS_PARENTDC, StaticProc,
+        [](HWND hwnd, QWidget* host) -> QWidget* { return new StaticWidget(hwnd, host); });
 }
 
 } // namespace tlv::win::detail

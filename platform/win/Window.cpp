@@ -158,6 +158,28 @@ void DestroyTree(Window& w)
     Registry().erase(h);
 }
 
+// The window's extra bytes at nIndex, read or written as a T; false when they would run past the end.
+template<typename T> bool FitsExtra(const Window& w, int nIndex)
+{
+    return nIndex >= 0 && static_cast<size_t>(nIndex) + sizeof(T) <= w.extra.size();
+}
+
+template<typename T> bool ReadExtra(const Window& w, int nIndex, T& value)
+{
+    if (!FitsExtra<T>(w, nIndex))
+        return false;
+    std::memcpy(&value, w.extra.data() + nIndex, sizeof value);
+    return true;
+}
+
+template<typename T> bool WriteExtra(Window& w, int nIndex, T value)
+{
+    if (!FitsExtra<T>(w, nIndex))
+        return false;
+    std::memcpy(w.extra.data() + nIndex, &value, sizeof value);
+    return true;
+}
+
 } // namespace
 } // namespace tlv::win::detail
 
@@ -301,13 +323,10 @@ LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex)
         return static_cast<LONG_PTR>(w->exStyle);
     case GWLP_USERDATA:
         return w->userData;
-    default:
-        if (nIndex >= 0 && static_cast<size_t>(nIndex) + sizeof(LONG_PTR) <= w->extra.size()) {
-            LONG_PTR value;
-            std::memcpy(&value, w->extra.data() + nIndex, sizeof value);
-            return value;
-        }
-        return 0;
+    default: {
+        LONG_PTR value = 0;
+        return ReadExtra(*w, nIndex, value) ? value : 0;
+    }
     }
 }
 
@@ -348,9 +367,7 @@ LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
         w->userData = dwNewLong;
         break;
     default:
-        if (nIndex >= 0 && static_cast<size_t>(nIndex) + sizeof(LONG_PTR) <= w->extra.size())
-            std::memcpy(w->extra.data() + nIndex, &dwNewLong, sizeof dwNewLong);
-        else
+        if (!WriteExtra(*w, nIndex, dwNewLong))
             return 0;
     }
     return old;
@@ -360,11 +377,8 @@ LONG GetWindowLong(HWND hWnd, int nIndex)
 {
     Window* w = Lookup(hWnd);
     if (w && nIndex >= 0) {
-        if (static_cast<size_t>(nIndex) + sizeof(LONG) > w->extra.size())
-            return 0;
-        LONG value;
-        std::memcpy(&value, w->extra.data() + nIndex, sizeof value);
-        return value;
+        LONG value = 0;
+        return ReadExtra(*w, nIndex, value) ? value : 0;
     }
     return static_cast<LONG>(GetWindowLongPtr(hWnd, nIndex));
 }
@@ -373,11 +387,10 @@ LONG SetWindowLong(HWND hWnd, int nIndex, LONG dwNewLong)
 {
     Window* w = Lookup(hWnd);
     if (w && nIndex >= 0) {
-        if (static_cast<size_t>(nIndex) + sizeof(LONG) > w->extra.size())
+        LONG old = 0;
+        if (!ReadExtra(*w, nIndex, old))
             return 0;
-        LONG old;
-        std::memcpy(&old, w->extra.data() + nIndex, sizeof old);
-        std::memcpy(w->extra.data() + nIndex, &dwNewLong, sizeof dwNewLong);
+        WriteExtra(*w, nIndex, dwNewLong);
         return old;
     }
     return static_cast<LONG>(SetWindowLongPtr(hWnd, nIndex, dwNewLong));

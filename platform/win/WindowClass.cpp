@@ -79,6 +79,15 @@ ATOM RegisterBuiltinClass(const WNDCLASS& wc, WidgetFactory factory)
     return Register(wc, true, std::move(factory));
 }
 
+ATOM RegisterBuiltinClass(LPCSTR name, UINT style, WNDPROC proc, WidgetFactory factory)
+{
+    WNDCLASS wc {};
+    wc.style = style;
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = name;
+    return RegisterBuiltinClass(wc, std::move(factory));
+}
+
 } // namespace tlv::win::detail
 
 using namespace tlv::win::detail;

@@ -26,6 +26,28 @@ public:
     void SetPermanent(Handle h, Object* p) { m_permanent[h] = p; }
     void RemovePermanent(Handle h) { m_permanent.erase(h); }
 
+    // Gives a wrapper's empty handle member the handle h and records the wrapper as its permanent one;
+    // false, changing nothing, when h is null or the member already holds a handle.
+    bool Attach(Handle& member, Handle h, Object* p)
+    {
+        if (!h || member)
+            return false;
+        member = h;
+        SetPermanent(h, p);
+        return true;
+    }
+
+    // Empties a wrapper's handle member and returns the handle it held, forgotten by the map when p
+    // was its permanent wrapper.
+    Handle Detach(Handle& member, Object* p)
+    {
+        Handle h = member;
+        if (h && LookupPermanent(h) == p)
+            RemovePermanent(h);
+        member = nullptr;
+        return h;
+    }
+
     // The permanent wrapper, else the temporary one, else a new temporary one from make(h).
     template<typename Make> Object* FromHandle(Handle h, Make make)
     {

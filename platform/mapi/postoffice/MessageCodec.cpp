@@ -122,38 +122,37 @@ class Writer {
 public:
     std::vector<BYTE> out;
 
+    // An unsigned number in sizeof(T) bytes, least significant first.
+    template<typename T> void LittleEndian(T v)
+    {
+        for (size_t i = 0; i < sizeof(T); ++i)
+            out.push_back(static_cast<BYTE>(v >> (8 * i)));
+    }
     void U8(BYTE v) { out.push_back(v); }
-    void U16(WORD v)
-    {
-        U8(static_cast<BYTE>(v));
-        U8(static_cast<BYTE>(v >> 8));
-    }
-    void U32(ULONG v)
-    {
-        U16(static_cast<WORD>(v));
-        U16(static_cast<WORD>(v >> 16));
-    }
-    void U64(ULONGLONG v)
-    {
-        U32(static_cast<ULONG>(v));
-        U32(static_cast<ULONG>(v >> 32));
-    }
+    void U16(WORD v) { LittleEndian(v); }
+    void U32(ULONG v) { LittleEndian(v); }
+    void U64(ULONGLONG v) { LittleEndian(v); }
     void Bytes(const void* pv, size_t cb)
     {
         const BYTE* pb = static_cast<const BYTE*>(pv);
         out.insert(out.end(), pb, pb + cb);
     }
 
+    // The number of type T stored at pv.
+    template<typename T> void NumberAt(const void* pv)
+    {
+        T v;
+        std::memcpy(&v, pv, sizeof v);
+        LittleEndian(v);
+    }
+
     // One element of type (a single-valued type) from the bytes at pv, laid out as in _PV.
     void Element(ULONG type, const void* pv)
     {
         switch (type) {
-        case PT_I2: {
-            short s;
-            std::memcpy(&s, pv, sizeof s);
-            U16(static_cast<WORD>(s));
+        case PT_I2:
+            NumberAt<WORD>(pv);
             break;
-        }
         case PT_BOOLEAN: {
             unsigned short b;
             std::memcpy(&b, pv, sizeof b);
@@ -162,22 +161,16 @@ public:
         }
         case PT_LONG:
         case PT_R4:
-        case PT_ERROR: {
-            ULONG v;
-            std::memcpy(&v, pv, sizeof v);
-            U32(v);
+        case PT_ERROR:
+            NumberAt<ULONG>(pv);
             break;
-        }
         case PT_DOUBLE:
         case PT_APPTIME:
         case PT_CURRENCY:
         case PT_I8:
-        case PT_SYSTIME: {
-            ULONGLONG v;
-            std::memcpy(&v, pv, sizeof v);
-            U64(v);
+        case PT_SYSTIME:
+            NumberAt<ULONGLONG>(pv);
             break;
-        }
         case PT_CLSID:
             Bytes(pv, 16);
             break;
@@ -291,37 +284,22 @@ public:
         }
         return true;
     }
-    bool U8(BYTE& v)
+    // An unsigned number in sizeof(T) bytes, least significant first.
+    template<typename T> bool LittleEndian(T& v)
     {
-        if (!Need(1))
+        if (!Need(sizeof(T)))
             return false;
-        v = m_pb[m_pos++];
+        T x = 0;
+        for (size_t i = sizeof(T); i-- > 0;)
+            x = static_cast<T>((x << 8) | m_pb[m_pos + i]);
+        v = x;
+        m_pos += sizeof(T);
         return true;
     }
-    bool U16(WORD& v)
-    {
-        if (!Need(2))
-            return false;
-        v = static_cast<WORD>(m_pb[m_pos] | (m_pb[m_pos + 1] << 8));
-        m_pos += 2;
-        return true;
-    }
-    bool U32(ULONG& v)
-    {
-        WORD lo, hi;
-        if (!U16(lo) || !U16(hi))
-            return false;
-        v = static_cast<ULONG>(lo) | (static_cast<ULONG>(hi) << 16);
-        return true;
-    }
-    bool U64(ULONGLONG& v)
-    {
-        ULONG lo, hi;
-        if (!U32(lo) || !U32(hi))
-            return false;
-        v = static_cast<ULONGLONG>(lo) | (static_cast<ULONGLONG>(hi) << 32);
-        return true;
-    }
+    bool U8(BYTE& v) { return LittleEndian(v); }
+    bool U16(WORD& v) { return LittleEndian(v); }
+    bool U32(ULONG& v) { return LittleEndian(v); }
+    bool U64(ULONGLONG& v) { return LittleEndian(v); }
     const BYTE* Take(size_t n)
     {
         if (!Need(n))
@@ -330,6 +308,8 @@ public:
         m_pos += n;
         return p;
     }
+    // A count of bytes and the n bytes that follow it; null when the data ends first.
+    const BYTE* CountedBytes(ULONG& n) { return Count(n, 1) ? Take(n) : nullptr; }
     // A count of elements each at least cbMin bytes long, checked against the bytes left.
     bool Count(ULONG& c, size_t cbMin)
     {
@@ -372,6 +352,16 @@ public:
     {
     }
 
+    // One number read by read into pv.
+    template<typename T> bool Number(bool (Reader::*read)(T&), void* pv)
+    {
+        T v;
+        if (!(m_r.*read)(v))
+            return false;
+        std::memcpy(pv, &v, sizeof v);
+        return true;
+    }
+
     // One fixed-size element into pv (laid out as in _PV).
     bool Fixed(ULONG type, void* pv)
     {
@@ -385,20 +375,10 @@ public:
             std::memcpy(pv, &w, 2);
             return true;
         }
-        case 4: {
-            ULONG l;
-            if (!m_r.U32(l))
-                return false;
-            std::memcpy(pv, &l, 4);
-            return true;
-        }
-        case 8: {
-            ULONGLONG q;
-            if (!m_r.U64(q))
-                return false;
-            std::memcpy(pv, &q, 8);
-            return true;
-        }
+        case 4:
+            return Number(&Reader::U32, pv);
+        case 8:
+            return Number(&Reader::U64, pv);
         case 16: {
             const BYTE* p = m_r.Take(16);
             if (!p)
@@ -413,9 +393,7 @@ public:
     bool String8(std::string& s)
     {
         ULONG n;
-        if (!m_r.Count(n, 1))
-            return false;
-        const BYTE* p = m_r.Take(n);
+        const BYTE* p = m_r.CountedBytes(n);
         if (!p)
             return false;
         if (std::memchr(p, 0, n))
@@ -445,14 +423,30 @@ public:
     bool Binary(SBinary& bin)
     {
         ULONG n;
-        if (!m_r.Count(n, 1))
-            return false;
-        const BYTE* p = m_r.Take(n);
+        const BYTE* p = m_r.CountedBytes(n);
         if (!p)
             return false;
         bin.cb = n;
         bin.lpb = const_cast<LPBYTE>(p);
         return true;
+    }
+
+    // The c elements of a multi-valued property, each read by read.
+    template<class Item> bool Items(std::vector<Item>& items, ULONG c, bool (Decoder::*read)(Item&))
+    {
+        items.resize(c);
+        for (auto& item : items)
+            if (!(this->*read)(item))
+                return false;
+        return true;
+    }
+
+    // The array of pointers to the texts that a multi-valued string property points at.
+    template<class Text, class Char> static Char** Pointers(std::vector<Text>& texts, std::vector<Char*>& out)
+    {
+        for (auto& text : texts)
+            out.push_back(text.data());
+        return out.data();
     }
 
     bool Value(tlv::mapi::PropBag& bag, std::set<ULONG>& seen)
@@ -498,26 +492,16 @@ public:
                 return false;
             v.Value.MVl.cValues = c;
             if (base == PT_STRING8) {
-                data.strings.resize(c);
-                for (ULONG i = 0; i < c; ++i)
-                    if (!String8(data.strings[i]))
-                        return false;
-                for (auto& s : data.strings)
-                    data.pstrs.push_back(s.data());
-                v.Value.MVszA.lppszA = data.pstrs.data();
+                if (!Items(data.strings, c, &Decoder::String8))
+                    return false;
+                v.Value.MVszA.lppszA = Pointers(data.strings, data.pstrs);
             } else if (base == PT_UNICODE) {
-                data.wstrings.resize(c);
-                for (ULONG i = 0; i < c; ++i)
-                    if (!Unicode(data.wstrings[i]))
-                        return false;
-                for (auto& s : data.wstrings)
-                    data.pwstrs.push_back(s.data());
-                v.Value.MVszW.lppszW = data.pwstrs.data();
+                if (!Items(data.wstrings, c, &Decoder::Unicode))
+                    return false;
+                v.Value.MVszW.lppszW = Pointers(data.wstrings, data.pwstrs);
             } else if (base == PT_BINARY) {
-                data.bins.resize(c);
-                for (ULONG i = 0; i < c; ++i)
-                    if (!Binary(data.bins[i]))
-                        return false;
+                if (!Items(data.bins, c, &Decoder::Binary))
+                    return false;
                 v.Value.MVbin.lpbin = data.bins.data();
             } else {
                 size_t cb = FixedSize(base);

@@ -1,6 +1,8 @@
 // The post office database: creation, checked opening, mailboxes and the per-mailbox queues.
 #include "mapi/postoffice/PostOffice.h"
 
+#include "mapi/detail/DomainName.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -245,21 +247,7 @@ bool IsValidMailboxName(const std::string& name)
 
 bool IsValidDomain(const std::string& domain)
 {
-    if (domain.empty() || domain.size() > 253)
-        return false;
-    size_t start = 0;
-    while (true) {
-        size_t dot = domain.find('.', start);
-        std::string label = domain.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
-            return false;
-        for (char c : label)
-            if (!IsAlnum(c) && c != '-')
-                return false;
-        if (dot == std::string::npos)
-            return true;
-        start = dot + 1;
-    }
+    return tlv::mapi::detail::IsValidDomainName(domain);
 }
 
 bool IsValidDisplayName(const std::string& name)

@@ -9,34 +9,39 @@
 
 namespace tlv::mapi::postoffice {
 
-const char* ReportClassSuffix(ReportKind kind)
+namespace {
+
+// What a kind of report is called: the last part of its message class and its subject's prefix.
+struct ReportNames {
+    const char* classSuffix;
+    const char* subjectPrefix;
+};
+
+ReportNames NamesOf(ReportKind kind)
 {
     switch (kind) {
     case ReportKind::Delivery:
-        return "DR";
+        return { "DR", "Delivered: " };
     case ReportKind::NonDelivery:
-        return "NDR";
+        return { "NDR", "Undeliverable: " };
     case ReportKind::Receipt:
-        return "IPNRN";
+        return { "IPNRN", "Read: " };
     case ReportKind::NonReceipt:
-        return "IPNNRN";
+        return { "IPNNRN", "Not read: " };
     }
-    return "";
+    return { "", "" };
+}
+
+} // namespace
+
+const char* ReportClassSuffix(ReportKind kind)
+{
+    return NamesOf(kind).classSuffix;
 }
 
 const char* ReportSubjectPrefix(ReportKind kind)
 {
-    switch (kind) {
-    case ReportKind::Delivery:
-        return "Delivered: ";
-    case ReportKind::NonDelivery:
-        return "Undeliverable: ";
-    case ReportKind::Receipt:
-        return "Read: ";
-    case ReportKind::NonReceipt:
-        return "Not read: ";
-    }
-    return "";
+    return NamesOf(kind).subjectPrefix;
 }
 
 std::vector<BYTE> MakeSearchKey(const std::string& addrType, const std::string& address)

@@ -26,19 +26,28 @@ namespace tlv::mapi::postoffice {
 using tlv::mapi::Diagnostic;
 using namespace detail;
 
+namespace {
+
+// Reads the message into original; true when it was delivered here and still owes the report that
+// pendingFlag stands for.
+bool OwesReport(IMessage* lpMessage, SMessageImage& original, ULONG pendingFlag)
+{
+    ULONG flags = 0;
+    if (FAILED(HrReadMessageImage(lpMessage, original, &flags, AttachmentData::Omitted)))
+        return false;
+    return (flags & pendingFlag) && original.props.Find(PR_MESSAGE_DELIVERY_TIME);
+}
+
+} // namespace
+
 void CSpooler::FirstRead(IMessage* lpMessage)
 {
     PendingReceipt r;
     r.kind = ReportKind::Receipt;
     r.when = FileTimeNow();
     r.entryId = BinaryProp(lpMessage, PR_ENTRYID);
-    ULONG flags = 0;
-    if (FAILED(HrReadMessageImage(lpMessage, r.original, &flags, AttachmentData::Omitted)))
-        return;
-    // Only a message delivered here, whose receipt is still owed, gets one.
-    if (!(flags & MSGFLAG_RN_PENDING) || !r.original.props.Find(PR_MESSAGE_DELIVERY_TIME))
-        return;
-    m_receiptQueue.push_back(std::move(r));
+    if (OwesReport(lpMessage, r.original, MSGFLAG_RN_PENDING))
+        m_receiptQueue.push_back(std::move(r));
 }
 
 void CSpooler::DeletedUnread(IMessage* lpMessage)
@@ -46,12 +55,8 @@ void CSpooler::DeletedUnread(IMessage* lpMessage)
     PendingReceipt r;
     r.kind = ReportKind::NonReceipt;
     r.when = FileTimeNow();
-    ULONG flags = 0;
-    if (FAILED(HrReadMessageImage(lpMessage, r.original, &flags, AttachmentData::Omitted)))
-        return;
-    if (!(flags & MSGFLAG_NRN_PENDING) || !r.original.props.Find(PR_MESSAGE_DELIVERY_TIME))
-        return;
-    m_receiptQueue.push_back(std::move(r));
+    if (OwesReport(lpMessage, r.original, MSGFLAG_NRN_PENDING))
+        m_receiptQueue.push_back(std::move(r));
 }
 
 bool CSpooler::SenderMailbox(const tlv::mapi::PropBag& props, SMailboxInfo& sender)

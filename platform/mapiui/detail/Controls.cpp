@@ -2,13 +2,22 @@
 #include "mapiui/detail/Controls_p.h"
 
 namespace tlv::mapiui {
+namespace {
+
+// Adds a string with addMsg and gives the new item data with setDataMsg; the index, or an error code.
+int AddItem(HWND hCtrl, const std::string& text, LPARAM data, UINT addMsg, UINT setDataMsg)
+{
+    int i = static_cast<int>(SendMessage(hCtrl, addMsg, 0, reinterpret_cast<LPARAM>(text.c_str())));
+    if (i >= 0)
+        SendMessage(hCtrl, setDataMsg, static_cast<WPARAM>(i), data);
+    return i;
+}
+
+} // namespace
 
 int ListAdd(HWND hList, const std::string& text, LPARAM data)
 {
-    int i = static_cast<int>(SendMessage(hList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
-    if (i >= 0)
-        SendMessage(hList, LB_SETITEMDATA, static_cast<WPARAM>(i), data);
-    return i;
+    return AddItem(hList, text, data, LB_ADDSTRING, LB_SETITEMDATA);
 }
 
 void ListClear(HWND hList)
@@ -64,10 +73,7 @@ void ListSelectOnly(HWND hList, int index)
 
 int ComboAdd(HWND hCombo, const std::string& text, LPARAM data)
 {
-    int i = static_cast<int>(SendMessage(hCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
-    if (i >= 0)
-        SendMessage(hCombo, CB_SETITEMDATA, static_cast<WPARAM>(i), data);
-    return i;
+    return AddItem(hCombo, text, data, CB_ADDSTRING, CB_SETITEMDATA);
 }
 
 int ComboSelection(HWND hCombo)

@@ -2,6 +2,7 @@
 // font, per-window control state, and the colours a parent chooses with WM_CTLCOLOR*. Private.
 #pragma once
 
+#include "win/detail/FindOwned_p.h"
 #include "win/detail/Window_p.h"
 
 #include <QColor>
@@ -35,11 +36,7 @@ public:
             slot = std::make_unique<State>();
         return *slot;
     }
-    State* Find(HWND hwnd)
-    {
-        auto it = states_.find(hwnd);
-        return it == states_.end() ? nullptr : it->second.get();
-    }
+    State* Find(HWND hwnd) { return FindOwned(states_, hwnd); }
     void Drop(HWND hwnd) { states_.erase(hwnd); }
 
 private:

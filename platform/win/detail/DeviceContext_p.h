@@ -163,6 +163,8 @@ DeviceContext* LookupDC(HDC hdc);
 // Makes a DC with the default objects selected and registers it; DestroyDC undoes it.
 DeviceContext* NewDC(DeviceContext::Target target, int dpiX, int dpiY);
 void DestroyDC(DeviceContext* dc);
+// Destroys the DC of hdc when it has the target kind; any other handle is left alone.
+void DestroyDCOfKind(HDC hdc, DeviceContext::Target kind);
 
 // Selects the default objects of a fresh DC (white brush, black pen, system font).
 void SelectDefaultObjects(DeviceContext& dc);

@@ -5,6 +5,7 @@
 #include "win/ResourceFormat.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace tlv::win::detail {
 namespace {
@@ -90,24 +91,15 @@ private:
     std::size_t pos_ = 0;
 };
 
+// The standard classes' ordinals run from kClassButton to kClassComboBox.
 const char* StandardClassName(WORD ordinal)
 {
-    switch (ordinal) {
-    case resfmt::kClassButton:
-        return "Button";
-    case resfmt::kClassEdit:
-        return "Edit";
-    case resfmt::kClassStatic:
-        return "Static";
-    case resfmt::kClassListBox:
-        return "ListBox";
-    case resfmt::kClassScrollBar:
-        return "ScrollBar";
-    case resfmt::kClassComboBox:
-        return "ComboBox";
-    default:
+    static constexpr const char* kNames[]
+        = { "Button", "Edit", "Static", "ListBox", "ScrollBar", "ComboBox" };
+    static_assert(std::size(kNames) == resfmt::kClassComboBox - resfmt::kClassButton + 1);
+    if (ordinal < resfmt::kClassButton || ordinal > resfmt::kClassComboBox)
         return nullptr;
-    }
+    return kNames[ordinal - resfmt::kClassButton];
 }
 
 } // namespace

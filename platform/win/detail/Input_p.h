@@ -34,6 +34,9 @@ bool IsBareAltRelease();
 void PassEventToWidget();
 // True while such an event is handed on; the layer's event filter lets it through.
 bool IsPassingEvent();
+// What a built-in class whose widget takes the mouse does with a message it does not handle: mouse
+// messages go on to the widget, the others to DefWindowProc.
+LRESULT DefWidgetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Makes the toolkit event of a dispatched input message the one PassEventToWidget hands on.
 class InputEventScope {

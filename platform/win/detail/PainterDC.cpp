@@ -19,9 +19,7 @@ HDC CreatePainterDC(QPaintDevice* device, QPainter* painter)
 
 void DestroyPainterDC(HDC hdc)
 {
-    DeviceContext* dc = LookupDC(hdc);
-    if (dc && dc->TargetKind() == DeviceContext::Target::Painter)
-        DestroyDC(dc);
+    DestroyDCOfKind(hdc, DeviceContext::Target::Painter);
 }
 
 } // namespace tlv::win::detail

@@ -31,9 +31,7 @@ HDC CreateScreenDC()
 
 void DestroySurfaceDC(HDC hdc)
 {
-    DeviceContext* dc = LookupDC(hdc);
-    if (dc && dc->TargetKind() == DeviceContext::Target::Surface)
-        DestroyDC(dc);
+    DestroyDCOfKind(hdc, DeviceContext::Target::Surface);
 }
 
 } // namespace tlv::win::detail

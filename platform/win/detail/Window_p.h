@@ -102,6 +102,8 @@ bool IsTopLevel(const Window& w);
 WindowClass* FindClass(LPCSTR name);
 // For the built-in classes of the layer: registered for every instance, never unregistered.
 ATOM RegisterBuiltinClass(const WNDCLASS& wc, WidgetFactory factory);
+// The same for a class that needs no more than a name, class styles and a procedure.
+ATOM RegisterBuiltinClass(LPCSTR name, UINT style, WNDPROC proc, WidgetFactory factory);
 
 LRESULT Send(Window& w, UINT msg, WPARAM wParam, LPARAM lParam);
 

@@ -62,20 +62,20 @@ private:
     std::vector<std::shared_ptr<CAbProvider>> m_providers;
 };
 
-// The candidates handed to the resolution dialog, as the values a recipient would receive.
-HRESULT CandidateRows(
-    const std::vector<SResolveCandidate>& all, const std::vector<std::size_t>& which, LPSRowSet* lppRows)
+// A row set with one row per item, holding the values valuesOf(item) gives.
+template<typename Items, typename ValuesOf>
+HRESULT RowsOf(const Items& items, ValuesOf valuesOf, LPSRowSet* lppRows)
 {
     LPVOID pv = nullptr;
-    if (SCODE sc = MAPIAllocateBuffer(static_cast<ULONG>(CbNewSRowSet(which.size() ? which.size() : 1)), &pv);
+    if (SCODE sc = MAPIAllocateBuffer(static_cast<ULONG>(CbNewSRowSet(items.size() ? items.size() : 1)), &pv);
         FAILED(sc))
         return sc;
     auto* rows = static_cast<LPSRowSet>(pv);
     rows->cRows = 0;
-    for (std::size_t i : which) {
+    for (const auto& item : items) {
         SRow& row = rows->aRow[rows->cRows];
         row.ulAdrEntryPad = 0;
-        if (HRESULT hr = detail::DupProps(RecipientValues(all[i]), &row.cValues, &row.lpProps); FAILED(hr)) {
+        if (HRESULT hr = detail::DupProps(valuesOf(item), &row.cValues, &row.lpProps); FAILED(hr)) {
             FreeProws(rows);
             return hr;
         }
@@ -83,6 +83,14 @@ HRESULT CandidateRows(
     }
     *lppRows = rows;
     return S_OK;
+}
+
+// The candidates handed to the resolution dialog, as the values a recipient would receive.
+HRESULT CandidateRows(
+    const std::vector<SResolveCandidate>& all, const std::vector<std::size_t>& which, LPSRowSet* lppRows)
+{
+    return RowsOf(
+        which, [&](std::size_t i) { return RecipientValues(all[i]); }, lppRows);
 }
 
 std::vector<SPabProp> LookUpPeer(
@@ -241,26 +249,12 @@ HRESULT CAbAddrBook::GetSearchPath(ULONG, LPSRowSet* lppSearchPath)
         return MAPI_E_INVALID_PARAMETER;
     std::vector<SAbContainerRow> path;
     SearchPath(path);
-    LPVOID pv = nullptr;
-    if (SCODE sc = MAPIAllocateBuffer(static_cast<ULONG>(CbNewSRowSet(path.size() ? path.size() : 1)), &pv);
-        FAILED(sc))
-        return sc;
-    auto* rows = static_cast<LPSRowSet>(pv);
-    rows->cRows = 0;
-    for (const SAbContainerRow& r : path) {
-        SRow& row = rows->aRow[rows->cRows];
-        row.ulAdrEntryPad = 0;
-        if (HRESULT hr
-            = detail::DupProps({ { PR_ENTRYID, r.entryId }, { PR_DISPLAY_NAME, r.strDisplayName } },
-                &row.cValues, &row.lpProps);
-            FAILED(hr)) {
-            FreeProws(rows);
-            return hr;
-        }
-        ++rows->cRows;
-    }
-    *lppSearchPath = rows;
-    return S_OK;
+    return RowsOf(
+        path,
+        [](const SAbContainerRow& r) {
+            return std::vector<SPabProp> { { PR_ENTRYID, r.entryId }, { PR_DISPLAY_NAME, r.strDisplayName } };
+        },
+        lppSearchPath);
 }
 
 HRESULT CAbAddrBook::GetPAB(ULONG* lpcbEntryID, LPENTRYID* lppEntryID)

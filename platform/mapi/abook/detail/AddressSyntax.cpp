@@ -1,6 +1,8 @@
 // Checks of address types and SMTP addresses, and the parser of typed recipient texts.
 #include "mapi/abook/detail/AddressSyntax.h"
 
+#include "mapi/detail/DomainName.h"
+
 #include <cctype>
 
 namespace tlv::mapi::abook {
@@ -36,26 +38,6 @@ bool IsValidLocalPart(std::string_view s)
         if (c == '.' ? prev == '.' : !IsAtomChar(c))
             return false;
         prev = c;
-    }
-    return true;
-}
-
-bool IsValidDomain(std::string_view s)
-{
-    if (s.empty() || s.size() > 253)
-        return false;
-    std::size_t start = 0;
-    while (start <= s.size()) {
-        std::size_t dot = s.find('.', start);
-        std::string_view label = s.substr(start, dot == std::string_view::npos ? s.npos : dot - start);
-        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
-            return false;
-        for (char c : label)
-            if (!IsAsciiAlnum(c) && c != '-')
-                return false;
-        if (dot == std::string_view::npos)
-            break;
-        start = dot + 1;
     }
     return true;
 }
@@ -111,7 +93,7 @@ bool IsValidSmtpAddress(std::string_view s)
     std::size_t at = s.rfind('@');
     if (at == std::string_view::npos)
         return false;
-    return IsValidLocalPart(s.substr(0, at)) && IsValidDomain(s.substr(at + 1));
+    return IsValidLocalPart(s.substr(0, at)) && tlv::mapi::detail::IsValidDomainName(s.substr(at + 1));
 }
 
 bool IsValidAddressForType(std::string_view strType, std::string_view strAddress)

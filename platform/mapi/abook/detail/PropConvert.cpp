@@ -103,27 +103,36 @@ HRESULT DupProps(const std::vector<SPabProp>& props, ULONG* lpcValues, LPSPropVa
     return S_OK;
 }
 
-HRESULT AddRow(mapi::MemoryRowSource& source, const std::vector<SPabProp>& props)
+namespace {
+
+// Hands props to use as a property array that is freed after.
+template<typename Use> HRESULT WithPropArray(const std::vector<SPabProp>& props, Use use)
 {
     ULONG c = 0;
     LPSPropValue lp = nullptr;
     if (HRESULT hr = DupProps(props, &c, &lp); FAILED(hr))
         return hr;
-    source.AddRow(c, lp);
+    HRESULT hr = use(c, lp);
     MAPIFreeBuffer(lp);
-    return S_OK;
+    return hr;
+}
+
+} // namespace
+
+HRESULT AddRow(mapi::MemoryRowSource& source, const std::vector<SPabProp>& props)
+{
+    return WithPropArray(props, [&](ULONG c, LPSPropValue lp) -> HRESULT {
+        source.AddRow(c, lp);
+        return S_OK;
+    });
 }
 
 HRESULT LoadBag(mapi::PropBag& bag, const std::vector<SPabProp>& props)
 {
-    ULONG c = 0;
-    LPSPropValue lp = nullptr;
-    if (HRESULT hr = DupProps(props, &c, &lp); FAILED(hr))
-        return hr;
-    bag.Clear();
-    HRESULT hr = bag.Load(c, lp);
-    MAPIFreeBuffer(lp);
-    return hr;
+    return WithPropArray(props, [&](ULONG c, LPSPropValue lp) {
+        bag.Clear();
+        return bag.Load(c, lp);
+    });
 }
 
 HRESULT DupEntryId(const std::vector<std::uint8_t>& id, ULONG* lpcbEntryID, LPENTRYID* lppEntryID)
