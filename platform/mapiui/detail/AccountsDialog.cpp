@@ -168,11 +168,8 @@ bool CAccountsDialog::Apply(tlv::mapi::ProfileConfig& p, std::string& why)
             for (tlv::mapi::ServiceConfig& s : p.services)
                 if (s.id == d.serviceId)
                     service = &s;
-            if (service && !ab::IsValidLdapUri(d.uri))
-                bad = "the directory address '" + d.uri
-                    + "' is not an ldap://HOST[:PORT] or ldaps://HOST[:PORT] address";
-            else if (service)
-                service->settings[ab::kLdapUriSetting] = d.uri;
+            if (service)
+                service->settings[ab::kLdapUriSetting] = d.uri; // checked with the rest below
             else
                 bad = "another program removed it";
         } else {
@@ -233,6 +230,7 @@ void CAccountsDialog::OnTest()
 {
     if (m_probe)
         return;
+    KeepDirectoryFields();
     tlv::mapi::ProfileConfig p = m_profile;
     std::string why;
     if (!Apply(p, why)) {

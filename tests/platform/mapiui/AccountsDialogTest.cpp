@@ -113,6 +113,33 @@ TEST_F(AccountsDialogSmtp, EditsAreSavedOnOkAndRefusedOrDroppedOtherwise)
     }
 }
 
+TEST_F(AccountsDialogSmtp, TestSaysWhatFailedWithoutHoldingTheWindow)
+{
+    LogOnSmtp();
+    const std::string t = "Accounts";
+    HRESULT hr = E_FAIL;
+    Drive(
+        {
+            Retype(t, IDC_MAPI_ACCSMTP, "127.0.0.1:1"),
+            WaitText(t, IDC_MAPI_ACCSMTP, "127.0.0.1:1"),
+            WhenUp(t, [](HWND h) { CDialogDriver::Click(h, IDC_MAPI_ACCTEST); }),
+            [] {
+                HWND h = CDialogDriver::Current()->Dialog("Accounts");
+                if (!h)
+                    return false;
+                std::string text = TextOf(::GetDlgItem(h, IDC_MAPI_ACCRESULT));
+                if (!text.starts_with("Sending server failed: "))
+                    return false;
+                EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(h, IDC_MAPI_ACCTEST)));
+                return true;
+            },
+            WhenUp(t, [](HWND h) { CDialogDriver::Click(h, IDCANCEL); }),
+        },
+        [&] { hr = HrShowAccountsDialog(nullptr, m_session); });
+    EXPECT_EQ(hr, MAPI_E_USER_CANCEL);
+    EXPECT_EQ(Profile("ann").Get("SmtpPort"), "2525");
+}
+
 TEST_F(AccountsDialog, PostOfficeProfileHasNoAccountButAddsADirectory)
 {
     LogOnWithDirectory();
@@ -128,6 +155,17 @@ TEST_F(AccountsDialog, PostOfficeProfileHasNoAccountButAddsADirectory)
                     CDialogDriver::Click(h, IDC_MAPI_ACCNEWDIR);
                 }),
             Retype(t, IDC_MAPI_ACCURI, "ldap://dir.example.org"),
+            WaitText(t, IDC_MAPI_ACCURI, "ldap://dir.example.org"),
+            WhenUp(t, [](HWND h) { CDialogDriver::Click(h, IDOK); }),
+            [] {
+                HWND h = CDialogDriver::Current()->Top();
+                if (!h || TextOf(h) == "Accounts")
+                    return false;
+                EXPECT_EQ(tlv::win::GetMessageBoxText(h),
+                    "The directory ldap://dir.example.org cannot be used: the directory has no base DN.");
+                return true;
+            },
+            AnswerBox(IDOK),
             Retype(t, IDC_MAPI_ACCBASE, "dc=example,dc=org"),
             WaitText(t, IDC_MAPI_ACCBASE, "dc=example,dc=org"),
             WhenUp(t, [](HWND h) { CDialogDriver::Click(h, IDOK); }),
