@@ -37,6 +37,7 @@ const SHelpTopic ahtCommands[] = {
     { ID_MESSAGE_OPTIONS, "messages.html#options" },
     { ID_MESSAGE_SEND, "messages.html#sending" },
     { ID_OPTIONS_FONT, "index.html#main-window" },
+    { ID_OPTIONS_ACCOUNTS, "index.html#main-window" },
     { ID_WINDOW_CASCADE, "index.html#main-window" },
     { ID_WINDOW_TILE_HORZ, "index.html#main-window" },
     { ID_WINDOW_ARRANGE, "index.html#main-window" },

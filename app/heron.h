@@ -118,6 +118,8 @@ protected:
     // View > Address Book: a further address-book browser window.
     afx_msg void OnViewAddressBook();
     afx_msg void OnOptionsFont();
+    // Options > Accounts...: the mail account and directories of the session's profile.
+    afx_msg void OnOptionsAccounts();
     // The debug menu: the Trace Options dialog, and the heap-checking switch with its check mark.
     afx_msg void OnDebugTraceOptions();
     afx_msg void OnDebugHeapChecking();

@@ -469,6 +469,18 @@ void MAPIUninitialize()
         --tlv::mapi::g_initCount;
 }
 
+HRESULT HrGetSessionProfileName(LPMAPISESSION lpSession, std::string& name)
+{
+    using namespace tlv::mapi;
+    std::lock_guard lock(g_initMutex);
+    for (const Session* s : LiveSessions())
+        if (lpSession && static_cast<const IMAPISession*>(s) == lpSession) {
+            name = s->ProfileName();
+            return S_OK;
+        }
+    return MAPI_E_INVALID_PARAMETER;
+}
+
 HRESULT MAPILogon(
     ULONG_PTR ulUIParam, LPCSTR lpszProfileName, LPCSTR, FLAGS flFlags, ULONG, LPMAPISESSION* lppSession)
 {

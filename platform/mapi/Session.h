@@ -6,6 +6,8 @@
 #include "mapi/MapiStatus.h"
 #include "mapi/MsgStore.h"
 
+#include <string>
+
 struct IMAPISession : IUnknown {
     STDMETHOD(GetLastError)(HRESULT hResult, ULONG ulFlags, LPMAPIERROR* lppMAPIError) PURE;
     // out *lppTable: one row per message store of the profile, with PR_ENTRYID, PR_DISPLAY_NAME,
@@ -52,6 +54,10 @@ void MAPIUninitialize();
 // profile in this process is shared. out *lppSession: the session, one reference.
 HRESULT MAPILogon(ULONG_PTR ulUIParam, LPCSTR lpszProfileName, LPCSTR lpszPassword, FLAGS flFlags,
     ULONG ulReserved, LPMAPISESSION* lppSession);
+
+// The name of the profile a session of this process was logged on to. MAPI_E_INVALID_PARAMETER
+// for a null or unknown session. out name.
+HRESULT HrGetSessionProfileName(LPMAPISESSION lpSession, std::string& name);
 
 // The session pump: runs the providers' pending work (changes made by other processes, spooler
 // work) and delivers every queued notification to its advise sink, on the calling thread. Nothing

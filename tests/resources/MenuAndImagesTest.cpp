@@ -56,7 +56,7 @@ TEST_F(ProgramResources, MainMenuAsTheFrameDescribesIt)
                 { 32786, "Save Attachments..." }, { 0, "" }, { 32773, "&Address..." },
                 { 32774, "&Check Names" }, { 0, "" }, { 32778, "&Options..." }, { 0, "" },
                 { 32772, "&Send" } } },
-        { "&Options", { { 32769, "&Font..." } } },
+        { "&Options", { { 32769, "&Font..." }, { 32794, "&Accounts..." } } },
         { "&Window", { { 57650, "&Cascade" }, { 57651, "&Tile" }, { 57649, "&Arrange Icons" } } },
         { "&Help",
             { { 57666, "&Index" }, { 57667, "&Using Help" }, { 0, "" }, { 57664, "&About Telvane..." } } },

@@ -77,20 +77,11 @@ int ApplyAccountOptions(const ParsedArgs& args, bool fNew, std::map<std::string,
             { "imap", smtp::kImapHostSetting, smtp::kImapPortSetting } }) {
         if (!args.Has(option))
             continue;
-        std::string host;
-        int port = 0;
-        if (!smtp::ParseHostPort(args.Get(option), host, port))
+        if (!smtp::StoreServer(args.Get(option), hostKey, portKey, settings))
             return Fail(
                 "--" + std::string(option) + " " + Quoted(args.Get(option)) + " is not HOST or HOST:PORT");
-        settings[hostKey] = host;
-        if (port)
-            settings[portKey] = std::to_string(port);
-        else
-            settings.erase(portKey);
     }
-    tlv::mapi::ProfileConfig probe;
-    probe.settings = settings;
-    if (std::string why = smtp::CheckAccount(smtp::AccountOf(probe)); !why.empty())
+    if (std::string why = smtp::CheckAccountSettings(settings); !why.empty())
         return Fail("the account cannot be used: " + why);
 
     if (args.Has("password-file") && args.Has("password-stdin"))

@@ -6,8 +6,8 @@
 #include "Report.h"
 
 #include "mapi/Secrets.h"
-#include "mapi/abook/LdapService.h"
 #include "mapi/abook/LdapSettings.h"
+#include "mapi/abook/LdapSetup.h"
 
 #include <cstdio>
 #include <iostream>
@@ -87,47 +87,24 @@ int ApplyLdapOptions(const ParsedArgs& args, mapi::ProfileConfig& p, std::string
         return UsageError(
             "profile set", "--ldap-base, --ldap-bind, --ldap-ca and --password-file go with --ldap URI");
     const std::string uri = args.Get("ldap");
-    if (!ab::IsValidLdapUri(uri))
-        return Fail("the directory address " + Quoted(uri)
-            + " is not an ldap://HOST[:PORT] or ldaps://HOST[:PORT] address");
-    mapi::ServiceConfig* service = nullptr;
-    for (mapi::ServiceConfig& s : p.services)
-        if (s.provider == ab::kLdapProviderName && s.Get(ab::kLdapUriSetting) == uri)
-            service = &s;
-    mapi::ServiceConfig fresh;
-    if (!service) {
-        ab::RegisterLdapProvider();
-        const mapi::ServiceProvider* provider = mapi::FindServiceProvider(ab::kLdapProviderName);
-        fresh.provider = ab::kLdapProviderName;
-        fresh.id = "Directory";
-        for (int n = 2; p.FindService(fresh.id); ++n)
-            fresh.id = "Directory" + std::to_string(n);
-        if (!provider || FAILED(provider->createService(p, fresh)))
-            return Fail("the directory service cannot be made");
-        fresh.settings[ab::kLdapUriSetting] = uri;
-        service = &fresh;
-    }
-    if (args.Has("ldap-base"))
-        service->settings[ab::kLdapBaseSetting] = args.Get("ldap-base");
-    if (args.Has("ldap-bind")) {
-        if (args.Get("ldap-bind").empty())
-            service->settings.erase(ab::kLdapBindDnSetting);
-        else
-            service->settings[ab::kLdapBindDnSetting] = args.Get("ldap-bind");
-    }
+    std::string why;
+    mapi::ServiceConfig* service = ab::FindOrAddLdapService(p, uri, why);
+    if (!service)
+        return Fail(why);
     if (args.Has("ldap-ca")) {
-        std::string ca = args.Get("ldap-ca"), why;
+        std::string ca = args.Get("ldap-ca");
         CInputFile f;
         if (!ca.empty() && !f.Open(ca, why))
             return Fail("the certificate authority file " + Quoted(ca) + " cannot be read: " + why);
         service->settings[ab::kLdapCaFileSetting] = ca;
     }
-    ab::SLdapSettings settings;
-    std::string why;
-    if (!ab::LdapSettingsFrom(*service, settings, why))
+    const auto given = [&](const char* option) {
+        return args.Has(option) ? std::optional<std::string>(args.Get(option)) : std::nullopt;
+    };
+    if (!ab::SetLdapDirectory(*service, given("ldap-base"), given("ldap-bind"), why))
         return Fail("the directory cannot be used: " + why);
 
-    const std::string bindDn = settings.strBindDn;
+    const std::string bindDn = service->Get(ab::kLdapBindDnSetting);
     if (!bindDn.empty() && (args.Has("password-file") || args.Has("ldap-bind"))) {
         const mapi::SSecretKey key { mapi::SecretKind::Directory, uri, bindDn };
         std::string password;
@@ -150,8 +127,6 @@ int ApplyLdapOptions(const ParsedArgs& args, mapi::ProfileConfig& p, std::string
                    "signs in to the directory.\n";
         mapi::ForgetSecret(key, mapi::ForgetScope::Memory);
     }
-    if (service == &fresh)
-        p.services.push_back(std::move(fresh));
     return kExitOk;
 }
 

@@ -98,6 +98,28 @@ void StoreAccount(const SAccount& a, std::map<std::string, std::string>& setting
     set(kCaFileSetting, a.caFile);
 }
 
+bool StoreServer(const std::string& text, const char* hostKey, const char* portKey,
+    std::map<std::string, std::string>& settings)
+{
+    std::string host;
+    int port = 0;
+    if (!ParseHostPort(text, host, port))
+        return false;
+    settings[hostKey] = host;
+    if (port)
+        settings[portKey] = std::to_string(port);
+    else
+        settings.erase(portKey);
+    return true;
+}
+
+std::string CheckAccountSettings(const std::map<std::string, std::string>& settings)
+{
+    ProfileConfig probe;
+    probe.settings = settings;
+    return CheckAccount(AccountOf(probe));
+}
+
 std::string CheckAccount(const SAccount& a)
 {
     if (!IsSafeAddress(a.address))

@@ -42,11 +42,18 @@ int DefaultImapPort(Security security);
 // "host" or "host:port" (port 1 to 65535); false for an empty host or a bad port.
 bool ParseHostPort(const std::string& text, std::string& host, int& port);
 
+// Sets a server's host and port settings from "host" or "host:port" (no port: the port setting
+// removed, so the security's default serves). false, changing nothing, for a bad text.
+bool StoreServer(const std::string& text, const char* hostKey, const char* portKey,
+    std::map<std::string, std::string>& settings);
+
 // The account a profile's settings describe (defaults filled in), and back into settings.
 SAccount AccountOf(const ProfileConfig& profile);
 void StoreAccount(const SAccount& account, std::map<std::string, std::string>& settings);
 // What is wrong with an account, in words; empty when it can be used.
 std::string CheckAccount(const SAccount& account);
+// The same for the account that profile settings describe.
+std::string CheckAccountSettings(const std::map<std::string, std::string>& settings);
 
 // The server the account sends through, with the password given.
 SSmtpServer SendingServer(const SAccount& account, const std::string& password);

@@ -51,6 +51,7 @@ const DialogName kDialogs[] = {
     { "new-entry", IDD_MAPI_NEWENTRY },
     { "receipt", IDD_MAPI_RECEIPT },
     { "password", IDD_MAPI_PASSWORD },
+    { "accounts", IDD_MAPI_ACCOUNTS },
 };
 
 // A dark desktop palette, as a desktop in its dark theme gives it.
