@@ -15,7 +15,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr int kImage = 16;
+constexpr int kImage = CRowGlyphs::kImage;
 
 DWORD KindOfSpec(DWORD dwSpec)
 {
@@ -80,9 +80,7 @@ void CMailUserTableView::DrawItem(LPDRAWITEMSTRUCT lpDIS)
     HGDIOBJ hOldFont = pFont->m_hObject ? ::SelectObject(hdc, pFont->m_hObject) : nullptr;
 
     const RECT& rcItem = lpDIS->rcItem;
-    const int cyRow = rcItem.bottom - rcItem.top;
-    HDC hdcMem = nullptr;
-    HGDIOBJ hOldBm = nullptr;
+    CRowGlyphs glyphs(hdc);
 
     int x = rcItem.left;
     ULONG iValue = 1;
@@ -101,17 +99,8 @@ void CMailUserTableView::DrawItem(LPDRAWITEMSTRUCT lpDIS)
             break;
         }
         case ckEntryType: {
-            ::ExtTextOut(hdc, x, rc.top, ETO_OPAQUE, &rc, "", 0, nullptr);
-            if (m_pbmIcons && m_pbmIcons->m_hObject) {
-                if (!hdcMem)
-                    hdcMem = ::CreateCompatibleDC(hdc);
-                HGDIOBJ h = ::SelectObject(hdcMem, m_pbmIcons->m_hObject);
-                if (!hOldBm)
-                    hOldBm = h;
-                const int xSrc = val.Value.l == LONG(MAPI_DISTLIST) ? kImage : 0;
-                ::BitBlt(
-                    hdc, x + 4, rc.top + (cyRow - kImage) / 2, kImage, kImage, hdcMem, xSrc, ySrc, SRCCOPY);
-            }
+            const int xSrc = val.Value.l == LONG(MAPI_DISTLIST) ? kImage : 0;
+            glyphs.Draw(m_pbmIcons, rc, x, xSrc, ySrc);
             break;
         }
         default:
@@ -124,10 +113,6 @@ void CMailUserTableView::DrawItem(LPDRAWITEMSTRUCT lpDIS)
 
     if (lpDIS->itemState & ODS_FOCUS)
         ::DrawFocusRect(hdc, &rcItem);
-    if (hdcMem) {
-        ::SelectObject(hdcMem, hOldBm);
-        ::DeleteDC(hdcMem);
-    }
     if (hOldFont)
         ::SelectObject(hdc, hOldFont);
 }

@@ -25,7 +25,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr int kImage = 16;
+constexpr int kImage = CRowGlyphs::kImage;
 constexpr int cxDragStart = 4; // how far the mouse moves with the button down before a drag starts
 char sz[20]; // the number cell's text; painting runs on the window's thread only
 
@@ -96,9 +96,7 @@ void CMessageTableView::DrawItem(LPDRAWITEMSTRUCT lpDIS)
     HGDIOBJ hOldFont = pFont->m_hObject ? ::SelectObject(hdc, pFont->m_hObject) : nullptr;
 
     const RECT& rcItem = lpDIS->rcItem;
-    const int cyRow = rcItem.bottom - rcItem.top;
-    HDC hdcMem = nullptr;
-    HGDIOBJ hOldBm = nullptr;
+    CRowGlyphs glyphs(hdc);
 
     auto drawText = [&](const RECT& rc, int x, const CString& str) {
         ::ExtTextOut(hdc, x + 4, rc.top, ETO_OPAQUE | ETO_CLIPPED, &rc, str, UINT(str.GetLength()), nullptr);
@@ -118,18 +116,9 @@ void CMessageTableView::DrawItem(LPDRAWITEMSTRUCT lpDIS)
             drawText(rc, x, RowCellText(*prow, i));
             break;
         case ckMessageIcon: {
-            ::ExtTextOut(hdc, x, rc.top, ETO_OPAQUE, &rc, "", 0, nullptr);
-            if (m_pbmIcons && m_pbmIcons->m_hObject) {
-                if (!hdcMem)
-                    hdcMem = ::CreateCompatibleDC(hdc);
-                HGDIOBJ h = ::SelectObject(hdcMem, m_pbmIcons->m_hObject);
-                if (!hOldBm)
-                    hOldBm = h;
-                const int xSrc = ((ulFlags & MSGFLAG_READ) ? kImage : 0)
-                    + ((ulFlags & MSGFLAG_HASATTACH) ? 2 * kImage : 0);
-                ::BitBlt(
-                    hdc, x + 4, rc.top + (cyRow - kImage) / 2, kImage, kImage, hdcMem, xSrc, ySrc, SRCCOPY);
-            }
+            const int xSrc
+                = ((ulFlags & MSGFLAG_READ) ? kImage : 0) + ((ulFlags & MSGFLAG_HASATTACH) ? 2 * kImage : 0);
+            glyphs.Draw(m_pbmIcons, rc, x, xSrc, ySrc);
             break;
         }
         default:
@@ -142,10 +131,6 @@ void CMessageTableView::DrawItem(LPDRAWITEMSTRUCT lpDIS)
 
     if (lpDIS->itemState & ODS_FOCUS)
         ::DrawFocusRect(hdc, &rcItem);
-    if (hdcMem) {
-        ::SelectObject(hdcMem, hOldBm);
-        ::DeleteDC(hdcMem);
-    }
     if (hOldFont)
         ::SelectObject(hdc, hOldFont);
 }
@@ -322,4 +307,26 @@ HRESULT CMessageTableView::GetSelEntryList(LPENTRYLIST* ppList)
     }
     *ppList = pList;
     return S_OK;
+}
+
+CRowGlyphs::~CRowGlyphs()
+{
+    if (m_hdcMem) {
+        ::SelectObject(m_hdcMem, m_hOldBm);
+        ::DeleteDC(m_hdcMem);
+    }
+}
+
+void CRowGlyphs::Draw(CBitmap* pbmStrip, const RECT& rc, int x, int xSrc, int ySrc)
+{
+    ::ExtTextOut(m_hdc, x, rc.top, ETO_OPAQUE, &rc, "", 0, nullptr);
+    if (!pbmStrip || !pbmStrip->m_hObject)
+        return;
+    if (!m_hdcMem)
+        m_hdcMem = ::CreateCompatibleDC(m_hdc);
+    HGDIOBJ h = ::SelectObject(m_hdcMem, pbmStrip->m_hObject);
+    if (!m_hOldBm)
+        m_hOldBm = h;
+    const int cyRow = rc.bottom - rc.top;
+    ::BitBlt(m_hdc, x + 4, rc.top + (cyRow - kImage) / 2, kImage, kImage, m_hdcMem, xSrc, ySrc, SRCCOPY);
 }

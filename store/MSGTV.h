@@ -31,6 +31,28 @@ inline DWORD MakeColumnSpec(DWORD dwKind, int cxWidth)
     return (dwKind << csKindShift) | (DWORD(cxWidth) & csWidthMask);
 }
 
+// Draws the 16x16 glyphs of an image strip into the cells of an owner-drawn row. The memory DC is
+// made at the first glyph and released with the object, at the end of the row's paint.
+class CRowGlyphs {
+public:
+    static constexpr int kImage = 16;
+    explicit CRowGlyphs(HDC hdc)
+        : m_hdc(hdc)
+    {
+    }
+    ~CRowGlyphs();
+    CRowGlyphs(const CRowGlyphs&) = delete;
+    CRowGlyphs& operator=(const CRowGlyphs&) = delete;
+    // Blanks rc, then draws the strip's glyph at (xSrc, ySrc) at x + 4, centred in the row's height;
+    // without a bitmap the cell stays blank.
+    void Draw(CBitmap* pbmStrip, const RECT& rc, int x, int xSrc, int ySrc);
+
+private:
+    HDC m_hdc;
+    HDC m_hdcMem = nullptr;
+    HGDIOBJ m_hOldBm = nullptr;
+};
+
 // What a list adds to its answer to WM_GETDLGCODE (lParam: the message asked about) so that Enter
 // reaches it in a frame that treats keys as a dialog does, instead of pressing a default button.
 inline LRESULT WantEnterCode(LPARAM lParam)
