@@ -82,7 +82,8 @@ public:
     HRESULT FetchSummaries(
         uint32_t firstUid, uint32_t lastUid, bool withHeader, std::vector<SImapSummary>& out);
     // What changed in the selected folder since sinceModSeq (CHANGEDSINCE, with VANISHED under
-    // QRESYNC when uidValidity still holds). MAPI_E_NO_SUPPORT without CONDSTORE.
+    // QRESYNC). MAPI_E_NO_SUPPORT without CONDSTORE, MAPI_E_OBJECT_CHANGED when the folder's
+    // UIDVALIDITY is no longer uidValidity (its contents must be fetched again).
     HRESULT FetchChanges(
         uint32_t uidValidity, uint64_t sinceModSeq, uint32_t knownUidNext, SImapChanges& out);
     // UID SEARCH ALL: every uid in the selected folder, ascending.
@@ -115,6 +116,9 @@ public:
     void Disconnect();
     bool IsConnected() const;
     const std::string& LastError() const;
+    // Bytes this connection read and wrote, TLS framing aside.
+    uint64_t BytesReceived() const;
+    uint64_t BytesSent() const;
 
 private:
     struct SImpl;
