@@ -28,13 +28,26 @@ conf="$dir/dovecot.conf"
 
 halt() {
   [ -f "$conf" ] || return 0
-  local pid=""
+  local pid="" children=""
   [ -f "$dir/run/master.pid" ] && pid=$(cat "$dir/run/master.pid" 2>/dev/null || true)
+  # The sessions of logged-in users may outlive the master: they go with it, by their ids.
+  [ -n "$pid" ] && children=$(pgrep -P "$pid" 2>/dev/null || true)
   /usr/sbin/dovecot -c "$conf" stop >/dev/null 2>&1 || true
-  # The master leaves once its children are gone.
   for _ in $(seq 1 50); do
     [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
+  done
+  for child in $children; do
+    kill -TERM "$child" 2>/dev/null || true
+  done
+  for _ in $(seq 1 20); do
+    local alive=""
+    for child in $children; do kill -0 "$child" 2>/dev/null && alive=1; done
+    [ -n "$alive" ] || break
+    sleep 0.1
+  done
+  for child in $children; do
+    kill -KILL "$child" 2>/dev/null || true
   done
 }
 

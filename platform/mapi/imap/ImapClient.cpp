@@ -385,6 +385,21 @@ struct CImapClient::SImpl {
         return S_OK;
     }
 
+    // A FETCH response for a uid in firstUid:lastUid (lastUid 0: no end) merged into byUid.
+    static void Collect(const SUntagged& u, std::map<uint32_t, SImapSummary>& byUid, bool withHeader,
+        uint32_t firstUid, uint32_t lastUid)
+    {
+        SImapSummary probe;
+        bool hasBody = false;
+        if (!ParseFetch(u, probe, nullptr, nullptr, hasBody))
+            return;
+        // "n:*" names the last message even when its uid is below n.
+        if (probe.uid < firstUid || (lastUid != 0 && probe.uid > lastUid))
+            return;
+        SImapSummary& s = byUid[probe.uid];
+        ParseFetch(u, s, withHeader ? &s.header : nullptr, nullptr, hasBody);
+    }
+
     static bool ParseFetch(
         const SUntagged& u, SImapSummary& s, std::string* header, std::string* body, bool& hasBody)
     {
@@ -544,9 +559,15 @@ HRESULT CImapClient::List(std::vector<SImapFolder>& folders)
 {
     SImpl& m = *m_impl;
     folders.clear();
-    CCommand cmd("LIST \"\" \"*\"");
+    // With LIST-EXTENDED, children are reported only when asked for.
+    std::string options;
     if (m.Has("SPECIAL-USE"))
-        cmd.Text(" RETURN (SPECIAL-USE)");
+        options = "SPECIAL-USE";
+    if (m.Has("LIST-EXTENDED"))
+        options += options.empty() ? "CHILDREN" : " CHILDREN";
+    CCommand cmd("LIST \"\" \"*\"");
+    if (!options.empty())
+        cmd.Text(" RETURN (" + options + ")");
     return m.Run(cmd, [&folders](const SUntagged& u) {
         if (u.keyword != "LIST" || !u.parsed || u.items.size() < 3 || !u.items[0].IsList())
             return;
@@ -638,24 +659,15 @@ HRESULT CImapClient::FetchSummaries(
         items += " MODSEQ";
     if (withHeader)
         items += " BODY.PEEK[HEADER]";
+    std::map<uint32_t, SImapSummary> byUid;
     m.fetching = true;
-    HRESULT hr = m.Run(CCommand("UID FETCH " + range + " (" + items + ")"), [&](const SUntagged& u) {
-        SImapSummary s;
-        bool hasBody = false;
-        if (!SImpl::ParseFetch(u, s, withHeader ? &s.header : nullptr, nullptr, hasBody))
-            return;
-        // "n:*" names the last message even when its uid is below n.
-        if (s.uid < firstUid || (lastUid != 0 && s.uid > lastUid))
-            return;
-        out.push_back(std::move(s));
-    });
+    HRESULT hr = m.Run(CCommand("UID FETCH " + range + " (" + items + ")"),
+        [&](const SUntagged& u) { SImpl::Collect(u, byUid, withHeader, firstUid, lastUid); });
     m.fetching = false;
-    if (FAILED(hr)) {
-        out.clear();
+    if (FAILED(hr))
         return hr;
-    }
-    std::sort(
-        out.begin(), out.end(), [](const SImapSummary& a, const SImapSummary& b) { return a.uid < b.uid; });
+    for (auto& [uid, s] : byUid)
+        out.push_back(std::move(s));
     return S_OK;
 }
 
@@ -677,6 +689,7 @@ HRESULT CImapClient::FetchChanges(
     cmd += ")";
     uint32_t vanishedLimit = knownUidNext > 0 ? knownUidNext - 1 : 0;
     bool badVanished = false;
+    std::map<uint32_t, SImapSummary> byUid;
     m.fetching = true;
     HRESULT hr = m.Run(CCommand(cmd), [&](const SUntagged& u) {
         if (u.keyword == "VANISHED" && u.parsed && !u.items.empty()) {
@@ -687,10 +700,7 @@ HRESULT CImapClient::FetchChanges(
                 badVanished = true;
             return;
         }
-        SImapSummary s;
-        bool hasBody = false;
-        if (SImpl::ParseFetch(u, s, nullptr, nullptr, hasBody))
-            out.changed.push_back(std::move(s));
+        SImpl::Collect(u, byUid, false, 1, 0);
     });
     m.fetching = false;
     if (FAILED(hr)) {
@@ -701,6 +711,8 @@ HRESULT CImapClient::FetchChanges(
         out = SImapChanges {};
         return m.Fail(MAPI_E_CALL_FAILED, "the server's list of vanished messages is malformed");
     }
+    for (auto& [uid, s] : byUid)
+        out.changed.push_back(std::move(s));
     if (knownUidNext > 0) {
         // New messages come with their headers.
         std::vector<SImapSummary> fresh;
