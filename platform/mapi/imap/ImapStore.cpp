@@ -11,6 +11,7 @@
 #include "mapi/store/StoreProvider.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace tlv::mapi::imap {
@@ -254,6 +255,8 @@ HRESULT Logon(const LogonContext& context, std::shared_ptr<ProviderSession>& ses
     config.server.caFile = account.caFile;
     if (int poll = std::atoi(context.profile.Get(kPollSecondsSetting, "60").c_str()); poll > 0)
         config.pollSeconds = poll;
+    if (int batch = std::atoi(context.profile.Get(kHeaderBatchSetting, "500").c_str()); batch > 0)
+        config.headerBatch = static_cast<std::uint32_t>(batch);
     session = std::make_shared<CImapStoreSession>(std::move(inner),
         context.service.Get(kStoreNameSetting, account.address), path, std::make_unique<CImapSync>(config));
     return S_OK;

@@ -18,6 +18,8 @@ inline constexpr const char kCachePathSetting[] = "Path";
 inline constexpr const char kStoreNameSetting[] = "DisplayName";
 // How long one wait on the Inbox lasts, in seconds (60 unless the profile says otherwise).
 inline constexpr const char kPollSecondsSetting[] = "ImapPollSeconds";
+// How many uids one header fetch asks for (500 unless the profile says otherwise).
+inline constexpr const char kHeaderBatchSetting[] = "ImapHeaderBatch";
 
 // Makes a cache file with the standard folders (Inbox, Outbox, Sent Mail, Deleted Mail, Drafts)
 // and the cache's tables. MAPI_E_COLLISION when the file exists. out error (optional).

@@ -16,6 +16,7 @@
 #include "mapi/smtp/SmtpAccount.h"
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace tlv::mapi::imap::test {
@@ -33,17 +34,18 @@ inline std::string MailText(
         + body + "\r\n";
 }
 
-// Profile "A" for user ann on the server, its store the IMAP store (port: the server's, or another).
-inline void MakeImapProfile(const CDovecot& server, const std::string& name, int port = 0)
+// A profile for user ann on the server, its store the IMAP store (port: the server's, or another;
+// more: further settings).
+inline void MakeImapProfile(const CDovecot& server, const std::string& name, int port = 0,
+    const std::map<std::string, std::string>& more = {})
 {
-    ASSERT_EQ(HrCreateProfile(name,
-                  { { smtp::kAddressSetting, "ann@test.example" },
-                      { smtp::kDisplayNameSetting, "Ann Archer" }, { smtp::kSmtpHostSetting, "127.0.0.1" },
-                      { smtp::kSmtpPortSetting, "25" }, { smtp::kImapHostSetting, "127.0.0.1" },
-                      { smtp::kImapPortSetting, std::to_string(port ? port : server.port()) },
-                      { smtp::kSecuritySetting, "none" }, { smtp::kUserSetting, "ann" } },
-                  true),
-        S_OK);
+    std::map<std::string, std::string> settings = more;
+    settings.insert({ { smtp::kAddressSetting, "ann@test.example" },
+        { smtp::kDisplayNameSetting, "Ann Archer" }, { smtp::kSmtpHostSetting, "127.0.0.1" },
+        { smtp::kSmtpPortSetting, "25" }, { smtp::kImapHostSetting, "127.0.0.1" },
+        { smtp::kImapPortSetting, std::to_string(port ? port : server.port()) },
+        { smtp::kSecuritySetting, "none" }, { smtp::kUserSetting, "ann" } });
+    ASSERT_EQ(HrCreateProfile(name, settings, true), S_OK);
     ProfilesFileLock lock;
     ProfileFile file;
     ASSERT_EQ(file.Load(), S_OK);
@@ -269,11 +271,11 @@ protected:
         if (m_fInit)
             MAPIUninitialize();
     }
-    // Profile A made and logged on, after its first round.
-    void LogOn(int port = 0)
+    // Profile A made and logged on, after its first round (port given: without waiting for one).
+    void LogOn(int port = 0, const std::map<std::string, std::string>& more = {})
     {
         if (!m_fProfile) {
-            MakeImapProfile(Server(), "A", port);
+            MakeImapProfile(Server(), "A", port, more);
             m_fProfile = true;
         } else if (port) {
             SetImapPort("A", port);
@@ -285,12 +287,67 @@ protected:
         }
     }
     CImapSession& S() { return *m_session; }
+    void LogOff() { m_session.reset(); }
+
+    // Starts the killed server again on its folder, its mail kept; out: its new port.
+    int Restart()
+    {
+        std::string pw = Server().dir() + ".pw";
+        {
+            std::ofstream out(pw);
+            std::filesystem::permissions(
+                pw, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+            out << Server().password() << "\n";
+        }
+        std::string cmd = "DOVECOT_PASSWORD_FILE='" + pw + "' DOVECOT_TLS=0 " + TLV_DOVECOT_SCRIPT + " start "
+            + Server().dir() + " ann bob 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        std::string out;
+        char buf[256];
+        while (p && fgets(buf, sizeof buf, p))
+            out += buf;
+        int rc = p ? pclose(p) : -1;
+        std::filesystem::remove(pw);
+        EXPECT_EQ(rc, 0) << out;
+        return m_port = std::atoi(out.c_str());
+    }
+
+    // count messages written straight into ann's INBOX maildir, as a server's disk holds them.
+    void SeedInbox(int count, const std::string& prefix)
+    {
+        ASSERT_TRUE(Server().Deliver("ann", MailText(prefix + " first", prefix + "-first@x")));
+        const std::filesystem::path dir = std::filesystem::path(Server().dir()) / "mail/ann/Maildir";
+        for (int i = 0; i < count; ++i) {
+            const std::string name = std::to_string(1700000000 + i) + ".M" + std::to_string(i) + "P1.seed";
+            std::ofstream out(dir / "tmp" / name, std::ios::binary);
+            out << MailText(prefix + " " + std::to_string(i), prefix + std::to_string(i) + "@seed");
+            out.close();
+            std::filesystem::rename(dir / "tmp" / name, dir / "new" / name);
+        }
+        ASSERT_EQ(std::system(("chown -R nobody:nogroup '" + dir.string() + "'").c_str()), 0);
+    }
+
+    // Another client logged in as ann (on the port of the server started last), folder selected.
+    std::unique_ptr<CImapClient> Client(const std::string& folder = "INBOX")
+    {
+        auto c = std::make_unique<CImapClient>();
+        SImapServer server = Server().Plain("ann");
+        if (m_port)
+            server.port = m_port;
+        HRESULT hr = c->Connect(server);
+        EXPECT_EQ(hr, S_OK) << c->LastError();
+        SImapStatus st;
+        if (SUCCEEDED(hr) && !folder.empty()) {
+            EXPECT_EQ(c->Select(folder, st), S_OK) << c->LastError();
+        }
+        return c;
+    }
 
     // uid -> flags of a server folder, as another client sees it.
     std::map<uint32_t, uint32_t> ServerFlags(const std::string& folder)
     {
         std::map<uint32_t, uint32_t> out;
-        auto c = Open("ann", folder);
+        auto c = Client(folder);
         std::vector<SImapSummary> all;
         EXPECT_EQ(c->FetchSummaries(1, 0, false, all), S_OK) << c->LastError();
         for (const SImapSummary& s : all)
@@ -301,7 +358,7 @@ protected:
     std::map<std::string, uint32_t> ServerSubjects(const std::string& folder)
     {
         std::map<std::string, uint32_t> out;
-        auto c = Open("ann", folder);
+        auto c = Client(folder);
         std::vector<SImapSummary> all;
         EXPECT_EQ(c->FetchSummaries(1, 0, true, all), S_OK) << c->LastError();
         for (const SImapSummary& s : all) {
@@ -316,6 +373,7 @@ protected:
 
     mapitest::ScratchFolder m_dir;
     bool m_fInit = false, m_fProfile = false;
+    int m_port = 0; // of the server started again, 0 before
     std::unique_ptr<CImapSession> m_session;
 };
 
