@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <thread>
 
 namespace tlv::mapi::imap {
 
@@ -41,6 +43,7 @@ public:
             CImapCache(m_watch).LastPendingId(m_lastPending);
         LiveSessions().push_back(this);
         m_hook = RegisterPumpHook([this] { Pump(); });
+        m_thread = std::this_thread::get_id();
         m_sync->Start();
     }
     ~CImapStoreSession() override { Logoff(0); }
@@ -90,6 +93,19 @@ public:
     }
     CImapSync* sync() const { return m_sync.get(); }
 
+    // A message of this cache opened on the session's thread: one whose body is not cached yet is
+    // fetched before anything else.
+    bool Opened(const std::string& path, std::int64_t row)
+    {
+        if (std::this_thread::get_id() != m_thread || !m_sync || !m_watch.isOpen()
+            || std::filesystem::path(path) != std::filesystem::path(m_path))
+            return false;
+        std::optional<SCachedMessage> m;
+        if (CImapCache(m_watch).FindMessage(row, m) && m && !m->whole)
+            m_sync->WantWhole(row);
+        return true;
+    }
+
 private:
     // Work the session queued (the triggers wrote it with the change) wakes the worker.
     void Pump()
@@ -109,6 +125,7 @@ private:
     sqlite::Database m_watch;
     std::int64_t m_lastPending = 0;
     ULONG m_hook = 0;
+    std::thread::id m_thread;
 };
 
 CImapStoreSession* SessionOf(IMsgStore* lpMDB)
@@ -257,6 +274,8 @@ HRESULT Logon(const LogonContext& context, std::shared_ptr<ProviderSession>& ses
         config.pollSeconds = poll;
     if (int batch = std::atoi(context.profile.Get(kHeaderBatchSetting, "500").c_str()); batch > 0)
         config.headerBatch = static_cast<std::uint32_t>(batch);
+    if (int ahead = std::atoi(context.profile.Get(kBodiesAheadSetting, "200").c_str()); ahead >= 0)
+        config.bodiesAhead = static_cast<std::size_t>(ahead);
     session = std::make_shared<CImapStoreSession>(std::move(inner),
         context.service.Get(kStoreNameSetting, account.address), path, std::make_unique<CImapSync>(config));
     return S_OK;
@@ -365,7 +384,12 @@ void RegisterImapStoreProvider()
     p.fDefaultService = false;
     p.createService = CreateService;
     p.logon = Logon;
-    RegisterServiceProvider(std::move(p));
+    if (RegisterServiceProvider(std::move(p)) == S_OK)
+        store::SetMessageOpenedHook([](const std::string& path, std::int64_t row) {
+            for (CImapStoreSession* s : LiveSessions())
+                if (s->Opened(path, row))
+                    return;
+        });
 }
 
 } // namespace tlv::mapi::imap

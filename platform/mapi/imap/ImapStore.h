@@ -20,6 +20,9 @@ inline constexpr const char kStoreNameSetting[] = "DisplayName";
 inline constexpr const char kPollSecondsSetting[] = "ImapPollSeconds";
 // How many uids one header fetch asks for (500 unless the profile says otherwise).
 inline constexpr const char kHeaderBatchSetting[] = "ImapHeaderBatch";
+// How many whole messages are fetched ahead at a time in the background (200 unless the profile
+// says otherwise; 0: a message's body is fetched only when it is opened).
+inline constexpr const char kBodiesAheadSetting[] = "ImapBodiesAhead";
 
 // Makes a cache file with the standard folders (Inbox, Outbox, Sent Mail, Deleted Mail, Drafts)
 // and the cache's tables. MAPI_E_COLLISION when the file exists. out error (optional).

@@ -131,7 +131,10 @@ struct CImapSync::SWork {
     HRESULT ApplyFlags(const SCachedFolder& f, const std::vector<SImapSummary>& summaries);
     HRESULT RemoveGone(const SCachedFolder& f, const std::vector<std::uint32_t>& uids);
     HRESULT Refetch(const SCachedFolder& f, std::uint32_t headerBatch);
-    HRESULT FetchBodies(std::size_t count);
+    // Up to count whole messages for header-only ones, those in wanted first, until interrupt
+    // turns true. out fetched: how many were looked at.
+    HRESULT FetchBodies(std::size_t count, std::vector<MessageId> wanted, const std::atomic<bool>& interrupt,
+        std::size_t& fetched);
 };
 
 CImapSync::CImapSync(SSyncConfig config)
@@ -253,6 +256,12 @@ void CImapSync::Run()
         SetStatus(SyncState::Online, "Online: " + where);
         if (m_stop)
             break;
+        if (FAILED(hr = FetchAhead())) {
+            w.client.Disconnect();
+            w.connected = false;
+            w.selected.clear();
+            continue;
+        }
         // Wait on the Inbox for the server's news; queued work ends the wait early.
         if (m_wake.exchange(false))
             continue;
@@ -284,6 +293,9 @@ HRESULT CImapSync::Round()
     HRESULT hr = w.Replay();
     if (FAILED(hr))
         return hr;
+    // Messages the user opened come before the rest of the server's news.
+    if (FAILED(hr = FetchWanted()))
+        return hr;
     if (FAILED(hr = w.SyncFolders()))
         return hr;
     std::vector<SCachedFolder> folders;
@@ -307,9 +319,48 @@ HRESULT CImapSync::Round()
     if (m_stop)
         return S_OK;
     // What waited for a folder's new numbering goes out now.
-    if (FAILED(hr = w.Replay()))
-        return hr;
-    return w.FetchBodies(m_config.bodiesAhead);
+    return w.Replay();
+}
+
+HRESULT CImapSync::FetchAhead()
+{
+    // Whole messages in the background, a chunk at a time, until there is other work.
+    for (;;) {
+        std::vector<MessageId> wanted;
+        {
+            std::lock_guard lock(m_mutex);
+            wanted.swap(m_wanted);
+        }
+        if (m_stop || (m_wake && wanted.empty()))
+            return S_OK;
+        std::size_t fetched = 0;
+        HRESULT hr = m_work->FetchBodies(m_config.bodiesAhead, std::move(wanted), m_wake, fetched);
+        if (FAILED(hr) || fetched == 0)
+            return hr;
+    }
+}
+
+HRESULT CImapSync::FetchWanted()
+{
+    std::vector<MessageId> wanted;
+    {
+        std::lock_guard lock(m_mutex);
+        wanted.swap(m_wanted);
+    }
+    if (wanted.empty())
+        return S_OK;
+    const std::atomic<bool> never { false };
+    std::size_t fetched = 0;
+    return m_work->FetchBodies(0, std::move(wanted), never, fetched);
+}
+
+void CImapSync::WantWhole(std::int64_t message)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_wanted.push_back(message);
+    }
+    Wake();
 }
 
 // ---- Replay of the queue ----
@@ -795,14 +846,27 @@ HRESULT CImapSync::SWork::SyncFolder(const SCachedFolder& f, std::uint32_t heade
     return tx.Commit() ? S_OK : MAPI_E_CALL_FAILED;
 }
 
-HRESULT CImapSync::SWork::FetchBodies(std::size_t count)
+HRESULT CImapSync::SWork::FetchBodies(std::size_t count, std::vector<MessageId> wanted,
+    const std::atomic<bool>& interrupt, std::size_t& fetched)
 {
+    fetched = 0;
     std::vector<SCachedMessage> todo;
-    if (!cache().HeaderOnly(count, todo))
+    for (MessageId id : wanted) {
+        std::optional<SCachedMessage> m;
+        cache().FindMessage(id, m);
+        if (m && !m->whole)
+            todo.push_back(*m);
+    }
+    std::vector<SCachedMessage> ahead;
+    if (count && !cache().HeaderOnly(count, ahead))
         return MAPI_E_CALL_FAILED;
     std::stable_partition(
-        todo.begin(), todo.end(), [&](const SCachedMessage& m) { return m.folder == rows.inbox; });
+        ahead.begin(), ahead.end(), [&](const SCachedMessage& m) { return m.folder == rows.inbox; });
+    todo.insert(todo.end(), ahead.begin(), ahead.end());
     for (const SCachedMessage& m : todo) {
+        if (interrupt && fetched >= wanted.size())
+            return S_OK;
+        ++fetched;
         std::optional<SCachedFolder> f;
         cache().FindFolder(m.folder, f);
         if (!f || f->serverName.empty())

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tlv::mapi::imap {
 
@@ -24,7 +25,7 @@ struct SSyncConfig {
     int pollSeconds = 60; // how long one wait on the Inbox lasts
     int retrySeconds = 30; // how long an unreachable server is left before the next try
     std::uint32_t headerBatch = 500; // uids per header fetch (and per cache transaction)
-    std::size_t bodiesAhead = 200; // whole messages fetched ahead after each round
+    std::size_t bodiesAhead = 200; // whole messages fetched ahead at a time while there is nothing else to do
 };
 
 // Where the worker is, for the status line.
@@ -44,6 +45,8 @@ public:
     // once a whole round has started after this call and finished.
     std::uint64_t Wake();
     std::uint64_t Synced() const { return m_synced.load(); }
+    // Fetches the whole of a header-only message (a row of the store file) before any other.
+    void WantWhole(std::int64_t message);
 
     SyncState State() const { return m_state.load(); }
     // A line for the status bar: what the worker does, or why the server cannot be reached.
@@ -54,6 +57,8 @@ public:
 private:
     void Run();
     HRESULT Round();
+    HRESULT FetchAhead();
+    HRESULT FetchWanted();
     void SetStatus(SyncState state, const std::string& text);
     void WaitFor(int seconds);
 
@@ -67,6 +72,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
     std::string m_status; // guarded by m_mutex
+    std::vector<std::int64_t> m_wanted; // guarded by m_mutex
 };
 
 } // namespace tlv::mapi::imap

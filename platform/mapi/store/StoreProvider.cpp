@@ -22,6 +22,12 @@ StoreHooks& Hooks()
     return hooks;
 }
 
+MessageOpenedHook& MessageOpened()
+{
+    static MessageOpenedHook hook;
+    return hook;
+}
+
 HRESULT OpenContext(
     const std::string& path, std::shared_ptr<StoreContext>& ctx, std::string* error, bool pump = true)
 {
@@ -100,6 +106,15 @@ private:
 };
 
 } // namespace
+
+void SetMessageOpenedHook(MessageOpenedHook hook)
+{
+    MessageOpened() = std::move(hook);
+}
+const MessageOpenedHook& GetMessageOpenedHook()
+{
+    return MessageOpened();
+}
 
 void SetStoreHooks(StoreHooks hooks)
 {

@@ -93,6 +93,13 @@ HRESULT HrOpenWorkerStoreFile(const std::string& path, LPMDB* lppMDB, std::strin
 // store's changes. Used from the thread that uses the store.
 mapi::sqlite::Database* StoreDatabase(IMsgStore* lpMDB);
 
+// For a provider that keeps a store file as a cache and completes its messages on demand: called
+// on the opening thread each time a message of a store file is opened, with the file's path (as
+// the file was opened) and the message's row number. One hook; setting another replaces it.
+using MessageOpenedHook = std::function<void(const std::string& path, std::int64_t row)>;
+void SetMessageOpenedHook(MessageOpenedHook hook);
+const MessageOpenedHook& GetMessageOpenedHook();
+
 // The row number behind an entry identifier of a store of this provider, and back, for a provider
 // that keys tables of its own by the store's folders and messages. MAPI_E_NO_SUPPORT for another
 // provider's store; MAPI_E_INVALID_ENTRYID for an identifier that is not of this store.

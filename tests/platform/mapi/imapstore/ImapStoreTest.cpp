@@ -72,6 +72,26 @@ TEST_F(ImapStoreTest, ServerFoldersAreMappedAndTheirMessagesAppear)
     EXPECT_EQ(S().Contents(S().Inbox()).size(), 3u);
 }
 
+TEST_F(ImapStoreTest, AMessageNotFetchedAheadComesWholeWhenOpened)
+{
+    std::string big = MailText("Big", "big@x", "Part of a long text.");
+    ASSERT_TRUE(Server().Deliver("ann", big));
+    LogOn(0, { { kBodiesAheadSetting, "0" } });
+    ASSERT_TRUE(S().Sync());
+    auto inbox = S().Contents(S().Inbox());
+    ASSERT_EQ(inbox.size(), 1u);
+    IMessage* m = S().OpenMessage(inbox["Big"].entryId);
+    EXPECT_EQ(BodyOf(m), "") << "only the header was fetched ahead";
+    m->Release();
+    // Opening it asked for the whole message: it comes without another round of its own.
+    EXPECT_TRUE(S().PumpUntil([&] {
+        IMessage* again = S().OpenMessage(inbox["Big"].entryId);
+        bool whole = BodyOf(again).find("Part of a long text.") != std::string::npos;
+        again->Release();
+        return whole;
+    }));
+}
+
 TEST_F(ImapStoreTest, ReadUnreadAndDeleteInTheStoreShowOnTheServer)
 {
     for (const char* s : { "Alpha", "Beta", "Gamma" })
