@@ -211,6 +211,53 @@ TEST_F(ImapStoreTest, MovesCopiesAndNewFoldersReachTheServer)
     EXPECT_EQ(S().Contents(S().Inbox()).size(), 1u);
 }
 
+TEST_F(ImapStoreTest, MessagesMadeHereGoUpToTheServerAndTheOutboxStaysLocal)
+{
+    LogOn();
+    auto make = [&](const std::vector<BYTE>& folder, const char* subject) {
+        IMAPIFolder* f = S().OpenFolder(folder);
+        IMessage* m = nullptr;
+        EXPECT_EQ(f->CreateMessage(nullptr, 0, &m), S_OK);
+        SPropValue v[3] {};
+        v[0].ulPropTag = PR_SUBJECT;
+        v[0].Value.lpszA = const_cast<char*>(subject);
+        v[1].ulPropTag = PR_BODY;
+        v[1].Value.lpszA = const_cast<char*>("Written here.");
+        v[2].ulPropTag = PR_MESSAGE_CLASS;
+        v[2].Value.lpszA = const_cast<char*>("IPM.Note");
+        EXPECT_EQ(m->SetProps(3, v, nullptr), S_OK);
+        EXPECT_EQ(m->SaveChanges(KEEP_OPEN_READWRITE), S_OK);
+        LPSPropValue eid = nullptr;
+        EXPECT_EQ(HrGetOneProp(m, PR_ENTRYID, &eid), S_OK);
+        std::vector<BYTE> id = Bin(*eid);
+        MAPIFreeBuffer(eid);
+        m->Release();
+        f->Release();
+        return id;
+    };
+    const std::vector<BYTE> sent = make(S().Outbox(), "Sent from here");
+    make(S().Subfolders(S().Subtree())["Drafts"], "A draft");
+    ASSERT_TRUE(S().Sync());
+    for (const char* folder : { "Sent", "Drafts", "INBOX", "Trash" })
+        EXPECT_FALSE(ServerSubjects(folder).count("Sent from here")) << "the Outbox is this computer's";
+    EXPECT_TRUE(ServerSubjects("Drafts").count("A draft"));
+
+    // Put away in Sent Mail, as a transport does after sending: it goes up to the server's Sent.
+    SBinary b { static_cast<ULONG>(sent.size()), const_cast<BYTE*>(sent.data()) };
+    SBinaryArray list { 1, &b };
+    IMAPIFolder* out = S().OpenFolder(S().Outbox());
+    IMAPIFolder* dest = S().OpenFolder(S().Sent());
+    ASSERT_EQ(out->CopyMessages(&list, nullptr, dest, 0, nullptr, MESSAGE_MOVE), S_OK);
+    dest->Release();
+    out->Release();
+    ASSERT_TRUE(S().Sync());
+    EXPECT_TRUE(ServerSubjects("Sent").count("Sent from here"));
+    ASSERT_TRUE(S().Sync());
+    auto local = S().Contents(S().Sent());
+    EXPECT_EQ(local.size(), 1u) << "the copy on the server is the same message, not a second one";
+    EXPECT_EQ(local["Sent from here"].entryId, sent);
+}
+
 TEST_F(ImapStoreTest, MailDeliveredWhileATableIsOpenArrivesAsATableNotification)
 {
     ASSERT_TRUE(Server().Deliver("ann", MailText("First", "first@x")));
