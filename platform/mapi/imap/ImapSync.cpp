@@ -127,6 +127,7 @@ struct CImapSync::SWork {
 
     HRESULT SyncFolders();
     HRESULT SyncFolder(const SCachedFolder& folder, std::uint32_t headerBatch);
+    HRESULT SyncSelected(const SCachedFolder& folder, std::uint32_t headerBatch);
     HRESULT AddNew(const SCachedFolder& f, const std::vector<SImapSummary>& summaries);
     HRESULT ApplyFlags(const SCachedFolder& f, const std::vector<SImapSummary>& summaries);
     HRESULT RemoveGone(const SCachedFolder& f, const std::vector<std::uint32_t>& uids);
@@ -281,8 +282,6 @@ void CImapSync::Run()
             w.connected = false;
             w.selected.clear();
         }
-        // The folder state the server reports after the wait differs from what Select saw.
-        w.selected.clear();
     }
     w.client.Disconnect();
 }
@@ -768,8 +767,45 @@ HRESULT CImapSync::SWork::Refetch(const SCachedFolder& f, std::uint32_t headerBa
     return tx.Commit() ? S_OK : MAPI_E_CALL_FAILED;
 }
 
+HRESULT CImapSync::SWork::SyncSelected(const SCachedFolder& f, std::uint32_t headerBatch)
+{
+    // The connection has had the folder open (waiting on it, typically): what changed since the
+    // last mod-sequence, new messages with their headers among it, comes without opening the
+    // folder again, which costs a large folder's scan on the server.
+    SImapChanges changes;
+    HRESULT hr = client.FetchChanges(f.uidValidity, f.highestModSeq, f.uidNext, changes);
+    if (FAILED(hr))
+        return hr;
+    std::uint64_t modSeq = f.highestModSeq;
+    std::uint32_t uidNext = f.uidNext;
+    std::vector<SImapSummary> known, fresh;
+    for (SImapSummary& s : changes.changed) {
+        modSeq = std::max(modSeq, s.modSeq);
+        uidNext = std::max(uidNext, s.uid + 1);
+        (s.uid >= f.uidNext ? fresh : known).push_back(std::move(s));
+    }
+    for (size_t at = 0; at < fresh.size(); at += headerBatch) {
+        std::vector<SImapSummary> batch(fresh.begin() + static_cast<std::ptrdiff_t>(at),
+            fresh.begin() + static_cast<std::ptrdiff_t>(std::min(fresh.size(), at + headerBatch)));
+        CQuietTransaction tx(local.db());
+        if (FAILED(hr = AddNew(f, batch)))
+            return hr;
+        cache().SetFolderState(f.folder, f.uidValidity, batch.back().uid + 1, f.highestModSeq);
+        if (!tx.Commit())
+            return MAPI_E_CALL_FAILED;
+    }
+    CQuietTransaction tx(local.db());
+    if (FAILED(hr = ApplyFlags(f, known)) || FAILED(hr = RemoveGone(f, changes.vanished)))
+        return hr;
+    cache().SetFolderState(f.folder, f.uidValidity, uidNext, modSeq);
+    return tx.Commit() ? S_OK : MAPI_E_CALL_FAILED;
+}
+
 HRESULT CImapSync::SWork::SyncFolder(const SCachedFolder& f, std::uint32_t headerBatch)
 {
+    if (selected == f.serverName && f.uidValidity == selectedStatus.uidValidity && f.highestModSeq
+        && f.uidNext > 1 && client.HasCapability("QRESYNC"))
+        return SyncSelected(f, headerBatch);
     selected.clear();
     HRESULT hr = Select(f.serverName);
     if (FAILED(hr))
