@@ -4,7 +4,8 @@
 // 40-row page at a random position, and a resync after 100 flag changes made by another client
 // (time, and the bytes that crossed the connection as the kernel counts them). Ends with a
 // verdict line.
-// Usage: bench_imap [N]   (N, default 100000)
+// Usage: bench_imap [N [AHEAD]]   (N, default 100000; AHEAD: whole messages fetched ahead at a
+// time in the background, default 0, so that the pages are timed without that fetch writing)
 #include "mapi/MapiFlags.h"
 #include "mapi/Provider.h"
 #include "mapi/Secrets.h"
@@ -154,7 +155,7 @@ int main(int argc, char** argv)
         std::map<std::string, std::string> settings { { smtp::kAddressSetting, "ann@test.example" },
             { smtp::kSmtpHostSetting, "127.0.0.1" }, { smtp::kImapHostSetting, "127.0.0.1" },
             { smtp::kImapPortSetting, std::to_string(server.port) }, { smtp::kSecuritySetting, "none" },
-            { smtp::kUserSetting, "ann" } };
+            { smtp::kUserSetting, "ann" }, { imap::kBodiesAheadSetting, argc > 2 ? argv[2] : "0" } };
         if (FAILED(HrCreateProfile("bench", settings, true))) {
             std::printf("VERDICT: FAIL (no profile)\n");
             return 1;
