@@ -386,6 +386,8 @@ void RegisterImapStoreProvider()
     p.logon = Logon;
     if (RegisterServiceProvider(std::move(p)) == S_OK)
         store::SetMessageOpenedHook([](const std::string& path, std::int64_t row) {
+            if (OnSyncWorker())
+                return;
             for (CImapStoreSession* s : LiveSessions())
                 if (s->Opened(path, row))
                     return;

@@ -11,12 +11,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 
 namespace tlv::mapi::imap {
 
 namespace {
+
+thread_local bool t_fSyncWorker = false;
 
 FILETIME FileTimeOfUnix(std::int64_t seconds)
 {
@@ -93,6 +96,11 @@ FolderId StandardFolderFor(const SImapFolder& f, const SStandardRows& rows)
 
 } // namespace
 
+bool OnSyncWorker()
+{
+    return t_fSyncWorker;
+}
+
 struct CImapSync::SWork {
     CLocalStore local;
     CImapClient client;
@@ -101,6 +109,7 @@ struct CImapSync::SWork {
     SImapStatus selectedStatus;
     std::set<std::string> serverFolders; // selectable server folders seen by the last LIST
     bool connected = false;
+    std::function<void(const std::string&)> progress; // a status line for a long sync
 
     CImapCache& cache() { return local.cache(); }
 
@@ -207,7 +216,9 @@ void CImapSync::WaitFor(int seconds)
 
 void CImapSync::Run()
 {
+    t_fSyncWorker = true;
     SWork& w = *m_work;
+    w.progress = [this](const std::string& text) { SetStatus(SyncState::Online, text); };
     std::string error;
     if (HRESULT hr = w.local.Open(m_config.cachePath, error); FAILED(hr)) {
         SetStatus(SyncState::Offline, "the cache " + m_config.cachePath + " cannot be opened: " + error);
@@ -821,8 +832,13 @@ HRESULT CImapSync::SWork::SyncFolder(const SCachedFolder& f, std::uint32_t heade
     // reached, so a cut connection resumes where it stopped.
     std::uint32_t from = std::max<std::uint32_t>(f.uidNext, 1);
     const std::uint32_t last = now.uidNext ? now.uidNext - 1 : 0;
+    const std::uint32_t span = last >= from ? last - from + 1 : 0;
     for (; from <= last && now.uidNext > f.uidNext; from += headerBatch) {
         const std::uint32_t to = std::min<std::uint32_t>(last, from + headerBatch - 1);
+        if (progress && span > headerBatch)
+            progress("Synchronizing " + f.serverName + ": "
+                + std::to_string(100 - (last - from + 1) * 100ULL / span) + "% of " + std::to_string(span)
+                + " new messages...");
         std::vector<SImapSummary> batch;
         if (FAILED(hr = client.FetchSummaries(from, to, true, batch)))
             return hr;

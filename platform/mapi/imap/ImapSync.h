@@ -31,6 +31,9 @@ struct SSyncConfig {
 // Where the worker is, for the status line.
 enum class SyncState { Starting, Online, Offline, Stopped };
 
+// Whether the calling thread is a sync worker (whose own opening of messages asks for nothing).
+bool OnSyncWorker();
+
 class CImapSync {
 public:
     explicit CImapSync(SSyncConfig config);

@@ -140,7 +140,14 @@ TEST_F(ImapStoreTest, ASyncCutInTheMiddleResumesWithoutLosingOrDoublingAMessage)
         IMAPIFolder* f = S().OpenFolder(S().Inbox());
         LPMAPITABLE t = nullptr;
         ASSERT_EQ(f->GetContentsTable(0, &t), S_OK);
-        ASSERT_TRUE(S().PumpUntil([&] { return SUCCEEDED(t->GetRowCount(0, &count)) && count >= 10; }, 60));
+        bool progress = false;
+        ASSERT_TRUE(S().PumpUntil(
+            [&] {
+                progress = progress || StatusSays("% of 4001 new messages");
+                return SUCCEEDED(t->GetRowCount(0, &count)) && count >= 10 && progress;
+            },
+            60))
+            << "a long sync says how far it is";
         Server().Kill();
         t->Release();
         f->Release();
