@@ -42,7 +42,9 @@ halt() {
   done
   for _ in $(seq 1 20); do
     local alive=""
-    for child in $children; do kill -0 "$child" 2>/dev/null && alive=1; done
+    for child in $children; do
+      if kill -0 "$child" 2>/dev/null; then alive=1; fi
+    done
     [ -n "$alive" ] || break
     sleep 0.1
   done
