@@ -168,6 +168,8 @@ $ssl_conf
 # Plain LOGIN stays possible without TLS: the client decides (only to the local host).
 disable_plaintext_auth = no
 auth_mechanisms = plain login
+# A refused login is answered at once: tests try wrong passwords on purpose.
+auth_failure_delay = 0 secs
 passdb {
   driver = passwd-file
   args = $dir/users
