@@ -59,13 +59,18 @@ HRESULT CImapConnection::Open(const SImapServer& server, std::string& why)
         return MAPI_E_NOT_ENOUGH_MEMORY;
     m_timeoutMs = std::max(1, server.timeoutSeconds) * 1000;
     bool tls = server.security == smtp::Security::Tls;
-    std::string url
-        = std::string(tls ? "imaps://" : "imap://") + server.host + ":" + std::to_string(server.port);
+    // An IPv6 address goes in brackets.
+    std::string host = server.host.find(':') != std::string::npos && server.host.front() != '['
+        ? "[" + server.host + "]"
+        : server.host;
+    std::string url = std::string(tls ? "imaps://" : "imap://") + host + ":" + std::to_string(server.port);
     CURL* h = c->curl;
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_CONNECT_ONLY, 1L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(std::max(1, server.timeoutSeconds)));
+    // The greeting and STARTTLS too.
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(std::max(1, server.timeoutSeconds)));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!server.caFile.empty())
