@@ -17,6 +17,9 @@
 # certificate of a certificate authority made for the run (DIR/ca.pem, for 127.0.0.1 and
 # localhost): STARTTLS on PORT and TLS from the first byte on TLS_PORT.
 #
+# DOVECOT_CAPABILITIES, when set, is all the server claims after login (e.g. "IMAP4rev1 CONDSTORE"),
+# so that clients take their ways around the missing extensions.
+#
 # Starting fails loudly (exit 1) when Dovecot is not installed or does not come up; the caller
 # decides whether that is a skip (only with TLV_SKIP_SERVER_TESTS=1).
 set -euo pipefail
@@ -42,7 +45,9 @@ halt() {
   done
   for _ in $(seq 1 20); do
     local alive=""
-    for child in $children; do kill -0 "$child" 2>/dev/null && alive=1; done
+    for child in $children; do
+      if kill -0 "$child" 2>/dev/null; then alive=1; fi
+    done
     [ -n "$alive" ] || break
     sleep 0.1
   done
@@ -166,6 +171,8 @@ $ssl_conf
 # Plain LOGIN stays possible without TLS: the client decides (only to the local host).
 disable_plaintext_auth = no
 auth_mechanisms = plain login
+# A refused login is answered at once: tests try wrong passwords on purpose.
+auth_failure_delay = 0 secs
 passdb {
   driver = passwd-file
   args = $dir/users
@@ -233,6 +240,10 @@ service doveadm {
   }
 }
 CF
+if [ -n "${DOVECOT_CAPABILITIES:-}" ]; then
+  case "$DOVECOT_CAPABILITIES" in *[!A-Za-z0-9=+.\ -]*) echo "dovecot.sh: bad capabilities" >&2; exit 2 ;; esac
+  echo "imap_capability = $DOVECOT_CAPABILITIES" >>"$conf"
+fi
 if [ "${DOVECOT_TLS:-}" != 1 ]; then
   # Without TLS there is no second listener.
   sed -i '/inet_listener imaps {/,/}/d' "$conf"

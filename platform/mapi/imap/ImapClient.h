@@ -125,6 +125,10 @@ private:
     std::unique_ptr<SImpl> m_impl;
 };
 
+// Connects and logs in, for the Test button. out text: what worked ("connected over TLS, logged in
+// as ann; the server offers IDLE ...") or why it failed.
+HRESULT HrImapProbe(const SImapServer& server, std::string& text);
+
 // Modified UTF-7 (RFC 3501) from and to UTF-8. Decoding false for a malformed name.
 std::string EncodeFolderName(const std::string& utf8);
 bool DecodeFolderName(const std::string& wire, std::string& utf8);

@@ -46,7 +46,7 @@ void CImapConnection::Close()
 {
     m_curl.reset();
     m_in.clear();
-    m_scan = 0;
+    m_start = m_scan = 0;
 }
 
 HRESULT CImapConnection::Open(const SImapServer& server, std::string& why)
@@ -59,13 +59,18 @@ HRESULT CImapConnection::Open(const SImapServer& server, std::string& why)
         return MAPI_E_NOT_ENOUGH_MEMORY;
     m_timeoutMs = std::max(1, server.timeoutSeconds) * 1000;
     bool tls = server.security == smtp::Security::Tls;
-    std::string url
-        = std::string(tls ? "imaps://" : "imap://") + server.host + ":" + std::to_string(server.port);
+    // An IPv6 address goes in brackets.
+    std::string host = server.host.find(':') != std::string::npos && server.host.front() != '['
+        ? "[" + server.host + "]"
+        : server.host;
+    std::string url = std::string(tls ? "imaps://" : "imap://") + host + ":" + std::to_string(server.port);
     CURL* h = c->curl;
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_CONNECT_ONLY, 1L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(std::max(1, server.timeoutSeconds)));
+    // The greeting and STARTTLS too.
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(std::max(1, server.timeoutSeconds)));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!server.caFile.empty())
@@ -175,8 +180,7 @@ HRESULT CImapConnection::Fill(int ms, std::string& why)
 HRESULT CImapConnection::ReadResponse(std::string& response, std::string& why)
 {
     for (;;) {
-        // The response ends at the first CRLF that does not announce a literal; m_scan is where
-        // the part after the last complete literal starts.
+        // The response ends at the first CRLF that does not announce a literal.
         bool awaitingLiteral = false;
         for (;;) {
             size_t eol = m_in.find("\r\n", m_scan);
@@ -184,9 +188,16 @@ HRESULT CImapConnection::ReadResponse(std::string& response, std::string& why)
                 break;
             int64_t literal = LiteralAtEnd(std::string_view(m_in).substr(m_scan, eol - m_scan));
             if (literal < 0) {
-                response.assign(m_in, 0, eol);
-                m_in.erase(0, eol + 2);
-                m_scan = 0;
+                response.assign(m_in, m_start, eol - m_start);
+                m_start = m_scan = eol + 2;
+                // Handed-out bytes go once they are half the buffer, not with every response.
+                if (m_start == m_in.size()) {
+                    m_in.clear();
+                    m_start = m_scan = 0;
+                } else if (m_start > 65536 && m_start > m_in.size() / 2) {
+                    m_in.erase(0, m_start);
+                    m_start = m_scan = 0;
+                }
                 return S_OK;
             }
             size_t after = eol + 2 + static_cast<size_t>(literal);
@@ -216,7 +227,7 @@ HRESULT CImapConnection::ReadResponse(std::string& response, std::string& why)
 
 HRESULT CImapConnection::WaitReadable(int ms, bool& ready, std::string& why)
 {
-    ready = !m_in.empty();
+    ready = m_start < m_in.size();
     if (ready)
         return S_OK;
     HRESULT hr = Fill(ms, why);

@@ -37,8 +37,9 @@ private:
 
     struct SCurl;
     std::unique_ptr<SCurl> m_curl;
-    std::string m_in; // bytes read, not yet handed out
-    size_t m_scan = 0; // m_in before this holds no response end
+    std::string m_in; // bytes read; those before m_start are handed out already
+    size_t m_start = 0; // where the next response starts
+    size_t m_scan = 0; // where the part after the response's last complete literal starts
     int m_timeoutMs = 30000;
     uint64_t m_bytesIn = 0, m_bytesOut = 0;
 };

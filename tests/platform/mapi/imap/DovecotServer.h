@@ -21,8 +21,9 @@ namespace tlv::mapi::imap::test {
 
 class CDovecot {
 public:
-    // ok() is false when it could not start; why() says why.
-    CDovecot(const std::vector<std::string>& users, bool tls)
+    // ok() is false when it could not start; why() says why. capabilities (optional): all that the
+    // server claims after login.
+    CDovecot(const std::vector<std::string>& users, bool tls, const std::string& capabilities = {})
     {
         static int n = 0;
         std::string id = std::to_string(getpid()) + "." + std::to_string(++n);
@@ -38,7 +39,7 @@ public:
             out << m_password << "\n";
         }
         std::string cmd = "DOVECOT_PASSWORD_FILE='" + passwordFile + "' DOVECOT_TLS=" + (tls ? "1 " : "0 ")
-            + TLV_DOVECOT_SCRIPT + " start " + m_dir;
+            + "DOVECOT_CAPABILITIES='" + capabilities + "' " + TLV_DOVECOT_SCRIPT + " start " + m_dir;
         for (const std::string& u : users)
             cmd += " " + u;
         m_fOk = Run(cmd, m_why) == 0;
@@ -132,9 +133,11 @@ private:
 class DovecotTest : public ::testing::Test {
 protected:
     virtual bool WithTls() const { return false; }
+    virtual std::string Capabilities() const { return {}; }
     void SetUp() override
     {
-        m_dovecot = std::make_unique<CDovecot>(std::vector<std::string> { "ann", "bob" }, WithTls());
+        m_dovecot = std::make_unique<CDovecot>(
+            std::vector<std::string> { "ann", "bob" }, WithTls(), Capabilities());
         if (!m_dovecot->ok()) {
             if (CDovecot::skipped())
                 GTEST_SKIP() << "Dovecot could not start: " << m_dovecot->why();

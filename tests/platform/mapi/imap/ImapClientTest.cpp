@@ -350,6 +350,89 @@ TEST_F(DovecotTest, IdleWakesOnDeliveryAndStopsWhenAsked)
     EXPECT_FALSE(changed);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
     EXPECT_EQ(c->Noop(), S_OK);
+
+    // A wait longer than the answer timeout ends quietly, and the connection still serves.
+    SImapServer quick = Server().Plain("ann");
+    quick.timeoutSeconds = 1;
+    CImapClient q;
+    ASSERT_EQ(q.Connect(quick), S_OK) << q.LastError();
+    SImapStatus st;
+    ASSERT_EQ(q.Select("INBOX", st), S_OK);
+    stop = false;
+    EXPECT_EQ(q.Idle(3, stop, changed), S_OK) << q.LastError();
+    EXPECT_FALSE(changed);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(q.Noop(), S_OK) << q.LastError();
+}
+
+// A server that claims nothing beyond CONDSTORE: no IDLE, QRESYNC, MOVE, UIDPLUS, LITERAL+,
+// SPECIAL-USE or ESEARCH, and no ENABLE.
+class BareDovecotTest : public DovecotTest {
+protected:
+    std::string Capabilities() const override { return "IMAP4rev1 CONDSTORE"; }
+};
+
+TEST_F(BareDovecotTest, WithoutExtensionsTheClientTakesTheLongWayRound)
+{
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(Server().Deliver("ann", Message("m" + std::to_string(i), "body\r\n")));
+    auto c = Open("ann", "");
+    for (const char* name : { "IDLE", "QRESYNC", "MOVE", "UIDPLUS", "LITERAL+", "SPECIAL-USE", "ESEARCH" })
+        EXPECT_FALSE(c->HasCapability(name)) << name;
+    EXPECT_TRUE(c->HasCapability("CONDSTORE"));
+
+    std::vector<SImapFolder> folders;
+    ASSERT_EQ(c->List(folders), S_OK) << c->LastError();
+    ASSERT_NE(Find(folders, "INBOX"), nullptr);
+    EXPECT_EQ(Find(folders, "INBOX")->use, SpecialUse::Inbox);
+    ASSERT_NE(Find(folders, "Sent"), nullptr);
+    // Dovecot marks special-use folders in a plain LIST too, which the client takes.
+    EXPECT_EQ(Find(folders, "Sent")->use, SpecialUse::Sent);
+
+    SImapStatus known;
+    ASSERT_EQ(c->Select("INBOX", known), S_OK) << c->LastError();
+    EXPECT_NE(known.highestModSeq, 0u); // asked for with the SELECT itself
+
+    // MOVE as COPY, \Deleted and EXPUNGE; EXPUNGE takes every \Deleted message.
+    ASSERT_EQ(c->Move({ 1 }, "Trash", nullptr), S_OK) << c->LastError();
+    ASSERT_EQ(c->StoreFlags({ 2 }, kImapDeleted, true), S_OK);
+    ASSERT_EQ(c->Expunge({ 2 }), S_OK) << c->LastError();
+    ASSERT_EQ(c->StoreFlags({ 3 }, kImapFlagged, true), S_OK);
+    std::vector<uint32_t> uids;
+    ASSERT_EQ(c->SearchUids(uids), S_OK) << c->LastError();
+    EXPECT_EQ(uids, std::vector<uint32_t> { 3 });
+
+    // Changes without VANISHED: the flags, and the uid list tells what went.
+    SImapChanges changes;
+    ASSERT_EQ(c->FetchChanges(known.uidValidity, known.highestModSeq, known.uidNext, changes), S_OK)
+        << c->LastError();
+    EXPECT_TRUE(changes.vanished.empty());
+    ASSERT_EQ(changes.changed.size(), 1u);
+    EXPECT_EQ(changes.changed[0].uid, 3u);
+    EXPECT_EQ(changes.changed[0].flags, kImapFlagged);
+
+    // A message appended with a literal the server must first agree to take.
+    const std::string draft = Message("8bit draft", EightBitBody());
+    ASSERT_EQ(c->Append("Drafts", draft, kImapDraft, 0, nullptr), S_OK) << c->LastError();
+    SImapStatus drafts;
+    ASSERT_EQ(c->Select("Drafts", drafts), S_OK);
+    ASSERT_EQ(drafts.exists, 1u);
+    std::string got;
+    ASSERT_EQ(c->FetchMessage(drafts.uidNext - 1, got), S_OK) << c->LastError();
+    EXPECT_TRUE(got == draft);
+
+    // Waiting polls with NOOP and still sees the delivery.
+    ASSERT_EQ(c->Select("INBOX", known), S_OK);
+    std::atomic<bool> stop { false };
+    bool changed = false;
+    std::thread deliver([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Server().Deliver("ann", Message("polled", "hello\r\n"));
+    });
+    HRESULT hr = c->Idle(15, stop, changed);
+    deliver.join();
+    EXPECT_EQ(hr, S_OK) << c->LastError();
+    EXPECT_TRUE(changed);
 }
 
 TEST_F(DovecotTest, AServerThatGoesAwayIsANetworkErrorNeverAPartialMessage)
