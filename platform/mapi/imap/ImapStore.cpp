@@ -264,12 +264,7 @@ HRESULT Logon(const LogonContext& context, std::shared_ptr<ProviderSession>& ses
         return hr;
     SSyncConfig config;
     config.cachePath = path;
-    config.server.host = account.imapHost;
-    config.server.port = account.imapPort;
-    config.server.security = account.security;
-    config.server.user = account.user;
-    config.server.password = std::move(password);
-    config.server.caFile = account.caFile;
+    config.server = smtp::ReceivingServer(account, password);
     if (int poll = std::atoi(context.profile.Get(kPollSecondsSetting, "60").c_str()); poll > 0)
         config.pollSeconds = poll;
     if (int batch = std::atoi(context.profile.Get(kHeaderBatchSetting, "500").c_str()); batch > 0)
