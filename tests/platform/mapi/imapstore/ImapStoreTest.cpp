@@ -290,5 +290,44 @@ TEST_F(ImapStoreTest, MailDeliveredWhileATableIsOpenArrivesAsATableNotification)
     f->Release();
 }
 
+// The server speaks TLS only, with a certificate of an authority made for the run.
+class ImapStoreTlsTest : public ImapStoreTest {
+protected:
+    bool WithTls() const override { return true; }
+};
+
+TEST_F(ImapStoreTlsTest, TheStoreSyncsOverTlsWithTheProfilesCertificateAuthority)
+{
+    ASSERT_TRUE(Server().Deliver("ann", MailText("Secret", "secret@x")));
+    MakeImapProfile(Server(), "A", Server().tlsPort(),
+        { { smtp::kSecuritySetting, "tls" }, { smtp::kCaFileSetting, Server().CaFile() } });
+    m_fProfile = true;
+    m_session = std::make_unique<CImapSession>("A");
+    ASSERT_TRUE(S().Ok());
+    ASSERT_TRUE(S().PumpUntil([&] { return S().Rounds() >= 1; }, 30));
+    EXPECT_TRUE(S().Online());
+    EXPECT_EQ(S().Contents(S().Inbox()).count("Secret"), 1u);
+}
+
+TEST_F(ImapStoreTlsTest, ACertificateNoAuthorityVouchesForKeepsTheStoreOffline)
+{
+    ASSERT_TRUE(Server().Deliver("ann", MailText("Secret", "secret@x")));
+    // The system's authorities know nothing of the run's own.
+    MakeImapProfile(Server(), "A", Server().tlsPort(), { { smtp::kSecuritySetting, "tls" } });
+    m_fProfile = true;
+    m_session = std::make_unique<CImapSession>("A");
+    ASSERT_TRUE(S().Ok());
+    EXPECT_TRUE(S().PumpUntil(
+        [] {
+            for (const std::string& line : ImapStatusLines())
+                if (line.find("cannot be reached") != std::string::npos)
+                    return true;
+            return false;
+        },
+        30));
+    EXPECT_FALSE(S().Online());
+    EXPECT_TRUE(S().Contents(S().Inbox()).empty());
+}
+
 } // namespace
 } // namespace tlv::mapi::imap::test
