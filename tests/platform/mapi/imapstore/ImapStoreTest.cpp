@@ -3,6 +3,8 @@
 // server, made by another IMAP client and seen in the store.
 #include "ImapStoreSession.h"
 
+#include <set>
+
 namespace tlv::mapi::imap::test {
 namespace {
 
@@ -209,6 +211,50 @@ TEST_F(ImapStoreTest, MovesCopiesAndNewFoldersReachTheServer)
     EXPECT_EQ(local.size(), 2u);
     EXPECT_EQ(local["Alpha"].entryId, inbox["Alpha"].entryId);
     EXPECT_EQ(S().Contents(S().Inbox()).size(), 1u);
+}
+
+TEST_F(ImapStoreTest, FoldersRenamedAndDeletedInTheStoreAreRenamedAndDeletedOnTheServer)
+{
+    {
+        auto c = Open("ann", "");
+        for (const char* name : { "Work", "Work/Plans", "Old" })
+            ASSERT_EQ(c->CreateFolder(name), S_OK) << c->LastError();
+    }
+    ASSERT_TRUE(Server().Deliver("ann", MailText("Plan", "plan@x"), "Work/Plans"));
+    LogOn();
+    auto top = S().Subfolders(S().Subtree());
+    IMAPIFolder* work = S().OpenFolder(top["Work"]);
+    SPropValue name {};
+    name.ulPropTag = PR_DISPLAY_NAME;
+    name.Value.lpszA = const_cast<char*>("Job");
+    ASSERT_EQ(work->SetProps(1, &name, nullptr), S_OK);
+    work->Release();
+    IMAPIFolder* root = S().OpenFolder(S().Subtree());
+    ASSERT_EQ(root->DeleteFolder(static_cast<ULONG>(top["Old"].size()),
+                  reinterpret_cast<LPENTRYID>(top["Old"].data()), 0, nullptr, DEL_FOLDERS | DEL_MESSAGES),
+        S_OK);
+    root->Release();
+    ASSERT_TRUE(S().Sync());
+
+    std::vector<SImapFolder> folders;
+    {
+        auto c = Open("ann", "");
+        ASSERT_EQ(c->List(folders), S_OK) << c->LastError();
+    }
+    std::set<std::string> names;
+    for (const SImapFolder& f : folders)
+        names.insert(f.name);
+    EXPECT_TRUE(names.count("Job"));
+    EXPECT_TRUE(names.count("Job/Plans")) << "the subfolder moves with it";
+    EXPECT_FALSE(names.count("Work"));
+    EXPECT_FALSE(names.count("Old"));
+    EXPECT_TRUE(ServerSubjects("Job/Plans").count("Plan"));
+    // The next round finds the server as the store has it: the same folders, the message once.
+    ASSERT_TRUE(S().Sync());
+    top = S().Subfolders(S().Subtree());
+    EXPECT_FALSE(top.count("Old"));
+    ASSERT_TRUE(top.count("Job"));
+    EXPECT_EQ(S().Contents(S().Subfolders(top["Job"])["Plans"]).size(), 1u);
 }
 
 TEST_F(ImapStoreTest, MessagesMadeHereGoUpToTheServerAndTheOutboxStaysLocal)
