@@ -841,7 +841,7 @@ HRESULT CImapClient::Append(
     if (rfc822.empty())
         return m.Fail(MAPI_E_INVALID_PARAMETER, "an empty message cannot be stored");
     CCommand cmd("APPEND ");
-    cmd.String(serverName).Text(" " + FlagList(flags & ~kImapDeleted));
+    cmd.String(serverName).Text(" " + FlagList(flags));
     if (date != 0)
         cmd.Text(" " + detail::Quoted(detail::FormatInternalDate(date)));
     cmd.Text(" ").Literal(rfc822);

@@ -96,7 +96,8 @@ public:
     // (UIDPLUS); left empty otherwise.
     HRESULT Copy(
         const std::vector<uint32_t>& uids, const std::string& destServerName, std::vector<uint32_t>* newUids);
-    // MOVE, or COPY, \Deleted and UID EXPUNGE where MOVE is missing.
+    // MOVE, or COPY, \Deleted and UID EXPUNGE where MOVE is missing (plain EXPUNGE without
+    // UIDPLUS, which also removes other messages marked \Deleted).
     HRESULT Move(
         const std::vector<uint32_t>& uids, const std::string& destServerName, std::vector<uint32_t>* newUids);
     // date: unix seconds, 0 for the server's now. newUid (may be null): 0 when the server does not say.
