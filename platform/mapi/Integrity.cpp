@@ -5,6 +5,7 @@
 #include "mapi/Profiles.h"
 #include "mapi/abook/AbServices.h"
 #include "mapi/abook/PabDatabase.h"
+#include "mapi/detail/EnumTable.h"
 #include "mapi/postoffice/PostOffice.h"
 #include "mapi/postoffice/Transport.h"
 #include "mapi/store/StoreProvider.h"
@@ -87,21 +88,9 @@ SFileCheck Failed(SFileCheck check, FileHealth health, std::string why)
 
 const char* FileHealthName(FileHealth health)
 {
-    switch (health) {
-    case FileHealth::Sound:
-        return "sound";
-    case FileHealth::Damaged:
-        return "damaged";
-    case FileHealth::Newer:
-        return "newer";
-    case FileHealth::Foreign:
-        return "foreign";
-    case FileHealth::Missing:
-        return "missing";
-    case FileHealth::Unreadable:
-        return "unreadable";
-    }
-    return "unknown";
+    static constexpr const char* kNames[]
+        = { "sound", "damaged", "newer", "foreign", "missing", "unreadable" };
+    return EnumTableEntry<FileHealth::Unreadable>(kNames, health, "unknown");
 }
 
 SFileCheck CheckDatabaseFile(const std::string& path, const SFileKind& kind)

@@ -3,6 +3,7 @@
 #include "mapi/abook/PabDatabase.h"
 
 #include "mapi/abook/detail/PabMigration.h"
+#include "mapi/detail/EnumTable.h"
 #include "mapi/detail/PrivateFiles.h"
 
 #include <sqlite3.h>
@@ -101,33 +102,15 @@ PabStatus StatusOf(int rc)
 
 const char* PabStatusText(PabStatus st)
 {
-    switch (st) {
-    case PabStatus::Ok:
-        return "no error";
-    case PabStatus::Missing:
-        return "the address book file does not exist";
-    case PabStatus::Exists:
-        return "an address book file already exists at that path";
-    case PabStatus::Locked:
-        return "the address book file is in use by another program";
-    case PabStatus::Newer:
-        return "the address book file was written by a newer version of Telvane";
-    case PabStatus::NotAddressBook:
-        return "the file is not a Telvane address book";
-    case PabStatus::Corrupt:
-        return "the address book file is damaged";
-    case PabStatus::ReadOnlyFile:
-        return "the address book file cannot be written";
-    case PabStatus::DiskError:
-        return "the address book file could not be read or written";
-    case PabStatus::NotFound:
-        return "no such address book entry";
-    case PabStatus::Cycle:
-        return "a distribution list cannot contain itself";
-    case PabStatus::Invalid:
-        return "the address book cannot hold that value";
-    }
-    return "unknown error";
+    static constexpr const char* kTexts[] = { "no error", "the address book file does not exist",
+        "an address book file already exists at that path",
+        "the address book file is in use by another program",
+        "the address book file was written by a newer version of Telvane",
+        "the file is not a Telvane address book", "the address book file is damaged",
+        "the address book file cannot be written", "the address book file could not be read or written",
+        "no such address book entry", "a distribution list cannot contain itself",
+        "the address book cannot hold that value" };
+    return EnumTableEntry<PabStatus::Invalid>(kTexts, st, "unknown error");
 }
 
 std::int64_t PabNowFileTime()

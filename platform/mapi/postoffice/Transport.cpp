@@ -4,6 +4,7 @@
 
 #include "mapi/Profiles.h"
 #include "mapi/abook/AbServices.h"
+#include "mapi/detail/EnumTable.h"
 #include "mapi/postoffice/MailboxOwnership.h"
 #include "mapi/postoffice/PostOfficeMailboxSource.h"
 #include "mapi/postoffice/Spooler.h"
@@ -34,32 +35,10 @@ CSpooler* SpoolerOf(IMsgStore* lpMDB)
 
 HRESULT HrFromPo(const PoStatus& st)
 {
-    switch (st.error) {
-    case PoError::None:
-        return S_OK;
-    case PoError::Missing:
-    case PoError::NotFound:
-        return MAPI_E_NOT_FOUND;
-    case PoError::Locked:
-        return MAPI_E_BUSY;
-    case PoError::Newer:
-        return MAPI_E_VERSION;
-    case PoError::Corrupt:
-    case PoError::NotAPostOffice:
-        return MAPI_E_CORRUPT_DATA;
-    case PoError::ReadOnly:
-        return MAPI_E_NO_ACCESS;
-    case PoError::InvalidName:
-        return MAPI_E_INVALID_PARAMETER;
-    case PoError::Collision:
-    case PoError::Exists:
-        return MAPI_E_COLLISION;
-    case PoError::Owned:
-        return MAPI_E_NO_ACCESS;
-    case PoError::Io:
-        return MAPI_E_DISK_ERROR;
-    }
-    return MAPI_E_CALL_FAILED;
+    static constexpr HRESULT kResults[] = { S_OK, MAPI_E_NOT_FOUND, MAPI_E_COLLISION, MAPI_E_BUSY,
+        MAPI_E_VERSION, MAPI_E_CORRUPT_DATA, MAPI_E_CORRUPT_DATA, MAPI_E_NO_ACCESS, MAPI_E_DISK_ERROR,
+        MAPI_E_INVALID_PARAMETER, MAPI_E_NOT_FOUND, MAPI_E_COLLISION, MAPI_E_NO_ACCESS };
+    return EnumTableEntry<PoError::Owned>(kResults, st.error, MAPI_E_CALL_FAILED);
 }
 
 // A logged-on transport service: owns the session's spooler and its pump hook.
