@@ -25,12 +25,6 @@ HRESULT FolderObject::Open(
     return S_OK;
 }
 
-bool FolderObject::SupportsInterface(REFIID riid) const
-{
-    return IsEqualIID(riid, IID_IMAPIFolder) || IsEqualIID(riid, IID_IMAPIContainer)
-        || MAPIPropT<IMAPIFolder>::SupportsInterface(riid);
-}
-
 HRESULT FolderObject::Reload()
 {
     DbStatus status = m_ctx->db().GetFolder(m_id, m_record);

@@ -107,11 +107,6 @@ MsgStoreObject::MsgStoreObject(std::shared_ptr<StoreContext> ctx)
 {
 }
 
-bool MsgStoreObject::SupportsInterface(REFIID riid) const
-{
-    return IsEqualIID(riid, IID_IMsgStore) || MAPIPropT<IMsgStore>::SupportsInterface(riid);
-}
-
 HRESULT MsgStoreObject::Reload()
 {
     DbPropList props;
