@@ -6,6 +6,7 @@
 #include "mapi/abook/AbServices.h"
 #include "mapi/abook/PabDatabase.h"
 #include "mapi/detail/EnumTable.h"
+#include "mapi/detail/Sqlite.h"
 #include "mapi/postoffice/PostOffice.h"
 #include "mapi/postoffice/Transport.h"
 #include "mapi/store/StoreProvider.h"
@@ -67,14 +68,12 @@ std::string Hex(std::int32_t v)
 // The health a failing SQLite call shows.
 FileHealth HealthOf(int rc)
 {
-    switch (rc & 0xFF) {
-    case SQLITE_CORRUPT:
+    const sqlite::DbError kind = sqlite::ClassifySqliteCode(rc);
+    if (kind == sqlite::DbError::Corrupt)
         return FileHealth::Damaged;
-    case SQLITE_NOTADB:
+    if (kind == sqlite::DbError::NotAStore)
         return FileHealth::Foreign;
-    default:
-        return FileHealth::Unreadable;
-    }
+    return FileHealth::Unreadable;
 }
 
 SFileCheck Failed(SFileCheck check, FileHealth health, std::string why)

@@ -71,31 +71,19 @@ constexpr std::uint32_t kTypeMask = 0xFFFF;
 constexpr std::uint32_t kPtString8 = 0x001E;
 constexpr std::uint32_t kPtBinary = 0x0102;
 
+// SQLite's result codes as every SQLite provider classifies them, in the address book's terms.
 PabStatus StatusOf(int rc)
 {
-    switch (rc & 0xFF) {
-    case SQLITE_OK:
-    case SQLITE_ROW:
-    case SQLITE_DONE:
-        return PabStatus::Ok;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return PabStatus::Locked;
-    case SQLITE_NOTADB:
-        return PabStatus::NotAddressBook;
-    case SQLITE_CORRUPT:
-    case SQLITE_SCHEMA:
-    case SQLITE_ERROR: // a statement that does not fit the tables
+    // A statement that does not fit the tables means a broken schema.
+    if ((rc & 0xFF) == SQLITE_ERROR || (rc & 0xFF) == SQLITE_SCHEMA)
         return PabStatus::Corrupt;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_CANTOPEN:
-        return PabStatus::ReadOnlyFile;
-    case SQLITE_CONSTRAINT:
-        return PabStatus::Invalid;
-    default:
-        return PabStatus::DiskError;
-    }
+    using mapi::sqlite::DbError; // the table follows its order
+    static constexpr PabStatus kStatuses[] = { PabStatus::Ok, PabStatus::DiskError, PabStatus::ReadOnlyFile,
+        PabStatus::Locked, PabStatus::NotAddressBook, PabStatus::DiskError, PabStatus::Corrupt,
+        PabStatus::DiskError, PabStatus::DiskError, PabStatus::ReadOnlyFile, PabStatus::Invalid,
+        PabStatus::DiskError, PabStatus::DiskError, PabStatus::DiskError };
+    return EnumTableEntry<DbError::Other>(
+        kStatuses, mapi::sqlite::ClassifySqliteCode(rc), PabStatus::DiskError);
 }
 
 } // namespace
