@@ -5,11 +5,11 @@
 #include "mapi/Profiles.h"
 #include "mapi/abook/AbServices.h"
 #include "mapi/abook/PabDatabase.h"
-#include "mapi/detail/EnumTable.h"
 #include "mapi/detail/Sqlite.h"
 #include "mapi/postoffice/PostOffice.h"
 #include "mapi/postoffice/Transport.h"
 #include "mapi/store/StoreProvider.h"
+#include "ole/EnumTable.h"
 
 #include <sqlite3.h>
 

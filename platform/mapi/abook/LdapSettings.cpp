@@ -1,7 +1,7 @@
 // Reading an LDAP service's settings.
 #include "mapi/abook/LdapSettings.h"
 
-#include "mapi/detail/EnumTable.h"
+#include "ole/EnumTable.h"
 
 #include <cctype>
 #include <cstdlib>

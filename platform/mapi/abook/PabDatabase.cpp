@@ -3,8 +3,8 @@
 #include "mapi/abook/PabDatabase.h"
 
 #include "mapi/abook/detail/PabMigration.h"
-#include "mapi/detail/EnumTable.h"
 #include "mapi/detail/PrivateFiles.h"
+#include "ole/EnumTable.h"
 
 #include <sqlite3.h>
 

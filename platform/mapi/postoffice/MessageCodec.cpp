@@ -1,9 +1,9 @@
 // Encoding and checked decoding of whole messages in the post office's byte form.
 #include "mapi/postoffice/MessageCodec.h"
 
-#include "mapi/detail/EnumTable.h"
 #include "mapi/detail/PropTypes.h"
 #include "mapi/detail/RenumberedTags.h"
+#include "ole/EnumTable.h"
 
 #include <cstdint>
 #include <cstring>

@@ -2,7 +2,7 @@
 #include "mapi/postoffice/PostOffice.h"
 
 #include "mapi/detail/DomainName.h"
-#include "mapi/detail/EnumTable.h"
+#include "ole/EnumTable.h"
 
 #include <sqlite3.h>
 

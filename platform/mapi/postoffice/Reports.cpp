@@ -2,8 +2,8 @@
 #include "mapi/postoffice/Reports.h"
 
 #include "mapi/MapiFlags.h"
-#include "mapi/detail/EnumTable.h"
 #include "mapi/postoffice/TransportProps.h"
+#include "ole/EnumTable.h"
 
 #include <cstdio>
 #include <ctime>

@@ -4,11 +4,11 @@
 
 #include "mapi/Profiles.h"
 #include "mapi/abook/AbServices.h"
-#include "mapi/detail/EnumTable.h"
 #include "mapi/postoffice/MailboxOwnership.h"
 #include "mapi/postoffice/PostOfficeMailboxSource.h"
 #include "mapi/postoffice/Spooler.h"
 #include "mapi/store/StoreProvider.h"
+#include "ole/EnumTable.h"
 
 #include <algorithm>
 #include <vector>

@@ -8,7 +8,7 @@
 #include "mapi/abook/detail/AddressSyntax.h"
 #include "mapi/abook/detail/AdrListResolve.h"
 #include "mapi/abook/detail/PropConvert.h"
-#include "mapi/detail/EnumTable.h"
+#include "ole/EnumTable.h"
 
 #include <cstring>
 #include <map>

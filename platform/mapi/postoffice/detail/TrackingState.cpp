@@ -1,10 +1,10 @@
 // Per-recipient tracking states from a sent message's recipients and the reports about it.
 #include "mapi/postoffice/detail/TrackingState.h"
 
-#include "mapi/detail/EnumTable.h"
 #include "mapi/postoffice/ReportTracking.h"
 #include "mapi/postoffice/TransportProps.h"
 #include "mapi/postoffice/detail/SpoolerSupport.h"
+#include "ole/EnumTable.h"
 
 #include <algorithm>
 

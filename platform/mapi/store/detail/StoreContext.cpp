@@ -1,7 +1,7 @@
 // The shared state of one opened store and its change hub.
 #include "mapi/store/detail/StoreContext.h"
 
-#include "mapi/detail/EnumTable.h"
+#include "ole/EnumTable.h"
 
 #include <algorithm>
 

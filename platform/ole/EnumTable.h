@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <type_traits>
 
-namespace tlv::mapi {
+namespace tlv {
 
 // The entry of table for value, the entries standing for the enumerators from 0 up to Last in their
 // order; otherwise for a number outside them cast to the enum.
@@ -19,4 +19,4 @@ constexpr T EnumTableEntry(const T (&table)[N], decltype(Last) value, std::type_
     return i < N ? table[i] : otherwise;
 }
 
-} // namespace tlv::mapi
+} // namespace tlv
