@@ -41,6 +41,40 @@ bool Header(const Uid& uid, const std::uint8_t* pb, std::size_t cb, AbObject& ty
     return true;
 }
 
+// An identifier that names its object by text (a mailbox, a DN): the header, then for anything but
+// the container a 16-bit length and the text.
+std::vector<std::uint8_t> EncodeNamed(const Uid& uid, AbObject type, const std::string& name)
+{
+    std::vector<std::uint8_t> out = Start(uid, type);
+    if (type != AbObject::Container) {
+        PutWord(out, static_cast<std::uint16_t>(name.size()));
+        out.insert(out.end(), name.begin(), name.end());
+    }
+    return out;
+}
+
+// Reads such an identifier: false unless the bytes hold exactly that, a container without a name
+// and anything else with one of 1 to maxLength bytes.
+bool DecodeNamed(const Uid& uid, const std::uint8_t* pb, std::size_t cb, std::size_t maxLength,
+    AbObject& type, std::string& name)
+{
+    if (!Header(uid, pb, cb, type))
+        return false;
+    std::size_t pos = kPrefix + 4;
+    if (type == AbObject::Container) {
+        name.clear();
+        return cb == pos;
+    }
+    if (cb - pos < 2)
+        return false;
+    std::size_t len = GetWord(pb + pos);
+    pos += 2;
+    if (len == 0 || len > maxLength || cb - pos != len)
+        return false;
+    name.assign(reinterpret_cast<const char*>(pb + pos), len);
+    return true;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> RootEntryId()
@@ -106,35 +140,17 @@ bool EntryIdUid(const std::uint8_t* pb, std::size_t cb, Uid& out)
 
 std::vector<std::uint8_t> EncodeDirEntryId(const Uid& uid, const SDirRef& ref)
 {
-    std::vector<std::uint8_t> out = Start(uid, ref.type);
-    if (ref.type != AbObject::Container) {
-        PutWord(out, static_cast<std::uint16_t>(ref.strMailbox.size()));
-        out.insert(out.end(), ref.strMailbox.begin(), ref.strMailbox.end());
-    }
-    return out;
+    return EncodeNamed(uid, ref.type, ref.strMailbox);
 }
 
 bool DecodeDirEntryId(const Uid& uid, const std::uint8_t* pb, std::size_t cb, SDirRef& out)
 {
     AbObject type;
-    if (!Header(uid, pb, cb, type) || type == AbObject::DistList)
+    std::string name;
+    if (!DecodeNamed(uid, pb, cb, 64, type, name) || type == AbObject::DistList)
         return false;
-    std::size_t pos = kPrefix + 4;
-    if (type == AbObject::Container) {
-        if (cb != pos)
-            return false;
-        out = SDirRef { type, {} };
-        return true;
-    }
-    if (cb - pos < 2)
-        return false;
-    std::size_t len = GetWord(pb + pos);
-    pos += 2;
-    if (len == 0 || len > 64 || cb - pos != len)
-        return false;
-    std::string name(reinterpret_cast<const char*>(pb + pos), len);
     // A mailbox name is an address's local part; anything else did not come from here.
-    if (!IsValidSmtpAddress(name + "@x"))
+    if (type != AbObject::Container && !IsValidSmtpAddress(name + "@x"))
         return false;
     out = SDirRef { type, std::move(name) };
     return true;
@@ -142,33 +158,15 @@ bool DecodeDirEntryId(const Uid& uid, const std::uint8_t* pb, std::size_t cb, SD
 
 std::vector<std::uint8_t> EncodeLdapEntryId(const Uid& uid, const SLdapRef& ref)
 {
-    std::vector<std::uint8_t> out = Start(uid, ref.type);
-    if (ref.type != AbObject::Container) {
-        PutWord(out, static_cast<std::uint16_t>(ref.strDn.size()));
-        out.insert(out.end(), ref.strDn.begin(), ref.strDn.end());
-    }
-    return out;
+    return EncodeNamed(uid, ref.type, ref.strDn);
 }
 
 bool DecodeLdapEntryId(const Uid& uid, const std::uint8_t* pb, std::size_t cb, SLdapRef& out)
 {
     AbObject type;
-    if (!Header(uid, pb, cb, type))
+    std::string dn;
+    if (!DecodeNamed(uid, pb, cb, kMaxLdapDn, type, dn))
         return false;
-    std::size_t pos = kPrefix + 4;
-    if (type == AbObject::Container) {
-        if (cb != pos)
-            return false;
-        out = SLdapRef { type, {} };
-        return true;
-    }
-    if (cb - pos < 2)
-        return false;
-    std::size_t len = GetWord(pb + pos);
-    pos += 2;
-    if (len == 0 || len > kMaxLdapDn || cb - pos != len)
-        return false;
-    std::string dn(reinterpret_cast<const char*>(pb + pos), len);
     // A DN holds no NUL and no line break; one that does was not made here.
     if (dn.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos)
         return false;
