@@ -53,26 +53,44 @@ std::vector<std::uint8_t> EncodeNamed(const Uid& uid, AbObject type, const std::
     return out;
 }
 
-// Reads such an identifier: false unless the bytes hold exactly that, a container without a name
-// and anything else with one of 1 to maxLength bytes.
+// Reads such an identifier into out: false unless the bytes hold exactly that, a container
+// without a name and anything else with one of 1 to maxLength bytes, and fits(type, name) accepts it.
+template<class Ref>
 bool DecodeNamed(const Uid& uid, const std::uint8_t* pb, std::size_t cb, std::size_t maxLength,
-    AbObject& type, std::string& name)
+    bool (*fits)(AbObject, const std::string&), Ref& out)
 {
+    AbObject type;
     if (!Header(uid, pb, cb, type))
         return false;
     std::size_t pos = kPrefix + 4;
-    if (type == AbObject::Container) {
-        name.clear();
-        return cb == pos;
+    std::string name;
+    if (type != AbObject::Container) {
+        if (cb - pos < 2)
+            return false;
+        std::size_t len = GetWord(pb + pos);
+        pos += 2;
+        if (len == 0 || len > maxLength || cb - pos != len)
+            return false;
+        name.assign(reinterpret_cast<const char*>(pb + pos), len);
+        pos += len;
     }
-    if (cb - pos < 2)
+    if (cb != pos || !fits(type, name))
         return false;
-    std::size_t len = GetWord(pb + pos);
-    pos += 2;
-    if (len == 0 || len > maxLength || cb - pos != len)
-        return false;
-    name.assign(reinterpret_cast<const char*>(pb + pos), len);
+    out = Ref { type, std::move(name) };
     return true;
+}
+
+// The directory has no lists, and a mailbox name is an address's local part; anything else did
+// not come from here.
+bool IsDirName(AbObject type, const std::string& name)
+{
+    return type == AbObject::Container || (type == AbObject::MailUser && IsValidSmtpAddress(name + "@x"));
+}
+
+// A DN holds no NUL and no line break; one that does was not made here.
+bool IsLdapName(AbObject, const std::string& dn)
+{
+    return dn.find_first_of(std::string_view("\0\r\n", 3)) == std::string::npos;
 }
 
 } // namespace
@@ -145,15 +163,7 @@ std::vector<std::uint8_t> EncodeDirEntryId(const Uid& uid, const SDirRef& ref)
 
 bool DecodeDirEntryId(const Uid& uid, const std::uint8_t* pb, std::size_t cb, SDirRef& out)
 {
-    AbObject type;
-    std::string name;
-    if (!DecodeNamed(uid, pb, cb, 64, type, name) || type == AbObject::DistList)
-        return false;
-    // A mailbox name is an address's local part; anything else did not come from here.
-    if (type != AbObject::Container && !IsValidSmtpAddress(name + "@x"))
-        return false;
-    out = SDirRef { type, std::move(name) };
-    return true;
+    return DecodeNamed(uid, pb, cb, 64, &IsDirName, out);
 }
 
 std::vector<std::uint8_t> EncodeLdapEntryId(const Uid& uid, const SLdapRef& ref)
@@ -163,15 +173,7 @@ std::vector<std::uint8_t> EncodeLdapEntryId(const Uid& uid, const SLdapRef& ref)
 
 bool DecodeLdapEntryId(const Uid& uid, const std::uint8_t* pb, std::size_t cb, SLdapRef& out)
 {
-    AbObject type;
-    std::string dn;
-    if (!DecodeNamed(uid, pb, cb, kMaxLdapDn, type, dn))
-        return false;
-    // A DN holds no NUL and no line break; one that does was not made here.
-    if (dn.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos)
-        return false;
-    out = SLdapRef { type, std::move(dn) };
-    return true;
+    return DecodeNamed(uid, pb, cb, kMaxLdapDn, &IsLdapName, out);
 }
 
 std::vector<std::uint8_t> EncodePabEntryId(const Uid& uid, const SPabRef& ref)
