@@ -29,8 +29,6 @@ double BitsDouble(std::uint64_t b)
 using mapi::detail::CopyBytesMore;
 using mapi::detail::CopyTextMore;
 using mapi::detail::FileTimeToTicks;
-using mapi::detail::LittleEndianReader;
-using mapi::detail::PutLittleEndian;
 using mapi::detail::TicksToFileTime;
 
 template<typename T> T* More(size_t count, void* parent)
@@ -118,9 +116,9 @@ SCODE ToStored(const SPropValue& v, DbProp& out)
     const ULONG type = PROP_TYPE(v.ulPropTag);
     std::string bytes;
     auto fixedArray = [&](ULONG count, auto get) {
-        PutLittleEndian(bytes, count, 4);
+        mapi::detail::PutLittleEndian(bytes, count, 4);
         for (ULONG i = 0; i < count; ++i)
-            PutLittleEndian(bytes, get(i), 8);
+            mapi::detail::PutLittleEndian(bytes, get(i), 8);
         out.value = DbValue::Bytes(std::move(bytes));
         return S_OK;
     };
@@ -172,7 +170,7 @@ SCODE ToStored(const SPropValue& v, DbProp& out)
         ULONG count = text ? v.Value.MVszA.cValues : v.Value.MVbin.cValues;
         if (count && !(text ? static_cast<const void*>(v.Value.MVszA.lppszA) : v.Value.MVbin.lpbin))
             return MAPI_E_INVALID_PARAMETER;
-        PutLittleEndian(bytes, count, 4);
+        mapi::detail::PutLittleEndian(bytes, count, 4);
         for (ULONG i = 0; i < count; ++i) {
             const char* p = nullptr;
             size_t n = 0;
@@ -187,7 +185,7 @@ SCODE ToStored(const SPropValue& v, DbProp& out)
                 if (!p && n)
                     return MAPI_E_INVALID_PARAMETER;
             }
-            PutLittleEndian(bytes, n, 4);
+            mapi::detail::PutLittleEndian(bytes, n, 4);
             bytes.append(p ? p : "", n);
             if (static_cast<std::int64_t>(bytes.size()) > kMaxPropertyBytes)
                 return MAPI_E_TOO_BIG;
@@ -274,7 +272,7 @@ SCODE FromStored(const DbProp& prop, SPropValue& out, void* parent)
     }
     if (!(type & MV_FLAG) || v.kind != DbValue::Kind::Blob)
         return corrupt();
-    LittleEndianReader c { std::string_view(v.bytes) };
+    mapi::detail::LittleEndianReader c { std::string_view(v.bytes) };
     ULONG count = static_cast<ULONG>(c.Get(4));
     if (!c.ok() || count > v.bytes.size())
         return corrupt();
