@@ -556,14 +556,7 @@ protected:
             MAPIFreeBuffer(lpProblems);
             return hrSaved;
         }
-        if (lppProblems) {
-            *lppProblems = lpProblems;
-            return hr;
-        }
-        if (lpProblems && lpProblems->cProblem)
-            hr = cValues == 1 ? lpProblems->aProblem[0].scode : MAPI_W_ERRORS_RETURNED;
-        MAPIFreeBuffer(lpProblems);
-        return hr;
+        return HandOutProblems(hr, cValues, lpProblems, lppProblems);
     }
     HRESULT OnSaveChanges(ULONG) override
     {
