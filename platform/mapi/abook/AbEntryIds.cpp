@@ -3,6 +3,7 @@
 
 #include "mapi/abook/detail/AddressSyntax.h"
 #include "mapi/abook/detail/Words.h"
+#include "mapi/detail/HexText.h"
 
 #include <cstring>
 
@@ -118,13 +119,7 @@ bool DecodeTemplateEntryId(const std::uint8_t* pb, std::size_t cb, AbObject& typ
 
 std::string UidToHex(const std::uint8_t (&ab)[16])
 {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string s;
-    for (std::uint8_t b : ab) {
-        s += kHex[b >> 4];
-        s += kHex[b & 15];
-    }
-    return s;
+    return mapi::detail::HexText(ab);
 }
 
 bool HexToUid(const std::string& s, Uid& out)

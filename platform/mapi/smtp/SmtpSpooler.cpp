@@ -2,6 +2,7 @@
 #include "mapi/smtp/SmtpSpooler.h"
 
 #include "mapi/MapiFlags.h"
+#include "mapi/detail/HexText.h"
 #include "mapi/mime/MimeCodec.h"
 #include "mapi/mime/MimeProps.h"
 #include "mapi/postoffice/Reports.h"
@@ -39,17 +40,6 @@ std::vector<BYTE> BinaryProp(IMAPIProp* lpProp, ULONG ulPropTag)
         && v[0].ulPropTag == ulPropTag)
         out.assign(v[0].Value.bin.lpb, v[0].Value.bin.lpb + v[0].Value.bin.cb);
     MAPIFreeBuffer(v);
-    return out;
-}
-
-std::string Hex(const std::vector<BYTE>& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (BYTE b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
     return out;
 }
 
@@ -141,7 +131,7 @@ HRESULT CSmtpSpooler::StampSubmission(IMessage* lpMessage, tlv::mapi::PropBag& s
         BagSetBinary(stamp, PR_MESSAGE_SUBMISSION_ID, id);
     }
     std::string messageId(1, '<');
-    messageId += Hex(id);
+    messageId += mapi::detail::HexText(id);
     messageId += '@';
     messageId += DomainOf(m_account.address);
     messageId += '>';
