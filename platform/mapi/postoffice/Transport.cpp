@@ -49,7 +49,7 @@ public:
     {
         LiveSpoolers().push_back(m_spooler.get());
         CSpooler* s = m_spooler.get();
-        m_ulHook = tlv::mapi::RegisterPumpHook([s] { s->Pump(); });
+        m_hook = tlv::mapi::PumpHook([s] { s->Pump(); });
     }
     ~CTransportSession() override { Logoff(0); }
 
@@ -60,7 +60,7 @@ public:
             return;
         if (ulFlags & LOGOFF_ORDERLY)
             m_spooler->Flush();
-        tlv::mapi::UnregisterPumpHook(m_ulHook);
+        m_hook.Reset();
         auto& live = LiveSpoolers();
         live.erase(std::remove(live.begin(), live.end(), m_spooler.get()), live.end());
         m_spooler->Logoff();
@@ -69,7 +69,7 @@ public:
 
 private:
     std::unique_ptr<CSpooler> m_spooler;
-    ULONG m_ulHook = 0;
+    tlv::mapi::PumpHook m_hook;
 };
 
 HRESULT CreateService(const tlv::mapi::ProfileConfig& profile, tlv::mapi::ServiceConfig& service)

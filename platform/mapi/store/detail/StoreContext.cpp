@@ -21,12 +21,7 @@ StoreContext::StoreContext(std::shared_ptr<StoreDb> db, bool writable)
 {
     m_db->LastChange(m_lastSeq);
     // Changes written by other processes reach this store's tables and sinks at each pump.
-    m_pumpHook = mapi::RegisterPumpHook([this] { Poll(); });
-}
-
-StoreContext::~StoreContext()
-{
-    mapi::UnregisterPumpHook(m_pumpHook);
+    m_pumpHook = mapi::PumpHook([this] { Poll(); });
 }
 
 std::string StoreContext::StoreEntryId() const

@@ -32,7 +32,6 @@ protected:
 class StoreContext : public std::enable_shared_from_this<StoreContext> {
 public:
     StoreContext(std::shared_ptr<StoreDb> db, bool writable);
-    ~StoreContext();
 
     StoreDb& db() { return *m_db; }
     const std::shared_ptr<StoreDb>& dbPtr() const { return m_db; }
@@ -63,7 +62,7 @@ private:
     std::vector<ChangeListener*> m_listeners;
     bool m_polling = false;
     mapi::AdviseList m_advises;
-    ULONG m_pumpHook = 0;
+    mapi::PumpHook m_pumpHook;
 };
 
 } // namespace tlv::mapi::store
