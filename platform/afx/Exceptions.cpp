@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 IMPLEMENT_DYNAMIC(CException, CObject)
@@ -99,54 +100,21 @@ BOOL CFileException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, UINT* pnHe
 {
     const std::string name = m_strFileName.IsEmpty() ? std::string("An unnamed file")
                                                      : std::string(static_cast<LPCSTR>(m_strFileName));
-    std::string text;
-    switch (m_cause) {
-    case none:
-        text = "No error occurred.";
-        break;
-    case fileNotFound:
-        text = name + " was not found.";
-        break;
-    case badPath:
-        text = name + " contains an invalid path.";
-        break;
-    case tooManyOpenFiles:
-        text = name + " could not be opened because there are too many open files.";
-        break;
-    case accessDenied:
-        text = "Access to " + name + " was denied.";
-        break;
-    case invalidFile:
-        text = "An invalid file handle was associated with " + name + ".";
-        break;
-    case removeCurrentDir:
-        text = name + " could not be removed because it is the current directory.";
-        break;
-    case directoryFull:
-        text = name + " could not be created because the directory is full.";
-        break;
-    case badSeek:
-        text = "Seek failed on " + name + ".";
-        break;
-    case hardIO:
-        text = "A hardware I/O error was reported while accessing " + name + ".";
-        break;
-    case sharingViolation:
-        text = "A sharing violation occurred while accessing " + name + ".";
-        break;
-    case lockViolation:
-        text = "A locking violation occurred while accessing " + name + ".";
-        break;
-    case diskFull:
-        text = "Disk full while accessing " + name + ".";
-        break;
-    case endOfFile:
-        text = "An attempt was made to access " + name + " past its end.";
-        break;
-    default:
-        text = "An unexpected error occurred while accessing " + name + ".";
-        break;
-    }
+    // One text per cause, in the causes' order; %s stands for the file's name.
+    static constexpr const char* kTexts[]
+        = { "No error occurred.", "An unexpected error occurred while accessing %s.", "%s was not found.",
+              "%s contains an invalid path.", "%s could not be opened because there are too many open files.",
+              "Access to %s was denied.", "An invalid file handle was associated with %s.",
+              "%s could not be removed because it is the current directory.",
+              "%s could not be created because the directory is full.", "Seek failed on %s.",
+              "A hardware I/O error was reported while accessing %s.",
+              "A sharing violation occurred while accessing %s.",
+              "A locking violation occurred while accessing %s.", "Disk full while accessing %s.",
+              "An attempt was made to access %s past its end." };
+    static_assert(std::size(kTexts) == endOfFile + 1, "one text per cause");
+    std::string text = kTexts[m_cause >= none && m_cause <= endOfFile ? m_cause : generic];
+    if (std::size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, name);
     return CopyMessage(text, lpszError, nMaxError, pnHelpContext);
 }
 

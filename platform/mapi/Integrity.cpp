@@ -5,9 +5,11 @@
 #include "mapi/Profiles.h"
 #include "mapi/abook/AbServices.h"
 #include "mapi/abook/PabDatabase.h"
+#include "mapi/detail/Sqlite.h"
 #include "mapi/postoffice/PostOffice.h"
 #include "mapi/postoffice/Transport.h"
 #include "mapi/store/StoreProvider.h"
+#include "ole/EnumTable.h"
 
 #include <sqlite3.h>
 
@@ -66,14 +68,12 @@ std::string Hex(std::int32_t v)
 // The health a failing SQLite call shows.
 FileHealth HealthOf(int rc)
 {
-    switch (rc & 0xFF) {
-    case SQLITE_CORRUPT:
+    const sqlite::DbError kind = sqlite::ClassifySqliteCode(rc);
+    if (kind == sqlite::DbError::Corrupt)
         return FileHealth::Damaged;
-    case SQLITE_NOTADB:
+    if (kind == sqlite::DbError::NotAStore)
         return FileHealth::Foreign;
-    default:
-        return FileHealth::Unreadable;
-    }
+    return FileHealth::Unreadable;
 }
 
 SFileCheck Failed(SFileCheck check, FileHealth health, std::string why)
@@ -87,21 +87,9 @@ SFileCheck Failed(SFileCheck check, FileHealth health, std::string why)
 
 const char* FileHealthName(FileHealth health)
 {
-    switch (health) {
-    case FileHealth::Sound:
-        return "sound";
-    case FileHealth::Damaged:
-        return "damaged";
-    case FileHealth::Newer:
-        return "newer";
-    case FileHealth::Foreign:
-        return "foreign";
-    case FileHealth::Missing:
-        return "missing";
-    case FileHealth::Unreadable:
-        return "unreadable";
-    }
-    return "unknown";
+    static constexpr const char* kNames[]
+        = { "sound", "damaged", "newer", "foreign", "missing", "unreadable" };
+    return EnumTableEntry<FileHealth::Unreadable>(kNames, health, "unknown");
 }
 
 SFileCheck CheckDatabaseFile(const std::string& path, const SFileKind& kind)

@@ -6,6 +6,7 @@
 #include "mapi/MapiTable.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace tlv::mapi {
@@ -23,6 +24,36 @@ size_t PendingNotificationCount();
 // Runs fn at the start of every pump, before delivery. out: an id for UnregisterPumpHook.
 ULONG RegisterPumpHook(std::function<void()> fn);
 void UnregisterPumpHook(ULONG ulHookId);
+
+// A pump hook held by its owner: registered from construction until Reset or destruction.
+class PumpHook {
+public:
+    PumpHook() = default;
+    explicit PumpHook(std::function<void()> fn)
+        : m_id(RegisterPumpHook(std::move(fn)))
+    {
+    }
+    ~PumpHook() { Reset(); }
+    PumpHook(const PumpHook&) = delete;
+    PumpHook& operator=(const PumpHook&) = delete;
+    PumpHook& operator=(PumpHook&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            m_id = std::exchange(other.m_id, 0);
+        }
+        return *this;
+    }
+
+    void Reset()
+    {
+        if (m_id)
+            UnregisterPumpHook(std::exchange(m_id, 0));
+    }
+
+private:
+    ULONG m_id = 0;
+};
 
 // The advise connections of one object: Advise/Unadvise and queuing to every matching sink.
 class AdviseList {

@@ -298,4 +298,17 @@ HRESULT PropObject::OnOpenProperty(ULONG, LPCIID, ULONG, ULONG, LPUNKNOWN*)
     return MAPI_E_NO_SUPPORT;
 }
 
+HRESULT HandOutProblems(
+    HRESULT hr, ULONG cValues, LPSPropProblemArray problems, LPSPropProblemArray* lppProblems)
+{
+    if (lppProblems) {
+        *lppProblems = problems;
+        return hr;
+    }
+    if (problems && problems->cProblem)
+        hr = cValues == 1 ? problems->aProblem[0].scode : MAPI_W_ERRORS_RETURNED;
+    MAPIFreeBuffer(problems);
+    return hr;
+}
+
 } // namespace tlv::mapi

@@ -67,6 +67,12 @@ private:
     std::string m_strLastError;
 };
 
+// The end of a SetProps that collected problems: a caller that asked for the array gets it; for
+// one that did not, a single refused value is the call's result and refusals among several give
+// MAPI_W_ERRORS_RETURNED (the array is freed). hr: the call's result so far.
+HRESULT HandOutProblems(
+    HRESULT hr, ULONG cValues, LPSPropProblemArray problems, LPSPropProblemArray* lppProblems);
+
 template<class Interface> class MAPIPropT : public UnknownT<Interface>, public PropObject {
 public:
     STDMETHODIMP GetLastError(HRESULT hResult, ULONG ulFlags, LPMAPIERROR* lppMAPIError) override

@@ -1,6 +1,7 @@
 // The handle registry of GDI objects and the functions that select, delete and describe any of them.
 #include "win/GdiObjects.h"
 
+#include "ole/EnumTable.h"
 #include "win/Bitmap.h"
 #include "win/Clip.h"
 #include "win/SysColor.h"
@@ -186,19 +187,8 @@ DWORD GetObjectType(HGDIOBJ h)
     GdiObject* object = LookupObject(h);
     if (!object)
         return 0;
-    switch (object->Kind()) {
-    case GdiKind::Bitmap:
-        return OBJ_BITMAP;
-    case GdiKind::Brush:
-        return OBJ_BRUSH;
-    case GdiKind::Pen:
-        return OBJ_PEN;
-    case GdiKind::Font:
-        return OBJ_FONT;
-    case GdiKind::Region:
-        return OBJ_REGION;
-    }
-    return 0;
+    static constexpr DWORD kTypes[] = { OBJ_BITMAP, OBJ_BRUSH, OBJ_PEN, OBJ_FONT, OBJ_REGION };
+    return tlv::EnumTableEntry<GdiKind::Region>(kTypes, object->Kind(), 0);
 }
 
 HGDIOBJ GetCurrentObject(HDC hdc, UINT type)

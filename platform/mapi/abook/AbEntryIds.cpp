@@ -3,6 +3,7 @@
 
 #include "mapi/abook/detail/AddressSyntax.h"
 #include "mapi/abook/detail/Words.h"
+#include "mapi/detail/HexText.h"
 
 #include <cstring>
 
@@ -41,6 +42,58 @@ bool Header(const Uid& uid, const std::uint8_t* pb, std::size_t cb, AbObject& ty
     return true;
 }
 
+// An identifier that names its object by text (a mailbox, a DN): the header, then for anything but
+// the container a 16-bit length and the text.
+std::vector<std::uint8_t> EncodeNamed(const Uid& uid, AbObject type, const std::string& name)
+{
+    std::vector<std::uint8_t> out = Start(uid, type);
+    if (type != AbObject::Container) {
+        PutWord(out, static_cast<std::uint16_t>(name.size()));
+        out.insert(out.end(), name.begin(), name.end());
+    }
+    return out;
+}
+
+// Reads such an identifier into out: false unless the bytes hold exactly that, a container
+// without a name and anything else with one of 1 to maxLength bytes, and fits(type, name) accepts it.
+template<class Ref>
+bool DecodeNamed(const Uid& uid, const std::uint8_t* pb, std::size_t cb, std::size_t maxLength,
+    bool (*fits)(AbObject, const std::string&), Ref& out)
+{
+    AbObject type;
+    if (!Header(uid, pb, cb, type))
+        return false;
+    std::size_t pos = kPrefix + 4;
+    std::string name;
+    if (type != AbObject::Container) {
+        if (cb - pos < 2)
+            return false;
+        std::size_t len = GetWord(pb + pos);
+        pos += 2;
+        if (len == 0 || len > maxLength || cb - pos != len)
+            return false;
+        name.assign(reinterpret_cast<const char*>(pb + pos), len);
+        pos += len;
+    }
+    if (cb != pos || !fits(type, name))
+        return false;
+    out = Ref { type, std::move(name) };
+    return true;
+}
+
+// The directory has no lists, and a mailbox name is an address's local part; anything else did
+// not come from here.
+bool IsDirName(AbObject type, const std::string& name)
+{
+    return type == AbObject::Container || (type == AbObject::MailUser && IsValidSmtpAddress(name + "@x"));
+}
+
+// A DN holds no NUL and no line break; one that does was not made here.
+bool IsLdapName(AbObject, const std::string& dn)
+{
+    return dn.find_first_of(std::string_view("\0\r\n", 3)) == std::string::npos;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> RootEntryId()
@@ -66,13 +119,7 @@ bool DecodeTemplateEntryId(const std::uint8_t* pb, std::size_t cb, AbObject& typ
 
 std::string UidToHex(const std::uint8_t (&ab)[16])
 {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string s;
-    for (std::uint8_t b : ab) {
-        s += kHex[b >> 4];
-        s += kHex[b & 15];
-    }
-    return s;
+    return mapi::detail::HexText(ab);
 }
 
 bool HexToUid(const std::string& s, Uid& out)
@@ -106,74 +153,22 @@ bool EntryIdUid(const std::uint8_t* pb, std::size_t cb, Uid& out)
 
 std::vector<std::uint8_t> EncodeDirEntryId(const Uid& uid, const SDirRef& ref)
 {
-    std::vector<std::uint8_t> out = Start(uid, ref.type);
-    if (ref.type != AbObject::Container) {
-        PutWord(out, static_cast<std::uint16_t>(ref.strMailbox.size()));
-        out.insert(out.end(), ref.strMailbox.begin(), ref.strMailbox.end());
-    }
-    return out;
+    return EncodeNamed(uid, ref.type, ref.strMailbox);
 }
 
 bool DecodeDirEntryId(const Uid& uid, const std::uint8_t* pb, std::size_t cb, SDirRef& out)
 {
-    AbObject type;
-    if (!Header(uid, pb, cb, type) || type == AbObject::DistList)
-        return false;
-    std::size_t pos = kPrefix + 4;
-    if (type == AbObject::Container) {
-        if (cb != pos)
-            return false;
-        out = SDirRef { type, {} };
-        return true;
-    }
-    if (cb - pos < 2)
-        return false;
-    std::size_t len = GetWord(pb + pos);
-    pos += 2;
-    if (len == 0 || len > 64 || cb - pos != len)
-        return false;
-    std::string name(reinterpret_cast<const char*>(pb + pos), len);
-    // A mailbox name is an address's local part; anything else did not come from here.
-    if (!IsValidSmtpAddress(name + "@x"))
-        return false;
-    out = SDirRef { type, std::move(name) };
-    return true;
+    return DecodeNamed(uid, pb, cb, 64, &IsDirName, out);
 }
 
 std::vector<std::uint8_t> EncodeLdapEntryId(const Uid& uid, const SLdapRef& ref)
 {
-    std::vector<std::uint8_t> out = Start(uid, ref.type);
-    if (ref.type != AbObject::Container) {
-        PutWord(out, static_cast<std::uint16_t>(ref.strDn.size()));
-        out.insert(out.end(), ref.strDn.begin(), ref.strDn.end());
-    }
-    return out;
+    return EncodeNamed(uid, ref.type, ref.strDn);
 }
 
 bool DecodeLdapEntryId(const Uid& uid, const std::uint8_t* pb, std::size_t cb, SLdapRef& out)
 {
-    AbObject type;
-    if (!Header(uid, pb, cb, type))
-        return false;
-    std::size_t pos = kPrefix + 4;
-    if (type == AbObject::Container) {
-        if (cb != pos)
-            return false;
-        out = SLdapRef { type, {} };
-        return true;
-    }
-    if (cb - pos < 2)
-        return false;
-    std::size_t len = GetWord(pb + pos);
-    pos += 2;
-    if (len == 0 || len > kMaxLdapDn || cb - pos != len)
-        return false;
-    std::string dn(reinterpret_cast<const char*>(pb + pos), len);
-    // A DN holds no NUL and no line break; one that does was not made here.
-    if (dn.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos)
-        return false;
-    out = SLdapRef { type, std::move(dn) };
-    return true;
+    return DecodeNamed(uid, pb, cb, kMaxLdapDn, &IsLdapName, out);
 }
 
 std::vector<std::uint8_t> EncodePabEntryId(const Uid& uid, const SPabRef& ref)

@@ -1,6 +1,8 @@
 // Reading an LDAP service's settings.
 #include "mapi/abook/LdapSettings.h"
 
+#include "ole/EnumTable.h"
+
 #include <cctype>
 #include <cstdlib>
 
@@ -50,15 +52,8 @@ bool IsValidLdapUri(const std::string& uri)
 
 const char* LdapSecurityName(LdapSecurity s)
 {
-    switch (s) {
-    case LdapSecurity::StartTls:
-        return "starttls";
-    case LdapSecurity::Tls:
-        return "tls";
-    case LdapSecurity::None:
-        return "none";
-    }
-    return "starttls";
+    static constexpr const char* kNames[] = { "starttls", "tls", "none" };
+    return EnumTableEntry<LdapSecurity::None>(kNames, s, "starttls");
 }
 
 bool LdapSecurityFromName(const std::string& name, LdapSecurity& out)

@@ -4,6 +4,7 @@
 
 #include "mapi/abook/detail/PabMigration.h"
 #include "mapi/detail/PrivateFiles.h"
+#include "ole/EnumTable.h"
 
 #include <sqlite3.h>
 
@@ -70,64 +71,34 @@ constexpr std::uint32_t kTypeMask = 0xFFFF;
 constexpr std::uint32_t kPtString8 = 0x001E;
 constexpr std::uint32_t kPtBinary = 0x0102;
 
+// SQLite's result codes as every SQLite provider classifies them, in the address book's terms.
 PabStatus StatusOf(int rc)
 {
-    switch (rc & 0xFF) {
-    case SQLITE_OK:
-    case SQLITE_ROW:
-    case SQLITE_DONE:
-        return PabStatus::Ok;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return PabStatus::Locked;
-    case SQLITE_NOTADB:
-        return PabStatus::NotAddressBook;
-    case SQLITE_CORRUPT:
-    case SQLITE_SCHEMA:
-    case SQLITE_ERROR: // a statement that does not fit the tables
+    // A statement that does not fit the tables means a broken schema.
+    if ((rc & 0xFF) == SQLITE_ERROR || (rc & 0xFF) == SQLITE_SCHEMA)
         return PabStatus::Corrupt;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_CANTOPEN:
-        return PabStatus::ReadOnlyFile;
-    case SQLITE_CONSTRAINT:
-        return PabStatus::Invalid;
-    default:
-        return PabStatus::DiskError;
-    }
+    using mapi::sqlite::DbError; // the table follows its order
+    static constexpr PabStatus kStatuses[] = { PabStatus::Ok, PabStatus::DiskError, PabStatus::ReadOnlyFile,
+        PabStatus::Locked, PabStatus::NotAddressBook, PabStatus::DiskError, PabStatus::Corrupt,
+        PabStatus::DiskError, PabStatus::DiskError, PabStatus::ReadOnlyFile, PabStatus::Invalid,
+        PabStatus::DiskError, PabStatus::DiskError, PabStatus::DiskError };
+    return EnumTableEntry<DbError::Other>(
+        kStatuses, mapi::sqlite::ClassifySqliteCode(rc), PabStatus::DiskError);
 }
 
 } // namespace
 
 const char* PabStatusText(PabStatus st)
 {
-    switch (st) {
-    case PabStatus::Ok:
-        return "no error";
-    case PabStatus::Missing:
-        return "the address book file does not exist";
-    case PabStatus::Exists:
-        return "an address book file already exists at that path";
-    case PabStatus::Locked:
-        return "the address book file is in use by another program";
-    case PabStatus::Newer:
-        return "the address book file was written by a newer version of Telvane";
-    case PabStatus::NotAddressBook:
-        return "the file is not a Telvane address book";
-    case PabStatus::Corrupt:
-        return "the address book file is damaged";
-    case PabStatus::ReadOnlyFile:
-        return "the address book file cannot be written";
-    case PabStatus::DiskError:
-        return "the address book file could not be read or written";
-    case PabStatus::NotFound:
-        return "no such address book entry";
-    case PabStatus::Cycle:
-        return "a distribution list cannot contain itself";
-    case PabStatus::Invalid:
-        return "the address book cannot hold that value";
-    }
-    return "unknown error";
+    static constexpr const char* kTexts[] = { "no error", "the address book file does not exist",
+        "an address book file already exists at that path",
+        "the address book file is in use by another program",
+        "the address book file was written by a newer version of Telvane",
+        "the file is not a Telvane address book", "the address book file is damaged",
+        "the address book file cannot be written", "the address book file could not be read or written",
+        "no such address book entry", "a distribution list cannot contain itself",
+        "the address book cannot hold that value" };
+    return EnumTableEntry<PabStatus::Invalid>(kTexts, st, "unknown error");
 }
 
 std::int64_t PabNowFileTime()

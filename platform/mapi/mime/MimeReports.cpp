@@ -2,6 +2,7 @@
 #include "mapi/mime/MimeReports.h"
 
 #include "mapi/MapiFlags.h"
+#include "mapi/detail/HexText.h"
 #include "mapi/mime/HeaderMap.h"
 #include "mapi/mime/MimeProps.h"
 #include "mapi/mime/StatusCodes.h"
@@ -87,17 +88,6 @@ Kind KindOfClass(const std::string& cls)
     if (strcasecmp(suffix.c_str(), "IPNNRN") == 0)
         return Kind::NonReceipt;
     return Kind::None;
-}
-
-std::string Hex(const std::vector<BYTE>& bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (BYTE b : bytes) {
-        out.push_back(digits[b >> 4]);
-        out.push_back(digits[b & 15]);
-    }
-    return out;
 }
 
 bool Unhex(const std::string& text, std::vector<BYTE>& out)
@@ -187,7 +177,7 @@ std::string DeliveryStatusText(const SMessageImage& m, Kind kind, const SEncodeO
     std::string t = "Reporting-MTA: dns; " + options.domain + "\n";
     std::vector<BYTE> mtsid = BagBinary(m.props, PR_CORRELATE_MTSID);
     if (!mtsid.empty())
-        t += "Original-Envelope-Id: " + Hex(mtsid) + "\n";
+        t += "Original-Envelope-Id: " + mapi::detail::HexText(mtsid, true) + "\n";
     std::string arrival = TimeField(m.props, PR_ORIGINAL_SUBMIT_TIME);
     if (!arrival.empty())
         t += "Arrival-Date: " + arrival + "\n";

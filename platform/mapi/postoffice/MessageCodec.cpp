@@ -3,6 +3,7 @@
 
 #include "mapi/detail/PropTypes.h"
 #include "mapi/detail/RenumberedTags.h"
+#include "ole/EnumTable.h"
 
 #include <cstdint>
 #include <cstring>
@@ -14,33 +15,11 @@ namespace tlv::mapi::postoffice {
 
 const char* DecodeErrorName(DecodeError e)
 {
-    switch (e) {
-    case DecodeError::None:
-        return "none";
-    case DecodeError::Truncated:
-        return "truncated";
-    case DecodeError::BadMagic:
-        return "not a queued message";
-    case DecodeError::NewerVersion:
-        return "written by a newer version";
-    case DecodeError::BadHeader:
-        return "bad header";
-    case DecodeError::BadType:
-        return "unknown property type";
-    case DecodeError::BadValue:
-        return "bad value";
-    case DecodeError::DuplicateProperty:
-        return "duplicate property";
-    case DecodeError::TooDeep:
-        return "embedded messages nested too deep";
-    case DecodeError::BadReference:
-        return "bad content reference";
-    case DecodeError::TrailingBytes:
-        return "trailing bytes";
-    case DecodeError::OutOfMemory:
-        return "out of memory";
-    }
-    return "unknown";
+    static constexpr const char* kNames[]
+        = { "none", "truncated", "not a queued message", "written by a newer version", "bad header",
+              "unknown property type", "bad value", "duplicate property", "embedded messages nested too deep",
+              "bad content reference", "trailing bytes", "out of memory" };
+    return EnumTableEntry<DecodeError::OutOfMemory>(kNames, e, "unknown");
 }
 
 namespace {

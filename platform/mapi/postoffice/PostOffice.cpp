@@ -2,6 +2,7 @@
 #include "mapi/postoffice/PostOffice.h"
 
 #include "mapi/detail/DomainName.h"
+#include "ole/EnumTable.h"
 
 #include <sqlite3.h>
 
@@ -20,35 +21,9 @@ using tlv::mapi::sqlite::Transaction;
 
 const char* PoErrorName(PoError e)
 {
-    switch (e) {
-    case PoError::None:
-        return "none";
-    case PoError::Missing:
-        return "missing";
-    case PoError::Exists:
-        return "exists";
-    case PoError::Locked:
-        return "locked";
-    case PoError::Newer:
-        return "newer";
-    case PoError::Corrupt:
-        return "corrupt";
-    case PoError::NotAPostOffice:
-        return "not a post office";
-    case PoError::ReadOnly:
-        return "read-only";
-    case PoError::Io:
-        return "i/o";
-    case PoError::InvalidName:
-        return "invalid name";
-    case PoError::NotFound:
-        return "not found";
-    case PoError::Collision:
-        return "collision";
-    case PoError::Owned:
-        return "owned";
-    }
-    return "unknown";
+    static constexpr const char* kNames[] = { "none", "missing", "exists", "locked", "newer", "corrupt",
+        "not a post office", "read-only", "i/o", "invalid name", "not found", "collision", "owned" };
+    return EnumTableEntry<PoError::Owned>(kNames, e, "unknown");
 }
 
 namespace {
@@ -165,30 +140,14 @@ std::int64_t Now()
     return static_cast<std::int64_t>(std::time(nullptr));
 }
 
+// SQLite's result codes as every SQLite provider classifies them, in the post office's terms.
 PoError Classify(int rc)
 {
-    switch (rc & 0xFF) {
-    case SQLITE_OK:
-    case SQLITE_DONE:
-    case SQLITE_ROW:
-        return PoError::None;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return PoError::Locked;
-    case SQLITE_CORRUPT:
-        return PoError::Corrupt;
-    case SQLITE_NOTADB:
-        return PoError::NotAPostOffice;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-        return PoError::ReadOnly;
-    case SQLITE_CANTOPEN:
-        return PoError::Missing;
-    case SQLITE_CONSTRAINT:
-        return PoError::Collision;
-    default:
-        return PoError::Io;
-    }
+    using tlv::mapi::sqlite::DbError; // the table follows its order
+    static constexpr PoError kErrors[] = { PoError::None, PoError::Io, PoError::Missing, PoError::Locked,
+        PoError::NotAPostOffice, PoError::Io, PoError::Corrupt, PoError::Io, PoError::Io, PoError::ReadOnly,
+        PoError::Collision, PoError::Io, PoError::Io, PoError::Io };
+    return EnumTableEntry<DbError::Other>(kErrors, tlv::mapi::sqlite::ClassifySqliteCode(rc), PoError::Io);
 }
 
 bool FileExists(const std::string& path)

@@ -3,6 +3,7 @@
 
 #include "mapi/MapiFlags.h"
 #include "mapi/postoffice/TransportProps.h"
+#include "ole/EnumTable.h"
 
 #include <cstdio>
 #include <ctime>
@@ -19,17 +20,9 @@ struct ReportNames {
 
 ReportNames NamesOf(ReportKind kind)
 {
-    switch (kind) {
-    case ReportKind::Delivery:
-        return { "DR", "Delivered: " };
-    case ReportKind::NonDelivery:
-        return { "NDR", "Undeliverable: " };
-    case ReportKind::Receipt:
-        return { "IPNRN", "Read: " };
-    case ReportKind::NonReceipt:
-        return { "IPNNRN", "Not read: " };
-    }
-    return { "", "" };
+    static constexpr ReportNames kNames[] = { { "DR", "Delivered: " }, { "NDR", "Undeliverable: " },
+        { "IPNRN", "Read: " }, { "IPNNRN", "Not read: " } };
+    return EnumTableEntry<ReportKind::NonReceipt>(kNames, kind, { "", "" });
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "mapi/abook/OneOff.h"
 #include "mapi/postoffice/ContentSpool.h"
 #include "mapi/postoffice/MessageCodec.h"
+#include "mapi/postoffice/SessionStore.h"
 #include "mapi/postoffice/StoreImage.h"
 #include "mapi/postoffice/TransportProps.h"
 #include "mapi/postoffice/detail/Owners.h"
@@ -174,28 +175,10 @@ HRESULT CSpooler::EnsureStore()
         return S_OK;
     if (!m_pSession || m_fLoggedOff)
         return MAPI_E_END_OF_SESSION;
-    LPMAPITABLE lpTable = nullptr;
-    HRESULT hr = m_pSession->GetMsgStoresTable(0, &lpTable);
-    if (FAILED(hr))
+    if (HRESULT hr = HrOpenDefaultStore(m_pSession, &m_pStore); FAILED(hr))
         return hr;
-    Ref<IMAPITable> table(lpTable);
-    SizedSPropTagArray(2, cols) = { 2, { PR_ENTRYID, PR_DEFAULT_STORE } };
-    LPSRowSet lpRows = nullptr;
-    if (FAILED(hr = HrQueryAllRows(table.get(), LPSPROPTAGARRAY_OF(cols), nullptr, nullptr, 0, &lpRows)))
-        return hr;
-    std::unique_ptr<SRowSet, void (*)(LPSRowSet)> rows(lpRows, FreeProws);
-    for (ULONG i = 0; i < rows->cRows; ++i) {
-        const SPropValue* p = rows->aRow[i].lpProps;
-        if (p[0].ulPropTag != PR_ENTRYID || p[1].ulPropTag != PR_DEFAULT_STORE || !p[1].Value.b)
-            continue;
-        hr = m_pSession->OpenMsgStore(0, p[0].Value.bin.cb, reinterpret_cast<LPENTRYID>(p[0].Value.bin.lpb),
-            nullptr, MDB_WRITE, &m_pStore);
-        if (FAILED(hr))
-            return hr;
-        m_storeKey = BinaryProp(m_pStore, PR_RECORD_KEY);
-        return S_OK;
-    }
-    return MAPI_E_NOT_FOUND;
+    m_storeKey = BinaryProp(m_pStore, PR_RECORD_KEY);
+    return S_OK;
 }
 
 bool CSpooler::IsSessionStore(IMsgStore* lpMDB)

@@ -4,6 +4,7 @@
 
 #include "mapi/abook/AbEntryIds.h"
 #include "mapi/abook/OneOff.h"
+#include "mapi/detail/HexText.h"
 #include "mapi/postoffice/ContentSpool.h"
 #include "mapi/postoffice/MessageCodec.h"
 #include "mapi/postoffice/StoreImage.h"
@@ -58,7 +59,9 @@ HRESULT CSpooler::StampSubmission(IMessage* lpMessage, tlv::mapi::PropBag& stamp
     if (id.empty() || !(flags & MSGFLAG_UNSENT)) {
         id = NewSubmissionId();
         BagSetBinary(stamp, PR_MESSAGE_SUBMISSION_ID, id);
-        BagSetString(stamp, PR_INTERNET_MESSAGE_ID, "<" + Hex(id) + "@" + m_po->Domain() + ">");
+        std::string messageId = "<";
+        messageId += mapi::detail::HexText(id) + "@" + m_po->Domain() + ">";
+        BagSetString(stamp, PR_INTERNET_MESSAGE_ID, messageId);
     }
     BagSetTime(stamp, PR_CLIENT_SUBMIT_TIME, now);
     BagSetTime(stamp, PR_PROVIDER_SUBMIT_TIME, now);

@@ -8,6 +8,7 @@
 #include "mapi/postoffice/PostOfficeMailboxSource.h"
 #include "mapi/postoffice/Spooler.h"
 #include "mapi/store/StoreProvider.h"
+#include "ole/EnumTable.h"
 
 #include <algorithm>
 #include <vector>
@@ -34,32 +35,10 @@ CSpooler* SpoolerOf(IMsgStore* lpMDB)
 
 HRESULT HrFromPo(const PoStatus& st)
 {
-    switch (st.error) {
-    case PoError::None:
-        return S_OK;
-    case PoError::Missing:
-    case PoError::NotFound:
-        return MAPI_E_NOT_FOUND;
-    case PoError::Locked:
-        return MAPI_E_BUSY;
-    case PoError::Newer:
-        return MAPI_E_VERSION;
-    case PoError::Corrupt:
-    case PoError::NotAPostOffice:
-        return MAPI_E_CORRUPT_DATA;
-    case PoError::ReadOnly:
-        return MAPI_E_NO_ACCESS;
-    case PoError::InvalidName:
-        return MAPI_E_INVALID_PARAMETER;
-    case PoError::Collision:
-    case PoError::Exists:
-        return MAPI_E_COLLISION;
-    case PoError::Owned:
-        return MAPI_E_NO_ACCESS;
-    case PoError::Io:
-        return MAPI_E_DISK_ERROR;
-    }
-    return MAPI_E_CALL_FAILED;
+    static constexpr HRESULT kResults[] = { S_OK, MAPI_E_NOT_FOUND, MAPI_E_COLLISION, MAPI_E_BUSY,
+        MAPI_E_VERSION, MAPI_E_CORRUPT_DATA, MAPI_E_CORRUPT_DATA, MAPI_E_NO_ACCESS, MAPI_E_DISK_ERROR,
+        MAPI_E_INVALID_PARAMETER, MAPI_E_NOT_FOUND, MAPI_E_COLLISION, MAPI_E_NO_ACCESS };
+    return EnumTableEntry<PoError::Owned>(kResults, st.error, MAPI_E_CALL_FAILED);
 }
 
 // A logged-on transport service: owns the session's spooler and its pump hook.
@@ -70,7 +49,7 @@ public:
     {
         LiveSpoolers().push_back(m_spooler.get());
         CSpooler* s = m_spooler.get();
-        m_ulHook = tlv::mapi::RegisterPumpHook([s] { s->Pump(); });
+        m_hook = tlv::mapi::PumpHook([s] { s->Pump(); });
     }
     ~CTransportSession() override { Logoff(0); }
 
@@ -81,7 +60,7 @@ public:
             return;
         if (ulFlags & LOGOFF_ORDERLY)
             m_spooler->Flush();
-        tlv::mapi::UnregisterPumpHook(m_ulHook);
+        m_hook.Reset();
         auto& live = LiveSpoolers();
         live.erase(std::remove(live.begin(), live.end(), m_spooler.get()), live.end());
         m_spooler->Logoff();
@@ -90,7 +69,7 @@ public:
 
 private:
     std::unique_ptr<CSpooler> m_spooler;
-    ULONG m_ulHook = 0;
+    tlv::mapi::PumpHook m_hook;
 };
 
 HRESULT CreateService(const tlv::mapi::ProfileConfig& profile, tlv::mapi::ServiceConfig& service)

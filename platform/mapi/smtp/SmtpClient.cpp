@@ -180,6 +180,18 @@ mime::SStatusCode StatusOfReply(int code, const std::string& text)
     return mime::SStatusCode { code / 100 == 2 ? 2 : code / 100 == 4 ? 4 : 5, 0, 0 };
 }
 
+// A reply that ends the transaction refuses the message to the recipients accepted so far.
+void RefuseAccepted(SSubmitResult& result, int code, const std::string& text)
+{
+    for (SRecipientResult& r : result.recipients)
+        if (r.fAccepted) {
+            r.fAccepted = false;
+            r.code = code;
+            r.text = text;
+            r.status = StatusOfReply(code, text);
+        }
+}
+
 HRESULT Connect(
     const SSmtpServer& server, SConnection& c, std::unique_ptr<CURL, SCurlDeleter>& handle, std::string& why)
 {
@@ -375,13 +387,7 @@ HRESULT HrSmtpSubmit(
     if (code != 354) {
         // Nothing to send: the accepted recipients did not get the message either.
         result.reply = text;
-        for (SRecipientResult& r : result.recipients)
-            if (r.fAccepted) {
-                r.fAccepted = false;
-                r.code = code;
-                r.text = text;
-                r.status = StatusOfReply(code, text);
-            }
+        RefuseAccepted(result, code, text);
         SendAll(c, "QUIT\r\n");
         return S_OK;
     }
@@ -393,13 +399,7 @@ HRESULT HrSmtpSubmit(
     if (code / 100 == 2) {
         result.fSent = true;
     } else {
-        for (SRecipientResult& r : result.recipients)
-            if (r.fAccepted) {
-                r.fAccepted = false;
-                r.code = code;
-                r.text = text;
-                r.status = StatusOfReply(code, text);
-            }
+        RefuseAccepted(result, code, text);
     }
     SendAll(c, "QUIT\r\n");
     ReadReply(c, code, text);

@@ -2,9 +2,11 @@
 #include "mapi/smtp/SmtpSpooler.h"
 
 #include "mapi/MapiFlags.h"
+#include "mapi/detail/HexText.h"
 #include "mapi/mime/MimeCodec.h"
 #include "mapi/mime/MimeProps.h"
 #include "mapi/postoffice/Reports.h"
+#include "mapi/postoffice/SessionStore.h"
 #include "mapi/postoffice/StoreImage.h"
 #include "mapi/postoffice/TransportProps.h"
 #include "mapi/store/StoreProvider.h"
@@ -38,17 +40,6 @@ std::vector<BYTE> BinaryProp(IMAPIProp* lpProp, ULONG ulPropTag)
         && v[0].ulPropTag == ulPropTag)
         out.assign(v[0].Value.bin.lpb, v[0].Value.bin.lpb + v[0].Value.bin.cb);
     MAPIFreeBuffer(v);
-    return out;
-}
-
-std::string Hex(const std::vector<BYTE>& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (BYTE b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
     return out;
 }
 
@@ -110,29 +101,10 @@ HRESULT CSmtpSpooler::EnsureStore()
         return S_OK;
     if (!m_pSession)
         return MAPI_E_END_OF_SESSION;
-    LPMAPITABLE lpTable = nullptr;
-    HRESULT hr = m_pSession->GetMsgStoresTable(0, &lpTable);
-    if (FAILED(hr))
+    if (HRESULT hr = HrOpenDefaultStore(m_pSession, &m_pStore); FAILED(hr))
         return hr;
-    SizedSPropTagArray(2, cols) = { 2, { PR_ENTRYID, PR_DEFAULT_STORE } };
-    LPSRowSet lpRows = nullptr;
-    hr = HrQueryAllRows(lpTable, LPSPROPTAGARRAY_OF(cols), nullptr, nullptr, 0, &lpRows);
-    lpTable->Release();
-    if (FAILED(hr))
-        return hr;
-    hr = MAPI_E_NOT_FOUND;
-    for (ULONG i = 0; i < lpRows->cRows; ++i) {
-        const SPropValue* p = lpRows->aRow[i].lpProps;
-        if (p[0].ulPropTag != PR_ENTRYID || p[1].ulPropTag != PR_DEFAULT_STORE || !p[1].Value.b)
-            continue;
-        hr = m_pSession->OpenMsgStore(0, p[0].Value.bin.cb, reinterpret_cast<LPENTRYID>(p[0].Value.bin.lpb),
-            nullptr, MDB_WRITE, &m_pStore);
-        if (SUCCEEDED(hr))
-            m_storeKey = BinaryProp(m_pStore, PR_RECORD_KEY);
-        break;
-    }
-    FreeProws(lpRows);
-    return hr;
+    m_storeKey = BinaryProp(m_pStore, PR_RECORD_KEY);
+    return S_OK;
 }
 
 bool CSmtpSpooler::IsSessionStore(IMsgStore* lpMDB)
@@ -159,7 +131,7 @@ HRESULT CSmtpSpooler::StampSubmission(IMessage* lpMessage, tlv::mapi::PropBag& s
         BagSetBinary(stamp, PR_MESSAGE_SUBMISSION_ID, id);
     }
     std::string messageId(1, '<');
-    messageId += Hex(id);
+    messageId += mapi::detail::HexText(id);
     messageId += '@';
     messageId += DomainOf(m_account.address);
     messageId += '>';

@@ -2,6 +2,7 @@
 #include "mapi/smtp/SmtpSubmission.h"
 
 #include "mapi/MapiFlags.h"
+#include "mapi/detail/HexText.h"
 #include "mapi/mime/MimeCodec.h"
 #include "mapi/mime/MimeProps.h"
 #include "mapi/mime/StatusCodes.h"
@@ -16,17 +17,6 @@ namespace tlv::mapi::smtp {
 using namespace postoffice;
 
 namespace {
-
-std::string Hex(const std::vector<BYTE>& bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (BYTE b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
 
 FILETIME Now()
 {
@@ -48,7 +38,7 @@ SEnvelope EnvelopeOf(const SMessageImage& m, const std::string& sender)
     SEnvelope e;
     e.from = sender;
     e.fReturnFull = BagBool(m.props, PR_CONTENT_RETURN_REQUESTED, false);
-    e.envid = Hex(BagBinary(m.props, PR_MESSAGE_SUBMISSION_ID));
+    e.envid = mapi::detail::HexText(BagBinary(m.props, PR_MESSAGE_SUBMISSION_ID), true);
     const bool success = IsReportRequested(m.props, ReportKind::Delivery);
     const bool failure = IsReportRequested(m.props, ReportKind::NonDelivery);
     for (const auto& r : m.recipients) {

@@ -37,7 +37,7 @@ public:
     {
         LiveSpoolers().push_back(m_spooler.get());
         CSmtpSpooler* s = m_spooler.get();
-        m_ulHook = tlv::mapi::RegisterPumpHook([s] { s->Pump(); });
+        m_hook = tlv::mapi::PumpHook([s] { s->Pump(); });
     }
     ~CSmtpSession() override { Logoff(0); }
 
@@ -46,7 +46,7 @@ public:
     {
         if (!m_spooler)
             return;
-        tlv::mapi::UnregisterPumpHook(m_ulHook);
+        m_hook.Reset();
         auto& live = LiveSpoolers();
         live.erase(std::remove(live.begin(), live.end(), m_spooler.get()), live.end());
         m_spooler->Logoff((ulFlags & LOGOFF_ORDERLY) != 0);
@@ -55,7 +55,7 @@ public:
 
 private:
     std::unique_ptr<CSmtpSpooler> m_spooler;
-    ULONG m_ulHook = 0;
+    tlv::mapi::PumpHook m_hook;
 };
 
 HRESULT CreateService(const tlv::mapi::ProfileConfig& profile, tlv::mapi::ServiceConfig&)

@@ -384,11 +384,8 @@ HRESULT AddressDialog(
                 (*lppAdrList)->aEntries[i].cValues, (*lppAdrList)->aEntries[i].rgPropVals));
     HWND hParent = lpulUIParam ? reinterpret_cast<HWND>(*lpulUIParam) : nullptr;
     CChooseNamesDialog dlg(hParent, lpAdrBook, std::move(request), std::move(initial));
-    INT_PTR n = dlg.DoModal();
-    if (n == -1)
-        return MAPI_E_CALL_FAILED;
-    if (n != IDOK)
-        return MAPI_E_USER_CANCEL;
+    if (HRESULT hr = HrFromModal(dlg.DoModal()); hr != S_OK)
+        return hr;
     LPADRLIST lpNew = nullptr;
     if (HRESULT hr = BuildAdrList(dlg.Result(), &lpNew); FAILED(hr))
         return hr;

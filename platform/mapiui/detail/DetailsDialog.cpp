@@ -328,9 +328,7 @@ HRESULT RunDetails(IAddrBook* lpAdrBook, HWND hWndParent, const std::vector<BYTE
         return MAPI_E_NO_SUPPORT;
     }
     lpUnk->Release();
-    if (n == -1)
-        return MAPI_E_CALL_FAILED;
-    return n == IDOK ? S_OK : MAPI_E_USER_CANCEL;
+    return HrFromModal(n);
 }
 
 HRESULT DetailsDialog(IAddrBook* lpAdrBook, ULONG_PTR* lpulUIParam, LPFNDISMISS, LPVOID, ULONG cbEntryID,

@@ -198,11 +198,8 @@ void CLogonDialog::OnSetDefault()
 HRESULT LogonDialog(ULONG_PTR ulUIParam, const mapi::LogonDialogRequest& request, std::string& chosen)
 {
     CLogonDialog dlg(reinterpret_cast<HWND>(ulUIParam), request.requestedProfile);
-    INT_PTR n = dlg.DoModal();
-    if (n == -1)
-        return MAPI_E_CALL_FAILED;
-    if (n != IDOK)
-        return MAPI_E_USER_CANCEL;
+    if (HRESULT hr = HrFromModal(dlg.DoModal()); hr != S_OK)
+        return hr;
     chosen = dlg.Chosen();
     return S_OK;
 }

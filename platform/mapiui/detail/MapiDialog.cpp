@@ -45,6 +45,13 @@ int CMapiDialog::Ask(const std::string& text, UINT nType)
     return MessageBox(text.c_str(), nullptr, nType);
 }
 
+HRESULT HrFromModal(INT_PTR nResult)
+{
+    if (nResult == -1)
+        return MAPI_E_CALL_FAILED;
+    return nResult == IDOK ? S_OK : MAPI_E_USER_CANCEL;
+}
+
 std::string LoadText(UINT nID)
 {
     char buf[1024];

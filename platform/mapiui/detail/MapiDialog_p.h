@@ -69,5 +69,8 @@ private:
 // A string of the resources (empty when missing); with one or two %s filled in.
 std::string LoadText(UINT nID);
 std::string FormatText(UINT nID, const std::string& a, const std::string& b = {});
+// What a dialog's DoModal result tells the subsystem's caller: S_OK for IDOK, MAPI_E_CALL_FAILED
+// when the dialog could not be made (-1), MAPI_E_USER_CANCEL for any other end.
+HRESULT HrFromModal(INT_PTR nResult);
 
 } // namespace tlv::mapiui

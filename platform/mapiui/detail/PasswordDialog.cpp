@@ -32,11 +32,8 @@ HRESULT PasswordDialog(
     ULONG_PTR ulUIParam, const tlv::mapi::SPasswordQuestion& question, std::string& password)
 {
     CPasswordDialog dlg(reinterpret_cast<HWND>(ulUIParam), question);
-    INT_PTR n = dlg.DoModal();
-    if (n == -1)
-        return MAPI_E_CALL_FAILED;
-    if (n != IDOK)
-        return MAPI_E_USER_CANCEL;
+    if (HRESULT hr = HrFromModal(dlg.DoModal()); hr != S_OK)
+        return hr;
     password = dlg.Password();
     return S_OK;
 }

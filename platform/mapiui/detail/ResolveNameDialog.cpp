@@ -108,11 +108,8 @@ HRESULT ResolveNameDialog(IAddrBook* lpAdrBook, ULONG_PTR ulUIParam, LPCSTR lpsz
     std::string name = StringValue(entry.cValues, entry.rgPropVals, PR_DISPLAY_NAME);
     CResolveNameDialog dlg(reinterpret_cast<HWND>(ulUIParam), lpAdrBook, name,
         lpszNewEntryTitle ? lpszNewEntryTitle : "", std::move(candidates));
-    INT_PTR n = dlg.DoModal();
-    if (n == -1)
-        return MAPI_E_CALL_FAILED;
-    if (n != IDOK)
-        return MAPI_E_USER_CANCEL;
+    if (HRESULT hr = HrFromModal(dlg.DoModal()); hr != S_OK)
+        return hr;
     // The recipient keeps its own type; the chosen entry gives the rest.
     return RecipientToValues(dlg.Chosen(), false, lpcValues, lppProps);
 }

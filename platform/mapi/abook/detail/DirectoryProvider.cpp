@@ -159,25 +159,16 @@ private:
 
 CDirectoryProvider::CDirectoryProvider(std::shared_ptr<IMailboxSource> source, std::string strOwnMailbox)
     : m_state(std::make_shared<CDirectoryState>(std::move(source), std::move(strOwnMailbox)))
-{
-    std::weak_ptr<CDirectoryState> weak = m_state;
-    m_ulPumpHook = mapi::RegisterPumpHook([weak] {
+    , m_pumpHook([weak = std::weak_ptr(m_state)] {
         if (auto state = weak.lock())
             state->refresh();
-    });
-}
-
-CDirectoryProvider::~CDirectoryProvider()
+    })
 {
-    Logoff(0);
 }
 
 void CDirectoryProvider::Logoff(ULONG)
 {
-    if (m_ulPumpHook) {
-        mapi::UnregisterPumpHook(m_ulPumpHook);
-        m_ulPumpHook = 0;
-    }
+    m_pumpHook.Reset();
 }
 
 const Uid& CDirectoryProvider::uid() const

@@ -18,7 +18,6 @@ class CDirectoryProvider : public CAbProvider {
 public:
     // strOwnMailbox: the profile's mailbox name (empty: no identity).
     CDirectoryProvider(std::shared_ptr<IMailboxSource> source, std::string strOwnMailbox);
-    ~CDirectoryProvider() override;
 
     const Uid& uid() const override;
     void TopContainers(std::vector<SAbContainerRow>& out, bool fAllLevels) override;
@@ -39,7 +38,7 @@ protected:
 
 private:
     std::shared_ptr<CDirectoryState> m_state;
-    ULONG m_ulPumpHook = 0;
+    mapi::PumpHook m_pumpHook;
 };
 
 } // namespace tlv::mapi::abook

@@ -102,25 +102,16 @@ private:
 
 CLdapProvider::CLdapProvider(std::shared_ptr<CLdapDirectory> directory)
     : m_directory(std::move(directory))
-{
-    std::weak_ptr<CLdapDirectory> weak = m_directory;
-    m_ulPumpHook = mapi::RegisterPumpHook([weak] {
+    , m_pumpHook([weak = std::weak_ptr(m_directory)] {
         if (auto directory = weak.lock())
             directory->Pump();
-    });
-}
-
-CLdapProvider::~CLdapProvider()
+    })
 {
-    Logoff(0);
 }
 
 void CLdapProvider::Logoff(ULONG)
 {
-    if (m_ulPumpHook) {
-        mapi::UnregisterPumpHook(m_ulPumpHook);
-        m_ulPumpHook = 0;
-    }
+    m_pumpHook.Reset();
 }
 
 const Uid& CLdapProvider::uid() const

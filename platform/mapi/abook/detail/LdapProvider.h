@@ -14,7 +14,6 @@ namespace tlv::mapi::abook {
 class CLdapProvider : public CAbProvider {
 public:
     explicit CLdapProvider(std::shared_ptr<CLdapDirectory> directory);
-    ~CLdapProvider() override;
 
     const Uid& uid() const override;
     void TopContainers(std::vector<SAbContainerRow>& out, bool fAllLevels) override;
@@ -35,7 +34,7 @@ protected:
 
 private:
     std::shared_ptr<CLdapDirectory> m_directory;
-    ULONG m_ulPumpHook = 0;
+    mapi::PumpHook m_pumpHook;
 };
 
 } // namespace tlv::mapi::abook

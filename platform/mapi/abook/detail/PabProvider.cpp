@@ -8,6 +8,7 @@
 #include "mapi/abook/detail/AddressSyntax.h"
 #include "mapi/abook/detail/AdrListResolve.h"
 #include "mapi/abook/detail/PropConvert.h"
+#include "ole/EnumTable.h"
 
 #include <cstring>
 #include <map>
@@ -16,31 +17,10 @@ namespace tlv::mapi::abook {
 
 HRESULT HrFromPab(PabStatus st)
 {
-    switch (st) {
-    case PabStatus::Ok:
-        return S_OK;
-    case PabStatus::Missing:
-    case PabStatus::NotFound:
-        return MAPI_E_NOT_FOUND;
-    case PabStatus::Exists:
-        return MAPI_E_COLLISION;
-    case PabStatus::Locked:
-        return MAPI_E_BUSY;
-    case PabStatus::Newer:
-        return MAPI_E_VERSION;
-    case PabStatus::NotAddressBook:
-    case PabStatus::Corrupt:
-        return MAPI_E_CORRUPT_DATA;
-    case PabStatus::ReadOnlyFile:
-        return MAPI_E_NO_ACCESS;
-    case PabStatus::DiskError:
-        return MAPI_E_DISK_ERROR;
-    case PabStatus::Cycle:
-        return MAPI_E_FOLDER_CYCLE;
-    case PabStatus::Invalid:
-        return MAPI_E_BAD_VALUE;
-    }
-    return E_FAIL;
+    static constexpr HRESULT kResults[] = { S_OK, MAPI_E_NOT_FOUND, MAPI_E_COLLISION, MAPI_E_BUSY,
+        MAPI_E_VERSION, MAPI_E_CORRUPT_DATA, MAPI_E_CORRUPT_DATA, MAPI_E_NO_ACCESS, MAPI_E_DISK_ERROR,
+        MAPI_E_NOT_FOUND, MAPI_E_FOLDER_CYCLE, MAPI_E_BAD_VALUE };
+    return EnumTableEntry<PabStatus::Invalid>(kResults, st, E_FAIL);
 }
 
 namespace {
@@ -158,17 +138,8 @@ private:
 
 SCODE ScFromWrite(PropWrite w)
 {
-    switch (w) {
-    case PropWrite::Ok:
-        return S_OK;
-    case PropWrite::Computed:
-        return MAPI_E_COMPUTED;
-    case PropWrite::BadType:
-        return MAPI_E_INVALID_TYPE;
-    case PropWrite::BadValue:
-        return MAPI_E_BAD_VALUE;
-    }
-    return MAPI_E_BAD_VALUE;
+    static constexpr SCODE kCodes[] = { S_OK, MAPI_E_COMPUTED, MAPI_E_INVALID_TYPE, MAPI_E_BAD_VALUE };
+    return EnumTableEntry<PropWrite::BadValue>(kCodes, w, MAPI_E_BAD_VALUE);
 }
 
 // The record behind a mail user or a list, and the property handling both share: writes checked
@@ -585,14 +556,7 @@ protected:
             MAPIFreeBuffer(lpProblems);
             return hrSaved;
         }
-        if (lppProblems) {
-            *lppProblems = lpProblems;
-            return hr;
-        }
-        if (lpProblems && lpProblems->cProblem)
-            hr = cValues == 1 ? lpProblems->aProblem[0].scode : MAPI_W_ERRORS_RETURNED;
-        MAPIFreeBuffer(lpProblems);
-        return hr;
+        return HandOutProblems(hr, cValues, lpProblems, lppProblems);
     }
     HRESULT OnSaveChanges(ULONG) override
     {

@@ -27,17 +27,6 @@ std::string Lower(std::string s)
     return s;
 }
 
-std::string Hex(const std::vector<BYTE>& b)
-{
-    static const char* digits = "0123456789abcdef";
-    std::string s;
-    for (BYTE x : b) {
-        s.push_back(digits[x >> 4]);
-        s.push_back(digits[x & 15]);
-    }
-    return s;
-}
-
 std::vector<BYTE> NewSubmissionId()
 {
     std::random_device rd;

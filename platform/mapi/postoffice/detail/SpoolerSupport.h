@@ -13,7 +13,6 @@ namespace tlv::mapi::postoffice::detail {
 
 FILETIME FileTimeNow();
 std::string Lower(std::string s);
-std::string Hex(const std::vector<BYTE>& b);
 std::vector<BYTE> NewSubmissionId();
 // The id of a report, derived from its original so that a submission repeated after a crash
 // queues the same report once.

@@ -4,6 +4,7 @@
 #include "mapi/postoffice/ReportTracking.h"
 #include "mapi/postoffice/TransportProps.h"
 #include "mapi/postoffice/detail/SpoolerSupport.h"
+#include "ole/EnumTable.h"
 
 #include <algorithm>
 
@@ -15,17 +16,9 @@ using detail::Lower;
 
 LONG StateOf(ReportKind kind)
 {
-    switch (kind) {
-    case ReportKind::Delivery:
-        return TRACK_DELIVERED;
-    case ReportKind::NonDelivery:
-        return TRACK_NOT_DELIVERED;
-    case ReportKind::Receipt:
-        return TRACK_READ;
-    case ReportKind::NonReceipt:
-        return TRACK_DELETED_UNREAD;
-    }
-    return TRACK_WAITING;
+    static constexpr LONG kStates[]
+        = { TRACK_DELIVERED, TRACK_NOT_DELIVERED, TRACK_READ, TRACK_DELETED_UNREAD };
+    return EnumTableEntry<ReportKind::NonReceipt>(kStates, kind, TRACK_WAITING);
 }
 
 // Receipts and non-receipts are equally final; the later of them stands.

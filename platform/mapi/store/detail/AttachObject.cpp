@@ -5,7 +5,6 @@
 #include "mapi/store/detail/MessageObject.h"
 #include "mapi/store/detail/ObjectProps.h"
 #include "mapi/store/detail/PropConvert.h"
-#include "mapi/store/detail/SetPropsReport.h"
 
 namespace tlv::mapi::store {
 
@@ -28,16 +27,6 @@ AttachObject::AttachObject(MessageObject* message, std::shared_ptr<AttachState> 
 AttachObject::~AttachObject()
 {
     m_message->Release();
-}
-
-bool AttachObject::SupportsInterface(REFIID riid) const
-{
-    return IsEqualIID(riid, IID_IAttachment) || MAPIPropT<IAttach>::SupportsInterface(riid);
-}
-
-STDMETHODIMP AttachObject::SetProps(ULONG cValues, LPSPropValue lpPropArray, LPSPropProblemArray* lppProblems)
-{
-    return SetPropsReporting(*this, cValues, lpPropArray, lppProblems);
 }
 
 HRESULT AttachObject::GetComputedProp(ULONG tag, LPVOID lpParent, LPSPropValue lpProp)

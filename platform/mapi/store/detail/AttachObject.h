@@ -4,18 +4,17 @@
 #pragma once
 
 #include "mapi/store/detail/MessageState.h"
+#include "mapi/store/detail/StoreProp.h"
 
 namespace tlv::mapi::store {
 
 class MessageObject;
 
-class AttachObject final : public mapi::MAPIPropT<IAttach> {
+class AttachObject final : public StorePropT<IAttach, IID_IAttachment> {
 public:
     // The attachment holds a reference on its message. out: one reference.
     static AttachObject* Create(MessageObject* message, std::shared_ptr<AttachState> state, bool writable);
     ~AttachObject() override;
-
-    STDMETHODIMP SetProps(ULONG cValues, LPSPropValue lpPropArray, LPSPropProblemArray* lppProblems) override;
 
 protected:
     HRESULT GetComputedProp(ULONG ulPropTag, LPVOID lpParent, LPSPropValue lpProp) override;
@@ -25,8 +24,6 @@ protected:
     HRESULT OnSaveChanges(ULONG ulFlags) override;
     HRESULT OnOpenProperty(
         ULONG ulPropTag, LPCIID lpiid, ULONG ulInterfaceOptions, ULONG ulFlags, LPUNKNOWN* lppUnk) override;
-    const char* ComponentName() const override { return "Telvane message store"; }
-    bool SupportsInterface(REFIID riid) const override;
 
 private:
     AttachObject(MessageObject* message, std::shared_ptr<AttachState> state);

@@ -25,12 +25,6 @@ HRESULT FolderObject::Open(
     return S_OK;
 }
 
-bool FolderObject::SupportsInterface(REFIID riid) const
-{
-    return IsEqualIID(riid, IID_IMAPIFolder) || IsEqualIID(riid, IID_IMAPIContainer)
-        || MAPIPropT<IMAPIFolder>::SupportsInterface(riid);
-}
-
 HRESULT FolderObject::Reload()
 {
     DbStatus status = m_ctx->db().GetFolder(m_id, m_record);
@@ -110,29 +104,17 @@ HRESULT FolderObject::Persist()
     if (!Bag().IsDirty())
         return S_OK;
     Transaction tx(m_ctx->db().db());
-    DbStatus status = tx.Status();
-    for (ULONG t : Bag().ChangedTags()) {
-        const SPropValue* v = Bag().Find(t);
-        DbProp p;
-        if (!status || !v || ToStored(*v, p) != S_OK)
-            continue;
-        if (PROP_ID(p.tag) == PROP_ID(PR_DISPLAY_NAME)) {
-            ObjectId other = 0;
-            if (m_ctx->db().FindFolder(m_record.parent, p.value.bytes, other).ok() && other != m_id) {
-                status = { DbError::Constraint, "a sibling folder has that name" };
-                break;
-            }
-            status = m_ctx->db().RenameFolder(m_id, p.value.bytes);
-            continue;
-        }
-        if (PROP_TYPE(p.tag) == PT_UNICODE)
-            p.tag = CHANGE_PROP_TYPE(p.tag, PT_STRING8);
-        status = m_ctx->db().WriteFolderProp(m_id, p);
-    }
-    for (ULONG id : Bag().DeletedIds()) {
-        if (status)
-            status = m_ctx->db().DeleteFolderProp(m_id, PROP_TAG(PT_UNSPECIFIED, id));
-    }
+    StoreDb& db = m_ctx->db();
+    auto write = [&](const DbProp& p) -> DbStatus {
+        if (PROP_ID(p.tag) != PROP_ID(PR_DISPLAY_NAME))
+            return db.WriteFolderProp(m_id, p);
+        ObjectId other = 0;
+        if (db.FindFolder(m_record.parent, p.value.bytes, other).ok() && other != m_id)
+            return { DbError::Constraint, "a sibling folder has that name" };
+        return db.RenameFolder(m_id, p.value.bytes);
+    };
+    DbStatus status = WriteBagChanges(
+        Bag(), tx.Status(), write, [&](ULONG tag) { return db.DeleteFolderProp(m_id, tag); });
     if (status && Bag().DeletedIds().size() + Bag().ChangedTags().size() > 0)
         status = m_ctx->db().TouchFolder(m_id);
     if (status.error == DbError::NotFound)

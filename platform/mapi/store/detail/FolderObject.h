@@ -4,10 +4,11 @@
 #pragma once
 
 #include "mapi/store/detail/StoreContext.h"
+#include "mapi/store/detail/StoreProp.h"
 
 namespace tlv::mapi::store {
 
-class FolderObject final : public mapi::MAPIPropT<IMAPIFolder> {
+class FolderObject final : public StorePropT<IMAPIFolder, IID_IMAPIFolder, IID_IMAPIContainer> {
 public:
     // out *ppFolder: one reference. MAPI_E_NOT_FOUND when the folder does not exist.
     static HRESULT Open(
@@ -56,8 +57,6 @@ protected:
     SCODE CheckSetProp(const SPropValue& value) override;
     SCODE CheckDeleteProp(ULONG ulPropTag) override;
     HRESULT OnSaveChanges(ULONG ulFlags) override;
-    const char* ComponentName() const override { return "Telvane message store"; }
-    bool SupportsInterface(REFIID riid) const override;
 
 private:
     FolderObject(std::shared_ptr<StoreContext> ctx, ObjectId id)

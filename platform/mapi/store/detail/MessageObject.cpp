@@ -7,7 +7,6 @@
 #include "mapi/store/detail/MsgStoreObject.h"
 #include "mapi/store/detail/ObjectProps.h"
 #include "mapi/store/detail/PropConvert.h"
-#include "mapi/store/detail/SetPropsReport.h"
 
 #include <atomic>
 #include <random>
@@ -219,17 +218,6 @@ HRESULT MessageObject::OpenEmbedded(const std::shared_ptr<AttachState>& attach,
         attach->changed = true;
     *ppMessage = m;
     return S_OK;
-}
-
-bool MessageObject::SupportsInterface(REFIID riid) const
-{
-    return IsEqualIID(riid, IID_IMessage) || MAPIPropT<IMessage>::SupportsInterface(riid);
-}
-
-STDMETHODIMP MessageObject::SetProps(
-    ULONG cValues, LPSPropValue lpPropArray, LPSPropProblemArray* lppProblems)
-{
-    return SetPropsReporting(*this, cValues, lpPropArray, lppProblems);
 }
 
 HRESULT MessageObject::GetComputedProp(ULONG tag, LPVOID lpParent, LPSPropValue lpProp)

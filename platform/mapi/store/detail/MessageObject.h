@@ -4,10 +4,11 @@
 #pragma once
 
 #include "mapi/store/detail/MessageState.h"
+#include "mapi/store/detail/StoreProp.h"
 
 namespace tlv::mapi::store {
 
-class MessageObject final : public mapi::MAPIPropT<IMessage> {
+class MessageObject final : public StorePropT<IMessage, IID_IMessage> {
 public:
     // out *ppMessage: a new, unsaved message of folder (one reference).
     static HRESULT CreateNew(std::shared_ptr<StoreContext> ctx, ObjectId folder, MessageObject** ppMessage);
@@ -35,8 +36,6 @@ public:
     // The message's saved flags (PR_MESSAGE_FLAGS without MSGFLAG_HASATTACH).
     LONG storedFlags() const { return m_flags; }
 
-    STDMETHODIMP SetProps(ULONG cValues, LPSPropValue lpPropArray, LPSPropProblemArray* lppProblems) override;
-
     // For the post office transport: sets the bits lSet and clears the bits lClear of a stored
     // message's flags at once (as SetReadFlag writes the read state), without SaveChanges.
     HRESULT SetTransportFlags(LONG lSet, LONG lClear);
@@ -52,8 +51,6 @@ protected:
     HRESULT OnSaveChanges(ULONG ulFlags) override;
     HRESULT OnOpenProperty(
         ULONG ulPropTag, LPCIID lpiid, ULONG ulInterfaceOptions, ULONG ulFlags, LPUNKNOWN* lppUnk) override;
-    const char* ComponentName() const override { return "Telvane message store"; }
-    bool SupportsInterface(REFIID riid) const override;
 
 private:
     explicit MessageObject(std::shared_ptr<StoreContext> ctx)

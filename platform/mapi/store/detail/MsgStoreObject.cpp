@@ -111,11 +111,6 @@ MsgStoreObject::MsgStoreObject(std::shared_ptr<StoreContext> ctx)
 {
 }
 
-bool MsgStoreObject::SupportsInterface(REFIID riid) const
-{
-    return IsEqualIID(riid, IID_IMsgStore) || MAPIPropT<IMsgStore>::SupportsInterface(riid);
-}
-
 HRESULT MsgStoreObject::Reload()
 {
     DbPropList props;
@@ -199,20 +194,10 @@ SCODE MsgStoreObject::CheckDeleteProp(ULONG tag)
 HRESULT MsgStoreObject::Persist()
 {
     Transaction tx(m_ctx->db().db());
-    DbStatus status = tx.Status();
-    for (ULONG t : Bag().ChangedTags()) {
-        const SPropValue* v = Bag().Find(t);
-        DbProp p;
-        if (!status || !v || ToStored(*v, p) != S_OK)
-            continue;
-        if (PROP_TYPE(p.tag) == PT_UNICODE)
-            p.tag = CHANGE_PROP_TYPE(p.tag, PT_STRING8);
-        status = m_ctx->db().WriteStoreProp(p);
-    }
-    for (ULONG id : Bag().DeletedIds()) {
-        if (status)
-            status = m_ctx->db().DeleteStoreProp(PROP_TAG(PT_UNSPECIFIED, id));
-    }
+    StoreDb& db = m_ctx->db();
+    DbStatus status = WriteBagChanges(
+        Bag(), tx.Status(), [&](const DbProp& p) { return db.WriteStoreProp(p); },
+        [&](ULONG tag) { return db.DeleteStoreProp(tag); });
     if (status)
         status = tx.Commit();
     if (!status) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mapi/store/detail/StoreContext.h"
+#include "mapi/store/detail/StoreProp.h"
 
 namespace tlv::mapi::store {
 
@@ -11,7 +12,7 @@ namespace tlv::mapi::store {
 inline constexpr MAPIUID kStoreProviderUid
     = { { 0x54, 0x4C, 0x56, 0x53, 0x2D, 0x73, 0x74, 0x6F, 0x72, 0x65, 0x2D, 0x70, 0x72, 0x6F, 0x76, 0x31 } };
 
-class MsgStoreObject final : public mapi::MAPIPropT<IMsgStore> {
+class MsgStoreObject final : public StorePropT<IMsgStore, IID_IMsgStore> {
 public:
     // out: one reference. writable: opened with MDB_WRITE (and the file is writable).
     static MsgStoreObject* Create(std::shared_ptr<StoreContext> ctx, bool writable = true);
@@ -45,8 +46,6 @@ protected:
     SCODE CheckSetProp(const SPropValue& value) override;
     SCODE CheckDeleteProp(ULONG ulPropTag) override;
     HRESULT OnSaveChanges(ULONG ulFlags) override;
-    const char* ComponentName() const override { return "Telvane message store"; }
-    bool SupportsInterface(REFIID riid) const override;
 
 private:
     explicit MsgStoreObject(std::shared_ptr<StoreContext> ctx);

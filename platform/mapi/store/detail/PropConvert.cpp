@@ -1,6 +1,7 @@
 // Property values between SPropValue and the store file's typed values.
 #include "mapi/store/detail/PropConvert.h"
 
+#include "mapi/detail/LittleEndian.h"
 #include "mapi/detail/PropTypes.h"
 #include "mapi/detail/ValueCopy.h"
 #include "mapi/store/detail/StoreDb.h"
@@ -10,40 +11,6 @@
 namespace tlv::mapi::store {
 
 namespace {
-
-void Put(std::string& out, std::uint64_t v, int n)
-{
-    for (int k = 0; k < n; ++k)
-        out.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
-}
-
-struct Cursor {
-    const std::string& s;
-    size_t pos = 0;
-    bool ok = true;
-    std::uint64_t Get(int n)
-    {
-        if (!ok || s.size() - pos < static_cast<size_t>(n)) {
-            ok = false;
-            return 0;
-        }
-        std::uint64_t v = 0;
-        for (int k = 0; k < n; ++k)
-            v |= static_cast<std::uint64_t>(static_cast<unsigned char>(s[pos + k])) << (8 * k);
-        pos += n;
-        return v;
-    }
-    const char* Take(size_t n)
-    {
-        if (!ok || s.size() - pos < n) {
-            ok = false;
-            return nullptr;
-        }
-        const char* p = s.data() + pos;
-        pos += n;
-        return p;
-    }
-};
 
 std::uint64_t DoubleBits(double d)
 {
@@ -149,9 +116,9 @@ SCODE ToStored(const SPropValue& v, DbProp& out)
     const ULONG type = PROP_TYPE(v.ulPropTag);
     std::string bytes;
     auto fixedArray = [&](ULONG count, auto get) {
-        Put(bytes, count, 4);
+        mapi::detail::PutLittleEndian(bytes, count, 4);
         for (ULONG i = 0; i < count; ++i)
-            Put(bytes, get(i), 8);
+            mapi::detail::PutLittleEndian(bytes, get(i), 8);
         out.value = DbValue::Bytes(std::move(bytes));
         return S_OK;
     };
@@ -203,7 +170,7 @@ SCODE ToStored(const SPropValue& v, DbProp& out)
         ULONG count = text ? v.Value.MVszA.cValues : v.Value.MVbin.cValues;
         if (count && !(text ? static_cast<const void*>(v.Value.MVszA.lppszA) : v.Value.MVbin.lpbin))
             return MAPI_E_INVALID_PARAMETER;
-        Put(bytes, count, 4);
+        mapi::detail::PutLittleEndian(bytes, count, 4);
         for (ULONG i = 0; i < count; ++i) {
             const char* p = nullptr;
             size_t n = 0;
@@ -218,7 +185,7 @@ SCODE ToStored(const SPropValue& v, DbProp& out)
                 if (!p && n)
                     return MAPI_E_INVALID_PARAMETER;
             }
-            Put(bytes, n, 4);
+            mapi::detail::PutLittleEndian(bytes, n, 4);
             bytes.append(p ? p : "", n);
             if (static_cast<std::int64_t>(bytes.size()) > kMaxPropertyBytes)
                 return MAPI_E_TOO_BIG;
@@ -305,9 +272,9 @@ SCODE FromStored(const DbProp& prop, SPropValue& out, void* parent)
     }
     if (!(type & MV_FLAG) || v.kind != DbValue::Kind::Blob)
         return corrupt();
-    Cursor c { v.bytes };
+    mapi::detail::LittleEndianReader c { std::string_view(v.bytes) };
     ULONG count = static_cast<ULONG>(c.Get(4));
-    if (!c.ok || count > v.bytes.size())
+    if (!c.ok() || count > v.bytes.size())
         return corrupt();
     if (fixed) {
         void* array = More<std::uint8_t>(count * t->cb, parent);
@@ -321,7 +288,7 @@ SCODE FromStored(const DbProp& prop, SPropValue& out, void* parent)
             else
                 t->fromInt(detail::Element(array, *t, i), static_cast<std::int64_t>(x));
         }
-        return c.ok && c.pos == v.bytes.size() ? S_OK : corrupt();
+        return c.AtEnd() ? S_OK : corrupt();
     }
     switch (type) {
     case PT_MV_STRING8:
@@ -341,7 +308,7 @@ SCODE FromStored(const DbProp& prop, SPropValue& out, void* parent)
         for (ULONG i = 0; i < count; ++i) {
             size_t n = static_cast<size_t>(c.Get(4));
             const char* p = c.Take(n);
-            if (!c.ok)
+            if (!c.ok())
                 return corrupt();
             if (text) {
                 if (CopyTextMore(std::string_view(p, n), parent, &out.Value.MVszA.lppszA[i]) != S_OK)
@@ -351,7 +318,7 @@ SCODE FromStored(const DbProp& prop, SPropValue& out, void* parent)
                     return MAPI_E_NOT_ENOUGH_MEMORY;
             }
         }
-        return c.pos == v.bytes.size() ? S_OK : corrupt();
+        return c.AtEnd() ? S_OK : corrupt();
     }
     default:
         return corrupt();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mapi/Provider.h"
+#include "mapi/detail/Sqlite.h"
 #include "mapi/store/detail/StoredValue.h"
 
 namespace tlv::mapi::store {
@@ -24,6 +25,28 @@ bool StoredMatches(const DbProp& prop, ULONG tag, ULONG& resultTag);
 // The values of bag as the store keeps them, in the bag's order: text as PT_STRING8, and values
 // the store cannot keep left out.
 DbPropList StoredList(const mapi::PropBag& bag);
+
+// Writes the changes bag records while status holds: write(prop) for each changed value the store
+// can keep, as it keeps it (text as PT_STRING8), then erase(tag) for each deleted identifier, each
+// giving the status that follows. Returns the last status.
+template<class Write, class Erase>
+mapi::sqlite::DbStatus WriteBagChanges(
+    const mapi::PropBag& bag, mapi::sqlite::DbStatus status, Write write, Erase erase)
+{
+    for (ULONG t : bag.ChangedTags()) {
+        const SPropValue* v = bag.Find(t);
+        DbProp p;
+        if (!status || !v || ToStored(*v, p) != S_OK)
+            continue;
+        if (PROP_TYPE(p.tag) == PT_UNICODE)
+            p.tag = CHANGE_PROP_TYPE(p.tag, PT_STRING8);
+        status = write(p);
+    }
+    for (ULONG id : bag.DeletedIds())
+        if (status)
+            status = erase(PROP_TAG(PT_UNSPECIFIED, id));
+    return status;
+}
 
 // Loads bag with the values of props (as stored: nothing recorded as changed), leaving out those
 // whose bytes do not fit their type; fReplace first clears what the bag held.

@@ -28,14 +28,7 @@ inline HRESULT SetPropsReporting(
             break;
         }
     }
-    if (lppProblems) {
-        *lppProblems = problems;
-        return hr;
-    }
-    if (problems && problems->cProblem)
-        hr = cValues == 1 ? problems->aProblem[0].scode : MAPI_W_ERRORS_RETURNED;
-    MAPIFreeBuffer(problems);
-    return hr;
+    return mapi::HandOutProblems(hr, cValues, problems, lppProblems);
 }
 
 // The result of a change that is written through at once: the change's failure, else the write's,

@@ -1,41 +1,18 @@
 // The shared state of one opened store and its change hub.
 #include "mapi/store/detail/StoreContext.h"
 
+#include "ole/EnumTable.h"
+
 #include <algorithm>
 
 namespace tlv::mapi::store {
 
 HRESULT ResultFor(const DbStatus& status)
 {
-    switch (status.error) {
-    case DbError::None:
-        return S_OK;
-    case DbError::NotFound:
-        return MAPI_E_NOT_FOUND;
-    case DbError::CantOpen:
-    case DbError::ReadOnly:
-        return MAPI_E_NO_ACCESS;
-    case DbError::Busy:
-        return MAPI_E_BUSY;
-    case DbError::Newer:
-        return MAPI_E_VERSION;
-    case DbError::NotAStore:
-    case DbError::Corrupt:
-        return MAPI_E_CORRUPT_STORE;
-    case DbError::DiskFull:
-        return MAPI_E_NOT_ENOUGH_DISK;
-    case DbError::Io:
-        return MAPI_E_DISK_ERROR;
-    case DbError::Constraint:
-        return MAPI_E_COLLISION;
-    case DbError::NoMemory:
-        return MAPI_E_NOT_ENOUGH_MEMORY;
-    case DbError::TooBig:
-        return MAPI_E_TOO_BIG;
-    case DbError::Other:
-        return MAPI_E_CALL_FAILED;
-    }
-    return MAPI_E_CALL_FAILED;
+    static constexpr HRESULT kResults[] = { S_OK, MAPI_E_NOT_FOUND, MAPI_E_NO_ACCESS, MAPI_E_BUSY,
+        MAPI_E_CORRUPT_STORE, MAPI_E_VERSION, MAPI_E_CORRUPT_STORE, MAPI_E_NOT_ENOUGH_DISK, MAPI_E_DISK_ERROR,
+        MAPI_E_NO_ACCESS, MAPI_E_COLLISION, MAPI_E_NOT_ENOUGH_MEMORY, MAPI_E_TOO_BIG, MAPI_E_CALL_FAILED };
+    return EnumTableEntry<DbError::Other>(kResults, status.error, MAPI_E_CALL_FAILED);
 }
 
 StoreContext::StoreContext(std::shared_ptr<StoreDb> db, bool writable, bool pump)
@@ -45,13 +22,7 @@ StoreContext::StoreContext(std::shared_ptr<StoreDb> db, bool writable, bool pump
     m_db->LastChange(m_lastSeq);
     // Changes written by other processes reach this store's tables and sinks at each pump.
     if (pump)
-        m_pumpHook = mapi::RegisterPumpHook([this] { Poll(); });
-}
-
-StoreContext::~StoreContext()
-{
-    if (m_pumpHook)
-        mapi::UnregisterPumpHook(m_pumpHook);
+        m_pumpHook = mapi::PumpHook([this] { Poll(); });
 }
 
 std::string StoreContext::StoreEntryId() const

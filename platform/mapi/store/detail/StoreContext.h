@@ -33,7 +33,6 @@ class StoreContext : public std::enable_shared_from_this<StoreContext> {
 public:
     // pump false: the store is a worker thread's own, and the session pump must not poll it.
     StoreContext(std::shared_ptr<StoreDb> db, bool writable, bool pump = true);
-    ~StoreContext();
 
     StoreDb& db() { return *m_db; }
     const std::shared_ptr<StoreDb>& dbPtr() const { return m_db; }
@@ -64,7 +63,7 @@ private:
     std::vector<ChangeListener*> m_listeners;
     bool m_polling = false;
     mapi::AdviseList m_advises;
-    ULONG m_pumpHook = 0;
+    mapi::PumpHook m_pumpHook;
 };
 
 } // namespace tlv::mapi::store
