@@ -5,6 +5,8 @@
 #
 #   postfix.sh start DIR MAILBOX...   writes DIR/port and DIR/env (PORT=, MAILDIRS=), prints the port
 #   postfix.sh stop DIR               stops the instance and removes DIR
+#   postfix.sh refuse DIR [ADDRESS...] from now on answers RCPT TO for each ADDRESS with a temporary
+#                                     failure (450 4.2.1); with no address it takes every one again
 #
 # With POSTFIX_SASL_PASSWORD_FILE set, the server demands STARTTLS with a certificate of its own
 # certificate authority (DIR/ca.pem, for 127.0.0.1 and localhost) and a login before it takes mail:
@@ -32,6 +34,18 @@ stop() {
 
 if [ "$cmd" = stop ]; then
   stop
+  exit 0
+fi
+if [ "$cmd" = refuse ]; then
+  shift 2
+  [ -f "$dir/main.cf" ] || { echo "postfix.sh: no instance in $dir" >&2; exit 1; }
+  : >"$dir/refuse.new"
+  for address in "$@"; do
+    echo "$address 450 4.2.1 Mailbox busy, try again later" >>"$dir/refuse.new"
+  done
+  mv "$dir/refuse.new" "$dir/refuse"
+  # New server processes read the table; the ones running finish their session and go.
+  /usr/sbin/postfix -c "$dir" reload >/dev/null 2>&1
   exit 0
 fi
 [ "$cmd" = start ] || { echo "unknown command $cmd" >&2; exit 2; }
@@ -69,6 +83,7 @@ uid=$(id -u nobody)
 gid=$(id -g nobody)
 
 : >"$dir/vmailbox"
+: >"$dir/refuse"
 maildirs=()
 for box in "$@"; do
   echo "$box@test.example $box/" >>"$dir/vmailbox"
@@ -110,6 +125,9 @@ maillog_file = $dir/maillog
 maillog_file_prefixes = $dir
 smtpd_banner = \$myhostname ESMTP
 CF
+if [ -z "${POSTFIX_SASL_PASSWORD_FILE:-}" ]; then
+  echo "smtpd_recipient_restrictions = check_recipient_access texthash:$dir/refuse" >>"$dir/main.cf"
+fi
 
 # The system's service table with every daemon outside a chroot, the SMTP server on our port and
 # the log service that maillog_file needs.
@@ -154,7 +172,7 @@ cyrus_sasl_config_path = $dir/sasl
 smtpd_sasl_local_domain = test.example
 mynetworks =
 smtpd_relay_restrictions = permit_sasl_authenticated, reject
-smtpd_recipient_restrictions = permit_sasl_authenticated, reject
+smtpd_recipient_restrictions = check_recipient_access texthash:$dir/refuse, permit_sasl_authenticated, reject
 CF
 fi
 

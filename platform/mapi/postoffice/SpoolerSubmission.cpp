@@ -174,10 +174,7 @@ void CSpooler::ScanOutbox()
 bool CSpooler::ResolveByRef(SMessageImage& image, std::string& why, CContentBatch& content)
 {
     for (SAttachmentImage& a : image.attachments) {
-        LONG method = BagLong(a.props, PR_ATTACH_METHOD, ATTACH_BY_VALUE);
-        if (method != static_cast<LONG>(ATTACH_BY_REFERENCE)
-            && method != static_cast<LONG>(ATTACH_BY_REF_RESOLVE)
-            && method != static_cast<LONG>(ATTACH_BY_REF_ONLY))
+        if (!IsAttachedByReference(a.props))
             continue;
         std::string path = BagString(a.props, PR_ATTACH_PATHNAME);
         SContentRef ref;
@@ -191,15 +188,9 @@ bool CSpooler::ResolveByRef(SMessageImage& image, std::string& why, CContentBatc
             return false;
         }
         content.Added(ref);
-        BagSetLong(a.props, PR_ATTACH_METHOD, ATTACH_BY_VALUE);
         a.props.Delete(PR_ATTACH_DATA_BIN);
         a.content = ref;
-        if (!a.props.Find(PR_ATTACH_FILENAME))
-            BagSetString(a.props, PR_ATTACH_FILENAME, FileName(path));
-        if (!a.props.Find(PR_ATTACH_LONG_FILENAME))
-            BagSetString(a.props, PR_ATTACH_LONG_FILENAME, FileName(path));
-        // The sender's own path means nothing to the recipients.
-        a.props.Delete(PR_ATTACH_PATHNAME);
+        MakeAttachedByValue(a.props, path);
     }
     return true;
 }

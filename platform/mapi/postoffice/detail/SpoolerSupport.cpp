@@ -104,12 +104,6 @@ void ReceiveFolderOf(IMsgStore* lpMDB, const std::string& messageClass, std::vec
     }
 }
 
-std::string FileName(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 void SetPartyProps(tlv::mapi::PropBag& bag, ULONG name, ULONG entryId, ULONG addrType, ULONG email,
     ULONG searchKey, const SParty& p)
 {

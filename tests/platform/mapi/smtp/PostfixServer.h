@@ -56,6 +56,15 @@ public:
         return skip && std::string(skip) == "1";
     }
     int port() const { return m_port; }
+    // From now on the server answers RCPT TO for these addresses with a temporary failure; an
+    // empty list takes every address again.
+    bool Refuse(const std::vector<std::string>& addresses) const
+    {
+        std::string cmd = std::string(TLV_POSTFIX_SCRIPT) + " refuse " + m_dir;
+        for (const std::string& a : addresses)
+            cmd += " " + a;
+        return std::system(cmd.c_str()) == 0;
+    }
     std::string Maildir(const std::string& box) const { return m_dir + "/mail/" + box; }
     // The certificate authority of a server that demands TLS.
     std::string CaFile() const { return m_dir + "/ca.pem"; }
