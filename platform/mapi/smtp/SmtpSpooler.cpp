@@ -4,6 +4,7 @@
 #include "mapi/MapiFlags.h"
 #include "mapi/mime/MimeCodec.h"
 #include "mapi/mime/MimeProps.h"
+#include "mapi/postoffice/OwedReports.h"
 #include "mapi/postoffice/Reports.h"
 #include "mapi/postoffice/StoreImage.h"
 #include "mapi/postoffice/TransportProps.h"
@@ -599,12 +600,10 @@ bool CSmtpSpooler::Consent(const SMessageImage& original)
 
 void CSmtpSpooler::Receipt(IMessage* lpMessage, ReportKind kind)
 {
+    // Only one owed and not yet sent or declined (never about a report or a receipt), taken here
+    // before anything else so that no other session sends it too; to the address it names.
     SMessageImage original;
-    if (FAILED(HrReadMessageImage(lpMessage, original, nullptr, AttachmentData::Omitted)))
-        return;
-
-    // Never a receipt about a report or a receipt; only where one was asked for, to its address.
-    if (!IsReportRequested(original.props, kind))
+    if (HrTakeOwedReport(lpMessage, kind, original) != S_OK)
         return;
     std::string name, address;
     if (!mime::FirstMailboxOf(BagString(original.props, PR_TLV_RECEIPT_TO), name, address)

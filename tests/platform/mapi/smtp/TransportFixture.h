@@ -10,6 +10,7 @@
 
 #include "mapi/MapiFlags.h"
 #include "mapi/mime/MimeProps.h"
+#include "mapi/postoffice/OwedReports.h"
 #include "mapi/postoffice/TransportProps.h"
 
 #include <thread>
@@ -76,7 +77,8 @@ protected:
         return m_a->Send(o) == S_OK && PumpUntil([&] { return m_a->Contents(m_a->Sent()).size() == 1; });
     }
 
-    // Files what the server delivered to a mailbox into a profile's inbox, as collecting it would.
+    // Files what the server delivered to a mailbox into a profile's inbox, as collecting it would:
+    // unread, owing the receipts it asks for.
     void Collect(const CProfileSession& s, const std::vector<SMessageImage>& messages)
     {
         IMAPIFolder* inbox = s.OpenFolder(s.Inbox());
@@ -86,6 +88,7 @@ protected:
             ASSERT_EQ(HrWriteMessageImage(msg, m), S_OK);
             SPropValue unread {};
             unread.ulPropTag = PR_MESSAGE_FLAGS;
+            unread.Value.l = static_cast<LONG>(PendingReportFlags(m.props));
             ASSERT_EQ(msg->SetProps(1, &unread, nullptr), S_OK);
             ASSERT_EQ(msg->SaveChanges(0), S_OK);
             msg->Release();
