@@ -20,14 +20,18 @@ cmd=${1:-}
 dir=${2:-}
 [ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop DIR [MAILBOX...]" >&2; exit 2; }
 
+stop_instance() {
+  /usr/sbin/postfix -c "$dir" stop >/dev/null 2>&1 || true
+  # master leaves when its children are gone; wait for its pid file to go.
+  for _ in $(seq 1 50); do
+    [ -e "$dir/queue/pid/master.pid" ] && kill -0 "$(cat "$dir/queue/pid/master.pid" 2>/dev/null)" 2>/dev/null || break
+    sleep 0.1
+  done
+}
+
 stop() {
   if [ -f "$dir/main.cf" ]; then
-    /usr/sbin/postfix -c "$dir" stop >/dev/null 2>&1 || true
-    # master leaves when its children are gone; wait for its pid file to go.
-    for _ in $(seq 1 50); do
-      [ -e "$dir/queue/pid/master.pid" ] && kill -0 "$(cat "$dir/queue/pid/master.pid" 2>/dev/null)" 2>/dev/null || break
-      sleep 0.1
-    done
+    stop_instance
   fi
   rm -rf "$dir"
 }
@@ -78,7 +82,7 @@ chmod 755 "$dir"
 mkdir -p "$dir/queue" "$dir/data" "$dir/mail"
 chown nobody:nogroup "$dir/mail"
 chown postfix:postfix "$dir/data"
-port=$(free_port)
+port=$(free_port) || { echo "postfix.sh: no free port" >&2; exit 1; }
 uid=$(id -u nobody)
 gid=$(id -g nobody)
 
@@ -129,17 +133,6 @@ if [ -z "${POSTFIX_SASL_PASSWORD_FILE:-}" ]; then
   echo "smtpd_recipient_restrictions = check_recipient_access texthash:$dir/refuse" >>"$dir/main.cf"
 fi
 
-# The system's service table with every daemon outside a chroot, the SMTP server on our port and
-# the log service that maillog_file needs.
-awk -v port="$port" '
-  /^#/ || NF == 0 { print; next }
-  /^[ \t]/ { print; next }
-  $1 == "smtp" && $2 == "inet" { $1 = "127.0.0.1:" port; $5 = "n"; print; next }
-  NF >= 8 { $5 = "n"; print; next }
-  { print }
-' /etc/postfix/master.cf >"$dir/master.cf"
-grep -q '^postlog' "$dir/master.cf" || echo "postlog   unix-dgram n  -       n       -       1       postlogd" >>"$dir/master.cf"
-
 if [ -n "${POSTFIX_SASL_PASSWORD_FILE:-}" ]; then
   tls="$dir/tls"
   mkdir -p "$tls" "$dir/sasl"
@@ -176,17 +169,47 @@ smtpd_recipient_restrictions = check_recipient_access texthash:$dir/refuse, perm
 CF
 fi
 
-/usr/sbin/postfix -c "$dir" check >"$dir/check.log" 2>&1 || { cat "$dir/check.log" >&2; exit 1; }
-/usr/sbin/postfix -c "$dir" start >"$dir/start.log" 2>&1 || { cat "$dir/start.log" >&2; exit 1; }
-for _ in $(seq 1 100); do
-  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-    echo "$port" >"$dir/port"
-    printf 'PORT=%s\nMAILDIRS=%s\n' "$port" "${maildirs[*]}" >"$dir/env"
-    echo "$port"
-    exit 0
+# The system's service table with every daemon outside a chroot, the SMTP server on our port and
+# the log service that maillog_file needs.
+write_master_cf() {
+  awk -v port="$port" '
+    /^#/ || NF == 0 { print; next }
+    /^[ \t]/ { print; next }
+    $1 == "smtp" && $2 == "inet" { $1 = "127.0.0.1:" port; $5 = "n"; print; next }
+    NF >= 8 { $5 = "n"; print; next }
+    { print }
+  ' /etc/postfix/master.cf >"$dir/master.cf"
+  grep -q '^postlog' "$dir/master.cf" || echo "postlog   unix-dgram n  -       n       -       1       postlogd" >>"$dir/master.cf"
+}
+
+# Whether our master runs and takes connections on the port.
+listening() {
+  local pid
+  pid=$(cat "$dir/queue/pid/master.pid" 2>/dev/null | tr -d ' ') || return 1
+  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null
+}
+
+# Another program may take the port between the look and the start: then another port is tried.
+for attempt in 1 2 3; do
+  write_master_cf
+  /usr/sbin/postfix -c "$dir" check >"$dir/check.log" 2>&1 || { cat "$dir/check.log" >&2; exit 1; }
+  if /usr/sbin/postfix -c "$dir" start >"$dir/start.log" 2>&1; then
+    for _ in $(seq 1 100); do
+      if listening; then
+        echo "$port" >"$dir/port"
+        printf 'PORT=%s\nMAILDIRS=%s\n' "$port" "${maildirs[*]}" >"$dir/env"
+        echo "$port"
+        exit 0
+      fi
+      sleep 0.1
+    done
   fi
-  sleep 0.1
+  stop_instance
+  if [ "$attempt" -lt 3 ]; then
+    port=$(free_port) || { echo "postfix.sh: no free port" >&2; exit 1; }
+  fi
 done
-echo "postfix.sh: Postfix did not listen on 127.0.0.1:$port" >&2
-cat "$dir/maillog" >&2 2>/dev/null || true
+echo "postfix.sh: Postfix did not start listening on 127.0.0.1 (last port $port)" >&2
+cat "$dir/start.log" >&2 2>/dev/null || true
+tail -n 20 "$dir/maillog" >&2 2>/dev/null || true
 exit 1

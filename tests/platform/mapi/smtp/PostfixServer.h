@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -40,7 +42,12 @@ public:
         char line[512];
         while (p && fgets(line, sizeof line, p))
             m_why += line;
-        m_fOk = p && pclose(p) == 0;
+        if (!p)
+            m_why = std::string("the script could not be run: ") + std::strerror(errno);
+        int status = p ? pclose(p) : -1;
+        m_fOk = status == 0;
+        if (p && !m_fOk)
+            m_why += " (the script ended with status " + std::to_string(status) + ")";
         if (m_fOk)
             m_port = std::atoi(m_why.c_str());
     }
