@@ -7,6 +7,8 @@
 #   postfix.sh stop DIR               stops the instance and removes DIR
 #   postfix.sh refuse DIR [ADDRESS...] from now on answers RCPT TO for each ADDRESS with a temporary
 #                                     failure (450 4.2.1); with no address it takes every one again
+#   postfix.sh accept-unknown DIR     from now on takes mail for unknown mailboxes of test.example
+#                                     too, and bounces it with a delivery status notification
 #
 # With POSTFIX_SASL_PASSWORD_FILE set, the server demands STARTTLS with a certificate of its own
 # certificate authority (DIR/ca.pem, for 127.0.0.1 and localhost) and a login before it takes mail:
@@ -38,6 +40,12 @@ stop() {
 
 if [ "$cmd" = stop ]; then
   stop
+  exit 0
+fi
+if [ "$cmd" = accept-unknown ]; then
+  [ -f "$dir/main.cf" ] || { echo "postfix.sh: no instance in $dir" >&2; exit 1; }
+  /usr/sbin/postconf -c "$dir" -e "smtpd_reject_unlisted_recipient = no"
+  /usr/sbin/postfix -c "$dir" reload >/dev/null 2>&1
   exit 0
 fi
 if [ "$cmd" = refuse ]; then

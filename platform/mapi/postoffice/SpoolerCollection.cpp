@@ -6,6 +6,7 @@
 #include "mapi/postoffice/ContentSpool.h"
 #include "mapi/postoffice/MessageCodec.h"
 #include "mapi/postoffice/OwedReports.h"
+#include "mapi/postoffice/ReportFiling.h"
 #include "mapi/postoffice/StoreImage.h"
 #include "mapi/postoffice/TransportProps.h"
 #include "mapi/postoffice/detail/Owners.h"

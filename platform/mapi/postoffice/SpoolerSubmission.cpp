@@ -6,6 +6,7 @@
 #include "mapi/abook/OneOff.h"
 #include "mapi/postoffice/ContentSpool.h"
 #include "mapi/postoffice/MessageCodec.h"
+#include "mapi/postoffice/ReportFiling.h"
 #include "mapi/postoffice/StoreImage.h"
 #include "mapi/postoffice/TransportProps.h"
 #include "mapi/postoffice/detail/Owners.h"
@@ -384,27 +385,7 @@ void CSpooler::GiveUp(IMessage* lpMessage, const SMessageImage& image, const Pen
 
 HRESULT CSpooler::DeliverLocally(const SMessageImage& report)
 {
-    SMessageImage image;
-    CopyImage(report, image);
-    BagSetTime(image.props, PR_MESSAGE_DELIVERY_TIME, FileTimeNow());
-    IMAPIFolder* lpFolder = nullptr;
-    HRESULT hr = OpenReceiveFolder(BagString(image.props, PR_MESSAGE_CLASS), &lpFolder);
-    if (FAILED(hr))
-        return hr;
-    Ref<IMAPIFolder> folder(lpFolder);
-    LPMESSAGE lpMessage = nullptr;
-    if (FAILED(hr = folder->CreateMessage(nullptr, 0, &lpMessage)))
-        return hr;
-    Ref<IMessage> message(lpMessage);
-    hr = HrWriteMessageImage(message.get(), image);
-    SPropValue f {};
-    f.ulPropTag = PR_MESSAGE_FLAGS;
-    f.Value.l = 0;
-    if (SUCCEEDED(hr))
-        hr = message->SetProps(1, &f, nullptr);
-    if (SUCCEEDED(hr))
-        hr = message->SaveChanges(0);
-    return hr;
+    return HrFileReport(m_pStore, report);
 }
 
 // Takes the sent message out of the queue and puts it where it asked to go, in one transaction;

@@ -5,6 +5,7 @@
 #include "mapi/mime/MimeCodec.h"
 #include "mapi/mime/MimeProps.h"
 #include "mapi/postoffice/OwedReports.h"
+#include "mapi/postoffice/ReportFiling.h"
 #include "mapi/postoffice/Reports.h"
 #include "mapi/postoffice/StoreImage.h"
 #include "mapi/postoffice/TransportProps.h"
@@ -546,48 +547,7 @@ HRESULT CSmtpSpooler::PutAway(IMessage* lpMessage, const SMessageImage& image)
 
 HRESULT CSmtpSpooler::FileReport(const SMessageImage& report)
 {
-    ULONG cb = 0;
-    LPENTRYID lpEid = nullptr;
-    LPSTR lpClass = nullptr;
-    HRESULT hr = m_pStore->GetReceiveFolder(
-        const_cast<LPSTR>(BagString(report.props, PR_MESSAGE_CLASS).c_str()), 0, &cb, &lpEid, &lpClass);
-    MAPIFreeBuffer(lpClass);
-    if (FAILED(hr) || !lpEid) {
-        MAPIFreeBuffer(lpEid);
-        return FAILED(hr) ? hr : MAPI_E_NOT_FOUND;
-    }
-    ULONG type = 0;
-    IMAPIFolder* lpFolder = nullptr;
-    hr = m_pStore->OpenEntry(cb, lpEid, nullptr, MAPI_MODIFY, &type, reinterpret_cast<LPUNKNOWN*>(&lpFolder));
-    MAPIFreeBuffer(lpEid);
-    if (FAILED(hr))
-        return hr;
-    IMessage* lpMessage = nullptr;
-    hr = lpFolder->CreateMessage(nullptr, 0, &lpMessage);
-    lpFolder->Release();
-    if (FAILED(hr))
-        return hr;
-    SMessageImage copy;
-    hr = CopyImage(report, copy);
-    if (SUCCEEDED(hr)) {
-        BagSetTime(copy.props, PR_MESSAGE_DELIVERY_TIME, Now());
-        hr = HrWriteMessageImage(lpMessage, copy);
-    }
-    if (SUCCEEDED(hr)) {
-        // A report arrives unread, as mail does.
-        SPropValue flags {};
-        flags.ulPropTag = PR_MESSAGE_FLAGS;
-        flags.Value.l = 0;
-        LPSPropProblemArray problems = nullptr;
-        hr = lpMessage->SetProps(1, &flags, &problems);
-        if (SUCCEEDED(hr) && problems && problems->cProblem > 0)
-            hr = problems->aProblem[0].scode;
-        MAPIFreeBuffer(problems);
-    }
-    if (SUCCEEDED(hr))
-        hr = lpMessage->SaveChanges(0);
-    lpMessage->Release();
-    return hr;
+    return HrFileReport(m_pStore, report);
 }
 
 bool CSmtpSpooler::Consent(const SMessageImage& original)

@@ -72,6 +72,13 @@ public:
             cmd += " " + a;
         return std::system(cmd.c_str()) == 0;
     }
+    // From now on the server takes mail for unknown mailboxes too and bounces it by mail (a
+    // delivery status notification to the sender), as a server does that learns of the failure
+    // only when it delivers.
+    bool AcceptUnknown() const
+    {
+        return std::system((std::string(TLV_POSTFIX_SCRIPT) + " accept-unknown " + m_dir).c_str()) == 0;
+    }
     std::string Maildir(const std::string& box) const { return m_dir + "/mail/" + box; }
     // The certificate authority of a server that demands TLS.
     std::string CaFile() const { return m_dir + "/ca.pem"; }

@@ -24,7 +24,10 @@ using postoffice::test::SOutgoing;
 
 class TransportTest : public PostfixTest {
 protected:
-    void Start(const std::string& receiptsB)
+    // receiveClasses: the classes the inbox is registered for ("IPM" alone, as the program does, or
+    // besides the default and reports).
+    void Start(const std::string& receiptsB,
+        const std::vector<std::string>& receiveClasses = { "", "IPM", "REPORT.IPM" })
     {
         PostfixTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
@@ -43,8 +46,8 @@ protected:
                               { "Security", "none" }, { "Receipts", receipts } },
                           name == "A"),
                 S_OK);
-        m_a = std::make_unique<CProfileSession>("A");
-        m_b = std::make_unique<CProfileSession>("B");
+        m_a = std::make_unique<CProfileSession>("A", receiveClasses);
+        m_b = std::make_unique<CProfileSession>("B", receiveClasses);
         ASSERT_TRUE(m_a->Ok() && m_b->Ok());
     }
     void SetUp() override { }
