@@ -7,6 +7,8 @@
 #   postfix.sh stop DIR               stops the instance and removes DIR
 #   postfix.sh refuse DIR [ADDRESS...] from now on answers RCPT TO for each ADDRESS with a temporary
 #                                     failure (450 4.2.1); with no address it takes every one again
+#   postfix.sh halt DIR               stops the server, keeping its folder, queue and port
+#   postfix.sh resume DIR             starts a halted server again on its port
 #   postfix.sh accept-unknown DIR     from now on takes mail for unknown mailboxes of test.example
 #                                     too, and bounces it with a delivery status notification
 #
@@ -41,6 +43,21 @@ stop() {
 if [ "$cmd" = stop ]; then
   stop
   exit 0
+fi
+if [ "$cmd" = halt ] || [ "$cmd" = resume ]; then
+  [ -f "$dir/main.cf" ] || { echo "postfix.sh: no instance in $dir" >&2; exit 1; }
+  if [ "$cmd" = halt ]; then
+    stop_instance
+    exit 0
+  fi
+  port=$(cat "$dir/port")
+  /usr/sbin/postfix -c "$dir" start >"$dir/start.log" 2>&1 || { cat "$dir/start.log" >&2; exit 1; }
+  for _ in $(seq 1 100); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && exit 0
+    sleep 0.1
+  done
+  echo "postfix.sh: Postfix did not listen on 127.0.0.1:$port again" >&2
+  exit 1
 fi
 if [ "$cmd" = accept-unknown ]; then
   [ -f "$dir/main.cf" ] || { echo "postfix.sh: no instance in $dir" >&2; exit 1; }

@@ -72,6 +72,15 @@ public:
             cmd += " " + a;
         return std::system(cmd.c_str()) == 0;
     }
+    // Stops the server (connections are refused) and starts it again on the same port.
+    bool Halt() const
+    {
+        return std::system((std::string(TLV_POSTFIX_SCRIPT) + " halt " + m_dir).c_str()) == 0;
+    }
+    bool Resume() const
+    {
+        return std::system((std::string(TLV_POSTFIX_SCRIPT) + " resume " + m_dir).c_str()) == 0;
+    }
     // From now on the server takes mail for unknown mailboxes too and bounces it by mail (a
     // delivery status notification to the sender), as a server does that learns of the failure
     // only when it delivers.

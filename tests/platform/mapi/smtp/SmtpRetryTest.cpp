@@ -129,6 +129,31 @@ TEST_F(RetryTest, ARecipientRefusedForNowGetsTheMessageOnceTheServerTakesItEvenA
     EXPECT_TRUE(m_a->Contents(m_a->Inbox()).empty());
 }
 
+TEST_F(RetryTest, AMessageWaitsWhileTheServerIsDownAndGoesWhenItIsBack)
+{
+    Start("never");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    SetRetryTimes(1s, 1s, 1h);
+    ASSERT_TRUE(Server().Halt());
+    SOutgoing o;
+    o.subject = "While you were out";
+    o.to = { { MAPI_TO, "bob@test.example" } };
+    ASSERT_EQ(m_a->Send(o), S_OK);
+    SRetryState retry;
+    ASSERT_TRUE(PumpUntilFailures(2, retry));
+    EXPECT_NE(retry.why.find("127.0.0.1"), std::string::npos) << retry.why;
+    EXPECT_TRUE(retry.done.empty());
+    EXPECT_TRUE(m_a->Contents(m_a->Inbox()).empty());
+
+    ASSERT_TRUE(Server().Resume());
+    ASSERT_TRUE(PumpUntil([&] { return m_a->Contents(m_a->Sent()).size() == 1; }));
+    std::vector<SMessageImage> bob = Server().Mailbox("bob", 1);
+    ASSERT_EQ(bob.size(), 1u);
+    EXPECT_EQ(BagString(bob[0].props, PR_SUBJECT), "While you were out");
+    EXPECT_TRUE(m_a->Contents(m_a->Inbox()).empty());
+}
+
 TEST_F(RetryTest, AfterTheGiveUpIntervalTheSenderIsToldWhyAndTheMessageIsUnsentAgain)
 {
     Start("never");
