@@ -2,6 +2,7 @@
 // registration call here.
 #include "mapi/Providers.h"
 #include "mapi/abook/AbServices.h"
+#include "mapi/imap/ImapStore.h"
 #include "mapi/postoffice/Transport.h"
 #include "mapi/smtp/SmtpTransport.h"
 #include "mapi/store/StoreProvider.h"
@@ -11,6 +12,7 @@ namespace tlv::mapi {
 void RegisterDefaultProviders()
 {
     tlv::mapi::store::RegisterStoreProvider();
+    tlv::mapi::imap::RegisterImapStoreProvider();
     tlv::mapi::abook::RegisterAddressBookProviders();
     tlv::mapi::postoffice::RegisterPostOfficeProvider();
     tlv::mapi::smtp::RegisterSmtpProvider();

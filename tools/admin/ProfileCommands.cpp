@@ -8,6 +8,7 @@
 #include "Names.h"
 #include "Report.h"
 
+#include "mapi/imap/ImapStore.h"
 #include "mapi/postoffice/MailboxOwnership.h"
 #include "mapi/postoffice/PostOffice.h"
 #include "mapi/postoffice/ReceiptDialog.h"
@@ -97,6 +98,45 @@ int CheckMailboxFree(
           "collect or send its mail)");
 }
 
+namespace {
+
+// Writes the profiles file with p changed; the file keeps its order: every profile is put back in
+// place. def: the default profile afterwards.
+int SaveInPlace(mapi::ProfileFile& file, const mapi::ProfileConfig& p, const std::string& def)
+{
+    std::vector<mapi::ProfileConfig> all;
+    for (const std::string& n : file.ProfileNames())
+        all.push_back(n == p.name ? p : *file.Find(n));
+    for (const mapi::ProfileConfig& c : all)
+        file.Remove(c.name);
+    for (mapi::ProfileConfig& c : all)
+        if (HRESULT hr = file.Add(std::move(c)); FAILED(hr))
+            return FailHr("the profile " + Quoted(p.name) + " cannot be updated", hr);
+    file.SetDefault(def);
+    if (HRESULT hr = file.Save(); FAILED(hr))
+        return FailHr("the profiles file cannot be written: " + file.ErrorText(), hr);
+    return kExitOk;
+}
+
+// Gives the saved profile the IMAP store in place of its local store service.
+int UseImapStore(const std::string& name)
+{
+    mapi::ProfilesFileLock lock;
+    mapi::ProfileFile file;
+    if (HRESULT hr = file.Load(); FAILED(hr))
+        return FailHr("the profiles file cannot be read: " + file.ErrorText(), hr);
+    const mapi::ProfileConfig* found = file.Find(name);
+    if (!found)
+        return Fail("the profile " + Quoted(name) + " is gone");
+    mapi::ProfileConfig p = *found;
+    if (HRESULT hr = tlv::mapi::imap::HrUseImapStore(p); FAILED(hr))
+        return FailHr(
+            "the IMAP store cannot be set up for " + Quoted(name) + ": " + mapi::GetLastLogonErrorText(), hr);
+    return SaveInPlace(file, p, file.DefaultProfile());
+}
+
+} // namespace
+
 int ProfileCreate(const ParsedArgs& args)
 {
     const std::string name = args.Positional(0);
@@ -165,6 +205,10 @@ int ProfileCreate(const ParsedArgs& args)
         return FailHr(
             "the profile " + Quoted(name) + " cannot be created" + (why.empty() ? "" : ": " + why), hr);
     }
+    // A profile that names an IMAP server keeps its mail there: the IMAP store in place of the local one.
+    if (internet && settings.count(tlv::mapi::smtp::kImapHostSetting))
+        if (int rc = UseImapStore(name))
+            return rc;
     std::string out = "Created profile " + Quoted(name);
     mapi::ProfileFile again;
     if (SUCCEEDED(again.Load()))
@@ -381,6 +425,11 @@ int ProfileSet(const ParsedArgs& args)
                 + " has no Internet mail account (its mail goes through a post office)");
         if (int rc = ApplyAccountOptions(args, false, p.settings, password, fPassword))
             return rc;
+        if (args.Has("imap") && !p.Get(tlv::mapi::smtp::kImapHostSetting).empty())
+            if (HRESULT hr = tlv::mapi::imap::HrUseImapStore(p); FAILED(hr))
+                return FailHr("the IMAP store cannot be set up for " + Quoted(name) + ": "
+                        + mapi::GetLastLogonErrorText(),
+                    hr);
     }
     std::string tookOver;
     if (args.Has("take-over")) {
@@ -401,19 +450,8 @@ int ProfileSet(const ParsedArgs& args)
         if (!previous.ownerId.empty() && previous.ownerId != id)
             tookOver = "Took the mailbox over from " + po::DescribeMailboxOwner(previous) + "\n";
     }
-    // The file keeps its order: every profile is put back in place, this one changed.
-    const std::string def = file.DefaultProfile();
-    std::vector<mapi::ProfileConfig> all;
-    for (const std::string& n : file.ProfileNames())
-        all.push_back(n == name ? p : *file.Find(n));
-    for (const mapi::ProfileConfig& c : all)
-        file.Remove(c.name);
-    for (mapi::ProfileConfig& c : all)
-        if (HRESULT hr = file.Add(std::move(c)); FAILED(hr))
-            return FailHr("the profile " + Quoted(name) + " cannot be updated", hr);
-    file.SetDefault(args.Has("default") ? name : def);
-    if (HRESULT hr = file.Save(); FAILED(hr))
-        return FailHr("the profiles file cannot be written: " + file.ErrorText(), hr);
+    if (int rc = SaveInPlace(file, p, args.Has("default") ? name : file.DefaultProfile()))
+        return rc;
     Print("Updated profile " + Quoted(name) + "\n" + tookOver + ldapNote
         + (fPassword ? KeepPassword(name, p.Get(tlv::mapi::smtp::kAddressSetting), password)
                      : std::string()));

@@ -143,4 +143,16 @@ SSmtpServer SendingServer(const SAccount& a, const std::string& password)
     return s;
 }
 
+imap::SImapServer ReceivingServer(const SAccount& a, const std::string& password)
+{
+    imap::SImapServer s;
+    s.host = a.imapHost;
+    s.port = a.imapPort ? a.imapPort : DefaultImapPort(a.security);
+    s.security = a.security;
+    s.caFile = a.caFile;
+    s.user = a.user;
+    s.password = password;
+    return s;
+}
+
 } // namespace tlv::mapi::smtp

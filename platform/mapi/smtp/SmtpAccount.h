@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mapi/Providers.h"
+#include "mapi/imap/ImapClient.h"
 #include "mapi/smtp/SmtpClient.h"
 
 #include <map>
@@ -57,5 +58,8 @@ std::string CheckAccountSettings(const std::map<std::string, std::string>& setti
 
 // The server the account sends through, with the password given.
 SSmtpServer SendingServer(const SAccount& account, const std::string& password);
+// The server the account's mail is read from (same security, user and certificate authority),
+// with the password given; its host is empty when the account names none.
+imap::SImapServer ReceivingServer(const SAccount& account, const std::string& password);
 
 } // namespace tlv::mapi::smtp

@@ -22,7 +22,14 @@ StoreHooks& Hooks()
     return hooks;
 }
 
-HRESULT OpenContext(const std::string& path, std::shared_ptr<StoreContext>& ctx, std::string* error)
+MessageOpenedHook& MessageOpened()
+{
+    static MessageOpenedHook hook;
+    return hook;
+}
+
+HRESULT OpenContext(
+    const std::string& path, std::shared_ptr<StoreContext>& ctx, std::string* error, bool pump = true)
 {
     auto db = std::make_shared<StoreDb>();
     DbStatus status = db->Open(path);
@@ -31,7 +38,7 @@ HRESULT OpenContext(const std::string& path, std::shared_ptr<StoreContext>& ctx,
             *error = std::string(DescribeDbError(status.error)) + " " + status.text;
         return ResultFor(status);
     }
-    ctx = std::make_shared<StoreContext>(std::move(db), true);
+    ctx = std::make_shared<StoreContext>(std::move(db), true, pump);
     return S_OK;
 }
 
@@ -100,6 +107,15 @@ private:
 
 } // namespace
 
+void SetMessageOpenedHook(MessageOpenedHook hook)
+{
+    MessageOpened() = std::move(hook);
+}
+const MessageOpenedHook& GetMessageOpenedHook()
+{
+    return MessageOpened();
+}
+
 void SetStoreHooks(StoreHooks hooks)
 {
     Hooks() = std::move(hooks);
@@ -137,6 +153,55 @@ HRESULT HrOpenStoreFile(const std::string& path, ULONG ulFlags, LPMDB* lppMDB, s
     if (FAILED(hr))
         return hr;
     *lppMDB = MsgStoreObject::Create(ctx, (ulFlags & MDB_WRITE) != 0);
+    return S_OK;
+}
+
+HRESULT HrOpenWorkerStoreFile(const std::string& path, LPMDB* lppMDB, std::string* error)
+{
+    if (!lppMDB)
+        return MAPI_E_INVALID_PARAMETER;
+    *lppMDB = nullptr;
+    std::shared_ptr<StoreContext> ctx;
+    HRESULT hr = OpenContext(path, ctx, error, false);
+    if (FAILED(hr))
+        return hr;
+    *lppMDB = MsgStoreObject::Create(ctx, true);
+    return S_OK;
+}
+
+mapi::sqlite::Database* StoreDatabase(IMsgStore* lpMDB)
+{
+    auto* store = dynamic_cast<MsgStoreObject*>(lpMDB);
+    return store ? &store->context()->db().db() : nullptr;
+}
+
+HRESULT HrEntryIdToRow(
+    IMsgStore* lpMDB, ULONG cbEntryID, LPENTRYID lpEntryID, bool* lpfFolder, std::int64_t* lpRow)
+{
+    auto* store = dynamic_cast<MsgStoreObject*>(lpMDB);
+    if (!store)
+        return MAPI_E_NO_SUPPORT;
+    if (!lpfFolder || !lpRow)
+        return MAPI_E_INVALID_PARAMETER;
+    EntryKind kind {};
+    ObjectId id = 0;
+    SCODE sc = ParseEntryId(cbEntryID, lpEntryID, store->context()->uid(), kind, id);
+    if (sc != S_OK)
+        return sc;
+    if (kind == EntryKind::Store)
+        return MAPI_E_INVALID_ENTRYID;
+    *lpfFolder = kind == EntryKind::Folder;
+    *lpRow = id;
+    return S_OK;
+}
+
+HRESULT HrRowToEntryId(IMsgStore* lpMDB, bool fFolder, std::int64_t row, std::vector<BYTE>& entryId)
+{
+    auto* store = dynamic_cast<MsgStoreObject*>(lpMDB);
+    if (!store)
+        return MAPI_E_NO_SUPPORT;
+    std::string eid = store->context()->EntryId(fFolder ? EntryKind::Folder : EntryKind::Message, row);
+    entryId.assign(eid.begin(), eid.end());
     return S_OK;
 }
 

@@ -8,6 +8,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+namespace tlv::mapi::sqlite {
+class Database;
+}
 
 namespace tlv::mapi::store {
 
@@ -82,6 +87,29 @@ HRESULT HrCreateStoreFile(
 // later refuses every write from then on with MAPI_E_CORRUPT_STORE. out *error (optional): a
 // readable text on failure, naming the file.
 HRESULT HrOpenStoreFile(const std::string& path, ULONG ulFlags, LPMDB* lppMDB, std::string* error = nullptr);
+
+// For a provider that keeps a store file as its cache and writes it from a worker thread: the file
+// opened for writing as that thread's own (the session pump never polls it; changes reach the
+// session's own opening of the file through the change log as another process's do).
+HRESULT HrOpenWorkerStoreFile(const std::string& path, LPMDB* lppMDB, std::string* error = nullptr);
+// The database connection of a store of this provider (null for another's), for a provider that
+// keeps tables of its own in the store file and writes them in the same transactions as the
+// store's changes. Used from the thread that uses the store.
+mapi::sqlite::Database* StoreDatabase(IMsgStore* lpMDB);
+
+// For a provider that keeps a store file as a cache and completes its messages on demand: called
+// on the opening thread each time a message of a store file is opened, with the file's path (as
+// the file was opened) and the message's row number. One hook; setting another replaces it.
+using MessageOpenedHook = std::function<void(const std::string& path, std::int64_t row)>;
+void SetMessageOpenedHook(MessageOpenedHook hook);
+const MessageOpenedHook& GetMessageOpenedHook();
+
+// The row number behind an entry identifier of a store of this provider, and back, for a provider
+// that keys tables of its own by the store's folders and messages. MAPI_E_NO_SUPPORT for another
+// provider's store; MAPI_E_INVALID_ENTRYID for an identifier that is not of this store.
+HRESULT HrEntryIdToRow(
+    IMsgStore* lpMDB, ULONG cbEntryID, LPENTRYID lpEntryID, bool* lpfFolder, std::int64_t* lpRow);
+HRESULT HrRowToEntryId(IMsgStore* lpMDB, bool fFolder, std::int64_t row, std::vector<BYTE>& entryId);
 
 // What marks a store file (its SQLite application id) and the newest schema this build reads, for
 // integrity checks that look at a file without opening it as a store.

@@ -245,11 +245,18 @@ void CAccountsDialog::OnTest()
     SetItemText(IDC_MAPI_ACCRESULT, LoadText(IDS_MAPI_ACCTESTING));
     EnableItem(IDC_MAPI_ACCTEST, false);
     m_probe = std::make_shared<SProbe>();
-    std::thread([probe = m_probe, server = smtp::SendingServer(account, password)] {
+    // Both servers on a worker, one after the other: the window stays free meanwhile.
+    std::thread([probe = m_probe, sending = smtp::SendingServer(account, password),
+                    receiving = smtp::ReceivingServer(account, password)] {
         std::string text;
-        HRESULT hr = smtp::HrSmtpProbe(server, text);
+        HRESULT hr = smtp::HrSmtpProbe(sending, text);
+        std::string result = (SUCCEEDED(hr) ? "Sending server: " : "Sending server failed: ") + text;
+        if (!receiving.host.empty()) {
+            hr = tlv::mapi::imap::HrImapProbe(receiving, text);
+            result += (SUCCEEDED(hr) ? ". Receiving server: " : ". Receiving server failed: ") + text;
+        }
         std::lock_guard lock(probe->mutex);
-        probe->result = (SUCCEEDED(hr) ? "Sending server: " : "Sending server failed: ") + text;
+        probe->result = result;
     }).detach();
     m_nTimer = SetTimer(kProbeTimer, 100);
 }

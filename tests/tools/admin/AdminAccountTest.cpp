@@ -81,6 +81,28 @@ TEST(AdminAccount, SettingsAreKeptAndThePasswordIsNot)
     }
 }
 
+TEST(AdminAccount, AnImapServerGivesTheProfileTheImapStore)
+{
+    ScratchHome home;
+    home.Ok({ "profile", "create", "ann", "--address", "ann@example.org", "--smtp", "mail.example.org",
+        "--imap", "imap.example.org", "--user", "ann", "--security", "tls" });
+    std::string shown = home.Ok({ "profile", "show", "ann" });
+    EXPECT_NE(shown.find("(telvane.imap)"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("(telvane.store)"), std::string::npos) << shown;
+
+    // A profile that sends only gets the IMAP store once it names the server, and only once.
+    home.Ok({ "profile", "create", "bob", "--address", "bob@example.org", "--smtp", "mail.example.org" });
+    shown = home.Ok({ "profile", "show", "bob" });
+    EXPECT_NE(shown.find("(telvane.store)"), std::string::npos) << shown;
+    for (int i = 0; i < 2; ++i)
+        home.Ok({ "profile", "set", "bob", "--imap", "imap.example.org:143" });
+    shown = home.Ok({ "profile", "show", "bob" });
+    EXPECT_EQ(shown.find("(telvane.store)"), std::string::npos) << shown;
+    size_t first = shown.find("(telvane.imap)");
+    ASSERT_NE(first, std::string::npos) << shown;
+    EXPECT_EQ(shown.find("(telvane.imap)", first + 1), std::string::npos) << shown;
+}
+
 TEST(AdminAccount, APostOfficeProfileHasNoAccountToSet)
 {
     ScratchHome home;

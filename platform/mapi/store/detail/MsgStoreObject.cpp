@@ -1,6 +1,8 @@
 // The store object.
 #include "mapi/store/detail/MsgStoreObject.h"
 
+#include "mapi/store/StoreProvider.h"
+
 #include "mapi/store/detail/FolderObject.h"
 #include "mapi/store/detail/MessageObject.h"
 #include "mapi/store/detail/ObjectProps.h"
@@ -88,6 +90,8 @@ HRESULT OpenStoreEntry(const std::shared_ptr<StoreContext>& ctx, bool storeWrita
         if (lpulObjType)
             *lpulObjType = MAPI_MESSAGE;
         *lppUnk = static_cast<IMessage*>(message);
+        if (const MessageOpenedHook& opened = GetMessageOpenedHook(); opened)
+            opened(ctx->db().path(), id);
         return S_OK;
     }
     }

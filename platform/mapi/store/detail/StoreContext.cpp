@@ -38,18 +38,20 @@ HRESULT ResultFor(const DbStatus& status)
     return MAPI_E_CALL_FAILED;
 }
 
-StoreContext::StoreContext(std::shared_ptr<StoreDb> db, bool writable)
+StoreContext::StoreContext(std::shared_ptr<StoreDb> db, bool writable, bool pump)
     : m_db(std::move(db))
     , m_writable(writable)
 {
     m_db->LastChange(m_lastSeq);
     // Changes written by other processes reach this store's tables and sinks at each pump.
-    m_pumpHook = mapi::RegisterPumpHook([this] { Poll(); });
+    if (pump)
+        m_pumpHook = mapi::RegisterPumpHook([this] { Poll(); });
 }
 
 StoreContext::~StoreContext()
 {
-    mapi::UnregisterPumpHook(m_pumpHook);
+    if (m_pumpHook)
+        mapi::UnregisterPumpHook(m_pumpHook);
 }
 
 std::string StoreContext::StoreEntryId() const

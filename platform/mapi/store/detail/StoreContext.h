@@ -31,7 +31,8 @@ protected:
 
 class StoreContext : public std::enable_shared_from_this<StoreContext> {
 public:
-    StoreContext(std::shared_ptr<StoreDb> db, bool writable);
+    // pump false: the store is a worker thread's own, and the session pump must not poll it.
+    StoreContext(std::shared_ptr<StoreDb> db, bool writable, bool pump = true);
     ~StoreContext();
 
     StoreDb& db() { return *m_db; }

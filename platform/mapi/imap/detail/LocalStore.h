@@ -1,0 +1,55 @@
+// The sync worker's side of the cache file: its own opening of the store (never polled by the
+// session pump), folders and messages addressed by their row numbers, and the writes that bring
+// the server's state in, each through the store's own objects so that the store's counts, indexes
+// and change log stay right.
+#pragma once
+
+#include "mapi/Provider.h"
+#include "mapi/imap/ImapCache.h"
+#include "mapi/imap/detail/ComRef.h"
+#include "mapi/postoffice/MessageImage.h"
+
+#include <string>
+#include <vector>
+
+namespace tlv::mapi::imap {
+
+// The standard folders the server's special-use folders map to.
+struct SStandardRows {
+    FolderId subtree = 0, inbox = 0, outbox = 0, sent = 0, trash = 0, drafts = 0;
+};
+
+class CLocalStore {
+public:
+    // Opens the cache file as the worker's own. out error on failure.
+    HRESULT Open(const std::string& path, std::string& error);
+    Database& db() { return *m_db; }
+    CImapCache& cache() { return *m_cache; }
+    IMsgStore* store() const { return m_store.get(); }
+
+    HRESULT StandardRows(SStandardRows& rows);
+    HRESULT OpenFolder(FolderId folder, CComRef<IMAPIFolder>& out);
+    HRESULT OpenMessage(MessageId message, bool modify, CComRef<IMessage>& out);
+    // A subfolder by name, made when missing. out folder.
+    HRESULT MakeFolder(FolderId parent, const std::string& name, FolderId& folder);
+    // The folder's name and parent row.
+    HRESULT FolderName(FolderId folder, std::string& name, FolderId& parent);
+    HRESULT DeleteFolder(FolderId folder);
+
+    // A new message in folder from image, read or unread. out message.
+    HRESULT AddMessage(
+        FolderId folder, const postoffice::SMessageImage& image, bool read, MessageId& message);
+    // A header-only message gets its whole content (recipients replaced, attachments added).
+    HRESULT CompleteMessage(MessageId message, const postoffice::SMessageImage& image);
+    HRESULT SetRead(FolderId folder, const std::vector<MessageId>& messages, bool read);
+    HRESULT DeleteMessages(FolderId folder, const std::vector<MessageId>& messages);
+    // Read state and Message-ID of a stored message.
+    HRESULT MessageState(MessageId message, bool& read, std::string& internetId);
+
+private:
+    CComRef<IMsgStore> m_store;
+    Database* m_db = nullptr;
+    std::unique_ptr<CImapCache> m_cache;
+};
+
+} // namespace tlv::mapi::imap
