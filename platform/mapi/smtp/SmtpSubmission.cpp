@@ -58,49 +58,6 @@ SEnvelope EnvelopeOf(const SMessageImage& m, const std::string& sender, const st
     return e;
 }
 
-HRESULT HrReadAttachedFiles(SMessageImage& m, std::string& why)
-{
-    for (SAttachmentImage& a : m.attachments) {
-        if (a.embedded) {
-            if (HRESULT hr = HrReadAttachedFiles(*a.embedded, why); FAILED(hr))
-                return hr;
-            continue;
-        }
-        if (!IsAttachedByReference(a.props))
-            continue;
-        std::string path = BagString(a.props, PR_ATTACH_PATHNAME);
-        if (path.empty()) {
-            why = "An attachment refers to a file but names none.";
-            return MAPI_E_NOT_FOUND;
-        }
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) {
-            why = "The attached file " + path + " could not be read: "
-                + (ec ? ec.message() : std::string("it is not there or not a file")) + ".";
-            return MAPI_E_NOT_FOUND;
-        }
-        const std::uintmax_t size = std::filesystem::file_size(path, ec);
-        std::ifstream in(path, std::ios::binary);
-        std::vector<BYTE> bytes;
-        if (in && !ec) {
-            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            in.peek();
-        }
-        if (ec || !in.eof() || in.bad()) {
-            why = "The attached file " + path + " could not be read: " + std::strerror(errno) + ".";
-            return MAPI_E_NOT_FOUND;
-        }
-        // A read error ends the data early too: what was read must be the whole file.
-        if (bytes.size() != size) {
-            why = "The attached file " + path + " changed or could not be read to its end.";
-            return MAPI_E_NOT_FOUND;
-        }
-        BagSetBinary(a.props, PR_ATTACH_DATA_BIN, bytes);
-        MakeAttachedByValue(a.props, path);
-    }
-    return S_OK;
-}
-
 HRESULT BuildRefusal(const SMessageImage& m, const std::string& sender, const std::string& host,
     const std::string& address, LONG reason, LONG diag, const std::string& why, SMessageImage& report)
 {
@@ -135,7 +92,7 @@ HRESULT HrSubmitMessage(const SSmtpServer& server, const std::string& sender, co
     SMessageImage m;
     if (HRESULT hr = CopyImage(given, m); FAILED(hr))
         return hr;
-    if (HRESULT hr = HrReadAttachedFiles(m, submission.result.reply); FAILED(hr))
+    if (HRESULT hr = postoffice::HrReadAttachedFiles(m, submission.result.reply); FAILED(hr))
         return hr;
     mime::SEncodeOptions options;
     options.bcc = mime::SEncodeOptions::Bcc::Omit;

@@ -27,11 +27,6 @@ struct SSubmission {
 SEnvelope EnvelopeOf(
     const postoffice::SMessageImage& m, const std::string& sender, const std::vector<std::string>& skip = {});
 
-// Replaces every attachment by reference with the bytes its file holds now, named after the file.
-// A file that cannot be read fails with MAPI_E_NOT_FOUND and why naming it: nothing is sent
-// without it.
-HRESULT HrReadAttachedFiles(postoffice::SMessageImage& m, std::string& why);
-
 // out report: the non-delivery report to sender about address, a recipient of m that the server
 // at host refused (or that was given up on) with the codes and why.
 HRESULT BuildRefusal(const postoffice::SMessageImage& m, const std::string& sender, const std::string& host,
@@ -44,7 +39,7 @@ bool IsTemporaryFailure(HRESULT hr);
 
 // Sends m to its recipients but those in skip. out submission. Fails as HrSmtpSubmit does when
 // the server cannot take the message at all (nothing is reported then), and as
-// HrReadAttachedFiles does (submission.result.reply says why).
+// postoffice::HrReadAttachedFiles does (submission.result.reply says why).
 HRESULT HrSubmitMessage(const SSmtpServer& server, const std::string& sender,
     const postoffice::SMessageImage& m, SSubmission& submission, const std::vector<std::string>& skip = {});
 
