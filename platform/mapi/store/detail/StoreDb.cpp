@@ -549,7 +549,12 @@ DbStatus StoreDb::BeginBatch()
     // The page cache grows to hold every page the batch changes (the leaves of each index a batch
     // of new rows touches, in a large folder): a smaller one spills changed pages to the log
     // before the commit, writing them again at each later change.
-    DbStatus status = m_db.Exec("PRAGMA temp_store = MEMORY; PRAGMA cache_size = -262144");
+    // From the first batch on, the log is moved into the file when it passes 128 MiB rather than
+    // 4 MiB: consecutive batches change the same index pages again, and each page is then written
+    // into the file once for many batches instead of once for each. (Commits stay durable in the
+    // log; the last connection to close moves what is left.)
+    DbStatus status = m_db.Exec(
+        "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -262144; PRAGMA wal_autocheckpoint = 32768");
     if (status && !(status = m_db.Exec("BEGIN IMMEDIATE")))
         RestoreAfterBatch();
     return status;
