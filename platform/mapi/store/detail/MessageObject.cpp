@@ -32,12 +32,21 @@ bool IsComputedId(ULONG tag)
 
 std::atomic<ObjectId> g_nextInstance { 1LL << 40 };
 
+// A search key of 16 random bytes. The engine is seeded once per thread from the system's source:
+// reading that source for every new message costs more than the rest of making one.
 std::string RandomKey()
 {
-    std::random_device rd;
+    thread_local std::mt19937_64 engine { [] {
+        std::random_device rd;
+        std::seed_seq seq { rd(), rd(), rd(), rd(), rd(), rd(), rd(), rd() };
+        return std::mt19937_64(seq);
+    }() };
     std::string s(16, '\0');
-    for (char& c : s)
-        c = static_cast<char>(rd());
+    for (size_t i = 0; i < s.size(); i += 8) {
+        std::uint64_t v = engine();
+        for (size_t k = 0; k < 8; ++k)
+            s[i + k] = static_cast<char>(v >> (8 * k));
+    }
     return s;
 }
 
@@ -452,14 +461,19 @@ void MessageObject::AfterCommit()
     // The flags live in m_flags from now on; only SetReadFlag and submission change them.
     if (Bag().Find(PR_MESSAGE_FLAGS))
         Bag().Delete(PR_MESSAGE_FLAGS);
-    MessageRecord rec;
-    if (db.GetMessage(m_state->id, rec).ok()) {
-        m_state->folder = rec.folder;
-        if (const DbProp* p = FindProp(rec.props, PR_MESSAGE_SIZE))
+    // Only the row's own columns the store computed at the save; the properties are those just written.
+    ObjectId folder = 0;
+    DbPropList stamp;
+    if (db.MessageFolder(m_state->id, folder).ok()
+        && db.ReadMessageProps(
+                 m_state->id, { PR_MESSAGE_SIZE, PR_LAST_MODIFICATION_TIME, PR_CREATION_TIME }, stamp)
+               .ok()) {
+        m_state->folder = folder;
+        if (const DbProp* p = FindProp(stamp, PR_MESSAGE_SIZE))
             m_size = p->value.i;
-        if (const DbProp* p = FindProp(rec.props, PR_LAST_MODIFICATION_TIME))
+        if (const DbProp* p = FindProp(stamp, PR_LAST_MODIFICATION_TIME))
             m_modified = p->value.i;
-        if (const DbProp* p = FindProp(rec.props, PR_CREATION_TIME))
+        if (const DbProp* p = FindProp(stamp, PR_CREATION_TIME))
             m_created = p->value.i;
     }
     if (m_instance >= (1LL << 40))

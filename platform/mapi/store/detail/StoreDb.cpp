@@ -408,9 +408,11 @@ DbStatus StoreDb::Create(const std::string& path, const std::string& displayName
     return ReadIdentity();
 }
 
-DbStatus StoreDb::Open(const std::string& path, const std::string& vfs, std::int64_t checkAtOnceBytes)
+DbStatus StoreDb::Open(const std::string& path, const std::string& vfs, std::int64_t checkAtOnceBytes,
+    std::int64_t waitForCheckBytes)
 {
     m_checkAtOnceBytes = checkAtOnceBytes;
+    m_waitForCheckBytes = waitForCheckBytes;
     DbStatus status = m_db.Open(path, OpenMode::Existing, vfs);
     if (!status)
         return status;
@@ -487,7 +489,7 @@ DbStatus StoreDb::Validate()
         return { DbError::Corrupt, m_path + " is damaged: it has no schema version." };
     // Damage anywhere (not only where the next delivery would write) refuses the store before it
     // takes anything in.
-    if (DbStatus s = m_db.QuickCheckBeforeWriting(m_checkAtOnceBytes); !s)
+    if (DbStatus s = m_db.QuickCheckBeforeWriting(m_checkAtOnceBytes, m_waitForCheckBytes); !s)
         return s;
     // Reading the schema and the identity row touches the first pages a damaged file breaks.
     {
@@ -510,6 +512,9 @@ DbStatus StoreDb::Validate()
 namespace {
 
 // Bytes 18 and 19 of an SQLite file's header are 2 when it is in WAL mode.
+// The page cache outside batches: 16 MiB.
+constexpr const char* kCacheSizePragma = "PRAGMA cache_size = -16384";
+
 bool HeaderSaysWal(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -533,18 +538,25 @@ DbStatus StoreDb::Configure()
     }
     // Temporary storage stays on disk: the statement journal of a delete holds the deleted rows,
     // and a message with a large attachment would otherwise pass through memory whole.
-    DbStatus status
-        = m_db.Exec("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON; PRAGMA cache_size = -16384;");
-    return status;
+    DbStatus status = m_db.Exec("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON;");
+    return status ? m_db.Exec(kCacheSizePragma) : status;
 }
 
 DbStatus StoreDb::BeginBatch()
 {
     // Inside a long transaction nearly every page a statement changes was changed before it in
     // the same transaction, so its journal copies each one: on disk that is a write per page.
-    DbStatus status = m_db.Exec("PRAGMA temp_store = MEMORY");
+    // The page cache grows to hold every page the batch changes (the leaves of each index a batch
+    // of new rows touches, in a large folder): a smaller one spills changed pages to the log
+    // before the commit, writing them again at each later change.
+    // From the first batch on, the log is moved into the file when it passes 128 MiB rather than
+    // 4 MiB: consecutive batches change the same index pages again, and each page is then written
+    // into the file once for many batches instead of once for each. (Commits stay durable in the
+    // log; the last connection to close moves what is left.)
+    DbStatus status = m_db.Exec(
+        "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -262144; PRAGMA wal_autocheckpoint = 32768");
     if (status && !(status = m_db.Exec("BEGIN IMMEDIATE")))
-        m_db.Exec("PRAGMA temp_store = DEFAULT");
+        RestoreAfterBatch();
     return status;
 }
 
@@ -553,9 +565,15 @@ DbStatus StoreDb::EndBatch(bool commit)
     DbStatus status = m_db.Exec(commit ? "COMMIT" : "ROLLBACK");
     if (!status && !sqlite3_get_autocommit(m_db.handle()))
         m_db.Exec("ROLLBACK");
-    // Back to files for temporary storage, which Configure explains.
-    m_db.Exec("PRAGMA temp_store = DEFAULT");
+    RestoreAfterBatch();
     return status;
+}
+
+void StoreDb::RestoreAfterBatch()
+{
+    // Back to files for temporary storage, and to the usual cache, which Configure explains.
+    m_db.Exec("PRAGMA temp_store = DEFAULT");
+    m_db.Exec(kCacheSizePragma);
 }
 
 DbStatus StoreDb::ReadIdentity()

@@ -106,11 +106,13 @@ public:
     // Makes a new store file with its root folder and display name. Fails if the file exists.
     DbStatus Create(const std::string& path, const std::string& displayName, const std::string& vfs = {});
     // Opens an existing store. A missing file, a file that is not a store, a newer schema or a
-    // damaged file give their errors and leave the file as it was. Every page is checked before the
-    // first write: at once for a file up to checkAtOnceBytes, else in the background while reads go
-    // on (Database::QuickCheckBeforeWriting); damage then fails that first write.
+    // damaged file give their errors and leave the file as it was. Every page is checked: at once
+    // for a file up to checkAtOnceBytes, else in the background while reads go on, and writes too
+    // on a file over waitForCheckBytes (Database::QuickCheckBeforeWriting); damage then fails every
+    // write from the check's answer on.
     DbStatus Open(const std::string& path, const std::string& vfs = {},
-        std::int64_t checkAtOnceBytes = Database::kQuickCheckAtOnceBytes);
+        std::int64_t checkAtOnceBytes = Database::kQuickCheckAtOnceBytes,
+        std::int64_t waitForCheckBytes = Database::kWaitForCheckBytes);
     void Close() { m_db.Close(); }
 
     Database& db() { return m_db; }
@@ -220,6 +222,7 @@ private:
     DbStatus Validate();
     void TrimChangeLog();
     DbStatus Configure();
+    void RestoreAfterBatch();
     DbStatus ReadIdentity();
     DbStatus CopyMessageInto(ObjectId id, ObjectId folder, ObjectId& out);
     DbStatus InsertPropRows(ObjectId id, const DbPropList& props);
@@ -232,6 +235,7 @@ private:
     ObjectId m_root = 0;
     std::string m_path;
     std::int64_t m_checkAtOnceBytes = Database::kQuickCheckAtOnceBytes;
+    std::int64_t m_waitForCheckBytes = Database::kWaitForCheckBytes;
 };
 
 // The readable text for an error kind, the start of GetLastError's message.

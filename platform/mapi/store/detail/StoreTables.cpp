@@ -34,7 +34,12 @@ HRESULT ContentsSource::GetAllKeys(std::vector<mapi::RowKey>& keys)
 HRESULT ContentsSource::GetRowProps(
     mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps)
 {
-    std::vector<std::uint32_t> tags(cols.aulPropTag, cols.aulPropTag + cols.cValues);
+    // The identities are computed: looking for stored values of them would read the property
+    // table's index once for each row, a page from anywhere in a large store.
+    std::vector<std::uint32_t> tags;
+    for (ULONG i = 0; i < cols.cValues; ++i)
+        if (!IsMessageIdentityTag(cols.aulPropTag[i]))
+            tags.push_back(cols.aulPropTag[i]);
     tags.push_back(PR_MESSAGE_FLAGS);
     tags.push_back(PR_HASATTACH);
     tags.push_back(PR_MESSAGE_CLASS);
