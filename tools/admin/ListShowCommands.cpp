@@ -5,7 +5,12 @@
 #include "FolderPath.h"
 #include "MessageView.h"
 #include "Names.h"
+#include "Progress.h"
 #include "Report.h"
+
+#include "mapi/SearchProps.h"
+
+#include <thread>
 
 namespace tlv::admin {
 namespace {
@@ -19,6 +24,46 @@ HRESULT OpenListing(IMAPIFolder* folder, ComPtr<IMAPITable>& table, ULONG& count
     SizedSSortOrderSet(1, sort) = { 1, 0, 0, { { kListSortTag, TABLE_SORT_DESCEND } } };
     if (SUCCEEDED(hr))
         hr = table->SortTable(LPSSORTORDERSET_OF(sort), 0);
+    if (SUCCEEDED(hr))
+        hr = table->GetRowCount(0, &count);
+    return hr;
+}
+
+// The store's search index build, in percent (-1: the store cannot search).
+LONG SearchProgress(IMsgStore* store)
+{
+    SizedSPropTagArray(1, tags) = { 1, { PR_TLV_SEARCH_PROGRESS } };
+    ULONG n = 0;
+    LPSPropValue v = nullptr;
+    LONG percent = -1;
+    if (SUCCEEDED(store->GetProps(LPSPROPTAGARRAY_OF(tags), 0, &n, &v)) && n == 1
+        && v[0].ulPropTag == PR_TLV_SEARCH_PROGRESS)
+        percent = v[0].Value.l;
+    MAPIFreeBuffer(v);
+    return percent;
+}
+
+// Restricts the listing to a search. A store still building its index is waited for, with the
+// build's progress on standard error.
+HRESULT RestrictToSearch(IMsgStore* store, IMAPITable* table, const std::string& query, ULONG& count)
+{
+    SPropValue value {};
+    value.ulPropTag = PR_TLV_SEARCH;
+    value.Value.lpszA = const_cast<char*>(query.c_str());
+    SRestriction res {};
+    res.rt = RES_CONTENT;
+    res.res.resContent = { FL_SUBSTRING | FL_IGNORECASE, PR_TLV_SEARCH, &value };
+    HRESULT hr = table->Restrict(&res, 0);
+    if (hr == MAPI_E_BUSY) {
+        Progress progress("percent of the search index", 100);
+        LONG percent = 0;
+        while ((percent = SearchProgress(store)) >= 0 && percent < 100) {
+            progress.Update(static_cast<std::uint64_t>(percent));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        progress.Finish(static_cast<std::uint64_t>(std::max<LONG>(percent, 0)));
+        hr = table->Restrict(&res, 0);
+    }
     if (SUCCEEDED(hr))
         hr = table->GetRowCount(0, &count);
     return hr;
@@ -50,6 +95,13 @@ int List(const ParsedArgs& args)
     ULONG count = 0;
     if (HRESULT hr = OpenListing(folder.get(), table, count); FAILED(hr))
         return FailHr("the folder's messages cannot be listed", hr);
+    if (args.Has("search")) {
+        HRESULT hr = RestrictToSearch(session.Store(), table.get(), args.Get("search"), count);
+        if (hr == MAPI_E_NO_SUPPORT)
+            return Fail("this store cannot search: the SQLite library has no full-text search (FTS5)");
+        if (FAILED(hr))
+            return FailHr("the folder cannot be searched", hr);
+    }
     const unsigned long long limit = args.GetCount("limit", count);
     const bool json = WantsJson(args);
     std::string out;
@@ -162,6 +214,9 @@ std::vector<CommandInfo> ListShowCommands()
                 { "folder", OptKind::Value, "PATH",
                     "the folder, e.g. \"Sent Mail\" or Projects/2026 (default Inbox)" },
                 { "limit", OptKind::Value, "N", "list at most N messages", false, {}, ValueType::Count },
+                { "search", OptKind::Value, "TEXT",
+                    "only the messages matching TEXT: words (each a prefix), \"quoted phrases\", "
+                    "from:, to:, subject:" },
                 FormatOption(),
             },
             List,

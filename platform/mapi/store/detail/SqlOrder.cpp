@@ -117,6 +117,8 @@ HRESULT SqlOrder::Open(std::shared_ptr<StoreContext> ctx, ObjectId folder, const
         o->m_ascending = s.ulOrder != TABLE_SORT_DESCEND;
         o->m_byId = false;
     }
+    if (HRESULT hr = CheckSearchable(*o->m_ctx, lpRes); FAILED(hr))
+        return hr;
     if (lpRes && !CompileRestriction(*lpRes, 2, o->m_where, o->m_args))
         return MAPI_E_TOO_COMPLEX;
     order = std::move(o);
@@ -444,6 +446,16 @@ mapi::SampleJobFn SqlOrder::SampleJob(size_t stride) const
         db.Exec("COMMIT");
         return hr;
     };
+}
+
+HRESULT CheckSearchable(StoreContext& ctx, const SRestriction* lpRes)
+{
+    if (!lpRes || !HasSearch(*lpRes))
+        return S_OK;
+    int percent = 0;
+    if (DbStatus s = ctx.db().SearchProgress(percent); !s)
+        return ResultFor(s);
+    return percent == 100 ? S_OK : (percent < 0 ? MAPI_E_NO_SUPPORT : MAPI_E_BUSY);
 }
 
 DbStatus CreateSortIndexes(Database& db)

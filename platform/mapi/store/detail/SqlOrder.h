@@ -63,6 +63,10 @@ private:
 
 namespace tlv::mapi::store {
 
+// S_OK when lpRes holds no search or the store's search index can answer it; else MAPI_E_BUSY
+// while the index is being built, MAPI_E_NO_SUPPORT when the store has none.
+HRESULT CheckSearchable(StoreContext& ctx, const SRestriction* lpRes);
+
 // Makes the indexes the sortable columns are sought through (one per column, on the very
 // expressions SqlOrder sorts by), dropping the earlier plain-column ones. Runs inside the caller's
 // transaction.

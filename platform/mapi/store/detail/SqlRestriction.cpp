@@ -3,6 +3,8 @@
 
 #include "mapi/MapiFlags.h"
 #include "mapi/PropTags.h"
+#include "mapi/SearchProps.h"
+#include "mapi/store/detail/SearchQuery.h"
 
 namespace tlv::mapi::store {
 
@@ -202,6 +204,8 @@ private:
 
     bool Content(const SContentRestriction& r, std::string& out)
     {
+        if (PROP_ID(r.ulPropTag) == PROP_ID(PR_TLV_SEARCH))
+            return Search(r, out);
         const RowColumn* col = Column(r.ulPropTag);
         DbValue value;
         if (!col || PROP_TYPE(col->tag) != PT_STRING8 || !r.lpProp
@@ -227,6 +231,21 @@ private:
         }
     }
 
+    // The query's words through the full-text index; the query text is only ever an argument.
+    bool Search(const SContentRestriction& r, std::string& out)
+    {
+        if (!r.lpProp || PROP_TYPE(r.lpProp->ulPropTag) != PT_STRING8)
+            return false;
+        std::string match = SearchMatchExpression(r.lpProp->Value.lpszA ? r.lpProp->Value.lpszA : "");
+        if (match.empty()) {
+            out = "1";
+            return true;
+        }
+        out = "(id IN (SELECT rowid FROM search_index WHERE search_index MATCH " + Arg(DbValue::String(match))
+            + "))";
+        return true;
+    }
+
     int m_next;
     std::vector<DbValue>& m_args;
 };
@@ -239,6 +258,30 @@ const RowColumn* FindRowColumn(std::uint32_t tag)
         if (PROP_ID(c.tag) == PROP_ID(tag))
             return &c;
     return nullptr;
+}
+
+bool HasSearch(const SRestriction& r)
+{
+    switch (r.rt) {
+    case RES_AND:
+    case RES_OR: {
+        const bool fAnd = r.rt == RES_AND;
+        ULONG c = fAnd ? r.res.resAnd.cRes : r.res.resOr.cRes;
+        const SRestriction* sub = fAnd ? r.res.resAnd.lpRes : r.res.resOr.lpRes;
+        for (ULONG i = 0; i < c; ++i)
+            if (HasSearch(sub[i]))
+                return true;
+        return false;
+    }
+    case RES_NOT:
+        return r.res.resNot.lpRes && HasSearch(*r.res.resNot.lpRes);
+    case RES_COMMENT:
+        return r.res.resComment.lpRes && HasSearch(*r.res.resComment.lpRes);
+    case RES_CONTENT:
+        return PROP_ID(r.res.resContent.ulPropTag) == PROP_ID(PR_TLV_SEARCH);
+    default:
+        return false;
+    }
 }
 
 bool CompileRestriction(const SRestriction& res, int firstArg, std::string& sql, std::vector<DbValue>& args)

@@ -4,6 +4,7 @@
 #include "mapi/store/detail/ObjectProps.h"
 #include "mapi/store/detail/PropConvert.h"
 #include "mapi/store/detail/SqlOrder.h"
+#include "mapi/store/detail/SqlRestriction.h"
 
 namespace tlv::mapi::store {
 
@@ -59,8 +60,14 @@ HRESULT ContentsSource::GetOrderedKeys(
 {
     // Without a restriction the store file orders the rows itself (through the column indexes for
     // one stored column); a restriction is evaluated by the engine on the rows' values.
-    if (lpRes)
+    if (lpRes) {
+        // The engine cannot search the full-text index: a search it is left with is refused.
+        if (HasSearch(*lpRes)) {
+            HRESULT hr = CheckSearchable(*m_ctx, lpRes);
+            return FAILED(hr) ? hr : MAPI_E_TOO_COMPLEX;
+        }
         return RowSource::GetOrderedKeys(lpRes, lpSort, keys);
+    }
     std::vector<SortKey> sort;
     if (lpSort) {
         for (ULONG i = 0; i < lpSort->cSorts; ++i) {
