@@ -1,9 +1,10 @@
 // Times full-text search over a large folder: telvane-admin seed fills a new profile's Inbox with
 // realistic messages, then each query of a set (a common word, a rare one, a short prefix, a
 // phrase, a sender, a word with "unread", a word found nowhere) is run as the search pane runs it:
-// a new contents table, its columns, newest first, the search restriction, the first 40 rows. Prints
-// the median and worst time per query and over all, the row count's time, the index's size per
-// message, and a verdict: the first page under 50 ms at the median and at worst.
+// a new contents table, its columns, the search restriction, the first 40 rows. Prints the median
+// and worst time per query and over all, the row count's time, the same first page sorted newest
+// first (for comparison: such a sort reads every match), the index's size per message, and a
+// verdict: the first page under 50 ms at the median and at worst.
 //
 // Usage: bench_search [count] [--dir folder] [--reuse]   (default 1000000 messages)
 #include "mapi/Provider.h"
@@ -90,7 +91,7 @@ struct Timing {
     ULONG rows = 0, count = 0;
 };
 
-Timing RunQuery(IMAPIFolder* folder, const std::string& query, bool unread)
+Timing RunQuery(IMAPIFolder* folder, const std::string& query, bool unread, bool newestFirst)
 {
     Timing t;
     auto t0 = Clock::now();
@@ -101,7 +102,8 @@ Timing RunQuery(IMAPIFolder* folder, const std::string& query, bool unread)
             PR_HASATTACH } };
     table->SetColumns(LPSPROPTAGARRAY_OF(cols), 0);
     SizedSSortOrderSet(1, sort) = { 1, 0, 0, { { PR_MESSAGE_DELIVERY_TIME, TABLE_SORT_DESCEND } } };
-    table->SortTable(LPSSORTORDERSET_OF(sort), 0);
+    if (newestFirst)
+        table->SortTable(LPSSORTORDERSET_OF(sort), 0);
     SPropValue text {};
     text.ulPropTag = PR_TLV_SEARCH;
     text.Value.lpszA = const_cast<char*>(query.c_str());
@@ -240,19 +242,28 @@ int main(int argc, char** argv)
         { "no match", "zzqxv", false },
     };
     std::vector<double> all;
-    std::printf("%ld messages; first page (40 rows, newest first) per query over %d runs:\n", count, kRuns);
+    std::printf("%ld messages; first page (40 rows) per query over %d runs, in the folder's order as the "
+                "search pane shows it [and sorted newest first, for comparison]:\n",
+        count, kRuns);
     for (const Query& q : queries) {
-        std::vector<double> times;
-        Timing last;
+        std::vector<double> times, sorted;
+        Timing last, lastSorted;
         for (int r = 0; r < kRuns; ++r) {
-            last = RunQuery(inbox, q.text, q.unread);
+            last = RunQuery(inbox, q.text, q.unread, false);
             times.push_back(last.firstPageMs);
         }
+        for (int r = 0; r < 3; ++r) {
+            lastSorted = RunQuery(inbox, q.text, q.unread, true);
+            sorted.push_back(lastSorted.firstPageMs);
+        }
         std::sort(times.begin(), times.end());
+        std::sort(sorted.begin(), sorted.end());
         all.insert(all.end(), times.begin(), times.end());
-        std::printf("  %-18s %-28s median %7.2f ms  worst %7.2f ms  rows %2lu of %8lu (count %.1f ms)\n",
+        std::printf("  %-18s %-26s median %7.2f ms  worst %7.2f ms  rows %2lu of %8lu (count %6.1f ms) "
+                    "[sorted %7.1f ms]\n",
             q.label.c_str(), q.text.c_str(), times[times.size() / 2], times.back(),
-            static_cast<unsigned long>(last.rows), static_cast<unsigned long>(last.count), last.countMs);
+            static_cast<unsigned long>(last.rows), static_cast<unsigned long>(last.count), last.countMs,
+            sorted[sorted.size() / 2]);
     }
     std::sort(all.begin(), all.end());
     const double median = all[all.size() / 2], worst = all.back();

@@ -196,6 +196,16 @@ void CFolderView::OnUpdate(CView*, LPARAM, CObject*)
         DebugTraceFn("OnUpdate - could not get contents table\n");
         return;
     }
+    m_hrRestrict = S_OK;
+    if (const SRestriction* pres = GetDocument()->GetRestriction()) {
+        // A search the store cannot answer (yet) shows no rows rather than the whole folder.
+        if (FAILED(m_hrRestrict = ptbl->Restrict(const_cast<LPSRestriction>(pres), 0))) {
+            ptbl->Release();
+            m_tv.SetTable(nullptr);
+            UpdateTableView();
+            return;
+        }
+    }
     m_tv.SetTable(ptbl);
     ptbl->Release();
     ShowTrackingColumn(IsSentMail(pfldr));

@@ -22,6 +22,9 @@ public:
     // Makes pfldr (null: none) the selected folder, taking over the caller's reference, and titles
     // the document with its PR_DISPLAY_NAME (empty when it has none). Sends no update.
     void SetSelectedFolder(IMAPIFolder* pfldr);
+    // What the contents pane shows of the selected folder: null for all of its messages (a
+    // search-results document gives its search).
+    virtual const SRestriction* GetRestriction() const { return nullptr; }
 
     BOOL OnNewDocument() override;
     // A store document cannot be opened from a path: always FALSE.

@@ -11,20 +11,22 @@ namespace tlv::mapi::store {
 
 namespace {
 
-// search_text holds what was indexed, so that FTS5 can be told exactly which entries to drop.
+// search_text holds what was indexed, so that FTS5 can be told exactly which entries to drop. The
+// subject column is "subj", so that a join of the index with the message table names each column
+// once.
 const char* const kSearchSchema = R"sql(
 CREATE TABLE search_text(
     id INTEGER PRIMARY KEY REFERENCES messages(id) ON DELETE CASCADE,
-    subject TEXT, body TEXT, sender TEXT, recipients TEXT, attachments TEXT);
-CREATE VIRTUAL TABLE search_index USING fts5(subject, body, sender, recipients, attachments,
+    subj TEXT, body TEXT, sender TEXT, recipients TEXT, attachments TEXT);
+CREATE VIRTUAL TABLE search_index USING fts5(subj, body, sender, recipients, attachments,
     content = 'search_text', content_rowid = 'id', tokenize = 'unicode61 remove_diacritics 2');
 CREATE TRIGGER search_text_insert AFTER INSERT ON search_text BEGIN
-    INSERT INTO search_index(rowid, subject, body, sender, recipients, attachments)
-        VALUES (NEW.id, NEW.subject, NEW.body, NEW.sender, NEW.recipients, NEW.attachments);
+    INSERT INTO search_index(rowid, subj, body, sender, recipients, attachments)
+        VALUES (NEW.id, NEW.subj, NEW.body, NEW.sender, NEW.recipients, NEW.attachments);
 END;
 CREATE TRIGGER search_text_delete AFTER DELETE ON search_text BEGIN
-    INSERT INTO search_index(search_index, rowid, subject, body, sender, recipients, attachments)
-        VALUES ('delete', OLD.id, OLD.subject, OLD.body, OLD.sender, OLD.recipients, OLD.attachments);
+    INSERT INTO search_index(search_index, rowid, subj, body, sender, recipients, attachments)
+        VALUES ('delete', OLD.id, OLD.subj, OLD.body, OLD.sender, OLD.recipients, OLD.attachments);
 END;
 CREATE TABLE search_build(
     id INTEGER PRIMARY KEY CHECK (id = 1),
@@ -89,7 +91,7 @@ DbStatus WriteText(Database& db, ObjectId id, const SearchText& t)
 {
     if (DbStatus s = db.Run("DELETE FROM search_text WHERE id = ?1", id); !s)
         return s;
-    return db.Run("INSERT INTO search_text(id, subject, body, sender, recipients, attachments) "
+    return db.Run("INSERT INTO search_text(id, subj, body, sender, recipients, attachments) "
                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
         id, t.subject, t.body, t.sender, t.recipients, t.attachments);
 }

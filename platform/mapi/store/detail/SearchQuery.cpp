@@ -39,7 +39,7 @@ const char* FieldColumn(std::string_view at, size_t* pLen)
     static constexpr struct {
         std::string_view prefix;
         const char* column;
-    } kFields[] = { { "from:", "sender" }, { "to:", "recipients" }, { "subject:", "subject" } };
+    } kFields[] = { { "from:", "sender" }, { "to:", "recipients" }, { "subject:", "subj" } };
     for (const auto& f : kFields) {
         if (at.size() < f.prefix.size())
             continue;

@@ -8,9 +8,6 @@
 
 namespace tlv::mapi::store {
 
-// The index's columns, in order.
-inline constexpr const char* kSearchColumns[] = { "subject", "body", "sender", "recipients", "attachments" };
-
 // The FTS5 expression for a query; empty when the query has no word to look for (it then matches
 // every message).
 std::string SearchMatchExpression(std::string_view query);

@@ -119,8 +119,13 @@ HRESULT SqlOrder::Open(std::shared_ptr<StoreContext> ctx, ObjectId folder, const
     }
     if (HRESULT hr = CheckSearchable(*o->m_ctx, lpRes); FAILED(hr))
         return hr;
-    if (lpRes && !CompileRestriction(*lpRes, 2, o->m_where, o->m_args))
+    std::string match;
+    if (lpRes && !CompileRestriction(*lpRes, 2, o->m_where, o->m_args, &match))
         return MAPI_E_TOO_COMPLEX;
+    if (!match.empty()) {
+        o->m_args.push_back(DbValue::String(std::move(match)));
+        o->m_match = Param(1 + static_cast<int>(o->m_args.size()));
+    }
     order = std::move(o);
     return S_OK;
 }
@@ -132,7 +137,14 @@ std::string SqlOrder::Sql(const std::string& select, Value value, Key key, bool 
     const std::string v = Param(base), k = Param(base + 1);
     const std::string& e = m_expr;
     const std::string ec = e + " COLLATE NOCASE";
-    std::string sql = "SELECT " + select + " FROM messages WHERE folder_id = ?1";
+    // Through a search the index gives the rows, by its row id (the message id) when asked.
+    const std::string id = m_match.empty() ? "id" : "search_index.rowid";
+    std::string sql = "SELECT " + select
+        + (m_match.empty() ? std::string(" FROM messages WHERE")
+                           : " FROM search_index JOIN messages ON messages.id = search_index.rowid WHERE "
+                             "search_index MATCH "
+                    + m_match + " AND")
+        + " folder_id = ?1";
     if (!m_where.empty())
         sql += " AND " + m_where;
     switch (value) {
@@ -153,16 +165,16 @@ std::string SqlOrder::Sql(const std::string& select, Value value, Key key, bool 
         break;
     }
     if (key == Key::After)
-        sql += " AND id > " + k;
+        sql += " AND " + id + " > " + k;
     else if (key == Key::Before)
-        sql += " AND id < " + k;
+        sql += " AND " + id + " < " + k;
     if (limit) {
         const char* vd = valueAscending ? " ASC" : " DESC";
         const char* kd = idAscending ? " ASC" : " DESC";
         sql += " ORDER BY ";
         if (!m_byId)
             sql += m_text ? ec + vd + ", " + e + vd + ", " : e + vd + ", ";
-        sql += std::string("id") + kd + " LIMIT " + Param(base + 2);
+        sql += id + kd + " LIMIT " + Param(base + 2);
         if (offset)
             sql += " OFFSET " + Param(base + 3);
     }
@@ -219,7 +231,7 @@ HRESULT SqlOrder::CountOf(const std::string& sql, const mapi::RowMark* lpAt, siz
 
 HRESULT SqlOrder::Count(size_t* pcRows)
 {
-    if (m_where.empty()) {
+    if (Unrestricted()) {
         std::int64_t count = 0, unread = 0;
         if (DbStatus s = m_ctx->db().CountMessages(m_folder, count, unread); !s)
             return ResultFor(s);
@@ -360,7 +372,11 @@ HRESULT SqlOrder::MarkOf(mapi::RowKey key, mapi::RowMark* pmark, bool* pfMember)
     *pfMember = false;
     *pmark = { key, {} };
     const int base = 2 + static_cast<int>(m_args.size());
-    std::string sql = "SELECT " + m_expr + ", " + (m_where.empty() ? std::string("1") : m_where)
+    std::string member = m_where.empty() ? std::string("1") : m_where;
+    if (!m_match.empty())
+        member += " AND EXISTS (SELECT 1 FROM search_index WHERE search_index MATCH " + m_match
+            + " AND search_index.rowid = messages.id)";
+    std::string sql = "SELECT " + m_expr + ", " + member
         + " FROM messages WHERE folder_id = ?1 AND id = " + Param(base + 1);
     auto st = m_ctx->db().db().Prepare(sql);
     if (!st.valid())

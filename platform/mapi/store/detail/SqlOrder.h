@@ -28,7 +28,7 @@ public:
     HRESULT CountBefore(const mapi::RowMark& mark, size_t* ppos) override;
     HRESULT MarkOf(mapi::RowKey key, mapi::RowMark* pmark, bool* pfMember) override;
     int Compare(const mapi::RowMark& a, const mapi::RowMark& b) const override;
-    bool Unrestricted() const override { return m_where.empty(); }
+    bool Unrestricted() const override { return m_where.empty() && m_match.empty(); }
     mapi::SampleJobFn SampleJob(size_t stride) const override;
     std::int64_t SeenVersion() const override { return m_ctx->lastSeq(); }
 
@@ -57,6 +57,9 @@ private:
     bool m_byId = true; // no sort keys: the natural order
     std::string m_where; // the restriction, empty for none
     std::vector<DbValue> m_args; // its arguments, ?2 on
+    // The parameter of a search the rows are read through (the search index drives the query, in
+    // its row order when the order is the natural one), empty for none; its value ends m_args.
+    std::string m_match;
 };
 
 } // namespace tlv::mapi::store

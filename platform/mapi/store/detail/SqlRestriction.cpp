@@ -52,9 +52,10 @@ bool ArgOf(const SPropValue& v, DbValue& out)
 
 class Compiler {
 public:
-    Compiler(int firstArg, std::vector<DbValue>& args)
+    Compiler(int firstArg, std::vector<DbValue>& args, std::string* pDrivingMatch)
         : m_next(firstArg)
         , m_args(args)
+        , m_pDriving(pDrivingMatch)
     {
     }
 
@@ -75,8 +76,11 @@ public:
             out = "(";
             for (ULONG i = 0; i < c; ++i) {
                 std::string part;
-                if (!Compile(sub[i], part, depth + 1))
+                if (fAnd && depth == 0 && TakeDriving(sub[i])) {
+                    part = "1";
+                } else if (!Compile(sub[i], part, depth + 1)) {
                     return false;
+                }
                 if (i > 0)
                     out += fAnd ? " AND " : " OR ";
                 out += part;
@@ -116,10 +120,27 @@ public:
             return true;
         }
         case RES_CONTENT:
+            if (depth == 0 && TakeDriving(r)) {
+                out = "1";
+                return true;
+            }
             return Content(r.res.resContent, out);
         default:
             return false;
         }
+    }
+
+    // Takes a search as the driving one when the caller wants one and none is taken yet.
+    bool TakeDriving(const SRestriction& r)
+    {
+        if (!m_pDriving || !m_pDriving->empty() || r.rt != RES_CONTENT
+            || PROP_ID(r.res.resContent.ulPropTag) != PROP_ID(PR_TLV_SEARCH) || !r.res.resContent.lpProp
+            || PROP_TYPE(r.res.resContent.lpProp->ulPropTag) != PT_STRING8)
+            return false;
+        const char* q = r.res.resContent.lpProp->Value.lpszA;
+        *m_pDriving = SearchMatchExpression(q ? q : "");
+        // An empty query matches every message: nothing to drive by, and nothing to test.
+        return true;
     }
 
 private:
@@ -248,6 +269,7 @@ private:
 
     int m_next;
     std::vector<DbValue>& m_args;
+    std::string* m_pDriving;
 };
 
 } // namespace
@@ -284,10 +306,13 @@ bool HasSearch(const SRestriction& r)
     }
 }
 
-bool CompileRestriction(const SRestriction& res, int firstArg, std::string& sql, std::vector<DbValue>& args)
+bool CompileRestriction(const SRestriction& res, int firstArg, std::string& sql, std::vector<DbValue>& args,
+    std::string* pDrivingMatch)
 {
     args.clear();
-    Compiler c(firstArg, args);
+    if (pDrivingMatch)
+        pDrivingMatch->clear();
+    Compiler c(firstArg, args, pDrivingMatch);
     return c.Compile(res, sql);
 }
 

@@ -27,6 +27,10 @@ bool HasSearch(const SRestriction& res);
 // out sql: a condition that is 1 or 0 (never NULL) for each message row, with its values as
 // arguments numbered from firstArg on (args). False when lpRes holds a kind or a column the
 // store cannot evaluate in SQL.
-bool CompileRestriction(const SRestriction& res, int firstArg, std::string& sql, std::vector<DbValue>& args);
+// pDrivingMatch non-null: a search that the whole restriction requires (the restriction itself,
+// or a direct part of its top-level AND) is left out of sql, its FTS5 expression given here
+// instead (empty when there is none), so that the caller can read the rows through the index.
+bool CompileRestriction(const SRestriction& res, int firstArg, std::string& sql, std::vector<DbValue>& args,
+    std::string* pDrivingMatch = nullptr);
 
 } // namespace tlv::mapi::store
