@@ -136,6 +136,7 @@ Timing RunQuery(IMAPIFolder* folder, const std::string& query, bool unread, bool
 
 int main(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     long count = 1000000;
     bool reuse = false;
     std::string dir = std::filesystem::temp_directory_path().string();

@@ -2,6 +2,7 @@
 #include "store/SEARCHDOC.h"
 
 #include "mapi/SearchProps.h"
+#include "mapi/store/StoreSearch.h"
 
 #include <cctype>
 #include <cstdio>
@@ -63,6 +64,28 @@ BOOL ParseSearchDate(const CString& str, LONGLONG& ticks)
         return FALSE;
     ticks = LONGLONG((ULONGLONG(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
     return TRUE;
+}
+
+CSearchDoc::~CSearchDoc()
+{
+    if (m_pmdb)
+        m_pmdb->Release();
+}
+
+void CSearchDoc::SetStore(IMsgStore* pmdb)
+{
+    if (pmdb)
+        pmdb->AddRef();
+    if (m_pmdb)
+        m_pmdb->Release();
+    m_pmdb = pmdb;
+}
+
+HRESULT CSearchDoc::OpenContentsTable(LPMAPITABLE* pptbl)
+{
+    if (!RowsSpanFolders())
+        return CStoreDoc::OpenContentsTable(pptbl);
+    return tlv::mapi::store::HrOpenStoreMessagesTable(m_pmdb, pptbl);
 }
 
 BOOL CSearchDoc::SetCriteria(const SSearchCriteria& crit)

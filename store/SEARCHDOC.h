@@ -17,6 +17,7 @@ struct SSearchCriteria {
     CString strSince, strUntil; // YYYY-MM-DD, either may be empty
     BOOL fUnread = FALSE;
     BOOL fAttach = FALSE;
+    BOOL fAllFolders = FALSE; // every folder of the store, not only the selected one
 };
 
 // The query text for the criteria's words and fields: the words as typed, then each word of
@@ -30,15 +31,23 @@ class CSearchDoc : public CStoreDoc {
     DECLARE_DYNCREATE(CSearchDoc)
 public:
     CSearchDoc() = default;
-    ~CSearchDoc() override = default;
+    ~CSearchDoc() override;
+
+    // The store of the selected folder, for searches of all its folders (one reference taken;
+    // null: only the folder can be searched).
+    void SetStore(IMsgStore* pmdb);
+    BOOL CanSearchAllFolders() const { return m_pmdb != nullptr; }
 
     // Makes the restriction for crit; FALSE (keeping no date restriction for it) when a date
     // cannot be read. Sends no update.
     BOOL SetCriteria(const SSearchCriteria& crit);
     const SSearchCriteria& GetCriteria() const { return m_crit; }
     const SRestriction* GetRestriction() const override;
+    HRESULT OpenContentsTable(LPMAPITABLE* pptbl) override;
+    BOOL RowsSpanFolders() const override { return m_crit.fAllFolders && m_pmdb; }
 
 private:
+    IMsgStore* m_pmdb = nullptr; // one reference, owned
     SSearchCriteria m_crit;
     std::string m_strQuery; // the search property's text
     std::vector<SPropValue> m_vals; // the values the parts point at

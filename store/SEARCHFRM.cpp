@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 IMPLEMENT_DYNCREATE(CSearchFrame, CMDIChildWnd)
 
@@ -35,6 +36,20 @@ CString FormatString(UINT nID, long n)
     char sz[256] = "";
     std::snprintf(sz, sizeof sz, static_cast<const char*>(strFormat), n);
     return CString(sz);
+}
+
+// PR_STORE_RECORD_KEY of an object, empty when it cannot be read.
+std::string StoreKey(IMAPIProp* pobj)
+{
+    SizedSPropTagArray(1, tags) = { 1, { PR_STORE_RECORD_KEY } };
+    ULONG cValues = 0;
+    LPSPropValue pval = nullptr;
+    std::string key;
+    if (SUCCEEDED(pobj->GetProps(LPSPROPTAGARRAY_OF(tags), 0, &cValues, &pval))
+        && pval[0].ulPropTag == PR_STORE_RECORD_KEY)
+        key.assign(reinterpret_cast<const char*>(pval[0].Value.bin.lpb), pval[0].Value.bin.cb);
+    MAPIFreeBuffer(pval);
+    return key;
 }
 
 CString ControlText(CWnd& bar, UINT nID)
@@ -67,6 +82,9 @@ BOOL CSearchFrame::Open(IMAPIFolder* pfldr)
         return FALSE;
     pfldr->AddRef();
     pDoc->SetSelectedFolder(pfldr);
+    // All folders are those of the default store, when the folder is one of its.
+    if (theApp.m_pDefaultStore && StoreKey(pfldr) == StoreKey(theApp.m_pDefaultStore))
+        pDoc->SetStore(theApp.m_pDefaultStore);
     CString strTitle;
     strTitle.LoadString(IDS_SEARCH_TITLE);
     char sz[512] = "";
@@ -78,6 +96,8 @@ BOOL CSearchFrame::Open(IMAPIFolder* pfldr)
     auto* pFrame = pView ? dynamic_cast<CSearchFrame*>(pView->GetParentFrame()) : nullptr;
     if (!pFrame)
         return FALSE;
+    if (CWnd* pAll = pFrame->m_wndBar.GetDlgItem(IDC_SEARCH_ALLFOLDERS))
+        pAll->EnableWindow(pDoc->CanSearchAllFolders());
     pFrame->Search();
     if (CWnd* pWords = pFrame->m_wndBar.GetDlgItem(IDC_SEARCH_WORDS))
         pWords->SetFocus();
@@ -90,9 +110,6 @@ BOOL CSearchFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
         return FALSE;
     m_wndBar.SetDlgCtrlID(kBarID);
     m_wndBar.CheckRadioButton(IDC_SEARCH_THISFOLDER, IDC_SEARCH_ALLFOLDERS, IDC_SEARCH_THISFOLDER);
-    // Results from every folder need a table over the whole store, which the store does not give.
-    if (CWnd* pAll = m_wndBar.GetDlgItem(IDC_SEARCH_ALLFOLDERS))
-        pAll->EnableWindow(FALSE);
     return CreateView(pContext, AFX_IDW_PANE_FIRST) != nullptr;
 }
 
@@ -145,6 +162,7 @@ void CSearchFrame::Search()
     crit.strUntil = ControlText(m_wndBar, IDC_SEARCH_UNTIL);
     crit.fUnread = m_wndBar.IsDlgButtonChecked(IDC_SEARCH_UNREAD) == BST_CHECKED;
     crit.fAttach = m_wndBar.IsDlgButtonChecked(IDC_SEARCH_ATTACH) == BST_CHECKED;
+    crit.fAllFolders = m_wndBar.IsDlgButtonChecked(IDC_SEARCH_ALLFOLDERS) == BST_CHECKED;
     const BOOL fDates = pDoc->SetCriteria(crit);
     // The new table selects its first row; the focus stays where the user types.
     HWND hwndFocus = ::GetFocus();

@@ -25,6 +25,12 @@ public:
     // What the contents pane shows of the selected folder: null for all of its messages (a
     // search-results document gives its search).
     virtual const SRestriction* GetRestriction() const { return nullptr; }
+    // The table the contents pane shows: the selected folder's contents (a search of all folders
+    // gives the store's). MAPI_E_NOT_FOUND without a selected folder.
+    virtual HRESULT OpenContentsTable(LPMAPITABLE* pptbl);
+    // Whether the rows of that table lie in several folders (each message is then deleted from its
+    // own).
+    virtual BOOL RowsSpanFolders() const { return FALSE; }
 
     BOOL OnNewDocument() override;
     // A store document cannot be opened from a path: always FALSE.

@@ -2,7 +2,8 @@
 // PR_TLV_SEARCH: its value is a query in the words a user types, and any contents table can carry
 // it (alone, or AND-ed with other restrictions). The query language:
 //   word        messages holding a word that starts with it ("invoi" finds "invoice"; a trailing
-//               * says the same); several words must all be present, anywhere in the message
+//               * says the same); several words must all be present, anywhere in the message.
+//               A word of a single letter or digit finds only that word.
 //   "a phrase"  the words in this order, next to each other (an unclosed quote runs to the end and
 //               its last word is a prefix)
 //   from:x      x in the sender's name or address; to:x in a recipient's; subject:x in the subject

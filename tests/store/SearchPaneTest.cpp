@@ -110,10 +110,12 @@ TEST_F(SearchPaneTest, TypingNarrowsTheResultsAtEveryKey)
     EXPECT_EQ(Results(pFrame).size(), 4u);
     EXPECT_EQ(pFrame->GetResults()->GetColumnCount(), m_browser.pContents->GetColumnCount());
 
-    Type(pFrame, IDC_SEARCH_WORDS, "b"); // Budget..., and Bob Baker's lunch
-    EXPECT_EQ(
-        Results(pFrame), (std::multiset<std::string> { "Budget review", "Lunch menu", "Budget draft" }));
-    Type(pFrame, IDC_SEARCH_WORDS, "udg");
+    Type(pFrame, IDC_SEARCH_WORDS, "b"); // a word of one letter: that word only
+    EXPECT_EQ(Results(pFrame), std::multiset<std::string> {});
+    Type(pFrame, IDC_SEARCH_WORDS, "o"); // Bob Baker's lunch
+    EXPECT_EQ(Results(pFrame), (std::multiset<std::string> { "Lunch menu" }));
+    Clear(pFrame, IDC_SEARCH_WORDS);
+    Type(pFrame, IDC_SEARCH_WORDS, "budg");
     EXPECT_EQ(Results(pFrame), (std::multiset<std::string> { "Budget review", "Budget draft" }));
     EXPECT_EQ(Status(pFrame), "2 messages found.");
     Type(pFrame, IDC_SEARCH_WORDS, " dr");
@@ -190,6 +192,32 @@ TEST_F(SearchPaneTest, TheResultsDeleteRealMessagesAndFollowNewOnes)
     EXPECT_EQ(subjects,
         (std::vector<std::string> {
             "Budget draft", "Budget final", "Lunch menu", "Travel plans", "Unrelated" }));
+}
+
+TEST_F(SearchPaneTest, AllFoldersSearchesTheStoreAndDeletesFromEachFolder)
+{
+    AddMessages(m_deep, { { "Budget archive", "Eve Evans" } });
+    CSearchFrame* pFrame = OpenFind();
+    ASSERT_NE(pFrame, nullptr);
+    Type(pFrame, IDC_SEARCH_WORDS, "budget");
+    EXPECT_EQ(Results(pFrame), (std::multiset<std::string> { "Budget review", "Budget draft" }));
+    Toggle(pFrame, IDC_SEARCH_ALLFOLDERS);
+    EXPECT_EQ(
+        Results(pFrame), (std::multiset<std::string> { "Budget review", "Budget draft", "Budget archive" }));
+    Type(pFrame, IDC_SEARCH_FROM, "eve");
+    ASSERT_EQ(Results(pFrame), (std::multiset<std::string> { "Budget archive" }));
+
+    // Delete takes the message from the folder that holds it.
+    ASSERT_EQ(pFrame->GetResults()->GetList().SetSelIndex(BOOKMARK_BEGINNING, 0, TRUE), S_OK);
+    pFrame->SetActiveView(pFrame->GetResults());
+    pFrame->SendMessage(WM_COMMAND, ID_FILE_DELETE, 0);
+    Settle();
+    EXPECT_EQ(Subjects(m_deep), std::vector<std::string> {});
+    EXPECT_EQ(Subjects(m_zeta).size(), 4u);
+    EXPECT_EQ(Results(pFrame), std::multiset<std::string> {});
+    Toggle(pFrame, IDC_SEARCH_THISFOLDER);
+    Clear(pFrame, IDC_SEARCH_FROM);
+    EXPECT_EQ(Results(pFrame), (std::multiset<std::string> { "Budget review", "Budget draft" }));
 }
 
 } // namespace

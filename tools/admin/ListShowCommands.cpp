@@ -9,16 +9,19 @@
 #include "Report.h"
 
 #include "mapi/SearchProps.h"
+#include "mapi/store/StoreSearch.h"
 
 #include <thread>
 
 namespace tlv::admin {
 namespace {
 
-// The folder's contents table sorted as listings show it.
-HRESULT OpenListing(IMAPIFolder* folder, ComPtr<IMAPITable>& table, ULONG& count)
+// The folder's contents table (null folder: the store's every folder, from store) sorted as
+// listings show it.
+HRESULT OpenListing(IMAPIFolder* folder, ComPtr<IMAPITable>& table, ULONG& count, IMsgStore* store = nullptr)
 {
-    HRESULT hr = folder->GetContentsTable(0, table.put());
+    HRESULT hr = folder ? folder->GetContentsTable(0, table.put())
+                        : tlv::mapi::store::HrOpenStoreMessagesTable(store, table.put());
     if (SUCCEEDED(hr))
         hr = table->SetColumns(const_cast<LPSPropTagArray>(ListColumns()), 0);
     SizedSSortOrderSet(1, sort) = { 1, 0, 0, { { kListSortTag, TABLE_SORT_DESCEND } } };
@@ -88,13 +91,17 @@ int List(const ParsedArgs& args)
     AdminSession session;
     if (int rc = session.Logon(args.Get("profile")))
         return rc;
+    const bool allFolders = args.Has("all-folders");
+    if (allFolders && args.Has("folder"))
+        return UsageError("list", "--all-folders lists every folder: leave out --folder");
     ComPtr<IMAPIFolder> folder;
-    if (int rc = OpenFolderArg(session, args, folder))
+    if (int rc = allFolders ? 0 : OpenFolderArg(session, args, folder))
         return rc;
     ComPtr<IMAPITable> table;
     ULONG count = 0;
-    if (HRESULT hr = OpenListing(folder.get(), table, count); FAILED(hr))
+    if (HRESULT hr = OpenListing(folder.get(), table, count, session.Store()); FAILED(hr))
         return FailHr("the folder's messages cannot be listed", hr);
+    const std::string where = allFolders ? std::string("All folders") : args.Get("folder", "Inbox");
     if (args.Has("search")) {
         HRESULT hr = RestrictToSearch(session.Store(), table.get(), args.Get("search"), count);
         if (hr == MAPI_E_NO_SUPPORT)
@@ -108,13 +115,12 @@ int List(const ParsedArgs& args)
     JsonWriter w(out);
     if (json) {
         w.BeginObject();
-        w.Field("folder", args.Get("folder", "Inbox"));
+        w.Field("folder", where);
         w.Field("count", static_cast<std::int64_t>(count));
         w.Key("messages");
         w.BeginArray();
     } else {
-        out += args.Get("folder", "Inbox") + ": " + std::to_string(count) + " message"
-            + (count == 1 ? "" : "s") + "\n";
+        out += where + ": " + std::to_string(count) + " message" + (count == 1 ? "" : "s") + "\n";
         if (count && limit)
             out += RowTextHeader();
     }
@@ -214,6 +220,7 @@ std::vector<CommandInfo> ListShowCommands()
                 { "folder", OptKind::Value, "PATH",
                     "the folder, e.g. \"Sent Mail\" or Projects/2026 (default Inbox)" },
                 { "limit", OptKind::Value, "N", "list at most N messages", false, {}, ValueType::Count },
+                { "all-folders", OptKind::Flag, "", "list the messages of every folder (not with --folder)" },
                 { "search", OptKind::Value, "TEXT",
                     "only the messages matching TEXT: words (each a prefix), \"quoted phrases\", "
                     "from:, to:, subject:" },

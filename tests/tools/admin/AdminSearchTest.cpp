@@ -93,6 +93,23 @@ TEST(AdminSearch, ListSearchGivesTheMatchingMessagesNewestFirst)
         JValue found = ParseOk(home.Ok({ "list", "--profile", "ann", "--search", q, "--format", "json" }));
         EXPECT_EQ(found["count"].n, 0);
     }
+    // Every folder: the same search over Inbox and a second folder finds the matches of both.
+    home.Ok({ "seed", "--profile", "ann", "--folder", "Archive", "--count", "100", "--seed", "4" });
+    JValue archive = ParseOk(home.Ok({ "list", "--profile", "ann", "--folder", "Archive", "--search",
+        "subject:" + subjectWord, "--format", "json" }));
+    JValue inbox = ParseOk(
+        home.Ok({ "list", "--profile", "ann", "--search", "subject:" + subjectWord, "--format", "json" }));
+    JValue both = ParseOk(home.Ok({ "list", "--profile", "ann", "--all-folders", "--search",
+        "subject:" + subjectWord, "--format", "json" }));
+    EXPECT_EQ(both["folder"].s, "All folders");
+    EXPECT_EQ(both["count"].n, inbox["count"].n + archive["count"].n);
+    std::multiset<std::string> expectedBoth, foundBoth;
+    for (const JValue* list : { &inbox, &archive })
+        for (const std::string& k : Keys(*list))
+            expectedBoth.insert(k);
+    for (const std::string& k : Keys(both))
+        foundBoth.insert(k);
+    EXPECT_EQ(foundBoth, expectedBoth);
     std::string text = home.Ok({ "list", "--profile", "ann", "--search", "subject:" + subjectWord });
     EXPECT_NE(text.find("Inbox: "), std::string::npos);
 }

@@ -11,7 +11,9 @@ namespace tlv::mapi::store {
 
 namespace {
 
-// search_text holds what was indexed, so that FTS5 can be told exactly which entries to drop. The
+// search_text holds what was indexed, so that FTS5 can be told exactly which entries to drop.
+// Prefixes of two and three letters have entries of their own: the words typed first would
+// otherwise merge the entries of every word they start. The
 // subject column is "subj", so that a join of the index with the message table names each column
 // once.
 const char* const kSearchSchema = R"sql(
@@ -19,7 +21,8 @@ CREATE TABLE search_text(
     id INTEGER PRIMARY KEY REFERENCES messages(id) ON DELETE CASCADE,
     subj TEXT, body TEXT, sender TEXT, recipients TEXT, attachments TEXT);
 CREATE VIRTUAL TABLE search_index USING fts5(subj, body, sender, recipients, attachments,
-    content = 'search_text', content_rowid = 'id', tokenize = 'unicode61 remove_diacritics 2');
+    content = 'search_text', content_rowid = 'id', tokenize = 'unicode61 remove_diacritics 2',
+    prefix = '2 3');
 CREATE TRIGGER search_text_insert AFTER INSERT ON search_text BEGIN
     INSERT INTO search_index(rowid, subj, body, sender, recipients, attachments)
         VALUES (NEW.id, NEW.subj, NEW.body, NEW.sender, NEW.recipients, NEW.attachments);

@@ -104,7 +104,9 @@ std::string SearchMatchExpression(std::string_view q)
         if (column)
             term = std::string("{") + column + "} : ";
         term += Quoted(text);
-        if (prefix)
+        // A word of one letter is that word only: as a prefix it would match nearly everything
+        // and read the whole index.
+        if (prefix && (text.size() > 1 || (text.size() == 1 && static_cast<unsigned char>(text[0]) >= 0x80)))
             term += " *";
         terms.push_back(std::move(term));
     }

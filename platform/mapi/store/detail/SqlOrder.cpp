@@ -137,14 +137,17 @@ std::string SqlOrder::Sql(const std::string& select, Value value, Key key, bool 
     const std::string v = Param(base), k = Param(base + 1);
     const std::string& e = m_expr;
     const std::string ec = e + " COLLATE NOCASE";
-    // Through a search the index gives the rows, by its row id (the message id) when asked.
+    // Through a search the index gives the rows (CROSS JOIN keeps it the outer loop: probing it once
+    // per message would run the search again for each), by its row id (the message id) when the
+    // order is the natural one.
     const std::string id = m_match.empty() ? "id" : "search_index.rowid";
     std::string sql = "SELECT " + select
-        + (m_match.empty() ? std::string(" FROM messages WHERE")
-                           : " FROM search_index JOIN messages ON messages.id = search_index.rowid WHERE "
-                             "search_index MATCH "
+        + (m_match.empty()
+                ? std::string(" FROM messages WHERE")
+                : " FROM search_index CROSS JOIN messages ON messages.id = search_index.rowid WHERE "
+                  "search_index MATCH "
                     + m_match + " AND")
-        + " folder_id = ?1";
+        + FolderCondition();
     if (!m_where.empty())
         sql += " AND " + m_where;
     switch (value) {
@@ -229,9 +232,15 @@ HRESULT SqlOrder::CountOf(const std::string& sql, const mapi::RowMark* lpAt, siz
     return S_OK;
 }
 
+const char* SqlOrder::FolderCondition() const
+{
+    // Folder 0 stands for every folder (and ?1, its number, is still bound).
+    return m_folder == 0 ? " folder_id IS NOT NULL AND ?1 = 0" : " folder_id = ?1";
+}
+
 HRESULT SqlOrder::Count(size_t* pcRows)
 {
-    if (Unrestricted()) {
+    if (Unrestricted() && m_folder != 0) {
         std::int64_t count = 0, unread = 0;
         if (DbStatus s = m_ctx->db().CountMessages(m_folder, count, unread); !s)
             return ResultFor(s);
@@ -376,8 +385,8 @@ HRESULT SqlOrder::MarkOf(mapi::RowKey key, mapi::RowMark* pmark, bool* pfMember)
     if (!m_match.empty())
         member += " AND EXISTS (SELECT 1 FROM search_index WHERE search_index MATCH " + m_match
             + " AND search_index.rowid = messages.id)";
-    std::string sql = "SELECT " + m_expr + ", " + member
-        + " FROM messages WHERE folder_id = ?1 AND id = " + Param(base + 1);
+    std::string sql = "SELECT " + m_expr + ", " + member + " FROM messages WHERE" + FolderCondition()
+        + " AND id = " + Param(base + 1);
     auto st = m_ctx->db().db().Prepare(sql);
     if (!st.valid())
         return ResultFor(st.Status());

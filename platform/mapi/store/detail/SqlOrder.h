@@ -15,9 +15,9 @@ namespace tlv::mapi::store {
 
 class SqlOrder final : public mapi::RowOrder {
 public:
-    // out order: the order of folder's messages matching lpRes (NULL: all) by lpSort (NULL or no
-    // keys: by id). MAPI_E_TOO_COMPLEX when the sort is not one indexed column or the restriction
-    // does not compile to SQL.
+    // out order: the order of folder's messages (folder 0: every folder's) matching lpRes (NULL:
+    // all) by lpSort (NULL or no keys: by id). MAPI_E_TOO_COMPLEX when the sort is not one indexed column or
+    // the restriction does not compile to SQL.
     static HRESULT Open(std::shared_ptr<StoreContext> ctx, ObjectId folder, const SRestriction* lpRes,
         const SSortOrderSet* lpSort, std::unique_ptr<mapi::RowOrder>& order);
 
@@ -45,6 +45,8 @@ private:
     HRESULT Rows(const std::string& sql, const mapi::RowMark* lpAt, std::int64_t limit, std::int64_t offset,
         std::vector<mapi::RowMark>& out);
     HRESULT CountOf(const std::string& sql, const mapi::RowMark* lpAt, size_t* pc);
+    // The condition on folder_id, with its leading space.
+    const char* FolderCondition() const;
     void BindCommon(Statement& st, const mapi::RowMark* lpAt, std::int64_t limit, std::int64_t offset) const;
     static void BindCommon(Statement& st, ObjectId folder, const std::vector<DbValue>& args,
         const mapi::RowMark* lpAt, std::int64_t limit, std::int64_t offset);

@@ -203,6 +203,8 @@ public:
     DbStatus ListMessages(ObjectId folder, const std::vector<SortKey>& keys, std::vector<ObjectId>& out);
     // The asked properties of one message, for a table row; absent ones are left out.
     DbStatus ReadMessageProps(ObjectId id, const std::vector<std::uint32_t>& tags, DbPropList& out);
+    // Every folder message of the store (no embedded ones), by identifier (StoreDbSearch.cpp).
+    DbStatus ListFolderMessages(std::vector<ObjectId>& out);
     DbStatus CountMessages(ObjectId folder, std::int64_t& count, std::int64_t& unread);
 
     // The change log, appended to in the same transaction as each change it records.

@@ -1,5 +1,6 @@
 // The store file's side of the search index: finding or making it at open, starting its build in
-// the background, and writing a message's text with each save. The builder lives with the
+// the background, writing a message's text with each save, and the store-wide message list that
+// searches of all folders start from. The builder lives with the
 // connection, so the store's lifetime functions are here too.
 #include "mapi/store/detail/SearchBuilder.h"
 #include "mapi/store/detail/SearchIndex.h"
@@ -74,6 +75,15 @@ DbStatus StoreDb::WaitForSearchIndex()
     while (!m_builder->finished())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return m_builder->failure();
+}
+
+DbStatus StoreDb::ListFolderMessages(std::vector<ObjectId>& out)
+{
+    out.clear();
+    auto st = m_db.Query("SELECT id FROM messages WHERE folder_id IS NOT NULL ORDER BY id");
+    while (st.Step())
+        out.push_back(st->Int(0));
+    return st.Status();
 }
 
 DbStatus StoreDb::IndexForSearch(ObjectId id)

@@ -4,6 +4,7 @@
 // and deletes show at once; a store written before the index existed gets one when it is opened,
 // in the background, losing nothing.
 #include "mapi/SearchProps.h"
+#include "mapi/store/StoreSearch.h"
 #include "mapi/store/detail/EntryIds.h"
 #include "mapi/store/detail/StoreDb.h"
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <strings.h>
 #include <thread>
 
 using namespace tlv::mapi::store;
@@ -22,6 +24,15 @@ using namespace tlv::mapi::store::testing;
 namespace {
 
 constexpr std::int64_t kDay = 864000000000LL;
+
+// The restriction searching for the query that v (a PR_TLV_SEARCH value) holds.
+SRestriction SearchFor(SPropValue* v)
+{
+    SRestriction r {};
+    r.rt = RES_CONTENT;
+    r.res.resContent = { FL_SUBSTRING | FL_IGNORECASE, PR_TLV_SEARCH, v };
+    return r;
+}
 
 struct Person {
     const char* name;
@@ -125,9 +136,7 @@ protected:
     static std::multiset<std::string> Search(IMAPIFolder* folder, const char* query)
     {
         SPropValue v = mapitest::Str(PR_TLV_SEARCH, query);
-        SRestriction r {};
-        r.rt = RES_CONTENT;
-        r.res.resContent = { FL_SUBSTRING | FL_IGNORECASE, PR_TLV_SEARCH, &v };
+        SRestriction r = SearchFor(&v);
         return Found(folder, &r);
     }
 
@@ -182,6 +191,8 @@ TEST_F(SearchTest, QueriesFindExactlyTheMessagesThatMatch)
         { "{subject}:falcon", {} }, // braces are punctuation: the phrase "subject falcon"
         { "x:invoice", {} }, // no such field: the words "x invoice"
         { "zebra", {} },
+        { "q", {} }, // one letter is a word of its own, not a prefix
+        { "quick b", {} },
         { "", all }, // nothing to look for
         { "  * \" ^ - ", all },
     };
@@ -286,9 +297,7 @@ TEST_F(SearchTest, SavesChangesAndDeletesShowAtOnce)
 TEST_F(SearchTest, AnOpenSearchTableFollowsNewAndDeletedMessages)
 {
     SPropValue v = mapitest::Str(PR_TLV_SEARCH, "zebra");
-    SRestriction r {};
-    r.rt = RES_CONTENT;
-    r.res.resContent = { FL_SUBSTRING, PR_TLV_SEARCH, &v };
+    SRestriction r = SearchFor(&v);
     Ref<IMAPITable> t;
     ASSERT_EQ(inbox->GetContentsTable(0, t.put()), S_OK);
     ASSERT_EQ(t->Restrict(&r, 0), S_OK);
@@ -301,6 +310,153 @@ TEST_F(SearchTest, AnOpenSearchTableFollowsNewAndDeletedMessages)
     ASSERT_EQ(t->GetRowCount(0, &count), S_OK);
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(Column(AllRows(t.get(), { PR_SUBJECT }), 0), std::vector<std::string>({ "Zebra crossing" }));
+}
+
+// A search table reads its rows through the index: paging both ways, seeks, positions and
+// bookmarks give the matching messages in the table's order, as they do in a folder's table.
+TEST_F(SearchTest, ASearchTablePagesSeeksAndKeepsBookmarks)
+{
+    std::vector<std::string> expected; // in the natural (creation) order
+    for (const Mail& m : kInbox)
+        if (std::string(m.subject).find("invoice") != std::string::npos
+            || std::string(m.body).find("invoice") != std::string::npos)
+            expected.push_back(m.subject);
+    for (int n = 0; n < 120; ++n) {
+        std::string subject = "batch " + std::to_string(n) + (n % 3 == 0 ? " invoice" : " other");
+        Write(inbox.get(), { subject.c_str(), kEve, {}, "", 50 + n % 7, n % 2 == 0, nullptr });
+        if (n % 3 == 0)
+            expected.push_back(subject);
+    }
+    SPropValue v = mapitest::Str(PR_TLV_SEARCH, "invoice");
+    SRestriction r = SearchFor(&v);
+    Ref<IMAPITable> t;
+    ASSERT_EQ(inbox->GetContentsTable(0, t.put()), S_OK);
+    ASSERT_EQ(t->Restrict(&r, 0), S_OK);
+    SizedSPropTagArray(1, cols) = { 1, { PR_SUBJECT } };
+    ASSERT_EQ(t->SetColumns(LPSPROPTAGARRAY_OF(cols), 0), S_OK);
+    auto page = [&](LONG n) {
+        std::vector<std::string> out;
+        LPSRowSet rs = nullptr;
+        EXPECT_EQ(t->QueryRows(n, 0, &rs), S_OK);
+        for (ULONG i = 0; rs && i < rs->cRows; ++i)
+            out.push_back(rs->aRow[i].lpProps[0].Value.lpszA);
+        FreeProws(rs);
+        return out;
+    };
+    ULONG count = 0;
+    ASSERT_EQ(t->GetRowCount(0, &count), S_OK);
+    ASSERT_EQ(count, expected.size());
+    std::vector<std::string> all;
+    for (std::vector<std::string> p; !(p = page(7)).empty();)
+        all.insert(all.end(), p.begin(), p.end());
+    EXPECT_EQ(all, expected);
+    // Backwards from the end, and a seek to the middle.
+    std::vector<std::string> back = page(-5);
+    EXPECT_EQ(back, std::vector<std::string>(expected.end() - 5, expected.end()));
+    LONG sought = 0;
+    ASSERT_EQ(t->SeekRow(BOOKMARK_BEGINNING, 20, &sought), S_OK);
+    EXPECT_EQ(sought, 20);
+    ULONG row = 0, num = 0, den = 0;
+    ASSERT_EQ(t->QueryPosition(&row, &num, &den), S_OK);
+    EXPECT_EQ(row, 20u);
+    BOOKMARK bk = 0;
+    ASSERT_EQ(t->CreateBookmark(&bk), S_OK);
+    EXPECT_EQ(page(2), std::vector<std::string>(expected.begin() + 20, expected.begin() + 22));
+    // Deleting matches before the bookmark leaves it on its row.
+    Ref<IMAPITable> plain;
+    ASSERT_EQ(inbox->GetContentsTable(0, plain.put()), S_OK);
+    ASSERT_EQ(plain->Restrict(&r, 0), S_OK);
+    SizedSPropTagArray(1, eidCol) = { 1, { PR_ENTRYID } };
+    ASSERT_EQ(plain->SetColumns(LPSPROPTAGARRAY_OF(eidCol), 0), S_OK);
+    LPSRowSet first = nullptr;
+    ASSERT_EQ(plain->QueryRows(3, 0, &first), S_OK);
+    ASSERT_EQ(first->cRows, 3u);
+    std::vector<SBinary> bins;
+    for (ULONG i = 0; i < first->cRows; ++i)
+        bins.push_back(first->aRow[i].lpProps[0].Value.bin);
+    ENTRYLIST list { ULONG(bins.size()), bins.data() };
+    ASSERT_EQ(inbox->DeleteMessages(&list, 0, nullptr, 0), S_OK);
+    FreeProws(first);
+    HrDispatchNotifications(0);
+    ASSERT_EQ(t->SeekRow(bk, 0, nullptr), S_OK);
+    EXPECT_EQ(page(1), std::vector<std::string>(expected.begin() + 20, expected.begin() + 21));
+    ASSERT_EQ(t->QueryPosition(&row, &num, &den), S_OK);
+    EXPECT_EQ(row, 18u);
+    ASSERT_EQ(t->GetRowCount(0, &count), S_OK);
+    EXPECT_EQ(count, expected.size() - 3);
+    ASSERT_EQ(t->FreeBookmark(bk), S_OK);
+
+    // Sorted by subject, descending, through the same search.
+    SizedSSortOrderSet(1, bySubject) = { 1, 0, 0, { { PR_SUBJECT, TABLE_SORT_DESCEND } } };
+    ASSERT_EQ(t->SortTable(LPSSORTORDERSET_OF(bySubject), 0), S_OK);
+    std::vector<std::string> sorted(expected.begin() + 3, expected.end());
+    std::sort(sorted.begin(), sorted.end(),
+        [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) > 0; });
+    all.clear();
+    for (std::vector<std::string> p; !(p = page(9)).empty();)
+        all.insert(all.end(), p.begin(), p.end());
+    EXPECT_EQ(all, sorted);
+}
+
+// The store-wide table: searches every folder at once, each row naming its own folder, and follows
+// saves, moves and deletes anywhere.
+TEST_F(SearchTest, TheStoreWideTableSearchesEveryFolder)
+{
+    Ref<IMAPITable> t;
+    ASSERT_EQ(HrOpenStoreMessagesTable(store.get(), t.put()), S_OK);
+    SPropValue v = mapitest::Str(PR_TLV_SEARCH, "");
+    SRestriction r = SearchFor(&v);
+    auto found = [&](const char* query) {
+        v.Value.lpszA = const_cast<char*>(query);
+        EXPECT_EQ(t->Restrict(&r, 0), S_OK);
+        std::multiset<std::string> out;
+        for (const auto& row : AllRows(t.get(), { PR_SUBJECT, PR_PARENT_ENTRYID })) {
+            const std::string& parent = row[1].s;
+            out.insert(row[0].s
+                + (parent == EntryIdOf(inbox.get())          ? " @inbox"
+                        : parent == EntryIdOf(archive.get()) ? " @archive"
+                                                             : " @?"));
+        }
+        ULONG count = 0;
+        EXPECT_EQ(t->GetRowCount(0, &count), S_OK);
+        EXPECT_EQ(count, out.size());
+        return out;
+    };
+    using Set = std::multiset<std::string>;
+    EXPECT_EQ(found("invoice"),
+        Set({ "Quarterly invoice @inbox", "Re: Quarterly invoice @inbox", "Archived invoice @archive" }));
+    EXPECT_EQ(found("from:bob"), Set({ "Lunch plans @inbox", "Archived invoice @archive" }));
+    EXPECT_EQ(found("").size(), kInbox.size() + 1);
+
+    // A message saved in a new folder, then moved: the open table follows.
+    Ref<IMAPIFolder> other = MakeFolder(root.get(), "Other");
+    std::string eid = Write(other.get(), { "Invoice overdue", kDave, {}, "", 60, false, nullptr });
+    v.Value.lpszA = const_cast<char*>("invoice");
+    ASSERT_EQ(t->Restrict(&r, 0), S_OK);
+    ULONG count = 0;
+    ASSERT_EQ(t->GetRowCount(0, &count), S_OK);
+    EXPECT_EQ(count, 4u);
+    SBinary bin { static_cast<ULONG>(eid.size()), reinterpret_cast<LPBYTE>(eid.data()) };
+    ENTRYLIST list { 1, &bin };
+    ASSERT_EQ(other->CopyMessages(&list, nullptr, archive.get(), 0, nullptr, MESSAGE_MOVE), S_OK);
+    HrDispatchNotifications(0);
+    EXPECT_EQ(found("overdue"), Set({ "Invoice overdue @archive" }));
+    ASSERT_EQ(archive->DeleteMessages(&list, 0, nullptr, 0), S_OK);
+    HrDispatchNotifications(0);
+    ASSERT_EQ(t->GetRowCount(0, &count), S_OK);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(found("invoice").size(), 3u);
+    // Sorted, and restricted without a search.
+    SizedSSortOrderSet(1, bySubject) = { 1, 0, 0, { { PR_SUBJECT, TABLE_SORT_ASCEND } } };
+    ASSERT_EQ(t->SortTable(LPSSORTORDERSET_OF(bySubject), 0), S_OK);
+    EXPECT_EQ(Column(AllRows(t.get(), { PR_SUBJECT }), 0),
+        std::vector<std::string>({ "Archived invoice", "Quarterly invoice", "Re: Quarterly invoice" }));
+    SRestriction unread {};
+    unread.rt = RES_BITMASK;
+    unread.res.resBitMask = { BMR_EQZ, PR_MESSAGE_FLAGS, MSGFLAG_READ };
+    ASSERT_EQ(t->Restrict(&unread, 0), S_OK);
+    EXPECT_EQ(Column(AllRows(t.get(), { PR_SUBJECT }), 0),
+        std::vector<std::string>({ kOperators, kCafe, kInvoice }));
 }
 
 // Makes the file look as a build before the index wrote it: no index tables, schema version 3.
@@ -355,9 +511,7 @@ TEST(SearchIndexBuild, AStoreWithoutTheIndexGetsItOnOpenLosingNothing)
             S_OK);
     }
     SPropValue v = mapitest::Str(PR_TLV_SEARCH, "odd");
-    SRestriction r {};
-    r.rt = RES_CONTENT;
-    r.res.resContent = { FL_SUBSTRING, PR_TLV_SEARCH, &v };
+    SRestriction r = SearchFor(&v);
     // Until the build ends a search says so; it never gives a partial answer.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (;;) {
