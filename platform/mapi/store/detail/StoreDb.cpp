@@ -2,6 +2,7 @@
 // property-table halves, recipients, attachments and chunked data, contents order and the change log.
 #include "mapi/store/detail/StoreDb.h"
 
+#include "mapi/store/detail/SearchIndex.h"
 #include "mapi/store/detail/StoreSchema.h"
 
 #include <sqlite3.h>
@@ -372,6 +373,7 @@ DbStatus StoreDb::Create(const std::string& path, const std::string& displayName
     if (!status)
         return status;
     m_path = path;
+    m_vfs = vfs;
     status = Configure();
     if (!status) {
         Close();
@@ -405,7 +407,9 @@ DbStatus StoreDb::Create(const std::string& path, const std::string& displayName
         if (!(status = tx.Commit()))
             return status;
     }
-    return ReadIdentity();
+    if (!(status = ReadIdentity()))
+        return status;
+    return OpenSearchIndex();
 }
 
 DbStatus StoreDb::Open(const std::string& path, const std::string& vfs, std::int64_t checkAtOnceBytes,
@@ -417,11 +421,14 @@ DbStatus StoreDb::Open(const std::string& path, const std::string& vfs, std::int
     if (!status)
         return status;
     m_path = path;
+    m_vfs = vfs;
     status = Validate();
     if (status)
         status = Configure();
     if (status)
         status = ReadIdentity();
+    if (status)
+        status = OpenSearchIndex();
     if (!status) {
         if (status.text.find(path) == std::string::npos)
             status.text = path + ": " + status.text;
@@ -918,7 +925,11 @@ DbStatus StoreDb::InsertWholeMessage(
             return status;
     }
     out = id;
-    return folder == 0 ? DbStatus {} : AppendChange(ChangeKind::Created, ObjectKind::Message, id, folder);
+    if (folder == 0)
+        return {};
+    if (!(status = IndexNewForSearch(id, props, recipients)))
+        return status;
+    return AppendChange(ChangeKind::Created, ObjectKind::Message, id, folder);
 }
 
 DbStatus StoreDb::InsertPropRows(ObjectId id, const DbPropList& props)
@@ -963,6 +974,8 @@ DbStatus StoreDb::SaveMessage(ObjectId id, const DbPropList& props, ChangeKind k
         return status;
     if (folder == 0)
         return {};
+    if (!(status = IndexForSearch(id)))
+        return status;
     return AppendChange(kind, ObjectKind::Message, id, folder);
 }
 
@@ -1030,6 +1043,8 @@ DbStatus StoreDb::WriteMessageProp(ObjectId id, const DbProp& prop)
         return status;
     if (folder == 0)
         return {};
+    if (IsSearchedProp(prop.tag) && !(status = IndexForSearch(id)))
+        return status;
     return AppendChange(ChangeKind::Modified, ObjectKind::Message, id, folder);
 }
 
@@ -1064,7 +1079,7 @@ DbStatus StoreDb::MoveMessage(ObjectId id, ObjectId folder)
 DbStatus StoreDb::CopyMessage(ObjectId id, ObjectId folder, ObjectId& out)
 {
     DbStatus status = CopyMessageInto(id, folder, out);
-    if (!status)
+    if (!status || !(status = IndexForSearch(out)))
         return status;
     return AppendChange(ChangeKind::Created, ObjectKind::Message, out, folder);
 }

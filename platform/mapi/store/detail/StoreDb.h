@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ using StoreUid = std::array<std::uint8_t, 16>;
 
 // The schema this build writes. A file with a higher version is refused unmodified; a lower one is
 // migrated forward at open.
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 // "TLVS" in the SQLite header tells a store file from any other database.
 inline constexpr std::int32_t kStoreApplicationId = 0x544C5653;
 // Attachment data is kept in chunks of this size, so a stream reads and writes only what it touches.
@@ -97,9 +98,12 @@ void BindArg(sqlite::Statement& st, int index, const DbValue& v);
 // Current FILETIME ticks (100 ns since 1601), the store's time unit.
 std::int64_t NowFileTime();
 
+class SearchBuilder;
+
 class StoreDb {
 public:
-    StoreDb() = default;
+    StoreDb();
+    ~StoreDb();
     StoreDb(const StoreDb&) = delete;
     StoreDb& operator=(const StoreDb&) = delete;
 
@@ -113,7 +117,7 @@ public:
     DbStatus Open(const std::string& path, const std::string& vfs = {},
         std::int64_t checkAtOnceBytes = Database::kQuickCheckAtOnceBytes,
         std::int64_t waitForCheckBytes = Database::kWaitForCheckBytes);
-    void Close() { m_db.Close(); }
+    void Close();
 
     Database& db() { return m_db; }
     // A batch of writes in one transaction (BEGIN IMMEDIATE), for bulk filling: the statement
@@ -201,6 +205,8 @@ public:
     DbStatus ListMessages(ObjectId folder, const std::vector<SortKey>& keys, std::vector<ObjectId>& out);
     // The asked properties of one message, for a table row; absent ones are left out.
     DbStatus ReadMessageProps(ObjectId id, const std::vector<std::uint32_t>& tags, DbPropList& out);
+    // Every folder message of the store (no embedded ones), by identifier (StoreDbSearch.cpp).
+    DbStatus ListFolderMessages(std::vector<ObjectId>& out);
     DbStatus CountMessages(ObjectId folder, std::int64_t& count, std::int64_t& unread);
 
     // The change log, appended to in the same transaction as each change it records.
@@ -212,6 +218,12 @@ public:
     // longer reaches back that far.
     DbStatus FindDeliveredMessage(
         std::int64_t after, std::uint32_t tag, const DbValue& value, ObjectId& found);
+
+    // The full-text search index (SearchIndex.h): out percent is how far it is built, 100 when
+    // searches can run, -1 when this SQLite library has no FTS5. A store without the index gets it
+    // at open and builds it in the background; WaitForSearchIndex waits for that build's end.
+    DbStatus SearchProgress(int& percent);
+    DbStatus WaitForSearchIndex();
 
     // Whether a property tag is kept as a column of the message row; such tags carry a fixed type.
     static bool IsMessageColumn(std::uint32_t tag);
@@ -229,6 +241,12 @@ private:
     DbStatus InsertRecipientRows(ObjectId message, const std::vector<std::string>& encoded);
     DbStatus AppendChange(
         ChangeKind kind, ObjectKind objectKind, ObjectId object, ObjectId folder, ObjectId oldFolder = 0);
+    // Search index upkeep (StoreDbSearch.cpp), in the caller's transaction; nothing when the file
+    // has no index.
+    DbStatus OpenSearchIndex();
+    DbStatus IndexForSearch(ObjectId id);
+    DbStatus IndexNewForSearch(
+        ObjectId id, const DbPropList& props, const std::vector<DbPropList>& recipients);
 
     Database m_db;
     StoreUid m_uid {};
@@ -236,6 +254,10 @@ private:
     std::string m_path;
     std::int64_t m_checkAtOnceBytes = Database::kQuickCheckAtOnceBytes;
     std::int64_t m_waitForCheckBytes = Database::kWaitForCheckBytes;
+    std::string m_vfs;
+    bool m_fSearch = false; // the file has the search index
+    // Declared after m_db: it stops before the connection closes.
+    std::unique_ptr<SearchBuilder> m_builder;
 };
 
 // The readable text for an error kind, the start of GetLastError's message.
