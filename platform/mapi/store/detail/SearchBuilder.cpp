@@ -39,6 +39,10 @@ void SearchBuilder::Run()
     DbStatus status = db.Open(m_path, OpenMode::Existing, m_vfs);
     if (status)
         status = db.Exec("PRAGMA foreign_keys = ON");
+    // This connection writes too: a damaged file must not be written by it, whatever the store's
+    // own connection has found so far. The check runs here, off the window's thread.
+    if (status)
+        status = db.QuickCheck();
     bool done = false;
     while (status && !done && !m_stop) {
         status = BuildSearchIndexStep(db, kBuildBatch, done);

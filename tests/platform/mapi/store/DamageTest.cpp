@@ -49,7 +49,9 @@ protected:
     }
 
     // Overwrites the first page of the property table in the file with junk, as a failing disk would.
-    void DamagePropertyPages()
+    void DamagePropertyPages() { DamagePages("message_props"); }
+    // The same for the first page of another table.
+    void DamagePages(const std::string& table)
     {
         std::int64_t page = 0, pageSize = 0;
         {
@@ -58,9 +60,10 @@ protected:
             sqlite3_stmt* st = nullptr;
             ASSERT_EQ(sqlite3_prepare_v2(raw,
                           "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_schema "
-                          "WHERE name = 'message_props'",
+                          "WHERE name = ?1",
                           -1, &st, nullptr),
                 SQLITE_OK);
+            sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
             ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
             page = sqlite3_column_int64(st, 0);
             pageSize = sqlite3_column_int64(st, 1);
@@ -288,6 +291,42 @@ TEST_F(DamageTest, LargeStoreIsWrittenWhileCheckedAndRefusesWritesFromTheVerdict
             EXPECT_EQ(f.contentCount, 301);
         }
     }
+}
+
+// A store made before the search index gets it built by a connection of its own: on a large store
+// whose damage is not known yet, that connection checks the file itself and writes nothing to a
+// damaged one, even where the damage is in pages the build never reads.
+TEST_F(DamageTest, TheSearchIndexIsNotBuiltIntoADamagedStore)
+{
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw,
+                      "BEGIN; DROP TABLE search_index; DROP TABLE search_text; DROP TABLE search_build; "
+                      "PRAGMA user_version = 3; COMMIT;",
+                      nullptr, nullptr, nullptr),
+            SQLITE_OK)
+            << sqlite3_errmsg(raw);
+        sqlite3_close(raw);
+    }
+    DamagePages("folder_props");
+    const char* vfs = FaultVfsName();
+    ASSERT_NE(vfs, nullptr);
+    // The store's own check is held back, so that only the build's connection can find the damage.
+    StoreDb db;
+    HoldReadOnlyReads();
+    struct Release {
+        ~Release() { ReleaseReadOnlyReads(); }
+    } release;
+    DbStatus opened = db.Open(path, vfs, 0, 0);
+    ASSERT_TRUE(opened.ok()) << opened.text;
+    ASSERT_TRUE(db.db().checkPending());
+    DbStatus built = db.WaitForSearchIndex();
+    EXPECT_EQ(built.error, DbError::Corrupt) << built.text;
+    EXPECT_NE(built.text.find(path), std::string::npos) << built.text;
+    int percent = -1;
+    db.SearchProgress(percent);
+    EXPECT_EQ(percent, 0) << "nothing was indexed";
 }
 
 // Every read the open makes may fail: each failure is reported as the disk error it is (the file's
