@@ -12,6 +12,7 @@
 #include "mapi/postoffice/PostOffice.h"
 #include "mapi/postoffice/ReceiptDialog.h"
 #include "mapi/postoffice/Reports.h"
+#include "ole/NonCopyable.h"
 
 #include <chrono>
 #include <deque>
@@ -25,14 +26,12 @@ namespace tlv::mapi::postoffice {
 
 class CContentBatch;
 
-class CSpooler {
+class CSpooler : private tlv::NonCopyable {
 public:
     // lpSession: the session (no reference held; valid until Logoff). self: this profile's mailbox.
     CSpooler(IMAPISession* lpSession, std::string profileName, ReceiptPolicy receipts,
         std::unique_ptr<CPostOffice> po, SMailboxInfo self);
     ~CSpooler();
-    CSpooler(const CSpooler&) = delete;
-    CSpooler& operator=(const CSpooler&) = delete;
 
     // One step of work (one submission, one receipt or one collected message), when due.
     void Pump();
