@@ -39,11 +39,7 @@ struct BoxState {
     bool done = false;
 };
 
-StateTable<BoxState>& States()
-{
-    static StateTable<BoxState> table;
-    return table;
-}
+constexpr auto States = &StateTable<BoxState>::Instance;
 
 void Finish(HWND hwnd, int id)
 {
