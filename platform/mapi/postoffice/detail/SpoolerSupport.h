@@ -24,6 +24,10 @@ std::vector<BYTE> BinaryProp(IMAPIProp* lpObj, ULONG ulPropTag);
 // for a report without a registration of its own, the one of the class it reports on
 // ("REPORT.IPM.Note.DR" beside "IPM.Note" mail). out eid: empty when no folder is registered.
 void ReceiveFolderOf(IMsgStore* lpMDB, const std::string& messageClass, std::vector<BYTE>& eid);
+// Opens the folder eid names in the store (empty: the root folder) with ulFlags; an entry that is
+// not a folder gives hrNotFolder.
+HRESULT OpenFolderOf(IMsgStore* lpMDB, const std::vector<BYTE>& eid, ULONG ulFlags, HRESULT hrNotFolder,
+    LPMAPIFOLDER* lppFolder);
 // The last part of a path.
 std::string FileName(const std::string& path);
 void SetPartyProps(tlv::mapi::PropBag& bag, ULONG name, ULONG entryId, ULONG addrType, ULONG email,
