@@ -17,6 +17,9 @@
 #include "message/MSGDOC.h"
 #include "message/MSGVW.h"
 #include "resource.h"
+#include "store/FOLDERVW.h"
+#include "store/SEARCHDOC.h"
+#include "store/SEARCHFRM.h"
 #include "store/STOREDOC.h"
 #include "store/STOREFRM.h"
 #include "store/STOREVW.h"
@@ -136,6 +139,8 @@ BOOL CHeronApp::InitInstance()
     AddDocTemplate(m_ptplMessage);
     m_ptplStore = new CMDITemplate(IDR_STORETYPE, IDR_MAINFRAME, RUNTIME_CLASS(CStoreDoc),
         RUNTIME_CLASS(CStoreFrame), RUNTIME_CLASS(CStoreView));
+    m_ptplSearch = new CMDITemplate(IDR_SEARCHTYPE, IDR_MAINFRAME, RUNTIME_CLASS(CSearchDoc),
+        RUNTIME_CLASS(CSearchFrame), RUNTIME_CLASS(CFolderView));
     m_ptplABook = new CMDITemplate(IDR_ABOOKTYPE, IDR_MAINFRAME, RUNTIME_CLASS(CABookDoc),
         RUNTIME_CLASS(CABookFrame), RUNTIME_CLASS(CABookView));
 
@@ -257,6 +262,8 @@ int CHeronApp::ExitInstance()
     m_ptplABook = nullptr;
     delete m_ptplStore;
     m_ptplStore = nullptr;
+    delete m_ptplSearch;
+    m_ptplSearch = nullptr;
 
     DeleteFonts();
     if (m_hcurSizeColumn) {

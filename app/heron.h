@@ -80,6 +80,7 @@ public:
     CSplashWnd m_splash; // shown from start-up until the first input or idle pass after 5 seconds
     CMDITemplate* m_ptplABook = nullptr; // owned
     CMDITemplate* m_ptplStore = nullptr; // owned
+    CMDITemplate* m_ptplSearch = nullptr; // owned: search-results windows (Edit > Find...)
     CMDITemplate* m_ptplMessage = nullptr; // registered with the framework, which deletes it
     HCURSOR m_hcurSizeColumn = nullptr;
 

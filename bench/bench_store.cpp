@@ -10,6 +10,7 @@
 #include "mapi/store/StoreProvider.h"
 #include "mapi/store/detail/StoreDb.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -58,14 +59,24 @@ const char* const kWords[]
 const char* const kNames[] = { "Ann Archer", "Bob Baker", "Cy Cooper", "Dee Dalton", "Eve Evans",
     "Fay Fisher", "Gus Grant", "Hal Hughes" };
 
+// Text of about `bytes` bytes: a slice, at a random word boundary, of a pool of words made once, so
+// the fill rate measures the store rather than the making of text.
 std::string Words(std::mt19937& rng, size_t bytes)
 {
-    std::string s;
-    while (s.size() < bytes) {
-        s += kWords[rng() % (sizeof kWords / sizeof kWords[0])];
-        s += (rng() % 12 == 0) ? ".\r\n" : " ";
-    }
-    return s;
+    static const std::pair<std::string, std::vector<size_t>> pool = [] {
+        std::mt19937 g(1);
+        std::pair<std::string, std::vector<size_t>> p;
+        while (p.first.size() < (1u << 20)) {
+            p.second.push_back(p.first.size());
+            p.first += kWords[g() % (sizeof kWords / sizeof kWords[0])];
+            p.first += (g() % 12 == 0) ? ".\r\n" : " ";
+        }
+        return p;
+    }();
+    const std::vector<size_t>& starts = pool.second;
+    size_t from = starts[rng() % (starts.size() / 2)];
+    auto end = std::lower_bound(starts.begin(), starts.end(), from + bytes);
+    return pool.first.substr(from, (end == starts.end() ? pool.first.size() : *end) - from);
 }
 
 class CountingSink final : public IMAPIAdviseSink {
@@ -289,11 +300,14 @@ int Run(const std::filesystem::path& dir, long count)
         LPMESSAGE msg = nullptr;
         folder->OpenEntry(eid.cb, reinterpret_cast<LPENTRYID>(eid.lpb), nullptr, 0, &type,
             reinterpret_cast<LPUNKNOWN*>(&msg));
+        // Each call changes the read state, so both write: the first is the store's first write
+        // since it was opened.
+        const bool read = (rows->aRow[0].lpProps[1].Value.l & MSGFLAG_READ) != 0;
         auto r0 = Clock::now();
-        msg->SetReadFlag(CLEAR_READ_FLAG);
+        msg->SetReadFlag(read ? CLEAR_READ_FLAG : SUPPRESS_RECEIPT);
         HrDispatchNotifications(0);
         auto r1 = Clock::now();
-        msg->SetReadFlag(SUPPRESS_RECEIPT);
+        msg->SetReadFlag(read ? SUPPRESS_RECEIPT : CLEAR_READ_FLAG);
         HrDispatchNotifications(0);
         auto r2 = Clock::now();
         std::printf("SetReadFlag with its notification: %.2f ms, %.2f ms (%u row notifications)\n",

@@ -192,9 +192,19 @@ void CFolderView::OnUpdate(CView*, LPARAM, CObject*)
         return;
     }
     LPMAPITABLE ptbl = nullptr;
-    if (FAILED(pfldr->GetContentsTable(0, &ptbl))) {
+    if (FAILED(GetDocument()->OpenContentsTable(&ptbl))) {
         DebugTraceFn("OnUpdate - could not get contents table\n");
         return;
+    }
+    m_hrRestrict = S_OK;
+    if (const SRestriction* pres = GetDocument()->GetRestriction()) {
+        // A search the store cannot answer (yet) shows no rows rather than the whole folder.
+        if (FAILED(m_hrRestrict = ptbl->Restrict(const_cast<LPSRestriction>(pres), 0))) {
+            ptbl->Release();
+            m_tv.SetTable(nullptr);
+            UpdateTableView();
+            return;
+        }
     }
     m_tv.SetTable(ptbl);
     ptbl->Release();
@@ -363,6 +373,46 @@ void CFolderView::OnFileOpen()
     theApp.m_ptplMessage->OpenDocumentFile(reinterpret_cast<LPCSTR>(pMsg));
 }
 
+namespace {
+
+// Deletes each message of pList from the folder that holds it (PR_PARENT_ENTRYID), opening both
+// through pfldrAny; the first failure's result, after trying every message.
+HRESULT DeleteFromTheirFolders(IMAPIFolder* pfldrAny, LPENTRYLIST pList)
+{
+    HRESULT hrFirst = S_OK;
+    for (ULONG i = 0; i < pList->cValues; ++i) {
+        ULONG ulType = 0;
+        IMessage* pMsg = nullptr;
+        HRESULT hr = pfldrAny->OpenEntry(pList->lpbin[i].cb, reinterpret_cast<LPENTRYID>(pList->lpbin[i].lpb),
+            nullptr, 0, &ulType, reinterpret_cast<LPUNKNOWN*>(&pMsg));
+        SizedSPropTagArray(1, tags) = { 1, { PR_PARENT_ENTRYID } };
+        ULONG cValues = 0;
+        LPSPropValue pval = nullptr;
+        if (SUCCEEDED(hr))
+            hr = pMsg->GetProps(LPSPROPTAGARRAY_OF(tags), 0, &cValues, &pval);
+        if (SUCCEEDED(hr) && pval[0].ulPropTag != PR_PARENT_ENTRYID)
+            hr = MAPI_E_NOT_FOUND;
+        IMAPIFolder* pfldr = nullptr;
+        if (SUCCEEDED(hr))
+            hr = pfldrAny->OpenEntry(pval[0].Value.bin.cb, reinterpret_cast<LPENTRYID>(pval[0].Value.bin.lpb),
+                nullptr, MAPI_MODIFY, &ulType, reinterpret_cast<LPUNKNOWN*>(&pfldr));
+        if (SUCCEEDED(hr)) {
+            ENTRYLIST one { 1, &pList->lpbin[i] };
+            hr = pfldr->DeleteMessages(&one, 0, nullptr, 0);
+        }
+        if (pfldr)
+            pfldr->Release();
+        MAPIFreeBuffer(pval);
+        if (pMsg)
+            pMsg->Release();
+        if (FAILED(hr) && SUCCEEDED(hrFirst))
+            hrFirst = hr;
+    }
+    return hrFirst;
+}
+
+} // namespace
+
 void CFolderView::OnFileDelete()
 {
     // Every selected message goes, in one call.
@@ -371,8 +421,10 @@ void CFolderView::OnFileDelete()
         return;
     IMAPIFolder* pfldr = GetDocument()->GetSelectedFolder();
     HWND hwndMain = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr;
-    HRESULT hr = pfldr ? pfldr->DeleteMessages(pList, ULONG_PTR(hwndMain), nullptr, MESSAGE_DIALOG)
-                       : MAPI_E_NOT_FOUND;
+    HRESULT hr = !pfldr ? MAPI_E_NOT_FOUND
+        : GetDocument()->RowsSpanFolders()
+        ? DeleteFromTheirFolders(pfldr, pList)
+        : pfldr->DeleteMessages(pList, ULONG_PTR(hwndMain), nullptr, MESSAGE_DIALOG);
     MAPIFreeBuffer(pList);
     if (FAILED(hr))
         DebugTraceFn("OnFileDelete - could not delete message\n");

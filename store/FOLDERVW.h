@@ -102,6 +102,10 @@ public:
     // it was added so and fShow is FALSE; a column the user chose stays.
     void ShowTrackingColumn(BOOL fShow);
 
+    // How the document's restriction (a search) was taken by the last table: S_OK, or why the
+    // pane shows no table (MAPI_E_BUSY while the store builds its search index).
+    HRESULT GetRestrictResult() const { return m_hrRestrict; }
+
     // View > Columns...: the chooser; on OK the shown columns follow it.
     afx_msg void OnViewColumns();
 
@@ -113,6 +117,7 @@ protected:
     CTrackingColumn m_trackcol; // what the list's tracking column shows
     BOOL m_fTrackingAdded = FALSE; // the tracking column was added for Sent Mail, not chosen
     std::unique_ptr<CTrackBar> m_pTrack; // the column-boundary bar while a heading edge is dragged
+    HRESULT m_hrRestrict = S_OK;
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnSize(UINT nType, int cx, int cy);

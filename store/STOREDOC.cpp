@@ -47,6 +47,12 @@ void TitleWithDisplayName(CDocument& doc, IMAPIProp* pobj)
         MAPIFreeBuffer(pval);
 }
 
+HRESULT CStoreDoc::OpenContentsTable(LPMAPITABLE* pptbl)
+{
+    *pptbl = nullptr;
+    return m_pfldrSel ? m_pfldrSel->GetContentsTable(0, pptbl) : MAPI_E_NOT_FOUND;
+}
+
 BOOL CStoreDoc::OnNewDocument()
 {
     m_pfldrSel = nullptr;

@@ -22,6 +22,15 @@ public:
     // Makes pfldr (null: none) the selected folder, taking over the caller's reference, and titles
     // the document with its PR_DISPLAY_NAME (empty when it has none). Sends no update.
     void SetSelectedFolder(IMAPIFolder* pfldr);
+    // What the contents pane shows of the selected folder: null for all of its messages (a
+    // search-results document gives its search).
+    virtual const SRestriction* GetRestriction() const { return nullptr; }
+    // The table the contents pane shows: the selected folder's contents (a search of all folders
+    // gives the store's). MAPI_E_NOT_FOUND without a selected folder.
+    virtual HRESULT OpenContentsTable(LPMAPITABLE* pptbl);
+    // Whether the rows of that table lie in several folders (each message is then deleted from its
+    // own).
+    virtual BOOL RowsSpanFolders() const { return FALSE; }
 
     BOOL OnNewDocument() override;
     // A store document cannot be opened from a path: always FALSE.

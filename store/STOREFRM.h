@@ -49,6 +49,14 @@ protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
     // View > Columns... is always the contents pane's, whichever pane has the focus.
     afx_msg void OnViewColumns();
+    // Edit > Find...: a search-results window over the selected folder.
+    afx_msg void OnEditFind();
+    afx_msg void OnUpdateEditFind(CCmdUI* pCmdUI);
+    // While the store builds its search index, its progress in the status bar.
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnDestroy();
+    BOOL m_fIndexTimer = FALSE;
 
     DECLARE_MESSAGE_MAP()
 };

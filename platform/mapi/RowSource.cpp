@@ -172,35 +172,43 @@ HRESULT RowSource::GetOrderedKeys(
         }
         MAPIFreeBuffer(block);
     }
-    // Each entry carries the first 8 folded bytes of its first sort key when that key is a string,
-    // so most comparisons are decided without touching the strings themselves.
+    // Each entry carries 8 folded bytes of its first sort key when that key is a string: first
+    // its first 8, which order most rows without touching the strings. Rows whose bytes tie are
+    // ordered by their next 8, read once per row, and so on; only rows whose first keys fold the
+    // same to their ends (or are not strings) are compared whole. Compared whole, each comparison
+    // reads two strings from anywhere in memory, which is what sorting a large table spends on.
     struct Item {
         uint64_t prefix;
         uint32_t row;
     };
     const bool stringFirst = PROP_TYPE(tags[0]) == PT_STRING8;
     const bool firstDescending = lpSort->aSort[0].ulOrder == TABLE_SORT_DESCEND;
+    // The folded bytes [8 * depth, 8 * depth + 8) of a row's first key, zero past its end; called
+    // only when the bytes before them hold no end.
+    auto chunk = [&](uint32_t row, size_t depth) -> uint64_t {
+        uint64_t prefix = 0;
+        const SPropValue& v = values[row * nSorts];
+        if (!stringFirst || PROP_TYPE(v.ulPropTag) != PT_STRING8 || !v.Value.lpszA)
+            return 0;
+        const char* p = v.Value.lpszA + 8 * depth;
+        for (int i = 0; i < 8; ++i) {
+            unsigned c = *p ? static_cast<unsigned char>(*p++) : 0;
+            if (c >= 'A' && c <= 'Z')
+                c += 'a' - 'A';
+            prefix = (prefix << 8) | c;
+        }
+        return prefix;
+    };
     std::vector<Item> order;
     order.reserve(all.size());
     for (size_t r = 0; r < all.size(); ++r) {
-        if (!present[r])
-            continue;
-        uint64_t prefix = 0;
-        const SPropValue& v = values[r * nSorts];
-        if (stringFirst && PROP_TYPE(v.ulPropTag) == PT_STRING8 && v.Value.lpszA) {
-            const char* p = v.Value.lpszA;
-            for (int i = 0; i < 8; ++i) {
-                unsigned c = *p ? static_cast<unsigned char>(*p++) : 0;
-                if (c >= 'A' && c <= 'Z')
-                    c += 'a' - 'A';
-                prefix = (prefix << 8) | c;
-            }
-        }
-        order.push_back({ prefix, static_cast<uint32_t>(r) });
+        if (present[r])
+            order.push_back({ chunk(static_cast<uint32_t>(r), 0), static_cast<uint32_t>(r) });
     }
-    std::sort(order.begin(), order.end(), [&](const Item& x, const Item& y) {
-        if (stringFirst && x.prefix != y.prefix)
-            return firstDescending ? x.prefix > y.prefix : x.prefix < y.prefix;
+    auto byPrefix = [&](const Item& x, const Item& y) {
+        return firstDescending ? x.prefix > y.prefix : x.prefix < y.prefix;
+    };
+    auto whole = [&](const Item& x, const Item& y) {
         uint32_t a = x.row, b = y.row;
         for (ULONG s = 0; s < nSorts; ++s) {
             int c = CompareProps(values[a * nSorts + s], values[b * nSorts + s]);
@@ -208,7 +216,39 @@ HRESULT RowSource::GetOrderedKeys(
                 return (lpSort->aSort[s].ulOrder == TABLE_SORT_DESCEND) ? c > 0 : c < 0;
         }
         return all[a] < all[b];
-    });
+    };
+    if (!stringFirst) {
+        std::sort(order.begin(), order.end(), whole);
+    } else {
+        struct Run {
+            size_t from, to, depth;
+        };
+        std::vector<Run> runs { { 0, order.size(), 0 } };
+        while (!runs.empty()) {
+            Run run = runs.back();
+            runs.pop_back();
+            auto first = order.begin() + static_cast<std::ptrdiff_t>(run.from);
+            auto last = order.begin() + static_cast<std::ptrdiff_t>(run.to);
+            if (run.depth > 0) {
+                // The run's keys fold the same so far: they end together (a zero byte), or go on.
+                if ((first->prefix & 0xFF) == 0) {
+                    std::sort(first, last, whole);
+                    continue;
+                }
+                for (auto it = first; it != last; ++it)
+                    it->prefix = chunk(it->row, run.depth);
+            }
+            std::sort(first, last, byPrefix);
+            for (size_t i = run.from; i < run.to;) {
+                size_t j = i + 1;
+                while (j < run.to && order[j].prefix == order[i].prefix)
+                    ++j;
+                if (j - i > 1)
+                    runs.push_back({ i, j, run.depth + 1 });
+                i = j;
+            }
+        }
+    }
     keys.reserve(order.size());
     for (const Item& item : order)
         keys.push_back(all[item.row]);

@@ -46,8 +46,8 @@ TEST_F(ProgramResources, MainMenuAsTheFrameDescribesIt)
                 { 57608, "Print Pre&view" }, { 57606, "P&rint Setup..." }, { 0, "" }, { 57665, "E&xit" } } },
         { "&Edit",
             { { 57643, "&Undo" }, { 0, "" }, { 57635, "Cu&t" }, { 57634, "&Copy" }, { 57637, "&Paste" },
-                { 0, "" }, { 32784, "Insert &File..." }, { 57856, "Insert &New Object..." },
-                { 57857, "Lin&ks..." }, { 57872, nullptr } } },
+                { 0, "" }, { 57636, "F&ind..." }, { 0, "" }, { 32784, "Insert &File..." },
+                { 57856, "Insert &New Object..." }, { 57857, "Lin&ks..." }, { 57872, nullptr } } },
         { "&View",
             { { 32771, "&Address Book" }, { 32768, "&Message Store" }, { 0, "" }, { 32770, "&Columns..." },
                 { 0, "" }, { 59392, "&Toolbar" }, { 59393, "&Status Bar" } } },
@@ -89,10 +89,11 @@ TEST_F(ProgramResources, MainMenuAsTheFrameDescribesIt)
         }
     }
     // The key a menu item shows after its tab.
-    const std::pair<UINT, const char*> shown[] = { { 57600, "Ctrl+N" }, { 57601, "Enter" },
-        { 57603, "Ctrl+S" }, { 32787, "Ctrl+D" }, { 57607, "Ctrl+P" }, { 57643, "Ctrl+Z" },
-        { 57635, "Ctrl+X" }, { 57634, "Ctrl+C" }, { 57637, "Ctrl+V" }, { 32781, "Ctrl+R" },
-        { 32782, "Ctrl+L" }, { 32783, "Ctrl+F" }, { 32773, "Ctrl+A" }, { 32777, "Ctrl+Alt+D" } };
+    const std::pair<UINT, const char*> shown[]
+        = { { 57600, "Ctrl+N" }, { 57601, "Enter" }, { 57603, "Ctrl+S" }, { 32787, "Ctrl+D" },
+              { 57607, "Ctrl+P" }, { 57643, "Ctrl+Z" }, { 57635, "Ctrl+X" }, { 57634, "Ctrl+C" },
+              { 57637, "Ctrl+V" }, { 57636, "Ctrl+Shift+F" }, { 32781, "Ctrl+R" }, { 32782, "Ctrl+L" },
+              { 32783, "Ctrl+F" }, { 32773, "Ctrl+A" }, { 32777, "Ctrl+Alt+D" } };
     for (const auto& [id, keys] : shown) {
         char buf[128];
         GetMenuString(menu, id, buf, sizeof buf, MF_BYCOMMAND);
@@ -128,6 +129,7 @@ TEST_F(ProgramResources, Accelerators)
         { "Ctrl+R", 'R', false, true, false, 32781 },
         { "Ctrl+L", 'L', false, true, false, 32782 },
         { "Ctrl+F", 'F', false, true, false, 32783 },
+        { "Ctrl+Shift+F", 'F', true, true, false, 57636 },
         { "Ctrl+A", 'A', false, true, false, 32773 },
         { "Ctrl+Alt+D", 'D', false, true, true, 32777 },
         { "F1", VK_F1, false, false, false, 57669 },

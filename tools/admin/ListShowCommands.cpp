@@ -5,20 +5,68 @@
 #include "FolderPath.h"
 #include "MessageView.h"
 #include "Names.h"
+#include "Progress.h"
 #include "Report.h"
+
+#include "mapi/SearchProps.h"
+#include "mapi/store/StoreSearch.h"
+
+#include <thread>
 
 namespace tlv::admin {
 namespace {
 
-// The folder's contents table sorted as listings show it.
-HRESULT OpenListing(IMAPIFolder* folder, ComPtr<IMAPITable>& table, ULONG& count)
+// The folder's contents table (null folder: the store's every folder, from store) sorted as
+// listings show it.
+HRESULT OpenListing(IMAPIFolder* folder, ComPtr<IMAPITable>& table, ULONG& count, IMsgStore* store = nullptr)
 {
-    HRESULT hr = folder->GetContentsTable(0, table.put());
+    HRESULT hr = folder ? folder->GetContentsTable(0, table.put())
+                        : tlv::mapi::store::HrOpenStoreMessagesTable(store, table.put());
     if (SUCCEEDED(hr))
         hr = table->SetColumns(const_cast<LPSPropTagArray>(ListColumns()), 0);
     SizedSSortOrderSet(1, sort) = { 1, 0, 0, { { kListSortTag, TABLE_SORT_DESCEND } } };
     if (SUCCEEDED(hr))
         hr = table->SortTable(LPSSORTORDERSET_OF(sort), 0);
+    if (SUCCEEDED(hr))
+        hr = table->GetRowCount(0, &count);
+    return hr;
+}
+
+// The store's search index build, in percent (-1: the store cannot search).
+LONG SearchProgress(IMsgStore* store)
+{
+    SizedSPropTagArray(1, tags) = { 1, { PR_TLV_SEARCH_PROGRESS } };
+    ULONG n = 0;
+    LPSPropValue v = nullptr;
+    LONG percent = -1;
+    if (SUCCEEDED(store->GetProps(LPSPROPTAGARRAY_OF(tags), 0, &n, &v)) && n == 1
+        && v[0].ulPropTag == PR_TLV_SEARCH_PROGRESS)
+        percent = v[0].Value.l;
+    MAPIFreeBuffer(v);
+    return percent;
+}
+
+// Restricts the listing to a search. A store still building its index is waited for, with the
+// build's progress on standard error.
+HRESULT RestrictToSearch(IMsgStore* store, IMAPITable* table, const std::string& query, ULONG& count)
+{
+    SPropValue value {};
+    value.ulPropTag = PR_TLV_SEARCH;
+    value.Value.lpszA = const_cast<char*>(query.c_str());
+    SRestriction res {};
+    res.rt = RES_CONTENT;
+    res.res.resContent = { FL_SUBSTRING | FL_IGNORECASE, PR_TLV_SEARCH, &value };
+    HRESULT hr = table->Restrict(&res, 0);
+    if (hr == MAPI_E_BUSY) {
+        Progress progress("percent of the search index", 100);
+        LONG percent = 0;
+        while ((percent = SearchProgress(store)) >= 0 && percent < 100) {
+            progress.Update(static_cast<std::uint64_t>(percent));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        progress.Finish(static_cast<std::uint64_t>(std::max<LONG>(percent, 0)));
+        hr = table->Restrict(&res, 0);
+    }
     if (SUCCEEDED(hr))
         hr = table->GetRowCount(0, &count);
     return hr;
@@ -43,26 +91,36 @@ int List(const ParsedArgs& args)
     AdminSession session;
     if (int rc = session.Logon(args.Get("profile")))
         return rc;
+    const bool allFolders = args.Has("all-folders");
+    if (allFolders && args.Has("folder"))
+        return UsageError("list", "--all-folders lists every folder: leave out --folder");
     ComPtr<IMAPIFolder> folder;
-    if (int rc = OpenFolderArg(session, args, folder))
+    if (int rc = allFolders ? 0 : OpenFolderArg(session, args, folder))
         return rc;
     ComPtr<IMAPITable> table;
     ULONG count = 0;
-    if (HRESULT hr = OpenListing(folder.get(), table, count); FAILED(hr))
+    if (HRESULT hr = OpenListing(folder.get(), table, count, session.Store()); FAILED(hr))
         return FailHr("the folder's messages cannot be listed", hr);
+    const std::string where = allFolders ? std::string("All folders") : args.Get("folder", "Inbox");
+    if (args.Has("search")) {
+        HRESULT hr = RestrictToSearch(session.Store(), table.get(), args.Get("search"), count);
+        if (hr == MAPI_E_NO_SUPPORT)
+            return Fail("this store cannot search: the SQLite library has no full-text search (FTS5)");
+        if (FAILED(hr))
+            return FailHr("the folder cannot be searched", hr);
+    }
     const unsigned long long limit = args.GetCount("limit", count);
     const bool json = WantsJson(args);
     std::string out;
     JsonWriter w(out);
     if (json) {
         w.BeginObject();
-        w.Field("folder", args.Get("folder", "Inbox"));
+        w.Field("folder", where);
         w.Field("count", static_cast<std::int64_t>(count));
         w.Key("messages");
         w.BeginArray();
     } else {
-        out += args.Get("folder", "Inbox") + ": " + std::to_string(count) + " message"
-            + (count == 1 ? "" : "s") + "\n";
+        out += where + ": " + std::to_string(count) + " message" + (count == 1 ? "" : "s") + "\n";
         if (count && limit)
             out += RowTextHeader();
     }
@@ -162,6 +220,10 @@ std::vector<CommandInfo> ListShowCommands()
                 { "folder", OptKind::Value, "PATH",
                     "the folder, e.g. \"Sent Mail\" or Projects/2026 (default Inbox)" },
                 { "limit", OptKind::Value, "N", "list at most N messages", false, {}, ValueType::Count },
+                { "all-folders", OptKind::Flag, "", "list the messages of every folder (not with --folder)" },
+                { "search", OptKind::Value, "TEXT",
+                    "only the messages matching TEXT: words (each a prefix), \"quoted phrases\", "
+                    "from:, to:, subject:" },
                 FormatOption(),
             },
             List,

@@ -183,8 +183,17 @@ HRESULT HrExportMail(IMAPIFolder* lpFolder, const std::string& path, mime::MailF
             }
             po::SMessageImage image;
             std::string text;
-            if (FAILED(hr = po::HrReadMessageImage(msg.get(), image))
-                || FAILED(hr = mime::HrEncodeMime(image, text))) {
+            if (FAILED(hr = po::HrReadMessageImage(msg.get(), image))) {
+                error = "message " + std::to_string(exported + 1) + " cannot be read";
+                return hr;
+            }
+            // Files attached by reference go out whole with the message, or the export stops.
+            std::string why;
+            if (FAILED(hr = po::HrReadAttachedFiles(image, why))) {
+                error = "message " + std::to_string(exported + 1) + ": " + why;
+                return hr;
+            }
+            if (FAILED(hr = mime::HrEncodeMime(image, text))) {
                 error = "message " + std::to_string(exported + 1) + " cannot be read";
                 return hr;
             }

@@ -1,23 +1,25 @@
-// The counted tree of a table's keys.
+// The blocked key list of a table.
 #include "mapi/detail/KeyIndex.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace tlv::mapi::detail {
 
-std::uint32_t KeyIndex::Priority(std::uint32_t n)
+namespace {
+
+size_t HomeOf(RowKey key, size_t mask)
 {
-    std::uint64_t x = (n + 1) * 0x9E3779B97F4A7C15ull;
-    x ^= x >> 29;
-    x *= 0xBF58476D1CE4E5B9ull;
-    return static_cast<std::uint32_t>(x >> 32);
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 17) & mask;
 }
+
+} // namespace
 
 size_t KeyIndex::SlotOf(RowKey key) const
 {
     const size_t mask = m_slots.size() - 1;
-    size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 17) & mask;
-    while (m_slots[i].node != 0 && m_slots[i].key != key)
+    size_t i = HomeOf(key, mask);
+    while (m_slots[i].block != kFree && m_slots[i].key != key)
         i = (i + 1) & mask;
     return i;
 }
@@ -32,17 +34,17 @@ void KeyIndex::MapReserve(size_t count) const
     std::vector<Slot> old = std::move(m_slots);
     m_slots.assign(want, Slot {});
     for (const Slot& s : old)
-        if (s.node)
+        if (s.block != kFree)
             m_slots[SlotOf(s.key)] = s;
 }
 
-void KeyIndex::MapInsert(RowKey key, std::uint32_t node) const
+void KeyIndex::MapSet(RowKey key, std::uint32_t block) const
 {
     MapReserve(m_used + 1);
     size_t i = SlotOf(key);
-    if (m_slots[i].node == 0)
+    if (m_slots[i].block == kFree)
         ++m_used;
-    m_slots[i] = { key, node };
+    m_slots[i] = { key, block };
 }
 
 // Deletes without tombstones: the entries after the hole that probed past it move back into it.
@@ -52,11 +54,11 @@ void KeyIndex::MapErase(RowKey key)
         return;
     const size_t mask = m_slots.size() - 1;
     size_t hole = SlotOf(key);
-    if (m_slots[hole].node == 0)
+    if (m_slots[hole].block == kFree)
         return;
     --m_used;
-    for (size_t j = (hole + 1) & mask; m_slots[j].node != 0; j = (j + 1) & mask) {
-        size_t home = static_cast<size_t>((m_slots[j].key * 0x9E3779B97F4A7C15ull) >> 17) & mask;
+    for (size_t j = (hole + 1) & mask; m_slots[j].block != kFree; j = (j + 1) & mask) {
+        size_t home = HomeOf(m_slots[j].key, mask);
         // Move j into the hole unless its home lies cyclically in (hole, j].
         bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
         if (!stays) {
@@ -67,128 +69,75 @@ void KeyIndex::MapErase(RowKey key)
     m_slots[hole] = Slot {};
 }
 
-void KeyIndex::Update(std::uint32_t n)
-{
-    Node& node = m_nodes[n];
-    node.size = 1 + Size(node.left) + Size(node.right);
-    if (node.left)
-        m_nodes[node.left].parent = n;
-    if (node.right)
-        m_nodes[node.right].parent = n;
-}
-
-std::uint32_t KeyIndex::NewNode(RowKey key)
-{
-    std::uint32_t n = 0;
-    if (!m_free.empty()) {
-        n = m_free.back();
-        m_free.pop_back();
-    } else {
-        n = static_cast<std::uint32_t>(m_nodes.size());
-        m_nodes.emplace_back();
-    }
-    m_nodes[n] = Node { key, 0, 0, 0, 1 };
-    if (m_mapped)
-        MapInsert(key, n);
-    return n;
-}
-
-// The tree of the keys in order, built in one pass as a Cartesian tree on the nodes' priorities:
-// each new node takes as its left child the run of the right spine it outranks. Nodes are made in
-// key order, so that neighbouring rows sit side by side in memory for paging.
 void KeyIndex::Assign(const std::vector<RowKey>& keys)
 {
     Clear();
-    m_nodes.reserve(keys.size() + 1);
-    std::vector<std::uint32_t> spine;
-    for (RowKey key : keys) {
-        std::uint32_t n = NewNode(key);
-        std::uint32_t last = 0;
-        while (!spine.empty() && Priority(spine.back()) < Priority(n)) {
-            last = spine.back();
-            spine.pop_back();
-        }
-        m_nodes[n].left = last;
-        if (!spine.empty())
-            m_nodes[spine.back()].right = n;
-        spine.push_back(n);
+    const size_t count = (keys.size() + kBlock - 1) / kBlock;
+    m_blocks.resize(count);
+    for (size_t b = 0; b < count; ++b) {
+        auto from = keys.begin() + static_cast<std::ptrdiff_t>(b * kBlock);
+        auto to = keys.begin() + static_cast<std::ptrdiff_t>(std::min(keys.size(), (b + 1) * kBlock));
+        m_blocks[b].assign(from, to);
+        m_order.push_back(static_cast<std::uint32_t>(b));
     }
-    m_root = spine.empty() ? 0 : spine.front();
-    // Sizes and parents, children before parents: a post-order walk without recursion.
-    std::vector<std::pair<std::uint32_t, bool>> stack;
-    if (m_root)
-        stack.push_back({ m_root, false });
-    while (!stack.empty()) {
-        auto [n, seen] = stack.back();
-        stack.pop_back();
-        if (seen) {
-            Update(n);
-            continue;
-        }
-        stack.push_back({ n, true });
-        if (m_nodes[n].left)
-            stack.push_back({ m_nodes[n].left, false });
-        if (m_nodes[n].right)
-            stack.push_back({ m_nodes[n].right, false });
-    }
-    if (m_root)
-        m_nodes[m_root].parent = 0;
-    CheckInvariants();
+    m_size = keys.size();
+    m_rank.resize(count);
+    m_starts.resize(count);
+    Renumber(0);
 }
 
 void KeyIndex::Clear()
 {
-    m_nodes.assign(1, Node {});
-    m_free.clear();
+    m_blocks.clear();
+    m_order.clear();
+    m_starts.clear();
+    m_rank.clear();
+    m_freeBlocks.clear();
+    m_size = 0;
     m_slots.clear();
     m_used = 0;
     m_mapped = false;
-    m_root = 0;
 }
 
-std::uint32_t KeyIndex::NodeAt(size_t pos) const
+void KeyIndex::Renumber(size_t fromRank)
 {
-    std::uint32_t n = m_root;
-    while (n) {
-        size_t left = Size(m_nodes[n].left);
-        if (pos < left) {
-            n = m_nodes[n].left;
-        } else if (pos == left) {
-            return n;
-        } else {
-            pos -= left + 1;
-            n = m_nodes[n].right;
-        }
+    size_t start = fromRank == 0 ? 0 : m_starts[fromRank - 1] + m_blocks[m_order[fromRank - 1]].size();
+    for (size_t r = fromRank; r < m_order.size(); ++r) {
+        m_starts[r] = start;
+        m_rank[m_order[r]] = static_cast<std::uint32_t>(r);
+        start += m_blocks[m_order[r]].size();
     }
-    return 0;
+    assert(start == m_size);
+}
+
+size_t KeyIndex::RankOf(size_t pos, size_t& within) const
+{
+    // The last block starting at or before pos.
+    auto it = std::upper_bound(m_starts.begin(), m_starts.end(), pos);
+    size_t rank = static_cast<size_t>(it - m_starts.begin()) - 1;
+    within = pos - m_starts[rank];
+    return rank;
 }
 
 RowKey KeyIndex::At(size_t pos) const
 {
-    std::uint32_t n = NodeAt(pos);
-    assert(n != 0);
-    return m_nodes[n].key;
+    assert(pos < m_size);
+    size_t within = 0;
+    size_t rank = RankOf(pos, within);
+    return m_blocks[m_order[rank]][within];
 }
 
 void KeyIndex::Range(size_t pos, size_t n, std::vector<RowKey>& keys) const
 {
     keys.clear();
-    std::uint32_t at = NodeAt(pos);
-    // In-order successors from the node at pos.
-    while (at && keys.size() < n) {
-        keys.push_back(m_nodes[at].key);
-        if (m_nodes[at].right) {
-            at = m_nodes[at].right;
-            while (m_nodes[at].left)
-                at = m_nodes[at].left;
-        } else {
-            std::uint32_t child = at;
-            at = m_nodes[at].parent;
-            while (at && m_nodes[at].right == child) {
-                child = at;
-                at = m_nodes[at].parent;
-            }
-        }
+    if (pos >= m_size)
+        return;
+    size_t within = 0;
+    for (size_t rank = RankOf(pos, within); rank < m_order.size() && keys.size() < n; ++rank, within = 0) {
+        const std::vector<RowKey>& block = m_blocks[m_order[rank]];
+        size_t take = std::min(block.size() - within, n - keys.size());
+        keys.insert(keys.end(), block.begin() + static_cast<std::ptrdiff_t>(within),
+            block.begin() + static_cast<std::ptrdiff_t>(within + take));
     }
 }
 
@@ -196,10 +145,10 @@ void KeyIndex::BuildMap() const
 {
     m_slots.clear();
     m_used = 0;
-    MapReserve(Size(m_root));
-    for (std::uint32_t n = 1; n < m_nodes.size(); ++n)
-        if (m_nodes[n].size != 0)
-            MapInsert(m_nodes[n].key, n);
+    MapReserve(m_size);
+    for (std::uint32_t id : m_order)
+        for (RowKey key : m_blocks[id])
+            MapSet(key, id);
     m_mapped = true;
 }
 
@@ -209,98 +158,85 @@ size_t KeyIndex::Find(RowKey key) const
         BuildMap();
     if (m_slots.empty())
         return npos;
-    std::uint32_t n = m_slots[SlotOf(key)].node;
-    if (n == 0)
+    std::uint32_t id = m_slots[SlotOf(key)].block;
+    if (id == kFree)
         return npos;
-    size_t pos = Size(m_nodes[n].left);
-    while (m_nodes[n].parent) {
-        std::uint32_t p = m_nodes[n].parent;
-        if (m_nodes[p].right == n)
-            pos += Size(m_nodes[p].left) + 1;
-        n = p;
-    }
-    return pos;
+    const std::vector<RowKey>& block = m_blocks[id];
+    auto it = std::find(block.begin(), block.end(), key);
+    assert(it != block.end());
+    return m_starts[m_rank[id]] + static_cast<size_t>(it - block.begin());
 }
 
-void KeyIndex::Split(std::uint32_t t, size_t k, std::uint32_t& l, std::uint32_t& r)
+std::uint32_t KeyIndex::NewBlock()
 {
-    if (!t) {
-        l = r = 0;
-        return;
+    if (!m_freeBlocks.empty()) {
+        std::uint32_t id = m_freeBlocks.back();
+        m_freeBlocks.pop_back();
+        return id;
     }
-    size_t left = Size(m_nodes[t].left);
-    if (k <= left) {
-        std::uint32_t ll = 0, lr = 0;
-        Split(m_nodes[t].left, k, ll, lr);
-        m_nodes[t].left = lr;
-        Update(t);
-        l = ll;
-        r = t;
-    } else {
-        std::uint32_t rl = 0, rr = 0;
-        Split(m_nodes[t].right, k - left - 1, rl, rr);
-        m_nodes[t].right = rl;
-        Update(t);
-        l = t;
-        r = rr;
-    }
-    if (l)
-        m_nodes[l].parent = 0;
-    if (r)
-        m_nodes[r].parent = 0;
-}
-
-std::uint32_t KeyIndex::Merge(std::uint32_t l, std::uint32_t r)
-{
-    if (!l || !r)
-        return l ? l : r;
-    if (Priority(l) >= Priority(r)) {
-        m_nodes[l].right = Merge(m_nodes[l].right, r);
-        Update(l);
-        return l;
-    }
-    m_nodes[r].left = Merge(l, m_nodes[r].left);
-    Update(r);
-    return r;
+    m_blocks.emplace_back();
+    m_rank.push_back(0);
+    return static_cast<std::uint32_t>(m_blocks.size() - 1);
 }
 
 void KeyIndex::Insert(size_t pos, RowKey key)
 {
+    assert(pos <= m_size);
     assert(Find(key) == npos);
-    std::uint32_t n = NewNode(key);
-    std::uint32_t l = 0, r = 0;
-    Split(m_root, pos, l, r);
-    m_root = Merge(Merge(l, n), r);
-    m_nodes[m_root].parent = 0;
-    CheckInvariants();
+    if (m_order.empty()) {
+        m_order.push_back(NewBlock());
+        m_starts.push_back(0);
+    }
+    size_t within = 0, rank = 0;
+    if (pos == m_size) {
+        rank = m_order.size() - 1;
+        within = m_blocks[m_order[rank]].size();
+    } else {
+        rank = RankOf(pos, within);
+    }
+    std::uint32_t id = m_order[rank];
+    std::vector<RowKey>& block = m_blocks[id];
+    block.insert(block.begin() + static_cast<std::ptrdiff_t>(within), key);
+    ++m_size;
+    if (m_mapped)
+        MapSet(key, id);
+    if (block.size() > 2 * kBlock) {
+        // The upper half moves to a block of its own, right after this one.
+        std::uint32_t upper = NewBlock();
+        std::vector<RowKey>& lower = m_blocks[id]; // a new block may have moved the others
+        m_blocks[upper].assign(lower.begin() + static_cast<std::ptrdiff_t>(kBlock), lower.end());
+        lower.resize(kBlock);
+        lower.shrink_to_fit();
+        if (m_mapped)
+            for (RowKey moved : m_blocks[upper])
+                MapSet(moved, upper);
+        m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(rank + 1), upper);
+        m_starts.insert(m_starts.begin() + static_cast<std::ptrdiff_t>(rank + 1), 0);
+    }
+    Renumber(rank + 1);
 }
 
 void KeyIndex::Erase(size_t pos)
 {
-    std::uint32_t l = 0, mid = 0, r = 0;
-    Split(m_root, pos, l, mid);
-    std::uint32_t one = 0;
-    Split(mid, 1, one, r);
-    if (one) {
-        if (m_mapped)
-            MapErase(m_nodes[one].key);
-        m_nodes[one].size = 0; // free: left out when the map is built
-        m_free.push_back(one);
+    assert(pos < m_size);
+    size_t within = 0;
+    size_t rank = RankOf(pos, within);
+    std::uint32_t id = m_order[rank];
+    std::vector<RowKey>& block = m_blocks[id];
+    if (m_mapped)
+        MapErase(block[within]);
+    block.erase(block.begin() + static_cast<std::ptrdiff_t>(within));
+    --m_size;
+    if (block.empty()) {
+        // An empty block leaves the order; its identifier is used again by a later split.
+        block.shrink_to_fit();
+        m_freeBlocks.push_back(id);
+        m_order.erase(m_order.begin() + static_cast<std::ptrdiff_t>(rank));
+        m_starts.erase(m_starts.begin() + static_cast<std::ptrdiff_t>(rank));
+        Renumber(rank);
+        return;
     }
-    m_root = Merge(l, r);
-    if (m_root)
-        m_nodes[m_root].parent = 0;
-    CheckInvariants();
-}
-
-void KeyIndex::CheckInvariants() const
-{
-#ifndef NDEBUG
-    // Cheap checks only: a full walk would make every change O(n) in debug builds.
-    assert(!m_mapped || m_used == Size(m_root));
-    if (m_root)
-        assert(m_nodes[m_root].parent == 0);
-#endif
+    Renumber(rank + 1);
 }
 
 } // namespace tlv::mapi::detail

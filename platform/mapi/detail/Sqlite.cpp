@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -135,11 +137,9 @@ bool Statement::Step()
     if (!m_stmt)
         return false;
     if (!sqlite3_stmt_readonly(m_stmt)) {
-        if (m_db.checkPending()) {
-            if (DbStatus check = m_db.AwaitCheck(); !check) {
-                m_status = check;
-                return false;
-            }
+        if (DbStatus check = m_db.CheckBeforeWrite(); !check) {
+            m_status = check;
+            return false;
         }
         if (m_db.damaged()) {
             m_status = m_db.DamageStatus();
@@ -218,10 +218,14 @@ StatementUse::~StatementUse()
     }
 }
 
-// A check on a connection of its own; the owner waits for it (join) before its first write.
+// A check on a connection of its own. Its verdict is taken on the owner's thread (the connection
+// is not shared between threads) at the owner's next write once the check is done.
 struct Database::PendingCheck {
     std::thread thread;
     std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false; // guarded by mutex; result is set before
+    bool waitBeforeWriting = false; // a small file: its first write waits for the verdict
     sqlite3* connection = nullptr; // while the check runs, so that Close can interrupt it
     DbStatus result;
 };
@@ -379,13 +383,14 @@ DbStatus Database::CheckAnswer(const std::string& answer)
     return DamageStatus();
 }
 
-DbStatus Database::QuickCheckBeforeWriting(std::int64_t atOnceBytes)
+DbStatus Database::QuickCheckBeforeWriting(std::int64_t atOnceBytes, std::int64_t waitBytes)
 {
     struct stat st { };
     if (m_check || ::stat(m_path.c_str(), &st) != 0 || st.st_size <= atOnceBytes)
         return m_check ? DbStatus {} : QuickCheck();
     m_check = std::make_unique<PendingCheck>();
     PendingCheck* check = m_check.get();
+    check->waitBeforeWriting = st.st_size <= waitBytes;
     std::string path = m_path, vfs = m_vfs;
     check->thread = std::thread([check, path, vfs] {
         sqlite3* db = nullptr;
@@ -419,9 +424,26 @@ DbStatus Database::QuickCheckBeforeWriting(std::int64_t atOnceBytes)
             result = { ClassifySqliteCode(rc), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), rc };
         }
         sqlite3_close(db);
+        std::lock_guard lock(check->mutex);
         check->result = std::move(result);
+        check->done = true;
+        check->finished.notify_all();
     });
     return {};
+}
+
+DbStatus Database::CheckBeforeWrite()
+{
+    if (!m_check)
+        return {};
+    {
+        std::unique_lock lock(m_check->mutex);
+        if (m_check->waitBeforeWriting)
+            m_check->finished.wait(lock, [&] { return m_check->done; });
+        if (!m_check->done)
+            return {};
+    }
+    return AwaitCheck();
 }
 
 DbStatus Database::AwaitCheck()
@@ -461,8 +483,9 @@ void Database::MarkDamaged(const std::string& what)
         m_strDamage = what.empty() ? std::string("damaged pages") : what;
         m_fDamaged = true;
     }
-    // Closing must not checkpoint log frames into a damaged file either.
+    // Closing must not checkpoint log frames into a damaged file either, nor may a commit.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_wal_autocheckpoint(m_db, 0);
     sqlite3_set_authorizer(m_db, RefuseWrites, nullptr);
 }
 
@@ -474,6 +497,18 @@ void Database::NoteResult(int rc)
 
 DbStatus Database::Exec(const char* sql)
 {
+    // A commit writes what its transaction holds: not once the file is known to be damaged, also
+    // when the verdict of the background check came in while the transaction was open. The
+    // transaction is then rolled back.
+    if ((m_check || m_fDamaged) && std::strncmp(sql, "COMMIT", 6) == 0) {
+        DbStatus check = CheckBeforeWrite();
+        if (check.ok() && m_fDamaged)
+            check = DamageStatus();
+        if (!check.ok()) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return check;
+        }
+    }
     char* err = nullptr;
     int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &err);
     if (rc == SQLITE_OK)
@@ -557,11 +592,9 @@ Transaction::Transaction(Database& db)
     : m_db(db)
     , m_fSavepoint(db.handle() && !sqlite3_get_autocommit(db.handle()))
 {
-    if (m_db.checkPending()) {
-        if (DbStatus check = m_db.AwaitCheck(); !check) {
-            m_status = check;
-            return;
-        }
+    if (DbStatus check = m_db.CheckBeforeWrite(); !check) {
+        m_status = check;
+        return;
     }
     if (m_db.damaged()) {
         m_status = m_db.DamageStatus();

@@ -262,17 +262,25 @@ public:
     // problem (the connection is then damaged); a failure to read is reported as itself (Io, Busy,
     // DiskFull, ...), never as damage. Reads every page: run it once, when a file is opened for writing.
     DbStatus QuickCheck();
-    // The same check before the first write: at once for a file of at most atOnceBytes (the answer
-    // is returned), else on a connection and thread of its own while reads go on (ok is returned);
-    // the first write (a transaction, or a statement that writes) then waits for the answer, and
-    // fails with it when the file is damaged or could not be read. A store of a million messages
-    // takes seconds to check, which a program should not spend before it shows the first folder.
-    DbStatus QuickCheckBeforeWriting(std::int64_t atOnceBytes = kQuickCheckAtOnceBytes);
+    // The same check before writing: at once for a file of at most atOnceBytes (the answer is
+    // returned), else on a connection and thread of its own while reads go on (ok is returned).
+    // A store of a million messages takes seconds to check, which a program should not spend
+    // before it shows the first folder, nor before its first write. Writes (a transaction, a
+    // statement that writes, a commit) take the answer once it is in: damage, or a failure to
+    // read the file, then fails that write and (damage) every later one. Before the answer is in,
+    // the first write to a file of at most waitBytes waits for it (its check is short);
+    // on a larger file writes go on meanwhile.
+    DbStatus QuickCheckBeforeWriting(
+        std::int64_t atOnceBytes = kQuickCheckAtOnceBytes, std::int64_t waitBytes = kWaitForCheckBytes);
     static constexpr std::int64_t kQuickCheckAtOnceBytes = std::int64_t(256) * 1024 * 1024;
-    // True while a check started by QuickCheckBeforeWriting has not been waited for.
+    static constexpr std::int64_t kWaitForCheckBytes = std::int64_t(32) * 1024 * 1024;
+    // True while a check started by QuickCheckBeforeWriting has not been taken.
     bool checkPending() const { return m_check != nullptr; }
-    // Waits for a pending check; its failure, or ok. Writes call it themselves.
+    // Waits for a pending check; its failure, or ok.
     DbStatus AwaitCheck();
+    // What a write is to do about a pending check: the check's failure once it is in (waiting for
+    // it on a small file), else ok. Writes call it themselves.
+    DbStatus CheckBeforeWrite();
     // A damaged connection (a failed quick check, or SQLITE_CORRUPT from any statement) refuses
     // every statement that writes and every transaction, with DamageStatus(), and closes without a
     // checkpoint, so that the file is left as it was found. Reads go on, for rescuing what is there.

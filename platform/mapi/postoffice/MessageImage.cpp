@@ -1,6 +1,14 @@
 // Helpers over messages held apart from a store: plain value arrays, deep copies, content
-// references and typed access.
+// references, typed access and attachments by reference made by value.
 #include "mapi/postoffice/MessageImage.h"
+
+#include "mapi/MapiFlags.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace tlv::mapi::postoffice {
 
@@ -143,6 +151,69 @@ HRESULT BagSetTime(tlv::mapi::PropBag& bag, ULONG ulPropTag, const FILETIME& val
     v.ulPropTag = CHANGE_PROP_TYPE(ulPropTag, PT_SYSTIME);
     v.Value.ft = value;
     return bag.Set(v);
+}
+
+bool IsAttachedByReference(const tlv::mapi::PropBag& attachment)
+{
+    LONG method = BagLong(attachment, PR_ATTACH_METHOD, ATTACH_BY_VALUE);
+    return method == static_cast<LONG>(ATTACH_BY_REFERENCE)
+        || method == static_cast<LONG>(ATTACH_BY_REF_RESOLVE)
+        || method == static_cast<LONG>(ATTACH_BY_REF_ONLY);
+}
+
+void MakeAttachedByValue(tlv::mapi::PropBag& attachment, const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    BagSetLong(attachment, PR_ATTACH_METHOD, ATTACH_BY_VALUE);
+    if (!attachment.Find(PR_ATTACH_FILENAME))
+        BagSetString(attachment, PR_ATTACH_FILENAME, name);
+    if (!attachment.Find(PR_ATTACH_LONG_FILENAME))
+        BagSetString(attachment, PR_ATTACH_LONG_FILENAME, name);
+    attachment.Delete(PR_ATTACH_PATHNAME);
+}
+
+HRESULT HrReadAttachedFiles(SMessageImage& m, std::string& why)
+{
+    for (SAttachmentImage& a : m.attachments) {
+        if (a.embedded) {
+            if (HRESULT hr = HrReadAttachedFiles(*a.embedded, why); FAILED(hr))
+                return hr;
+            continue;
+        }
+        if (!IsAttachedByReference(a.props))
+            continue;
+        std::string path = BagString(a.props, PR_ATTACH_PATHNAME);
+        if (path.empty()) {
+            why = "An attachment refers to a file but names none.";
+            return MAPI_E_NOT_FOUND;
+        }
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) {
+            why = "The attached file " + path + " could not be read: "
+                + (ec ? ec.message() : std::string("it is not there or not a file")) + ".";
+            return MAPI_E_NOT_FOUND;
+        }
+        const std::uintmax_t size = std::filesystem::file_size(path, ec);
+        std::ifstream in(path, std::ios::binary);
+        std::vector<BYTE> bytes;
+        if (in && !ec) {
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            in.peek();
+        }
+        if (ec || !in.eof() || in.bad()) {
+            why = "The attached file " + path + " could not be read: " + std::strerror(errno) + ".";
+            return MAPI_E_NOT_FOUND;
+        }
+        // A read error ends the data early too: what was read must be the whole file.
+        if (bytes.size() != size) {
+            why = "The attached file " + path + " changed or could not be read to its end.";
+            return MAPI_E_NOT_FOUND;
+        }
+        BagSetBinary(a.props, PR_ATTACH_DATA_BIN, bytes);
+        MakeAttachedByValue(a.props, path);
+    }
+    return S_OK;
 }
 
 } // namespace tlv::mapi::postoffice

@@ -1,6 +1,6 @@
-// The counted tree of table keys against a plain vector doing the same: inserts and deletes at
-// the front, the back and at random, reads by position and ranges, finds of present and absent
-// keys, and a rebuild from a list.
+// The index of table keys against a plain vector doing the same: inserts and deletes at the front,
+// the back and at random, in one block of keys and across many that split and empty, reads by
+// position and ranges, finds of present and absent keys, and a rebuild from a list.
 #include "mapi/detail/KeyIndex.h"
 
 #include <gtest/gtest.h>
@@ -33,13 +33,18 @@ TEST(KeyIndex, FollowsAVectorThroughInsertsDeletesAndRebuilds)
         const char* name;
         int where; // 0 front, 1 back, 2 random
         bool findsAlong = true; // false: no Find before the last check
+        RowKey count = 1000; // keys at the start
+        int steps = 3000;
     } cases[] = { { "at the front", 0 }, { "at the back", 1 }, { "anywhere", 2 },
-        { "anywhere, looked up only at the end", 2, false } };
+        { "anywhere, looked up only at the end", 2, false },
+        { "many blocks, at the front", 0, true, 30000, 12000 },
+        { "many blocks, anywhere", 2, true, 30000, 12000 },
+        { "many blocks, looked up only at the end", 0, false, 30000, 12000 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::mt19937 rng(7);
         std::vector<RowKey> model;
-        for (RowKey k = 1; k <= 1000; ++k)
+        for (RowKey k = 1; k <= c.count; ++k)
             model.push_back(k * 3);
         std::shuffle(model.begin(), model.end(), rng);
         KeyIndex index;
@@ -47,7 +52,7 @@ TEST(KeyIndex, FollowsAVectorThroughInsertsDeletesAndRebuilds)
         ExpectSame(index, model, c.findsAlong);
         RowKey next = 100000;
         std::vector<RowKey> erased;
-        for (int step = 0; step < 3000; ++step) {
+        for (int step = 0; step < c.steps; ++step) {
             auto at = [&](size_t n) -> size_t {
                 if (n == 0)
                     return 0;
@@ -77,6 +82,30 @@ TEST(KeyIndex, FollowsAVectorThroughInsertsDeletesAndRebuilds)
         EXPECT_TRUE(index.empty());
         EXPECT_EQ(index.Find(model.front()), KeyIndex::npos);
     }
+}
+
+// Deleting every key empties every block; keys inserted afterwards make blocks again.
+TEST(KeyIndex, EmptiesAndFillsAgain)
+{
+    std::vector<RowKey> model;
+    for (RowKey k = 1; k <= 10000; ++k)
+        model.push_back(k);
+    KeyIndex index;
+    index.Assign(model);
+    EXPECT_EQ(index.Find(5000), 4999u);
+    for (size_t left = model.size(); left > 0; --left) {
+        ASSERT_EQ(index.At(0), model[model.size() - left]);
+        index.Erase(0);
+    }
+    EXPECT_TRUE(index.empty());
+    EXPECT_EQ(index.Find(5000), KeyIndex::npos);
+    std::vector<RowKey> again;
+    for (RowKey k = 20001; k <= 30000; ++k) {
+        index.Insert(again.size() / 2, k);
+        again.insert(again.begin() + static_cast<std::ptrdiff_t>(again.size() / 2), k);
+    }
+    ExpectSame(index, again);
+    EXPECT_EQ(index.Find(1), KeyIndex::npos);
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 // restricting, reading rows on demand and notifications delivered only through the pump.
 #include "MapiTestSupport.h"
 
+#include <algorithm>
+#include <numeric>
+#include <random>
 #include <string>
 
 using namespace mapitest;
@@ -439,6 +442,46 @@ TEST(TableSortTest, StringsOrderIgnoringCaseFirst)
     Fixture f({ "b", "B", "a", "C" });
     f.SortByName();
     EXPECT_EQ(f.AllRows(), (std::vector<LONG> { 2, 1, 0, 3 }));
+}
+
+// Names that agree on their first 8, 16 or more bytes, some only in case, and end on and around
+// those lengths: the table's order is that of comparing the names whole, in both directions and
+// with a second key.
+TEST(TableSortTest, NamesSharingLongBeginningsOrderAsWholeNames)
+{
+    const char* const pieces[] = { "", "a", "A", "abcdefg", "abcdefgh", "ABCDEFGH", "abcdefghi", "abcdefgh ",
+        "abcdefghabcdefgh", "ABCDEFGHabcdefgh", "abcdefghabcdefghA", "abcdefghabcdefgG", "abcdefghabcdefgg",
+        "abcdefghabcdefgH", "abcdefghABCDEFGZ", "abcdefghabcdefgh\xE9", "abcdefghabcdefghabcdefghz",
+        "abcdefghabcdefghabcdefghZ", "zz", "abc\xE9" };
+    std::vector<std::string> names;
+    for (int copy = 0; copy < 3; ++copy)
+        for (const char* p : pieces)
+            names.push_back(p);
+    std::mt19937 rng(3);
+    std::shuffle(names.begin(), names.end(), rng);
+    struct Case {
+        const char* name;
+        ULONG order;
+        bool rowidDescending; // a second key; without it equal names keep their rowid order
+    } cases[] = { { "ascending", TABLE_SORT_ASCEND, false }, { "descending", TABLE_SORT_DESCEND, false },
+        { "ascending, then rowid descending", TABLE_SORT_ASCEND, true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(names);
+        std::vector<LONG> expected(names.size());
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](LONG a, LONG b) {
+            SPropValue x = Str(PR_DISPLAY_NAME, names[a].c_str()), y = Str(PR_DISPLAY_NAME, names[b].c_str());
+            int cmp = tlv::mapi::CompareProps(x, y);
+            if (cmp != 0)
+                return c.order == TABLE_SORT_DESCEND ? cmp > 0 : cmp < 0;
+            return c.rowidDescending && a > b;
+        });
+        SizedSSortOrderSet(2, sort) = { c.rowidDescending ? 2u : 1u, 0, 0,
+            { { PR_DISPLAY_NAME, c.order }, { PR_ROWID, TABLE_SORT_DESCEND } } };
+        ASSERT_EQ(f.table->SortTable(LPSSORTORDERSET_OF(sort), 0), S_OK);
+        EXPECT_EQ(f.AllRows(), expected);
+    }
 }
 
 TEST(TableSortTest, NewAndChangedRowsTakeTheirSortedPlace)

@@ -42,6 +42,7 @@ const DialogName kDialogs[] = {
     { "trace-options", IDD_TRACEOPTIONS },
     { "save-attachments", IDD_ATTACHSAVE },
     { "message-form", IDD_MESSAGEFORM },
+    { "search-bar", IDD_SEARCHBAR },
     { "logon", IDD_MAPI_LOGON },
     { "new-profile", IDD_MAPI_NEWPROFILE },
     { "choose-names", IDD_MAPI_CHOOSENAMES },

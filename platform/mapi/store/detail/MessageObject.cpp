@@ -32,12 +32,21 @@ bool IsComputedId(ULONG tag)
 
 std::atomic<ObjectId> g_nextInstance { 1LL << 40 };
 
+// A search key of 16 random bytes. The engine is seeded once per thread from the system's source:
+// reading that source for every new message costs more than the rest of making one.
 std::string RandomKey()
 {
-    std::random_device rd;
+    thread_local std::mt19937_64 engine { [] {
+        std::random_device rd;
+        std::seed_seq seq { rd(), rd(), rd(), rd(), rd(), rd(), rd(), rd() };
+        return std::mt19937_64(seq);
+    }() };
     std::string s(16, '\0');
-    for (char& c : s)
-        c = static_cast<char>(rd());
+    for (size_t i = 0; i < s.size(); i += 8) {
+        std::uint64_t v = engine();
+        for (size_t k = 0; k < 8; ++k)
+            s[i + k] = static_cast<char>(v >> (8 * k));
+    }
     return s;
 }
 
@@ -465,14 +474,19 @@ void MessageObject::AfterCommit()
     // The flags live in m_flags from now on; only SetReadFlag and submission change them.
     if (Bag().Find(PR_MESSAGE_FLAGS))
         Bag().Delete(PR_MESSAGE_FLAGS);
-    MessageRecord rec;
-    if (db.GetMessage(m_state->id, rec).ok()) {
-        m_state->folder = rec.folder;
-        if (const DbProp* p = FindProp(rec.props, PR_MESSAGE_SIZE))
+    // Only the row's own columns the store computed at the save; the properties are those just written.
+    ObjectId folder = 0;
+    DbPropList stamp;
+    if (db.MessageFolder(m_state->id, folder).ok()
+        && db.ReadMessageProps(
+                 m_state->id, { PR_MESSAGE_SIZE, PR_LAST_MODIFICATION_TIME, PR_CREATION_TIME }, stamp)
+               .ok()) {
+        m_state->folder = folder;
+        if (const DbProp* p = FindProp(stamp, PR_MESSAGE_SIZE))
             m_size = p->value.i;
-        if (const DbProp* p = FindProp(rec.props, PR_LAST_MODIFICATION_TIME))
+        if (const DbProp* p = FindProp(stamp, PR_LAST_MODIFICATION_TIME))
             m_modified = p->value.i;
-        if (const DbProp* p = FindProp(rec.props, PR_CREATION_TIME))
+        if (const DbProp* p = FindProp(stamp, PR_CREATION_TIME))
             m_created = p->value.i;
     }
     if (m_instance >= (1LL << 40))
@@ -762,12 +776,52 @@ HRESULT MessageObject::SetTransportFlags(LONG lSet, LONG lClear)
     return flags == m_flags ? S_OK : WriteFlags(flags, "The message flags could not be saved: ");
 }
 
+// The flags as stored now (another process may have changed them since this object read them):
+// the bits lClear cleared only when a bit of lRequired is still set, in the same transaction.
+HRESULT MessageObject::ClaimFlags(LONG lRequired, LONG lClear)
+{
+    if (m_state->id == 0 || lRequired == 0)
+        return MAPI_E_INVALID_PARAMETER;
+    StoreDb& db = ctx().db();
+    Transaction tx(db.db());
+    DbStatus status = tx.Status();
+    DbPropList props;
+    if (status)
+        status = db.ReadMessageProps(m_state->id, { PR_MESSAGE_FLAGS }, props);
+    const DbProp* f = status ? FindProp(props, PR_MESSAGE_FLAGS) : nullptr;
+    LONG stored = f ? static_cast<LONG>(f->value.i) : 0;
+    if (status && !(stored & lRequired))
+        return MAPI_E_OBJECT_CHANGED;
+    if (status)
+        status = db.SetMessageFlags(m_state->id, stored & ~lClear);
+    if (status)
+        status = tx.Commit();
+    if (!status) {
+        HRESULT hr = status.error == DbError::NotFound ? MAPI_E_OBJECT_DELETED : ResultFor(status);
+        return Fail(
+            hr, std::string("The message flags could not be saved: ") + DescribeDbError(status.error));
+    }
+    m_flags = stored & ~lClear;
+    ctx().Poll();
+    return S_OK;
+}
+
+// Only the bits that differ from what this object read are changed, on the flags as stored now:
+// another process's change to the other bits since (a receipt's pending flag cleared) stays.
 HRESULT MessageObject::WriteFlags(LONG flags, const char* pszFailure)
 {
-    Transaction tx(ctx().db().db());
+    const LONG set = flags & ~m_flags, clear = m_flags & ~flags;
+    StoreDb& db = ctx().db();
+    Transaction tx(db.db());
     DbStatus status = tx.Status();
+    DbPropList props;
     if (status)
-        status = ctx().db().SetMessageFlags(m_state->id, flags);
+        status = db.ReadMessageProps(m_state->id, { PR_MESSAGE_FLAGS }, props);
+    const DbProp* f = status ? FindProp(props, PR_MESSAGE_FLAGS) : nullptr;
+    if (f)
+        flags = (static_cast<LONG>(f->value.i) | set) & ~clear;
+    if (status)
+        status = db.SetMessageFlags(m_state->id, flags);
     if (status)
         status = tx.Commit();
     if (!status) {

@@ -1,8 +1,8 @@
 // The store object.
 #include "mapi/store/detail/MsgStoreObject.h"
 
+#include "mapi/SearchProps.h"
 #include "mapi/store/StoreProvider.h"
-
 #include "mapi/store/detail/FolderObject.h"
 #include "mapi/store/detail/MessageObject.h"
 #include "mapi/store/detail/ObjectProps.h"
@@ -33,6 +33,7 @@ bool IsStoreComputed(ULONG tag)
     case PROP_ID(PR_OBJECT_TYPE):
     case PROP_ID(PR_MDB_PROVIDER):
     case PROP_ID(PR_VALID_FOLDER_MASK):
+    case PROP_ID(PR_TLV_SEARCH_PROGRESS):
         return true;
     default:
         return false;
@@ -144,6 +145,13 @@ HRESULT MsgStoreObject::GetComputedProp(ULONG tag, LPVOID lpParent, LPSPropValue
     case PROP_ID(PR_OBJECT_TYPE):
         SetLongProp(*lpProp, PR_OBJECT_TYPE, MAPI_STORE);
         return S_OK;
+    case PROP_ID(PR_TLV_SEARCH_PROGRESS): {
+        int percent = 0;
+        if (DbStatus s = m_ctx->db().SearchProgress(percent); !s)
+            return ResultFor(s);
+        SetLongProp(*lpProp, PR_TLV_SEARCH_PROGRESS, percent);
+        return S_OK;
+    }
     case PROP_ID(PR_VALID_FOLDER_MASK): {
         // A standard folder counts when its property names a folder that still exists.
         LONG mask = 0;
@@ -174,7 +182,7 @@ HRESULT MsgStoreObject::GetComputedProp(ULONG tag, LPVOID lpParent, LPSPropValue
 void MsgStoreObject::GetComputedTags(std::vector<ULONG>& tags)
 {
     for (ULONG t : { PR_ENTRYID, PR_STORE_ENTRYID, PR_RECORD_KEY, PR_STORE_RECORD_KEY, PR_MDB_PROVIDER,
-             PR_OBJECT_TYPE, PR_VALID_FOLDER_MASK })
+             PR_OBJECT_TYPE, PR_VALID_FOLDER_MASK, PR_TLV_SEARCH_PROGRESS })
         tags.push_back(t);
 }
 

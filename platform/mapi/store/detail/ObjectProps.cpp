@@ -156,6 +156,22 @@ HRESULT FolderComputedProp(
     return MAPI_E_NOT_FOUND;
 }
 
+bool IsMessageIdentityTag(ULONG tag)
+{
+    switch (PROP_ID(tag)) {
+    case PROP_ID(PR_ENTRYID):
+    case PROP_ID(PR_PARENT_ENTRYID):
+    case PROP_ID(PR_RECORD_KEY):
+    case PROP_ID(PR_INSTANCE_KEY):
+    case PROP_ID(PR_OBJECT_TYPE):
+    case PROP_ID(PR_STORE_ENTRYID):
+    case PROP_ID(PR_STORE_RECORD_KEY):
+        return true;
+    default:
+        return false;
+    }
+}
+
 HRESULT MessageComputedProp(StoreContext& ctx, ObjectId id, ObjectId folder, const DbPropList& row, ULONG tag,
     void* parent, SPropValue& out)
 {

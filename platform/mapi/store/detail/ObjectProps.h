@@ -35,5 +35,9 @@ bool IsFolderComputed(ULONG tag);
 // MSGFLAG_HASATTACH, PR_STORE_ENTRYID, PR_STORE_RECORD_KEY, PR_MESSAGE_CLASS defaulting to "IPM.Note".
 HRESULT MessageComputedProp(StoreContext& ctx, ObjectId id, ObjectId folder, const DbPropList& row, ULONG tag,
     void* parent, SPropValue& out);
+// True for the identifiers among these that a message never stores (a save refuses them), so a
+// row read need not look for a stored value: PR_ENTRYID, PR_PARENT_ENTRYID, PR_RECORD_KEY,
+// PR_INSTANCE_KEY, PR_OBJECT_TYPE, PR_STORE_ENTRYID, PR_STORE_RECORD_KEY.
+bool IsMessageIdentityTag(ULONG tag);
 
 } // namespace tlv::mapi::store

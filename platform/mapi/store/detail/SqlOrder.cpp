@@ -117,8 +117,15 @@ HRESULT SqlOrder::Open(std::shared_ptr<StoreContext> ctx, ObjectId folder, const
         o->m_ascending = s.ulOrder != TABLE_SORT_DESCEND;
         o->m_byId = false;
     }
-    if (lpRes && !CompileRestriction(*lpRes, 2, o->m_where, o->m_args))
+    if (HRESULT hr = CheckSearchable(*o->m_ctx, lpRes); FAILED(hr))
+        return hr;
+    std::string match;
+    if (lpRes && !CompileRestriction(*lpRes, 2, o->m_where, o->m_args, &match))
         return MAPI_E_TOO_COMPLEX;
+    if (!match.empty()) {
+        o->m_args.push_back(DbValue::String(std::move(match)));
+        o->m_match = Param(1 + static_cast<int>(o->m_args.size()));
+    }
     order = std::move(o);
     return S_OK;
 }
@@ -130,7 +137,17 @@ std::string SqlOrder::Sql(const std::string& select, Value value, Key key, bool 
     const std::string v = Param(base), k = Param(base + 1);
     const std::string& e = m_expr;
     const std::string ec = e + " COLLATE NOCASE";
-    std::string sql = "SELECT " + select + " FROM messages WHERE folder_id = ?1";
+    // Through a search the index gives the rows (CROSS JOIN keeps it the outer loop: probing it once
+    // per message would run the search again for each), by its row id (the message id) when the
+    // order is the natural one.
+    const std::string id = m_match.empty() ? "id" : "search_index.rowid";
+    std::string sql = "SELECT " + select
+        + (m_match.empty()
+                ? std::string(" FROM messages WHERE")
+                : " FROM search_index CROSS JOIN messages ON messages.id = search_index.rowid WHERE "
+                  "search_index MATCH "
+                    + m_match + " AND")
+        + FolderCondition();
     if (!m_where.empty())
         sql += " AND " + m_where;
     switch (value) {
@@ -151,16 +168,16 @@ std::string SqlOrder::Sql(const std::string& select, Value value, Key key, bool 
         break;
     }
     if (key == Key::After)
-        sql += " AND id > " + k;
+        sql += " AND " + id + " > " + k;
     else if (key == Key::Before)
-        sql += " AND id < " + k;
+        sql += " AND " + id + " < " + k;
     if (limit) {
         const char* vd = valueAscending ? " ASC" : " DESC";
         const char* kd = idAscending ? " ASC" : " DESC";
         sql += " ORDER BY ";
         if (!m_byId)
             sql += m_text ? ec + vd + ", " + e + vd + ", " : e + vd + ", ";
-        sql += std::string("id") + kd + " LIMIT " + Param(base + 2);
+        sql += id + kd + " LIMIT " + Param(base + 2);
         if (offset)
             sql += " OFFSET " + Param(base + 3);
     }
@@ -215,9 +232,15 @@ HRESULT SqlOrder::CountOf(const std::string& sql, const mapi::RowMark* lpAt, siz
     return S_OK;
 }
 
+const char* SqlOrder::FolderCondition() const
+{
+    // Folder 0 stands for every folder (and ?1, its number, is still bound).
+    return m_folder == 0 ? " folder_id IS NOT NULL AND ?1 = 0" : " folder_id = ?1";
+}
+
 HRESULT SqlOrder::Count(size_t* pcRows)
 {
-    if (m_where.empty()) {
+    if (Unrestricted() && m_folder != 0) {
         std::int64_t count = 0, unread = 0;
         if (DbStatus s = m_ctx->db().CountMessages(m_folder, count, unread); !s)
             return ResultFor(s);
@@ -358,8 +381,12 @@ HRESULT SqlOrder::MarkOf(mapi::RowKey key, mapi::RowMark* pmark, bool* pfMember)
     *pfMember = false;
     *pmark = { key, {} };
     const int base = 2 + static_cast<int>(m_args.size());
-    std::string sql = "SELECT " + m_expr + ", " + (m_where.empty() ? std::string("1") : m_where)
-        + " FROM messages WHERE folder_id = ?1 AND id = " + Param(base + 1);
+    std::string member = m_where.empty() ? std::string("1") : m_where;
+    if (!m_match.empty())
+        member += " AND EXISTS (SELECT 1 FROM search_index WHERE search_index MATCH " + m_match
+            + " AND search_index.rowid = messages.id)";
+    std::string sql = "SELECT " + m_expr + ", " + member + " FROM messages WHERE" + FolderCondition()
+        + " AND id = " + Param(base + 1);
     auto st = m_ctx->db().db().Prepare(sql);
     if (!st.valid())
         return ResultFor(st.Status());
@@ -444,6 +471,16 @@ mapi::SampleJobFn SqlOrder::SampleJob(size_t stride) const
         db.Exec("COMMIT");
         return hr;
     };
+}
+
+HRESULT CheckSearchable(StoreContext& ctx, const SRestriction* lpRes)
+{
+    if (!lpRes || !HasSearch(*lpRes))
+        return S_OK;
+    int percent = 0;
+    if (DbStatus s = ctx.db().SearchProgress(percent); !s)
+        return ResultFor(s);
+    return percent == 100 ? S_OK : (percent < 0 ? MAPI_E_NO_SUPPORT : MAPI_E_BUSY);
 }
 
 DbStatus CreateSortIndexes(Database& db)

@@ -15,9 +15,9 @@ namespace tlv::mapi::store {
 
 class SqlOrder final : public mapi::RowOrder {
 public:
-    // out order: the order of folder's messages matching lpRes (NULL: all) by lpSort (NULL or no
-    // keys: by id). MAPI_E_TOO_COMPLEX when the sort is not one indexed column or the restriction
-    // does not compile to SQL.
+    // out order: the order of folder's messages (folder 0: every folder's) matching lpRes (NULL:
+    // all) by lpSort (NULL or no keys: by id). MAPI_E_TOO_COMPLEX when the sort is not one indexed column or
+    // the restriction does not compile to SQL.
     static HRESULT Open(std::shared_ptr<StoreContext> ctx, ObjectId folder, const SRestriction* lpRes,
         const SSortOrderSet* lpSort, std::unique_ptr<mapi::RowOrder>& order);
 
@@ -28,7 +28,7 @@ public:
     HRESULT CountBefore(const mapi::RowMark& mark, size_t* ppos) override;
     HRESULT MarkOf(mapi::RowKey key, mapi::RowMark* pmark, bool* pfMember) override;
     int Compare(const mapi::RowMark& a, const mapi::RowMark& b) const override;
-    bool Unrestricted() const override { return m_where.empty(); }
+    bool Unrestricted() const override { return m_where.empty() && m_match.empty(); }
     mapi::SampleJobFn SampleJob(size_t stride) const override;
     std::int64_t SeenVersion() const override { return m_ctx->lastSeq(); }
 
@@ -45,6 +45,8 @@ private:
     HRESULT Rows(const std::string& sql, const mapi::RowMark* lpAt, std::int64_t limit, std::int64_t offset,
         std::vector<mapi::RowMark>& out);
     HRESULT CountOf(const std::string& sql, const mapi::RowMark* lpAt, size_t* pc);
+    // The condition on folder_id, with its leading space.
+    const char* FolderCondition() const;
     void BindCommon(Statement& st, const mapi::RowMark* lpAt, std::int64_t limit, std::int64_t offset) const;
     static void BindCommon(Statement& st, ObjectId folder, const std::vector<DbValue>& args,
         const mapi::RowMark* lpAt, std::int64_t limit, std::int64_t offset);
@@ -57,11 +59,18 @@ private:
     bool m_byId = true; // no sort keys: the natural order
     std::string m_where; // the restriction, empty for none
     std::vector<DbValue> m_args; // its arguments, ?2 on
+    // The parameter of a search the rows are read through (the search index drives the query, in
+    // its row order when the order is the natural one), empty for none; its value ends m_args.
+    std::string m_match;
 };
 
 } // namespace tlv::mapi::store
 
 namespace tlv::mapi::store {
+
+// S_OK when lpRes holds no search or the store's search index can answer it; else MAPI_E_BUSY
+// while the index is being built, MAPI_E_NO_SUPPORT when the store has none.
+HRESULT CheckSearchable(StoreContext& ctx, const SRestriction* lpRes);
 
 // Makes the indexes the sortable columns are sought through (one per column, on the very
 // expressions SqlOrder sorts by), dropping the earlier plain-column ones. Runs inside the caller's

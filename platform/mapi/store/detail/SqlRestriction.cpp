@@ -3,6 +3,8 @@
 
 #include "mapi/MapiFlags.h"
 #include "mapi/PropTags.h"
+#include "mapi/SearchProps.h"
+#include "mapi/store/detail/SearchQuery.h"
 
 namespace tlv::mapi::store {
 
@@ -50,9 +52,10 @@ bool ArgOf(const SPropValue& v, DbValue& out)
 
 class Compiler {
 public:
-    Compiler(int firstArg, std::vector<DbValue>& args)
+    Compiler(int firstArg, std::vector<DbValue>& args, std::string* pDrivingMatch)
         : m_next(firstArg)
         , m_args(args)
+        , m_pDriving(pDrivingMatch)
     {
     }
 
@@ -73,8 +76,11 @@ public:
             out = "(";
             for (ULONG i = 0; i < c; ++i) {
                 std::string part;
-                if (!Compile(sub[i], part, depth + 1))
+                if (fAnd && depth == 0 && TakeDriving(sub[i])) {
+                    part = "1";
+                } else if (!Compile(sub[i], part, depth + 1)) {
                     return false;
+                }
                 if (i > 0)
                     out += fAnd ? " AND " : " OR ";
                 out += part;
@@ -114,10 +120,27 @@ public:
             return true;
         }
         case RES_CONTENT:
+            if (depth == 0 && TakeDriving(r)) {
+                out = "1";
+                return true;
+            }
             return Content(r.res.resContent, out);
         default:
             return false;
         }
+    }
+
+    // Takes a search as the driving one when the caller wants one and none is taken yet.
+    bool TakeDriving(const SRestriction& r)
+    {
+        if (!m_pDriving || !m_pDriving->empty() || r.rt != RES_CONTENT
+            || PROP_ID(r.res.resContent.ulPropTag) != PROP_ID(PR_TLV_SEARCH) || !r.res.resContent.lpProp
+            || PROP_TYPE(r.res.resContent.lpProp->ulPropTag) != PT_STRING8)
+            return false;
+        const char* q = r.res.resContent.lpProp->Value.lpszA;
+        *m_pDriving = SearchMatchExpression(q ? q : "");
+        // An empty query matches every message: nothing to drive by, and nothing to test.
+        return true;
     }
 
 private:
@@ -202,6 +225,8 @@ private:
 
     bool Content(const SContentRestriction& r, std::string& out)
     {
+        if (PROP_ID(r.ulPropTag) == PROP_ID(PR_TLV_SEARCH))
+            return Search(r, out);
         const RowColumn* col = Column(r.ulPropTag);
         DbValue value;
         if (!col || PROP_TYPE(col->tag) != PT_STRING8 || !r.lpProp
@@ -227,8 +252,24 @@ private:
         }
     }
 
+    // The query's words through the full-text index; the query text is only ever an argument.
+    bool Search(const SContentRestriction& r, std::string& out)
+    {
+        if (!r.lpProp || PROP_TYPE(r.lpProp->ulPropTag) != PT_STRING8)
+            return false;
+        std::string match = SearchMatchExpression(r.lpProp->Value.lpszA ? r.lpProp->Value.lpszA : "");
+        if (match.empty()) {
+            out = "1";
+            return true;
+        }
+        out = "(id IN (SELECT rowid FROM search_index WHERE search_index MATCH " + Arg(DbValue::String(match))
+            + "))";
+        return true;
+    }
+
     int m_next;
     std::vector<DbValue>& m_args;
+    std::string* m_pDriving;
 };
 
 } // namespace
@@ -241,10 +282,37 @@ const RowColumn* FindRowColumn(std::uint32_t tag)
     return nullptr;
 }
 
-bool CompileRestriction(const SRestriction& res, int firstArg, std::string& sql, std::vector<DbValue>& args)
+bool HasSearch(const SRestriction& r)
+{
+    switch (r.rt) {
+    case RES_AND:
+    case RES_OR: {
+        const bool fAnd = r.rt == RES_AND;
+        ULONG c = fAnd ? r.res.resAnd.cRes : r.res.resOr.cRes;
+        const SRestriction* sub = fAnd ? r.res.resAnd.lpRes : r.res.resOr.lpRes;
+        for (ULONG i = 0; i < c; ++i)
+            if (HasSearch(sub[i]))
+                return true;
+        return false;
+    }
+    case RES_NOT:
+        return r.res.resNot.lpRes && HasSearch(*r.res.resNot.lpRes);
+    case RES_COMMENT:
+        return r.res.resComment.lpRes && HasSearch(*r.res.resComment.lpRes);
+    case RES_CONTENT:
+        return PROP_ID(r.res.resContent.ulPropTag) == PROP_ID(PR_TLV_SEARCH);
+    default:
+        return false;
+    }
+}
+
+bool CompileRestriction(const SRestriction& res, int firstArg, std::string& sql, std::vector<DbValue>& args,
+    std::string* pDrivingMatch)
 {
     args.clear();
-    Compiler c(firstArg, args);
+    if (pDrivingMatch)
+        pDrivingMatch->clear();
+    Compiler c(firstArg, args, pDrivingMatch);
     return c.Compile(res, sql);
 }
 

@@ -2,6 +2,7 @@
 // property-table halves, recipients, attachments and chunked data, contents order and the change log.
 #include "mapi/store/detail/StoreDb.h"
 
+#include "mapi/store/detail/SearchIndex.h"
 #include "mapi/store/detail/StoreSchema.h"
 
 #include <sqlite3.h>
@@ -372,6 +373,7 @@ DbStatus StoreDb::Create(const std::string& path, const std::string& displayName
     if (!status)
         return status;
     m_path = path;
+    m_vfs = vfs;
     status = Configure();
     if (!status) {
         Close();
@@ -405,21 +407,28 @@ DbStatus StoreDb::Create(const std::string& path, const std::string& displayName
         if (!(status = tx.Commit()))
             return status;
     }
-    return ReadIdentity();
+    if (!(status = ReadIdentity()))
+        return status;
+    return OpenSearchIndex();
 }
 
-DbStatus StoreDb::Open(const std::string& path, const std::string& vfs, std::int64_t checkAtOnceBytes)
+DbStatus StoreDb::Open(const std::string& path, const std::string& vfs, std::int64_t checkAtOnceBytes,
+    std::int64_t waitForCheckBytes)
 {
     m_checkAtOnceBytes = checkAtOnceBytes;
+    m_waitForCheckBytes = waitForCheckBytes;
     DbStatus status = m_db.Open(path, OpenMode::Existing, vfs);
     if (!status)
         return status;
     m_path = path;
+    m_vfs = vfs;
     status = Validate();
     if (status)
         status = Configure();
     if (status)
         status = ReadIdentity();
+    if (status)
+        status = OpenSearchIndex();
     if (!status) {
         if (status.text.find(path) == std::string::npos)
             status.text = path + ": " + status.text;
@@ -487,7 +496,7 @@ DbStatus StoreDb::Validate()
         return { DbError::Corrupt, m_path + " is damaged: it has no schema version." };
     // Damage anywhere (not only where the next delivery would write) refuses the store before it
     // takes anything in.
-    if (DbStatus s = m_db.QuickCheckBeforeWriting(m_checkAtOnceBytes); !s)
+    if (DbStatus s = m_db.QuickCheckBeforeWriting(m_checkAtOnceBytes, m_waitForCheckBytes); !s)
         return s;
     // Reading the schema and the identity row touches the first pages a damaged file breaks.
     {
@@ -510,6 +519,9 @@ DbStatus StoreDb::Validate()
 namespace {
 
 // Bytes 18 and 19 of an SQLite file's header are 2 when it is in WAL mode.
+// The page cache outside batches: 16 MiB.
+constexpr const char* kCacheSizePragma = "PRAGMA cache_size = -16384";
+
 bool HeaderSaysWal(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -533,18 +545,25 @@ DbStatus StoreDb::Configure()
     }
     // Temporary storage stays on disk: the statement journal of a delete holds the deleted rows,
     // and a message with a large attachment would otherwise pass through memory whole.
-    DbStatus status
-        = m_db.Exec("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON; PRAGMA cache_size = -16384;");
-    return status;
+    DbStatus status = m_db.Exec("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON;");
+    return status ? m_db.Exec(kCacheSizePragma) : status;
 }
 
 DbStatus StoreDb::BeginBatch()
 {
     // Inside a long transaction nearly every page a statement changes was changed before it in
     // the same transaction, so its journal copies each one: on disk that is a write per page.
-    DbStatus status = m_db.Exec("PRAGMA temp_store = MEMORY");
+    // The page cache grows to hold every page the batch changes (the leaves of each index a batch
+    // of new rows touches, in a large folder): a smaller one spills changed pages to the log
+    // before the commit, writing them again at each later change.
+    // From the first batch on, the log is moved into the file when it passes 128 MiB rather than
+    // 4 MiB: consecutive batches change the same index pages again, and each page is then written
+    // into the file once for many batches instead of once for each. (Commits stay durable in the
+    // log; the last connection to close moves what is left.)
+    DbStatus status = m_db.Exec(
+        "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -262144; PRAGMA wal_autocheckpoint = 32768");
     if (status && !(status = m_db.Exec("BEGIN IMMEDIATE")))
-        m_db.Exec("PRAGMA temp_store = DEFAULT");
+        RestoreAfterBatch();
     return status;
 }
 
@@ -553,9 +572,15 @@ DbStatus StoreDb::EndBatch(bool commit)
     DbStatus status = m_db.Exec(commit ? "COMMIT" : "ROLLBACK");
     if (!status && !sqlite3_get_autocommit(m_db.handle()))
         m_db.Exec("ROLLBACK");
-    // Back to files for temporary storage, which Configure explains.
-    m_db.Exec("PRAGMA temp_store = DEFAULT");
+    RestoreAfterBatch();
     return status;
+}
+
+void StoreDb::RestoreAfterBatch()
+{
+    // Back to files for temporary storage, and to the usual cache, which Configure explains.
+    m_db.Exec("PRAGMA temp_store = DEFAULT");
+    m_db.Exec(kCacheSizePragma);
 }
 
 DbStatus StoreDb::ReadIdentity()
@@ -900,7 +925,11 @@ DbStatus StoreDb::InsertWholeMessage(
             return status;
     }
     out = id;
-    return folder == 0 ? DbStatus {} : AppendChange(ChangeKind::Created, ObjectKind::Message, id, folder);
+    if (folder == 0)
+        return {};
+    if (!(status = IndexNewForSearch(id, props, recipients)))
+        return status;
+    return AppendChange(ChangeKind::Created, ObjectKind::Message, id, folder);
 }
 
 DbStatus StoreDb::InsertPropRows(ObjectId id, const DbPropList& props)
@@ -945,6 +974,8 @@ DbStatus StoreDb::SaveMessage(ObjectId id, const DbPropList& props, ChangeKind k
         return status;
     if (folder == 0)
         return {};
+    if (!(status = IndexForSearch(id)))
+        return status;
     return AppendChange(kind, ObjectKind::Message, id, folder);
 }
 
@@ -1012,6 +1043,8 @@ DbStatus StoreDb::WriteMessageProp(ObjectId id, const DbProp& prop)
         return status;
     if (folder == 0)
         return {};
+    if (IsSearchedProp(prop.tag) && !(status = IndexForSearch(id)))
+        return status;
     return AppendChange(ChangeKind::Modified, ObjectKind::Message, id, folder);
 }
 
@@ -1046,7 +1079,7 @@ DbStatus StoreDb::MoveMessage(ObjectId id, ObjectId folder)
 DbStatus StoreDb::CopyMessage(ObjectId id, ObjectId folder, ObjectId& out)
 {
     DbStatus status = CopyMessageInto(id, folder, out);
-    if (!status)
+    if (!status || !(status = IndexForSearch(out)))
         return status;
     return AppendChange(ChangeKind::Created, ObjectKind::Message, out, folder);
 }

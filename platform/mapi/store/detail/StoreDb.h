@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ using StoreUid = std::array<std::uint8_t, 16>;
 
 // The schema this build writes. A file with a higher version is refused unmodified; a lower one is
 // migrated forward at open.
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 // "TLVS" in the SQLite header tells a store file from any other database.
 inline constexpr std::int32_t kStoreApplicationId = 0x544C5653;
 // Attachment data is kept in chunks of this size, so a stream reads and writes only what it touches.
@@ -97,21 +98,26 @@ void BindArg(sqlite::Statement& st, int index, const DbValue& v);
 // Current FILETIME ticks (100 ns since 1601), the store's time unit.
 std::int64_t NowFileTime();
 
+class SearchBuilder;
+
 class StoreDb {
 public:
-    StoreDb() = default;
+    StoreDb();
+    ~StoreDb();
     StoreDb(const StoreDb&) = delete;
     StoreDb& operator=(const StoreDb&) = delete;
 
     // Makes a new store file with its root folder and display name. Fails if the file exists.
     DbStatus Create(const std::string& path, const std::string& displayName, const std::string& vfs = {});
     // Opens an existing store. A missing file, a file that is not a store, a newer schema or a
-    // damaged file give their errors and leave the file as it was. Every page is checked before the
-    // first write: at once for a file up to checkAtOnceBytes, else in the background while reads go
-    // on (Database::QuickCheckBeforeWriting); damage then fails that first write.
+    // damaged file give their errors and leave the file as it was. Every page is checked: at once
+    // for a file up to checkAtOnceBytes, else in the background while reads go on, and writes too
+    // on a file over waitForCheckBytes (Database::QuickCheckBeforeWriting); damage then fails every
+    // write from the check's answer on.
     DbStatus Open(const std::string& path, const std::string& vfs = {},
-        std::int64_t checkAtOnceBytes = Database::kQuickCheckAtOnceBytes);
-    void Close() { m_db.Close(); }
+        std::int64_t checkAtOnceBytes = Database::kQuickCheckAtOnceBytes,
+        std::int64_t waitForCheckBytes = Database::kWaitForCheckBytes);
+    void Close();
 
     Database& db() { return m_db; }
     // A batch of writes in one transaction (BEGIN IMMEDIATE), for bulk filling: the statement
@@ -199,6 +205,8 @@ public:
     DbStatus ListMessages(ObjectId folder, const std::vector<SortKey>& keys, std::vector<ObjectId>& out);
     // The asked properties of one message, for a table row; absent ones are left out.
     DbStatus ReadMessageProps(ObjectId id, const std::vector<std::uint32_t>& tags, DbPropList& out);
+    // Every folder message of the store (no embedded ones), by identifier (StoreDbSearch.cpp).
+    DbStatus ListFolderMessages(std::vector<ObjectId>& out);
     DbStatus CountMessages(ObjectId folder, std::int64_t& count, std::int64_t& unread);
 
     // The change log, appended to in the same transaction as each change it records.
@@ -211,6 +219,12 @@ public:
     DbStatus FindDeliveredMessage(
         std::int64_t after, std::uint32_t tag, const DbValue& value, ObjectId& found);
 
+    // The full-text search index (SearchIndex.h): out percent is how far it is built, 100 when
+    // searches can run, -1 when this SQLite library has no FTS5. A store without the index gets it
+    // at open and builds it in the background; WaitForSearchIndex waits for that build's end.
+    DbStatus SearchProgress(int& percent);
+    DbStatus WaitForSearchIndex();
+
     // Whether a property tag is kept as a column of the message row; such tags carry a fixed type.
     static bool IsMessageColumn(std::uint32_t tag);
     // The property identifier is a column but the type differs: the store refuses the value.
@@ -220,18 +234,30 @@ private:
     DbStatus Validate();
     void TrimChangeLog();
     DbStatus Configure();
+    void RestoreAfterBatch();
     DbStatus ReadIdentity();
     DbStatus CopyMessageInto(ObjectId id, ObjectId folder, ObjectId& out);
     DbStatus InsertPropRows(ObjectId id, const DbPropList& props);
     DbStatus InsertRecipientRows(ObjectId message, const std::vector<std::string>& encoded);
     DbStatus AppendChange(
         ChangeKind kind, ObjectKind objectKind, ObjectId object, ObjectId folder, ObjectId oldFolder = 0);
+    // Search index upkeep (StoreDbSearch.cpp), in the caller's transaction; nothing when the file
+    // has no index.
+    DbStatus OpenSearchIndex();
+    DbStatus IndexForSearch(ObjectId id);
+    DbStatus IndexNewForSearch(
+        ObjectId id, const DbPropList& props, const std::vector<DbPropList>& recipients);
 
     Database m_db;
     StoreUid m_uid {};
     ObjectId m_root = 0;
     std::string m_path;
     std::int64_t m_checkAtOnceBytes = Database::kQuickCheckAtOnceBytes;
+    std::int64_t m_waitForCheckBytes = Database::kWaitForCheckBytes;
+    std::string m_vfs;
+    bool m_fSearch = false; // the file has the search index
+    // Declared after m_db: it stops before the connection closes.
+    std::unique_ptr<SearchBuilder> m_builder;
 };
 
 // The readable text for an error kind, the start of GetLastError's message.

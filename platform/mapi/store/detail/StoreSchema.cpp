@@ -1,9 +1,10 @@
-// The store file's schema, version 1 with the sort indexes of version 3, and the table of forward
-// migrations.
+// The store file's schema, version 1 with the sort indexes of version 3 and the search index of
+// version 4, and the table of forward migrations.
 #include "mapi/store/detail/StoreSchema.h"
 
 #include "mapi/PropTags.h"
 #include "mapi/detail/RenumberedTags.h"
+#include "mapi/store/detail/SearchIndex.h"
 #include "mapi/store/detail/SqlOrder.h"
 #include "mapi/store/detail/StoreDb.h"
 #include "mapi/store/detail/StoredValue.h"
@@ -250,9 +251,16 @@ DbStatus MigrateToSortIndexes(Database& db)
     return CreateSortIndexes(db);
 }
 
+// Version 4: the full-text search index, empty and marked for building when the store has messages
+// (StoreDb builds it in the background after the open).
+DbStatus MigrateToSearchIndex(Database& db)
+{
+    return CreateSearchIndex(db);
+}
+
 // Migrations[i] takes a store from version i + 1 to version i + 2.
 using Migration = DbStatus (*)(Database&);
-const Migration kMigrations[] = { MigrateToStandardTags, MigrateToSortIndexes };
+const Migration kMigrations[] = { MigrateToStandardTags, MigrateToSortIndexes, MigrateToSearchIndex };
 constexpr int kMigrationCount = static_cast<int>(std::size(kMigrations));
 
 } // namespace
@@ -260,7 +268,7 @@ constexpr int kMigrationCount = static_cast<int>(std::size(kMigrations));
 DbStatus CreateSchema(Database& db)
 {
     DbStatus status = db.Exec(kSchemaV1);
-    if (!status || !(status = CreateSortIndexes(db)))
+    if (!status || !(status = CreateSortIndexes(db)) || !(status = CreateSearchIndex(db)))
         return status;
     // Pragmas take no bound parameters; both values are constants of this build.
     static const std::string setIds = "PRAGMA application_id = " + std::to_string(kStoreApplicationId)

@@ -4,6 +4,7 @@
 #include "mapi/store/detail/ObjectProps.h"
 #include "mapi/store/detail/PropConvert.h"
 #include "mapi/store/detail/SqlOrder.h"
+#include "mapi/store/detail/SqlRestriction.h"
 
 namespace tlv::mapi::store {
 
@@ -24,7 +25,8 @@ ContentsSource::~ContentsSource()
 HRESULT ContentsSource::GetAllKeys(std::vector<mapi::RowKey>& keys)
 {
     std::vector<ObjectId> ids;
-    DbStatus status = m_ctx->db().ListMessages(m_folder, {}, ids);
+    DbStatus status = m_folder == kAllFolders ? m_ctx->db().ListFolderMessages(ids)
+                                              : m_ctx->db().ListMessages(m_folder, {}, ids);
     if (!status)
         return ResultFor(status);
     keys.assign(ids.begin(), ids.end());
@@ -34,7 +36,12 @@ HRESULT ContentsSource::GetAllKeys(std::vector<mapi::RowKey>& keys)
 HRESULT ContentsSource::GetRowProps(
     mapi::RowKey key, const SPropTagArray& cols, LPVOID lpParent, LPSPropValue lpProps)
 {
-    std::vector<std::uint32_t> tags(cols.aulPropTag, cols.aulPropTag + cols.cValues);
+    // The identities are computed: looking for stored values of them would read the property
+    // table's index once for each row, a page from anywhere in a large store.
+    std::vector<std::uint32_t> tags;
+    for (ULONG i = 0; i < cols.cValues; ++i)
+        if (!IsMessageIdentityTag(cols.aulPropTag[i]))
+            tags.push_back(cols.aulPropTag[i]);
     tags.push_back(PR_MESSAGE_FLAGS);
     tags.push_back(PR_HASATTACH);
     tags.push_back(PR_MESSAGE_CLASS);
@@ -43,9 +50,12 @@ HRESULT ContentsSource::GetRowProps(
     DbStatus status = m_ctx->db().ReadMessageProps(id, tags, row);
     if (!status)
         return ResultFor(status);
+    ObjectId folder = m_folder;
+    if (folder == kAllFolders && !(status = m_ctx->db().MessageFolder(id, folder)))
+        return ResultFor(status);
     for (ULONG i = 0; i < cols.cValues; ++i) {
         ULONG tag = cols.aulPropTag[i];
-        HRESULT hr = MessageComputedProp(*m_ctx, id, m_folder, row, tag, lpParent, lpProps[i]);
+        HRESULT hr = MessageComputedProp(*m_ctx, id, folder, row, tag, lpParent, lpProps[i]);
         if (hr == MAPI_E_NOT_FOUND)
             FillFromStored(row, tag, lpParent, lpProps[i]);
         else if (FAILED(hr))
@@ -59,8 +69,14 @@ HRESULT ContentsSource::GetOrderedKeys(
 {
     // Without a restriction the store file orders the rows itself (through the column indexes for
     // one stored column); a restriction is evaluated by the engine on the rows' values.
-    if (lpRes)
+    if (lpRes || m_folder == kAllFolders) {
+        // The engine cannot search the full-text index: a search it is left with is refused.
+        if (lpRes && HasSearch(*lpRes)) {
+            HRESULT hr = CheckSearchable(*m_ctx, lpRes);
+            return FAILED(hr) ? hr : MAPI_E_TOO_COMPLEX;
+        }
         return RowSource::GetOrderedKeys(lpRes, lpSort, keys);
+    }
     std::vector<SortKey> sort;
     if (lpSort) {
         for (ULONG i = 0; i < lpSort->cSorts; ++i) {
@@ -111,25 +127,32 @@ void ContentsSource::GetAllColumns(std::vector<ULONG>& tags)
 void ContentsSource::OnStoreChange(const ChangeRecord& c)
 {
     if (c.objectKind == ObjectKind::Folder) {
-        if (c.object == m_folder && c.kind == ChangeKind::Deleted)
+        // A folder deleted takes its messages with it, without a change of their own.
+        if ((c.object == m_folder || m_folder == kAllFolders) && c.kind == ChangeKind::Deleted)
             NotifyReload();
         return;
     }
     auto key = static_cast<mapi::RowKey>(c.object);
+    // Every folder's message is a row of the store-wide table; a move changes only its parent.
+    auto mine = [&](ObjectId f) { return m_folder == kAllFolders ? f != 0 : f == m_folder; };
     switch (c.kind) {
     case ChangeKind::Created:
-        if (c.folder == m_folder)
+        if (mine(c.folder))
             NotifyRowAdded(key);
         break;
     case ChangeKind::Modified:
-        if (c.folder == m_folder)
+        if (mine(c.folder))
             NotifyRowModified(key);
         break;
     case ChangeKind::Deleted:
-        if (c.folder == m_folder)
+        if (mine(c.folder))
             NotifyRowDeleted(key);
         break;
     case ChangeKind::Moved:
+        if (m_folder == kAllFolders) {
+            NotifyRowModified(key);
+            break;
+        }
         if (c.oldFolder == m_folder)
             NotifyRowDeleted(key);
         if (c.folder == m_folder)

@@ -9,8 +9,12 @@
 
 namespace tlv::mapi::store {
 
+// The folder of a contents source over every folder's messages (StoreSearch.h).
+inline constexpr ObjectId kAllFolders = 0;
+
 class ContentsSource final : public mapi::RowSource, public ChangeListener {
 public:
+    // folder kAllFolders: the messages of every folder, each row's parent its own folder.
     ContentsSource(std::shared_ptr<StoreContext> ctx, ObjectId folder);
     ~ContentsSource() override;
 

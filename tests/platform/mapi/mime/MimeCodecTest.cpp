@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <unistd.h>
 
 namespace tlv::mapi::mime {
 namespace {
@@ -489,6 +492,56 @@ TEST(MimeCodec, MixedOutcomesSplitIntoTwoReports)
     ASSERT_EQ(out[1].recipients.size(), 1u);
     EXPECT_EQ(BagString(out[1].recipients[0], PR_EMAIL_ADDRESS), "nobody@example.org");
     EXPECT_EQ(BagLong(out[1].props, PR_NDR_DIAG_CODE), MAPI_DIAG_RECIPIENT_UNAVAILABLE);
+}
+
+// A file attached by reference, also inside an embedded message, is read into the message before
+// it is written out (export and sending share this), and one that cannot be read stops it.
+TEST(MimeCodec, FilesAttachedByReferenceAreWrittenWholeOrNotAtAll)
+{
+    const std::string dir = ::testing::TempDir() + "/byref-" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/Plan.bin";
+    std::string bytes(300000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + 3);
+    std::ofstream(path, std::ios::binary) << bytes;
+
+    auto byRef = [](const std::string& file) {
+        SAttachmentImage a;
+        BagSetLong(a.props, PR_ATTACH_METHOD, ATTACH_BY_REFERENCE);
+        BagSetString(a.props, PR_ATTACH_PATHNAME, file);
+        return a;
+    };
+    SMessageImage m;
+    BagSetString(m.props, PR_SUBJECT, "outer");
+    m.attachments.push_back(byRef(path));
+    SAttachmentImage inner;
+    BagSetLong(inner.props, PR_ATTACH_METHOD, ATTACH_EMBEDDED_MSG);
+    inner.embedded = std::make_unique<SMessageImage>();
+    BagSetString(inner.embedded->props, PR_SUBJECT, "inner");
+    inner.embedded->attachments.push_back(byRef(path));
+    m.attachments.push_back(std::move(inner));
+
+    SMessageImage missing;
+    ASSERT_EQ(CopyImage(m, missing), S_OK);
+    BagSetString(missing.attachments[1].embedded->attachments[0].props, PR_ATTACH_PATHNAME, dir + "/gone");
+    std::string why;
+    EXPECT_EQ(HrReadAttachedFiles(missing, why), MAPI_E_NOT_FOUND);
+    EXPECT_NE(why.find(dir + "/gone"), std::string::npos) << why;
+
+    ASSERT_EQ(HrReadAttachedFiles(m, why), S_OK) << why;
+    std::string text;
+    ASSERT_EQ(HrEncodeMime(m, text), S_OK);
+    SMessageImage back;
+    ASSERT_EQ(HrDecodeMime(text.data(), text.size(), back), S_OK);
+    ASSERT_EQ(back.attachments.size(), 2u);
+    EXPECT_EQ(Data(back.attachments[0]), bytes);
+    EXPECT_EQ(BagString(back.attachments[0].props, PR_ATTACH_LONG_FILENAME), "Plan.bin");
+    ASSERT_TRUE(back.attachments[1].embedded);
+    ASSERT_EQ(back.attachments[1].embedded->attachments.size(), 1u);
+    EXPECT_EQ(Data(back.attachments[1].embedded->attachments[0]), bytes);
+    EXPECT_EQ(text.find(dir), std::string::npos) << "the sender's path went out";
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

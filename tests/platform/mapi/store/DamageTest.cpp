@@ -233,6 +233,63 @@ TEST_F(DamageTest, LargeStoreIsCheckedBeforeItsFirstWrite)
     }
 }
 
+// A store too large to wait for is written while its check runs: writes made before the check
+// answers go through, and from its answer on a damaged one refuses every write, a batch's commit
+// included, with the message naming the file. The check's reads are held until the writes are made.
+TEST_F(DamageTest, LargeStoreIsWrittenWhileCheckedAndRefusesWritesFromTheVerdictOn)
+{
+    const char* vfs = FaultVfsName();
+    ASSERT_NE(vfs, nullptr);
+    struct Case {
+        const char* name;
+        bool damage;
+    } cases[] = { { "healthy", false }, { "damaged", true } };
+    std::string healthy = FileBytes(path);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(path, healthy);
+        if (c.damage)
+            DamagePropertyPages();
+        HoldReadOnlyReads();
+        struct Release {
+            ~Release() { ReleaseReadOnlyReads(); }
+        } release;
+        StoreDb db;
+        DbStatus opened = db.Open(path, vfs, 0, 0);
+        ASSERT_TRUE(opened.ok()) << opened.text;
+        ASSERT_TRUE(db.db().checkPending());
+        {
+            Transaction tx(db.db());
+            ObjectId id = 0;
+            ASSERT_TRUE(tx.Status().ok()) << tx.Status().text;
+            ASSERT_TRUE(db.CreateFolder(db.rootFolder(), "New", 1, id).ok());
+            ASSERT_TRUE(tx.Commit().ok()) << "the first write does not wait for the check";
+        }
+        ASSERT_TRUE(db.BeginBatch().ok());
+        ObjectId id = 0;
+        ASSERT_TRUE(db.InsertMessage(inbox, 0, id).ok());
+        ReleaseReadOnlyReads();
+        DbStatus verdict = db.db().AwaitCheck();
+        DbStatus commit = db.EndBatch(true);
+        FolderRecord f;
+        ASSERT_TRUE(db.GetFolder(inbox, f).ok()) << "reads go on";
+        DbStatus later = db.InsertMessage(inbox, 0, id);
+        if (c.damage) {
+            EXPECT_EQ(verdict.error, DbError::Corrupt) << verdict.text;
+            for (const DbStatus* s : { &commit, &later }) {
+                EXPECT_EQ(s->error, DbError::Corrupt) << s->text;
+                EXPECT_NE(s->text.find(path), std::string::npos) << s->text;
+            }
+            EXPECT_EQ(f.contentCount, 300) << "the batch is rolled back";
+        } else {
+            EXPECT_TRUE(verdict.ok()) << verdict.text;
+            EXPECT_TRUE(commit.ok()) << commit.text;
+            EXPECT_TRUE(later.ok()) << later.text;
+            EXPECT_EQ(f.contentCount, 301);
+        }
+    }
+}
+
 // Every read the open makes may fail: each failure is reported as the disk error it is (the file's
 // kind, its schema version, the check), never as a damaged or foreign file, and nothing is written.
 TEST_F(DamageTest, ReadFailuresWhileOpeningAreReportedAsReadFailures)

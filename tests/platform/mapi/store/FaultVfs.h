@@ -1,11 +1,15 @@
 // A test SQLite VFS over the default one that fails writes after a set number of write operations
 // (writes, syncs, truncates), with "disk full" or an I/O error, to show what a save does on a fault;
-// or fails reads after a set number of reads, to show what an open does when the disk fails.
+// or fails reads after a set number of reads, to show what an open does when the disk fails; or
+// holds the reads of read-only connections until released, to show what happens while a check on a
+// connection of its own has not answered yet.
 #pragma once
 
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 namespace tlv::mapi::store::testing {
 
@@ -36,11 +40,37 @@ inline void DisarmFault()
     Faults().failAfter = -1;
 }
 
+// The gate of read-only connections' reads: closed, they wait at their next read until it opens.
+struct ReadGate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool closed = false;
+};
+inline ReadGate& Gate()
+{
+    static ReadGate gate;
+    return gate;
+}
+inline void HoldReadOnlyReads()
+{
+    std::lock_guard lock(Gate().mutex);
+    Gate().closed = true;
+}
+inline void ReleaseReadOnlyReads()
+{
+    {
+        std::lock_guard lock(Gate().mutex);
+        Gate().closed = false;
+    }
+    Gate().opened.notify_all();
+}
+
 namespace detail {
 
 struct FaultFile {
     sqlite3_file base;
     sqlite3_file* real;
+    bool readOnly;
 };
 
 inline sqlite3_file* Real(sqlite3_file* f)
@@ -71,6 +101,10 @@ inline int Read(sqlite3_file* f, void* p, int n, sqlite3_int64 off)
 {
     if (Failing(true))
         return SQLITE_IOERR_READ;
+    if (reinterpret_cast<FaultFile*>(f)->readOnly) {
+        std::unique_lock lock(Gate().mutex);
+        Gate().opened.wait(lock, [] { return !Gate().closed; });
+    }
     return Real(f)->pMethods->xRead(Real(f), p, n, off);
 }
 inline int Write(sqlite3_file* f, const void* p, int n, sqlite3_int64 off)
@@ -162,6 +196,7 @@ inline int Open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, 
 {
     auto* ff = reinterpret_cast<FaultFile*>(f);
     ff->real = reinterpret_cast<sqlite3_file*>(ff + 1);
+    ff->readOnly = (flags & SQLITE_OPEN_READONLY) != 0;
     sqlite3_vfs* real = static_cast<sqlite3_vfs*>(vfs->pAppData);
     int rc = real->xOpen(real, name, ff->real, flags, outFlags);
     ff->base.pMethods = (rc == SQLITE_OK && ff->real->pMethods) ? &kMethods : nullptr;
