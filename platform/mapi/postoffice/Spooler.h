@@ -122,6 +122,9 @@ private:
     HRESULT OpenReceiveFolder(const std::string& messageClass, IMAPIFolder** lppFolder);
     bool StoreHoldsSubmission(const SQueuedMessage& q, bool& fHolds);
     bool ConsentToReceipt(const PendingReceipt& r);
+    // Queues the report of kind when the message was delivered here, is owed that report and this
+    // spooler took the debt.
+    void QueueOwedReport(IMessage* lpMessage, ReportKind kind);
     PoStatus Enqueue(const std::vector<SDelivery>& deliveries);
     bool SenderMailbox(const tlv::mapi::PropBag& props, SMailboxInfo& sender);
     SParty SelfParty() const;
