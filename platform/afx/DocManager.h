@@ -3,17 +3,16 @@
 #pragma once
 
 #include "afx/Lists.h"
+#include "ole/NonCopyable.h"
 
 class CDocTemplate;
 class CDocument;
 
-class CDocManager {
+class CDocManager : private tlv::NonCopyable {
 public:
     CDocManager() = default;
     // Deletes the registered templates whose m_bAutoDelete is set.
     ~CDocManager();
-    CDocManager(const CDocManager&) = delete;
-    CDocManager& operator=(const CDocManager&) = delete;
 
     void AddDocTemplate(CDocTemplate* pTemplate);
     // Deletes the registered templates whose m_bAutoDelete is set and forgets them all.

@@ -3,10 +3,11 @@
 #pragma once
 
 #include "afx/RuntimeClass.h"
+#include "ole/NonCopyable.h"
 
 class CDumpContext;
 
-class CObject {
+class CObject : private tlv::NonCopyable {
 public:
     static CRuntimeClass classCObject;
     virtual CRuntimeClass* GetRuntimeClass() const;
@@ -19,9 +20,6 @@ public:
     virtual void AssertValid() const;
     // Writes a description of the object; the base writes "a <class name> at $<address>".
     virtual void Dump(CDumpContext& dc) const;
-
-    CObject(const CObject&) = delete;
-    CObject& operator=(const CObject&) = delete;
 
 protected:
     CObject() = default;

@@ -4,16 +4,15 @@
 
 #include "afx/GdiTypes.h"
 #include "afx/String.h"
+#include "ole/NonCopyable.h"
 
 class CPrintDialog;
 
-struct CPrintInfo {
+struct CPrintInfo : private tlv::NonCopyable {
     // Pages 1 to 0xFFFF (the last page not known yet); a Print dialog with PD_RETURNDC.
     CPrintInfo();
     // Deletes the dialog and the printer DC it still holds.
     ~CPrintInfo();
-    CPrintInfo(const CPrintInfo&) = delete;
-    CPrintInfo& operator=(const CPrintInfo&) = delete;
 
     void SetMinPage(UINT nMinPage);
     void SetMaxPage(UINT nMaxPage);

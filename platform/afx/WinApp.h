@@ -7,6 +7,7 @@
 #include "afx/DocManager.h"
 #include "afx/Exceptions.h"
 #include "afx/String.h"
+#include "ole/NonCopyable.h"
 
 class CDocTemplate;
 class CDC;
@@ -190,11 +191,9 @@ void AfxAddIdleProc(AFX_IDLEPROC pfn);
 void AfxRemoveIdleProc(AFX_IDLEPROC pfn);
 
 // Shows the wait cursor for the lifetime of the object.
-class CWaitCursor {
+class CWaitCursor : private tlv::NonCopyable {
 public:
     CWaitCursor();
     ~CWaitCursor();
-    CWaitCursor(const CWaitCursor&) = delete;
-    CWaitCursor& operator=(const CWaitCursor&) = delete;
     void Restore();
 };

@@ -3,17 +3,16 @@
 #pragma once
 
 #include "mapi/MapiCodes.h"
+#include "ole/NonCopyable.h"
 #include "ole/Unknown.h"
 
 #include <atomic>
 
 namespace tlv::mapi {
 
-template<class Interface> class UnknownT : public Interface {
+template<class Interface> class UnknownT : public Interface, private tlv::NonCopyable {
 public:
     UnknownT() = default;
-    UnknownT(const UnknownT&) = delete;
-    UnknownT& operator=(const UnknownT&) = delete;
     virtual ~UnknownT() = default;
 
     STDMETHODIMP QueryInterface(REFIID riid, void** ppvObject) override

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mapi/MapiTable.h"
+#include "ole/NonCopyable.h"
 
 #include <functional>
 #include <utility>
@@ -56,11 +57,9 @@ private:
 };
 
 // The advise connections of one object: Advise/Unadvise and queuing to every matching sink.
-class AdviseList {
+class AdviseList : private tlv::NonCopyable {
 public:
     AdviseList() = default;
-    AdviseList(const AdviseList&) = delete;
-    AdviseList& operator=(const AdviseList&) = delete;
     ~AdviseList();
 
     // entryId empty: every notification of the object; else only those about that entry.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mapi/Providers.h"
+#include "ole/NonCopyable.h"
 
 #include <string>
 #include <vector>
@@ -20,12 +21,10 @@ std::string ProfileDataDir(const std::string& profileName);
 // change, so that two processes changing profiles at once do not lose one another's change. Not
 // to be taken twice in one process. Without a lock file (a read-only folder) it locks nothing;
 // the file is still written atomically.
-class ProfilesFileLock {
+class ProfilesFileLock : private tlv::NonCopyable {
 public:
     ProfilesFileLock();
     ~ProfilesFileLock();
-    ProfilesFileLock(const ProfilesFileLock&) = delete;
-    ProfilesFileLock& operator=(const ProfilesFileLock&) = delete;
 
 private:
     int m_fd = -1;

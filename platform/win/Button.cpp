@@ -36,11 +36,7 @@ struct ButtonState {
     HFONT font = nullptr;
 };
 
-StateTable<ButtonState>& States()
-{
-    static StateTable<ButtonState> table;
-    return table;
-}
+constexpr auto States = &StateTable<ButtonState>::Instance;
 
 DWORD TypeOf(const Window& w)
 {

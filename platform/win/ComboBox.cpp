@@ -29,11 +29,7 @@ struct ComboState {
     bool created = false;
 };
 
-StateTable<ComboState>& States()
-{
-    static StateTable<ComboState> table;
-    return table;
-}
+constexpr auto States = &StateTable<ComboState>::Instance;
 
 class ComboWidget : public QComboBox {
 public:

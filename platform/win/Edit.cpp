@@ -45,11 +45,7 @@ struct EditState {
     bool settingText = false; // WM_SETTEXT notifies once itself
 };
 
-StateTable<EditState>& States()
-{
-    static StateTable<EditState> table;
-    return table;
-}
+constexpr auto States = &StateTable<EditState>::Instance;
 
 // The widget of an edit window, whichever kind it is.
 struct Editor {

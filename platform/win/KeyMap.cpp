@@ -6,6 +6,7 @@
 #include "win/VirtualKeys.h"
 
 #include <QKeyEvent>
+#include <cstddef>
 #include <unordered_map>
 
 namespace tlv::win::detail {
@@ -196,42 +197,45 @@ UINT LayoutKey(quint32 code, int key)
     return 0;
 }
 
+struct KeyCode {
+    int key;
+    UINT vk;
+};
+
+// The code of the toolkit key in table, 0 when it has none there.
+template<std::size_t N> UINT CodeOf(const KeyCode (&table)[N], int key)
+{
+    for (const KeyCode& e : table)
+        if (e.key == key)
+            return e.vk;
+    return 0;
+}
+
 // The four codes every layout of the classic system gives by the character the key types.
 UINT NamedCharacterKey(int key)
 {
-    switch (key) {
-    case Qt::Key_Plus:
-        return VK_OEM_PLUS;
-    case Qt::Key_Comma:
-        return VK_OEM_COMMA;
-    case Qt::Key_Minus:
-        return VK_OEM_MINUS;
-    case Qt::Key_Period:
-        return VK_OEM_PERIOD;
-    default:
-        return 0;
-    }
+    static const KeyCode table[] = {
+        { Qt::Key_Plus, VK_OEM_PLUS },
+        { Qt::Key_Comma, VK_OEM_COMMA },
+        { Qt::Key_Minus, VK_OEM_MINUS },
+        { Qt::Key_Period, VK_OEM_PERIOD },
+    };
+    return CodeOf(table, key);
 }
 
 UINT KeypadKey(int key)
 {
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
         return VK_NUMPAD0 + (key - Qt::Key_0);
-    switch (key) {
-    case Qt::Key_Asterisk:
-        return VK_MULTIPLY;
-    case Qt::Key_Plus:
-        return VK_ADD;
-    case Qt::Key_Minus:
-        return VK_SUBTRACT;
-    case Qt::Key_Slash:
-        return VK_DIVIDE;
-    case Qt::Key_Period:
-    case Qt::Key_Comma:
-        return VK_DECIMAL;
-    default:
-        return 0;
-    }
+    static const KeyCode table[] = {
+        { Qt::Key_Asterisk, VK_MULTIPLY },
+        { Qt::Key_Plus, VK_ADD },
+        { Qt::Key_Minus, VK_SUBTRACT },
+        { Qt::Key_Slash, VK_DIVIDE },
+        { Qt::Key_Period, VK_DECIMAL },
+        { Qt::Key_Comma, VK_DECIMAL },
+    };
+    return CodeOf(table, key);
 }
 
 } // namespace

@@ -24,6 +24,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <cstddef>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -39,11 +41,7 @@ struct BoxState {
     bool done = false;
 };
 
-StateTable<BoxState>& States()
-{
-    static StateTable<BoxState> table;
-    return table;
-}
+constexpr auto States = &StateTable<BoxState>::Instance;
 
 void Finish(HWND hwnd, int id)
 {
@@ -128,18 +126,12 @@ std::vector<ButtonSpec> ButtonsFor(UINT type)
 
 QMessageBox::Icon IconFor(UINT type)
 {
-    switch (type & MB_ICONMASK) {
-    case MB_ICONHAND:
-        return QMessageBox::Critical;
-    case MB_ICONQUESTION:
-        return QMessageBox::Question;
-    case MB_ICONEXCLAMATION:
-        return QMessageBox::Warning;
-    case MB_ICONASTERISK:
-        return QMessageBox::Information;
-    default:
-        return QMessageBox::NoIcon;
-    }
+    // By the icon bits' value: none, MB_ICONHAND, MB_ICONQUESTION, MB_ICONEXCLAMATION, MB_ICONASTERISK.
+    static constexpr QMessageBox::Icon icons[] = { QMessageBox::NoIcon, QMessageBox::Critical,
+        QMessageBox::Question, QMessageBox::Warning, QMessageBox::Information };
+    static_assert(MB_ICONASTERISK >> 4 == std::size(icons) - 1);
+    const std::size_t i = (type & MB_ICONMASK) >> 4;
+    return i < std::size(icons) ? icons[i] : QMessageBox::NoIcon;
 }
 
 // Sets up the box's text, icon and buttons; returns the state that records them.

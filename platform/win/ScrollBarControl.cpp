@@ -25,11 +25,7 @@ struct BarState {
     bool dragging = false;
 };
 
-StateTable<BarState>& States()
-{
-    static StateTable<BarState> table;
-    return table;
-}
+constexpr auto States = &StateTable<BarState>::Instance;
 
 QScrollBar* BarOf(HWND hwnd)
 {

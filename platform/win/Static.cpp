@@ -25,11 +25,7 @@ struct StaticState {
     HANDLE image = nullptr; // SS_BITMAP: an HBITMAP; SS_ICON: the icon handle, kept only
 };
 
-StateTable<StaticState>& States()
-{
-    static StateTable<StaticState> table;
-    return table;
-}
+constexpr auto States = &StateTable<StaticState>::Instance;
 
 DWORD TypeOf(const Window& w)
 {

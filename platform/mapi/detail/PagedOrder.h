@@ -6,6 +6,7 @@
 #pragma once
 
 #include "mapi/RowSource.h"
+#include "ole/NonCopyable.h"
 
 #include <atomic>
 #include <memory>
@@ -16,12 +17,10 @@
 
 namespace tlv::mapi::detail {
 
-class PagedOrder {
+class PagedOrder : private tlv::NonCopyable {
 public:
     explicit PagedOrder(std::unique_ptr<RowOrder> order);
     ~PagedOrder();
-    PagedOrder(const PagedOrder&) = delete;
-    PagedOrder& operator=(const PagedOrder&) = delete;
 
     // Rows between two entries of the position index, and the count from which one is built.
     static constexpr size_t kSampleStride = 256;

@@ -4,6 +4,8 @@
 // damaged file refuses every later write, and files under the user's own folders are kept private.
 #pragma once
 
+#include "ole/NonCopyable.h"
+
 #include <atomic>
 #include <concepts>
 #include <cstdint>
@@ -55,7 +57,7 @@ class Database;
 
 // One prepared statement. Values enter only through the Bind* calls; SQL text is never built from
 // values. Use through Database::Use, which resets the statement when the use ends.
-class Statement {
+class Statement : private tlv::NonCopyable {
 public:
     // stmt is null when preparing failed; the statement then does nothing and reports prepared.
     Statement(Database& db, sqlite3_stmt* stmt, DbStatus prepared = {})
@@ -65,8 +67,6 @@ public:
     {
     }
     ~Statement();
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
 
     bool Prepared() const { return m_stmt != nullptr; }
 
@@ -243,12 +243,10 @@ enum class OpenMode {
 };
 
 // One connection to one database file.
-class Database {
+class Database : private tlv::NonCopyable {
 public:
     Database();
     ~Database();
-    Database(const Database&) = delete;
-    Database& operator=(const Database&) = delete;
 
     // Opens the file in one of the modes above. vfs names an SQLite VFS (tests use a fault-injecting
     // one); empty is the default.
@@ -349,12 +347,10 @@ private:
 // busy timeout), rolled back at destruction unless committed. The store takes one transaction per
 // SaveChanges and per table-level operation; inside a store batch (StoreBatch.h), where the
 // connection is already in a transaction, it is a savepoint that commits into the batch.
-class Transaction {
+class Transaction : private tlv::NonCopyable {
 public:
     explicit Transaction(Database& db);
     ~Transaction();
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
 
     const DbStatus& Status() const { return m_status; }
     DbStatus Commit();

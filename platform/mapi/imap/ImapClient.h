@@ -10,6 +10,7 @@
 
 #include "mapi/MapiTypes.h"
 #include "mapi/smtp/SmtpClient.h"
+#include "ole/NonCopyable.h"
 
 #include <atomic>
 #include <cstdint>
@@ -60,12 +61,10 @@ struct SImapChanges {
     std::vector<uint32_t> vanished;
 };
 
-class CImapClient {
+class CImapClient : private tlv::NonCopyable {
 public:
     CImapClient();
     ~CImapClient();
-    CImapClient(const CImapClient&) = delete;
-    CImapClient& operator=(const CImapClient&) = delete;
 
     // TCP, TLS or STARTTLS with the certificate verified (the system's authorities or caFile);
     // security none only to 127.0.0.1 or localhost. LOGIN only over TLS, or with security none to

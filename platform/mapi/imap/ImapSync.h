@@ -7,6 +7,7 @@
 #pragma once
 
 #include "mapi/imap/ImapClient.h"
+#include "ole/NonCopyable.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -34,12 +35,10 @@ enum class SyncState { Starting, Online, Offline, Stopped };
 // Whether the calling thread is a sync worker (whose own opening of messages asks for nothing).
 bool OnSyncWorker();
 
-class CImapSync {
+class CImapSync : private tlv::NonCopyable {
 public:
     explicit CImapSync(SSyncConfig config);
     ~CImapSync();
-    CImapSync(const CImapSync&) = delete;
-    CImapSync& operator=(const CImapSync&) = delete;
 
     void Start();
     // Ends the wait and the thread; work in flight is left queued.

@@ -3,6 +3,8 @@
 // within the process, with the check whether that claimer still lives.
 #pragma once
 
+#include "ole/NonCopyable.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,12 +27,10 @@ inline constexpr std::int64_t kForeignClaimLeaseSeconds = 3600;
 
 // One claiming object of this process: a random token, registered while the object lives, so that
 // another object of the same process can tell a live claim from one its dropped owner left.
-class CClaimToken {
+class CClaimToken : private tlv::NonCopyable {
 public:
     CClaimToken();
     ~CClaimToken();
-    CClaimToken(const CClaimToken&) = delete;
-    CClaimToken& operator=(const CClaimToken&) = delete;
 
     // This process with this token.
     SClaimer Claimer() const;

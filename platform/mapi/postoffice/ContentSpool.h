@@ -7,6 +7,7 @@
 
 #include "mapi/Provider.h"
 #include "mapi/postoffice/MessageImage.h"
+#include "ole/NonCopyable.h"
 
 #include <chrono>
 #include <string>
@@ -67,12 +68,10 @@ void SweepContentIfDue(CPostOffice& po);
 // The spool files of one submission: the data it copied out of the store and the links of the
 // copies it queues. Until Commit, the batch removes them all when it goes; after Commit only the
 // data's first names (the links belong to the queued messages).
-class CContentBatch {
+class CContentBatch : private tlv::NonCopyable {
 public:
     explicit CContentBatch(CPostOffice& po);
     ~CContentBatch();
-    CContentBatch(const CContentBatch&) = delete;
-    CContentBatch& operator=(const CContentBatch&) = delete;
 
     const CContentSpool& Spool() const { return m_spool; }
     // Records data the submission added to the spool.

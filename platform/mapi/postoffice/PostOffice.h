@@ -6,6 +6,7 @@
 
 #include "mapi/detail/Sqlite.h"
 #include "mapi/postoffice/Claimer.h"
+#include "ole/NonCopyable.h"
 
 #include <array>
 #include <cstdint>
@@ -105,11 +106,9 @@ bool IsValidMailboxName(const std::string& name);
 bool IsValidDomain(const std::string& domain);
 bool IsValidDisplayName(const std::string& name);
 
-class CPostOffice {
+class CPostOffice : private tlv::NonCopyable {
 public:
     ~CPostOffice();
-    CPostOffice(const CPostOffice&) = delete;
-    CPostOffice& operator=(const CPostOffice&) = delete;
 
     // The folder of the default post office: $XDG_DATA_HOME/telvane/postoffice (default
     // ~/.local/share/telvane/postoffice).

@@ -104,18 +104,7 @@ HRESULT CReportTracker::GetReportFolder(LPMAPIFOLDER* lppFolder)
     ReceiveFolderOf(m_pMDB, "REPORT.IPM.Note", eid);
     if (eid.empty())
         return MAPI_E_NOT_FOUND;
-    ULONG ulType = 0;
-    LPUNKNOWN lpUnk = nullptr;
-    HRESULT hr = m_pMDB->OpenEntry(
-        static_cast<ULONG>(eid.size()), reinterpret_cast<LPENTRYID>(eid.data()), nullptr, 0, &ulType, &lpUnk);
-    if (FAILED(hr))
-        return hr;
-    if (ulType != MAPI_FOLDER) {
-        lpUnk->Release();
-        return MAPI_E_NOT_FOUND;
-    }
-    *lppFolder = static_cast<LPMAPIFOLDER>(lpUnk);
-    return S_OK;
+    return detail::OpenFolderOf(m_pMDB, eid, 0, MAPI_E_NOT_FOUND, lppFolder);
 }
 
 // Reads the reports of the report folder once per refresh. The table is restricted to the report

@@ -248,20 +248,7 @@ void CSpooler::Pump()
 
 HRESULT CSpooler::OpenFolder(const std::vector<BYTE>& entryId, IMAPIFolder** lppFolder)
 {
-    *lppFolder = nullptr;
-    ULONG ulType = 0;
-    LPUNKNOWN lpUnk = nullptr;
-    HRESULT hr = m_pStore->OpenEntry(static_cast<ULONG>(entryId.size()),
-        entryId.empty() ? nullptr : reinterpret_cast<LPENTRYID>(const_cast<BYTE*>(entryId.data())), nullptr,
-        MAPI_MODIFY, &ulType, &lpUnk);
-    if (FAILED(hr))
-        return hr;
-    if (ulType != MAPI_FOLDER) {
-        lpUnk->Release();
-        return MAPI_E_INVALID_ENTRYID;
-    }
-    *lppFolder = static_cast<IMAPIFolder*>(lpUnk);
-    return S_OK;
+    return detail::OpenFolderOf(m_pStore, entryId, MAPI_MODIFY, MAPI_E_INVALID_ENTRYID, lppFolder);
 }
 
 } // namespace tlv::mapi::postoffice

@@ -12,6 +12,7 @@
 #include "mapi/postoffice/PostOffice.h"
 #include "mapi/postoffice/ReceiptDialog.h"
 #include "mapi/postoffice/Reports.h"
+#include "ole/NonCopyable.h"
 
 #include <chrono>
 #include <deque>
@@ -25,14 +26,12 @@ namespace tlv::mapi::postoffice {
 
 class CContentBatch;
 
-class CSpooler {
+class CSpooler : private tlv::NonCopyable {
 public:
     // lpSession: the session (no reference held; valid until Logoff). self: this profile's mailbox.
     CSpooler(IMAPISession* lpSession, std::string profileName, ReceiptPolicy receipts,
         std::unique_ptr<CPostOffice> po, SMailboxInfo self);
     ~CSpooler();
-    CSpooler(const CSpooler&) = delete;
-    CSpooler& operator=(const CSpooler&) = delete;
 
     // One step of work (one submission, one receipt or one collected message), when due.
     void Pump();
@@ -123,6 +122,9 @@ private:
     HRESULT OpenReceiveFolder(const std::string& messageClass, IMAPIFolder** lppFolder);
     bool StoreHoldsSubmission(const SQueuedMessage& q, bool& fHolds);
     bool ConsentToReceipt(const PendingReceipt& r);
+    // Queues the report of kind when the message was delivered here, is owed that report and this
+    // spooler took the debt.
+    void QueueOwedReport(IMessage* lpMessage, ReportKind kind);
     PoStatus Enqueue(const std::vector<SDelivery>& deliveries);
     bool SenderMailbox(const tlv::mapi::PropBag& props, SMailboxInfo& sender);
     SParty SelfParty() const;

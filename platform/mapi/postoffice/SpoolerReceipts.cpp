@@ -27,34 +27,24 @@ namespace tlv::mapi::postoffice {
 using tlv::mapi::Diagnostic;
 using namespace detail;
 
-namespace {
-
-// Reads the message into original; true when it was delivered here, owed the report of kind and
-// this spooler took the debt.
-bool TakeReport(IMessage* lpMessage, SMessageImage& original, ReportKind kind)
+void CSpooler::QueueOwedReport(IMessage* lpMessage, ReportKind kind)
 {
-    return HrTakeOwedReport(lpMessage, kind, original) == S_OK
-        && original.props.Find(PR_MESSAGE_DELIVERY_TIME);
+    PendingReceipt r;
+    r.kind = kind;
+    r.when = FileTimeNow();
+    if (HrTakeOwedReport(lpMessage, kind, r.original) == S_OK
+        && r.original.props.Find(PR_MESSAGE_DELIVERY_TIME))
+        m_receiptQueue.push_back(std::move(r));
 }
-
-} // namespace
 
 void CSpooler::FirstRead(IMessage* lpMessage)
 {
-    PendingReceipt r;
-    r.kind = ReportKind::Receipt;
-    r.when = FileTimeNow();
-    if (TakeReport(lpMessage, r.original, r.kind))
-        m_receiptQueue.push_back(std::move(r));
+    QueueOwedReport(lpMessage, ReportKind::Receipt);
 }
 
 void CSpooler::DeletedUnread(IMessage* lpMessage)
 {
-    PendingReceipt r;
-    r.kind = ReportKind::NonReceipt;
-    r.when = FileTimeNow();
-    if (TakeReport(lpMessage, r.original, r.kind))
-        m_receiptQueue.push_back(std::move(r));
+    QueueOwedReport(lpMessage, ReportKind::NonReceipt);
 }
 
 bool CSpooler::SenderMailbox(const tlv::mapi::PropBag& props, SMailboxInfo& sender)

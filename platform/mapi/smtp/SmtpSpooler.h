@@ -16,6 +16,7 @@
 #include "mapi/smtp/SmtpAccount.h"
 #include "mapi/smtp/SmtpRetry.h"
 #include "mapi/smtp/SmtpSubmission.h"
+#include "ole/NonCopyable.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -28,14 +29,12 @@
 
 namespace tlv::mapi::smtp {
 
-class CSmtpSpooler {
+class CSmtpSpooler : private tlv::NonCopyable {
 public:
     // lpSession: no reference held, valid until Logoff. password: kept in this object only.
     CSmtpSpooler(IMAPISession* lpSession, std::string profile, SAccount account, std::string password,
         postoffice::ReceiptPolicy receipts);
     ~CSmtpSpooler();
-    CSmtpSpooler(const CSmtpSpooler&) = delete;
-    CSmtpSpooler& operator=(const CSmtpSpooler&) = delete;
 
     // From the store's hooks, on the window's thread.
     bool IsSessionStore(IMsgStore* lpMDB);

@@ -5,6 +5,7 @@
 
 #include "afx/Afx.h"
 #include "mapi/Provider.h"
+#include "ole/NonCopyable.h"
 
 #include <string>
 
@@ -48,7 +49,7 @@ protected:
 
 // Gives the focus back to the control that had it when a nested dialog run in its scope ends,
 // so that the keyboard goes on where it was.
-class CFocusKeeper {
+class CFocusKeeper : private tlv::NonCopyable {
 public:
     CFocusKeeper()
         : m_hFocus(::GetFocus())
@@ -59,8 +60,6 @@ public:
         if (m_hFocus && ::IsWindow(m_hFocus) && ::IsWindowVisible(m_hFocus))
             ::SetFocus(m_hFocus);
     }
-    CFocusKeeper(const CFocusKeeper&) = delete;
-    CFocusKeeper& operator=(const CFocusKeeper&) = delete;
 
 private:
     HWND m_hFocus;

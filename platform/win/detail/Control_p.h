@@ -29,6 +29,13 @@ ControlColors ParentColors(HWND hwnd, UINT msg);
 // The state of each window of one control class, made on first use and dropped at WM_NCDESTROY.
 template<typename State> class StateTable {
 public:
+    // The one table of the class, made on first use (and so there before any window of it is).
+    static StateTable& Instance()
+    {
+        static StateTable table;
+        return table;
+    }
+
     State& Of(HWND hwnd)
     {
         auto& slot = states_[hwnd];

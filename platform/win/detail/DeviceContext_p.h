@@ -6,6 +6,7 @@
 // per device unit (PixelRatio), which its painter scales to and per-pixel work converts to.
 #pragma once
 
+#include "ole/NonCopyable.h"
 #include "win/Types.h"
 #include "win/detail/GdiObject_p.h"
 
@@ -47,7 +48,7 @@ struct DcState {
     std::optional<QRegion> clip; // the application's clip in device pixels; none: unclipped
 };
 
-class DeviceContext : public HDC__ {
+class DeviceContext : public HDC__, private tlv::NonCopyable {
 public:
     enum class Target {
         Surface, // a window's backing image
@@ -57,8 +58,6 @@ public:
 
     DeviceContext(Target target, int dpiX, int dpiY);
     ~DeviceContext();
-    DeviceContext(const DeviceContext&) = delete;
-    DeviceContext& operator=(const DeviceContext&) = delete;
 
     HDC Handle() { return this; }
     Target TargetKind() const { return m_target; }
@@ -98,12 +97,10 @@ public:
 
     // Begins drawing on the target: a painter in device pixels, identity transform, clipped to the
     // effective clip. The painter's state is restored when the returned object goes away.
-    class PaintScope {
+    class PaintScope : private tlv::NonCopyable {
     public:
         explicit PaintScope(DeviceContext& dc);
         ~PaintScope();
-        PaintScope(const PaintScope&) = delete;
-        PaintScope& operator=(const PaintScope&) = delete;
         QPainter* operator->() { return m_painter; }
         QPainter& operator*() { return *m_painter; }
         bool IsActive() const { return m_painter != nullptr && m_painter->isActive(); }

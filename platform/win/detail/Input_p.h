@@ -1,6 +1,7 @@
 // Translation of toolkit input events into window messages, and the key state it keeps. Private.
 #pragma once
 
+#include "ole/NonCopyable.h"
 #include "win/detail/Window_p.h"
 
 #include <Qt>
@@ -39,12 +40,10 @@ bool IsPassingEvent();
 LRESULT DefWidgetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Makes the toolkit event of a dispatched input message the one PassEventToWidget hands on.
-class InputEventScope {
+class InputEventScope : private tlv::NonCopyable {
 public:
     explicit InputEventScope(const MSG& msg);
     ~InputEventScope();
-    InputEventScope(const InputEventScope&) = delete;
-    InputEventScope& operator=(const InputEventScope&) = delete;
 
 private:
     void* saved_;

@@ -1,6 +1,7 @@
 // The queue side the input translation uses: delivering input messages and message stamps. Private.
 #pragma once
 
+#include "ole/NonCopyable.h"
 #include "win/WindowTypes.h"
 
 namespace tlv::win::detail {
@@ -19,12 +20,10 @@ namespace tlv::win::detail {
 
 // While alive, toolkit input is not queued: a window procedure is running, and any toolkit loop
 // it starts must deliver input itself.
-class DispatchScope {
+class DispatchScope : private tlv::NonCopyable {
 public:
     DispatchScope();
     ~DispatchScope();
-    DispatchScope(const DispatchScope&) = delete;
-    DispatchScope& operator=(const DispatchScope&) = delete;
 
 private:
     bool savedWaiting_;

@@ -1,6 +1,8 @@
 // Whole-file reads and atomic whole-file replacement, for the layer's small text files.
 #pragma once
 
+#include "ole/NonCopyable.h"
+
 #include <filesystem>
 #include <string>
 
@@ -29,11 +31,9 @@ bool ReplaceTextFile(
 // An exclusive lock on a folder (flock on the folder itself, so no lock file is left behind),
 // held for the object's life. Writers of files in one folder take it around read-modify-write, so
 // that two processes updating different keys do not lose each other's change. Creates the folder.
-class FolderLock {
+class FolderLock : private tlv::NonCopyable {
 public:
     explicit FolderLock(const std::filesystem::path& dir);
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
     ~FolderLock();
     // False (errno set) when the folder could not be made or locked.
     bool Locked() const { return m_fd >= 0; }

@@ -7,6 +7,7 @@
 #include "mapi/MapiCodes.h"
 #include "mapi/abook/LdapSettings.h"
 #include "mapi/abook/detail/LdapEntry.h"
+#include "ole/NonCopyable.h"
 
 #include <functional>
 #include <string>
@@ -19,12 +20,10 @@ namespace tlv::mapi::abook {
 
 enum class LdapScope { Base, Subtree };
 
-class CLdapConnection {
+class CLdapConnection : private tlv::NonCopyable {
 public:
     explicit CLdapConnection(SLdapSettings settings);
     ~CLdapConnection();
-    CLdapConnection(const CLdapConnection&) = delete;
-    CLdapConnection& operator=(const CLdapConnection&) = delete;
 
     // Connects, secures and binds unless already done. MAPI_E_NETWORK_ERROR when the server cannot
     // be reached, does not answer in time, or its certificate does not verify; MAPI_E_LOGON_FAILED

@@ -9,6 +9,7 @@
 #include "mapi/Provider.h"
 #include "mapi/abook/detail/LdapConnection.h"
 #include "mapi/abook/detail/NameResolver.h"
+#include "ole/NonCopyable.h"
 
 #include <atomic>
 #include <chrono>
@@ -23,12 +24,10 @@ namespace tlv::mapi::abook {
 
 // Runs jobs one after another on a thread of its own, with its own connection. Destroying it
 // does not wait: a job still waiting for the network finishes (or times out) alone.
-class CLdapWorker {
+class CLdapWorker : private tlv::NonCopyable {
 public:
     explicit CLdapWorker(SLdapSettings settings);
     ~CLdapWorker();
-    CLdapWorker(const CLdapWorker&) = delete;
-    CLdapWorker& operator=(const CLdapWorker&) = delete;
 
     void Post(std::function<void(CLdapConnection&)> job);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "mapi/MapiTypes.h"
+#include "ole/NonCopyable.h"
 
 #include <gmime/gmime.h>
 
@@ -53,15 +54,13 @@ private:
 };
 
 // A g_malloc'ed string released at scope end; empty text for null.
-class GText {
+class GText : private tlv::NonCopyable {
 public:
     explicit GText(char* p)
         : m_p(p)
     {
     }
     ~GText() { g_free(m_p); }
-    GText(const GText&) = delete;
-    GText& operator=(const GText&) = delete;
     std::string str() const { return m_p ? std::string(m_p) : std::string(); }
     const char* get() const { return m_p; }
 

@@ -61,6 +61,25 @@ std::vector<BYTE> BinaryProp(IMAPIProp* lpObj, ULONG ulPropTag)
     return std::vector<BYTE>(v->Value.bin.lpb, v->Value.bin.lpb + v->Value.bin.cb);
 }
 
+HRESULT OpenFolderOf(IMsgStore* lpMDB, const std::vector<BYTE>& eid, ULONG ulFlags, HRESULT hrNotFolder,
+    LPMAPIFOLDER* lppFolder)
+{
+    *lppFolder = nullptr;
+    ULONG ulType = 0;
+    LPUNKNOWN lpUnk = nullptr;
+    HRESULT hr = lpMDB->OpenEntry(static_cast<ULONG>(eid.size()),
+        eid.empty() ? nullptr : reinterpret_cast<LPENTRYID>(const_cast<BYTE*>(eid.data())), nullptr, ulFlags,
+        &ulType, &lpUnk);
+    if (FAILED(hr))
+        return hr;
+    if (ulType != MAPI_FOLDER) {
+        lpUnk->Release();
+        return hrNotFolder;
+    }
+    *lppFolder = static_cast<LPMAPIFOLDER>(lpUnk);
+    return S_OK;
+}
+
 void SetPartyProps(tlv::mapi::PropBag& bag, ULONG name, ULONG entryId, ULONG addrType, ULONG email,
     ULONG searchKey, const SParty& p)
 {

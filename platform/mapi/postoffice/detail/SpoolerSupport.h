@@ -20,6 +20,10 @@ std::vector<BYTE> ReportSubmissionId(const std::vector<BYTE>& original, ReportKi
 HRESULT GetOne(IMAPIProp* lpObj, ULONG ulPropTag, std::unique_ptr<SPropValue, Buffer>& out);
 // The PT_BINARY value of the property, empty when it is missing or of another type.
 std::vector<BYTE> BinaryProp(IMAPIProp* lpObj, ULONG ulPropTag);
+// Opens the folder eid names in the store (empty: the root folder) with ulFlags; an entry that is
+// not a folder gives hrNotFolder.
+HRESULT OpenFolderOf(IMsgStore* lpMDB, const std::vector<BYTE>& eid, ULONG ulFlags, HRESULT hrNotFolder,
+    LPMAPIFOLDER* lppFolder);
 void SetPartyProps(tlv::mapi::PropBag& bag, ULONG name, ULONG entryId, ULONG addrType, ULONG email,
     ULONG searchKey, const SParty& p);
 

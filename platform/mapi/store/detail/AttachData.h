@@ -5,12 +5,13 @@
 #pragma once
 
 #include "mapi/store/detail/StoreDb.h"
+#include "ole/NonCopyable.h"
 
 #include <memory>
 
 namespace tlv::mapi::store {
 
-class AttachData {
+class AttachData : private tlv::NonCopyable {
 public:
     // blob 0: no data yet (size 0).
     AttachData(std::shared_ptr<StoreDb> db, ObjectId blob, std::int64_t size)
@@ -20,8 +21,6 @@ public:
     {
     }
     ~AttachData();
-    AttachData(const AttachData&) = delete;
-    AttachData& operator=(const AttachData&) = delete;
 
     std::int64_t size() const { return m_size; }
     // Changed since it was loaded or last written to the store.

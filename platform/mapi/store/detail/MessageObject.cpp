@@ -109,6 +109,19 @@ LONG RowIdOf(const ADRENTRY& entry, bool& found)
     return 0;
 }
 
+// A table of one part of the message, registered with the state by add so that it reloads when
+// that part changes.
+template<class Source>
+HRESULT OpenPartTable(const std::shared_ptr<MessageState>& state,
+    void (MessageState::*add)(std::weak_ptr<mapi::RowSource>), LPMAPITABLE* lppTable)
+{
+    if (!lppTable)
+        return MAPI_E_INVALID_PARAMETER;
+    auto source = std::make_shared<Source>(state);
+    ((*state).*add)(source);
+    return mapi::HrCreateTable(source, lppTable);
+}
+
 } // namespace
 
 HRESULT MessageObject::CreateNew(
@@ -531,20 +544,12 @@ HRESULT MessageObject::OnOpenProperty(ULONG ulPropTag, LPCIID lpiid, ULONG, ULON
 
 HRESULT MessageObject::GetRecipientTable(ULONG, LPMAPITABLE* lppTable)
 {
-    if (!lppTable)
-        return MAPI_E_INVALID_PARAMETER;
-    auto source = std::make_shared<RecipientSource>(m_state);
-    m_state->AddRecipientTable(source);
-    return mapi::HrCreateTable(source, lppTable);
+    return OpenPartTable<RecipientSource>(m_state, &MessageState::AddRecipientTable, lppTable);
 }
 
 HRESULT MessageObject::GetAttachmentTable(ULONG, LPMAPITABLE* lppTable)
 {
-    if (!lppTable)
-        return MAPI_E_INVALID_PARAMETER;
-    auto source = std::make_shared<AttachmentSource>(m_state);
-    m_state->AddAttachmentTable(source);
-    return mapi::HrCreateTable(source, lppTable);
+    return OpenPartTable<AttachmentSource>(m_state, &MessageState::AddAttachmentTable, lppTable);
 }
 
 HRESULT MessageObject::ModifyRecipients(ULONG ulFlags, LPADRLIST lpMods)

@@ -5,6 +5,7 @@
 
 #include "mapi/store/detail/AttachData.h"
 #include "mapi/store/detail/StoreContext.h"
+#include "ole/NonCopyable.h"
 
 #include <map>
 #include <memory>
@@ -13,10 +14,8 @@
 
 namespace tlv::mapi::store {
 
-struct AttachState {
+struct AttachState : private tlv::NonCopyable {
     AttachState() = default;
-    AttachState(const AttachState&) = delete;
-    AttachState& operator=(const AttachState&) = delete;
     ~AttachState()
     {
         if (embeddedObject)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mapi/store/detail/StoreDb.h"
+#include "ole/NonCopyable.h"
 
 #include <atomic>
 #include <mutex>
@@ -11,12 +12,10 @@
 
 namespace tlv::mapi::store {
 
-class SearchBuilder {
+class SearchBuilder : private tlv::NonCopyable {
 public:
     SearchBuilder(std::string path, std::string vfs);
     ~SearchBuilder();
-    SearchBuilder(const SearchBuilder&) = delete;
-    SearchBuilder& operator=(const SearchBuilder&) = delete;
 
     bool finished() const { return m_finished.load(); }
     // Why the build stopped before its end (ok while it runs or when it completed).
