@@ -227,7 +227,12 @@ TEST(PoStress, EightProcessesOnFourProfilesDeliverEveryAcknowledgedMessageOnce)
                 if (c.send && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
                     std::ifstream in(errors(s));
                     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-                    if (text.find("was not sent") != std::string::npos)
+                    // A logon that found the post office locked past the tool's wait (a loaded
+                    // machine) made no message at all: it must never arrive either.
+                    bool busyLogon = text.find("cannot log on to profile") != std::string::npos
+                        && (text.find("locked") != std::string::npos || text.find("busy") != std::string::npos
+                            || text.find("BUSY") != std::string::npos);
+                    if (text.find("was not sent") != std::string::npos || busyLogon)
                         refused.insert(c.subject);
                     else
                         otherFailures.push_back(text);
