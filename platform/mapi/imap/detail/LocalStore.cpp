@@ -2,6 +2,7 @@
 #include "mapi/imap/detail/LocalStore.h"
 
 #include "mapi/MapiFlags.h"
+#include "mapi/imap/detail/ImapProps.h"
 #include "mapi/postoffice/StoreImage.h"
 #include "mapi/postoffice/TransportProps.h"
 #include "mapi/store/StoreProvider.h"
@@ -179,6 +180,10 @@ HRESULT CLocalStore::CompleteMessage(MessageId message, const postoffice::SMessa
     HRESULT hr = OpenMessage(message, true, m);
     if (SUCCEEDED(hr))
         hr = postoffice::HrWriteMessageImage(m.get(), image);
+    if (SUCCEEDED(hr)) {
+        SizedSPropTagArray(1, partial) = { 1, { PR_TLV_IMAP_HEADER_ONLY } };
+        hr = m->DeleteProps(reinterpret_cast<LPSPropTagArray>(&partial), nullptr);
+    }
     if (SUCCEEDED(hr))
         hr = m->SaveChanges(0);
     return hr;
@@ -228,6 +233,41 @@ HRESULT CLocalStore::MessageState(MessageId message, bool& read, std::string& in
     internetId = v[1].ulPropTag == PR_INTERNET_MESSAGE_ID ? v[1].Value.lpszA : "";
     MAPIFreeBuffer(v);
     return S_OK;
+}
+
+HRESULT CLocalStore::MessageOrigin(MessageId message, std::string& origin, bool& headerOnly)
+{
+    origin.clear();
+    headerOnly = false;
+    CComRef<IMessage> m;
+    HRESULT hr = OpenMessage(message, false, m);
+    if (FAILED(hr))
+        return hr;
+    SizedSPropTagArray(2, tags) = { 2, { PR_TLV_IMAP_ORIGIN, PR_TLV_IMAP_HEADER_ONLY } };
+    ULONG c = 0;
+    LPSPropValue v = nullptr;
+    hr = m->GetProps(reinterpret_cast<LPSPropTagArray>(&tags), 0, &c, &v);
+    if (FAILED(hr))
+        return hr;
+    if (v[0].ulPropTag == PR_TLV_IMAP_ORIGIN)
+        origin = v[0].Value.lpszA;
+    headerOnly = v[1].ulPropTag == PR_TLV_IMAP_HEADER_ONLY && v[1].Value.b;
+    MAPIFreeBuffer(v);
+    return S_OK;
+}
+
+HRESULT CLocalStore::SetOrigin(MessageId message, const std::string& origin)
+{
+    CComRef<IMessage> m;
+    HRESULT hr = OpenMessage(message, true, m);
+    if (FAILED(hr))
+        return hr;
+    SPropValue v {};
+    v.ulPropTag = PR_TLV_IMAP_ORIGIN;
+    v.Value.lpszA = const_cast<LPSTR>(origin.c_str());
+    if (FAILED(hr = HrSetOneProp(m.get(), &v)))
+        return hr;
+    return m->SaveChanges(0);
 }
 
 } // namespace tlv::mapi::imap

@@ -39,12 +39,17 @@ public:
     // A new message in folder from image, read or unread. out message.
     HRESULT AddMessage(
         FolderId folder, const postoffice::SMessageImage& image, bool read, MessageId& message);
-    // A header-only message gets its whole content (recipients replaced, attachments added).
+    // A header-only message gets its whole content (recipients replaced, attachments added), and
+    // loses its header-only mark.
     HRESULT CompleteMessage(MessageId message, const postoffice::SMessageImage& image);
     HRESULT SetRead(FolderId folder, const std::vector<MessageId>& messages, bool read);
     HRESULT DeleteMessages(FolderId folder, const std::vector<MessageId>& messages);
     // Read state and Message-ID of a stored message.
     HRESULT MessageState(MessageId message, bool& read, std::string& internetId);
+    // Where the message (or the message it was copied from) was on the server ("" when it never
+    // was), and whether only its header is here.
+    HRESULT MessageOrigin(MessageId message, std::string& origin, bool& headerOnly);
+    HRESULT SetOrigin(MessageId message, const std::string& origin);
 
 private:
     CComRef<IMsgStore> m_store;

@@ -213,6 +213,63 @@ TEST_F(ImapStoreTest, MovesCopiesAndNewFoldersReachTheServer)
     EXPECT_EQ(S().Contents(S().Inbox()).size(), 1u);
 }
 
+// Messages whose bodies were never fetched, copied and moved: whatever reaches a server folder or
+// stays in a folder of this computer is the whole message, never its header alone.
+TEST_F(ImapStoreTest, CopiesAndMovesOfMessagesNotFetchedYetKeepTheirBodies)
+{
+    struct SCase {
+        const char* subject;
+        bool move;
+        bool toServer; // Work on the server, else the Outbox of this computer
+    } cases[] = { { "Copied", false, true }, { "Moved", true, true }, { "Taken off", true, false } };
+    for (const SCase& c : cases)
+        ASSERT_TRUE(Server().Deliver("ann",
+            MailText(c.subject, std::string(c.subject) + "@x", std::string("The body of ") + c.subject)));
+    {
+        auto c = Open("ann", "");
+        ASSERT_EQ(c->CreateFolder("Work"), S_OK) << c->LastError();
+    }
+    LogOn(0, { { kBodiesAheadSetting, "0" } });
+    auto inbox = S().Contents(S().Inbox());
+    ASSERT_EQ(inbox.size(), 3u);
+    auto work = S().Subfolders(S().Subtree())["Work"];
+    ASSERT_FALSE(work.empty());
+    IMAPIFolder* in = S().OpenFolder(S().Inbox());
+    for (const SCase& c : cases) {
+        IMAPIFolder* dest = S().OpenFolder(c.toServer ? work : S().Outbox());
+        std::vector<SBinary> bins;
+        SBinaryArray list = ListOf(bins, { &inbox[c.subject] });
+        ASSERT_EQ(in->CopyMessages(&list, nullptr, dest, 0, nullptr, c.move ? MESSAGE_MOVE : 0), S_OK);
+        dest->Release();
+    }
+    in->Release();
+    ASSERT_TRUE(S().Sync());
+
+    auto serverWork = ServerSubjects("Work");
+    auto serverInbox = ServerSubjects("INBOX");
+    auto client = Client("Work");
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.subject);
+        const std::string body = std::string("The body of ") + c.subject;
+        EXPECT_EQ(serverInbox.count(c.subject), c.move ? 0u : 1u);
+        EXPECT_EQ(serverWork.count(c.subject), c.toServer ? 1u : 0u);
+        if (c.toServer) {
+            std::string text;
+            ASSERT_EQ(client->FetchMessage(serverWork[c.subject], text), S_OK) << client->LastError();
+            EXPECT_NE(text.find(body), std::string::npos) << "the server holds only " << text;
+        } else {
+            auto outbox = S().Contents(S().Outbox());
+            ASSERT_TRUE(outbox.count(c.subject));
+            IMessage* m = S().OpenMessage(outbox[c.subject].entryId);
+            EXPECT_NE(BodyOf(m).find(body), std::string::npos) << "the local copy is the whole message";
+            m->Release();
+        }
+    }
+    // The copy on the server is the store's copy: the next round brings nothing twice.
+    ASSERT_TRUE(S().Sync());
+    EXPECT_EQ(S().Contents(work).size(), 2u);
+}
+
 TEST_F(ImapStoreTest, FoldersRenamedAndDeletedInTheStoreAreRenamedAndDeletedOnTheServer)
 {
     {
