@@ -5,6 +5,12 @@
 #
 #   postfix.sh start DIR MAILBOX...   writes DIR/port and DIR/env (PORT=, MAILDIRS=), prints the port
 #   postfix.sh stop DIR               stops the instance and removes DIR
+#   postfix.sh refuse DIR [ADDRESS...] from now on answers RCPT TO for each ADDRESS with a temporary
+#                                     failure (450 4.2.1); with no address it takes every one again
+#   postfix.sh halt DIR               stops the server, keeping its folder, queue and port
+#   postfix.sh resume DIR             starts a halted server again on its port
+#   postfix.sh accept-unknown DIR     from now on takes mail for unknown mailboxes of test.example
+#                                     too, and bounces it with a delivery status notification
 #
 # With POSTFIX_SASL_PASSWORD_FILE set, the server demands STARTTLS with a certificate of its own
 # certificate authority (DIR/ca.pem, for 127.0.0.1 and localhost) and a login before it takes mail:
@@ -18,20 +24,57 @@ cmd=${1:-}
 dir=${2:-}
 [ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop DIR [MAILBOX...]" >&2; exit 2; }
 
+stop_instance() {
+  /usr/sbin/postfix -c "$dir" stop >/dev/null 2>&1 || true
+  # master leaves when its children are gone; wait for its pid file to go.
+  for _ in $(seq 1 50); do
+    [ -e "$dir/queue/pid/master.pid" ] && kill -0 "$(cat "$dir/queue/pid/master.pid" 2>/dev/null)" 2>/dev/null || break
+    sleep 0.1
+  done
+}
+
 stop() {
   if [ -f "$dir/main.cf" ]; then
-    /usr/sbin/postfix -c "$dir" stop >/dev/null 2>&1 || true
-    # master leaves when its children are gone; wait for its pid file to go.
-    for _ in $(seq 1 50); do
-      [ -e "$dir/queue/pid/master.pid" ] && kill -0 "$(cat "$dir/queue/pid/master.pid" 2>/dev/null)" 2>/dev/null || break
-      sleep 0.1
-    done
+    stop_instance
   fi
   rm -rf "$dir"
 }
 
 if [ "$cmd" = stop ]; then
   stop
+  exit 0
+fi
+if [ "$cmd" = halt ] || [ "$cmd" = resume ]; then
+  [ -f "$dir/main.cf" ] || { echo "postfix.sh: no instance in $dir" >&2; exit 1; }
+  if [ "$cmd" = halt ]; then
+    stop_instance
+    exit 0
+  fi
+  port=$(cat "$dir/port")
+  /usr/sbin/postfix -c "$dir" start >"$dir/start.log" 2>&1 || { cat "$dir/start.log" >&2; exit 1; }
+  for _ in $(seq 1 100); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && exit 0
+    sleep 0.1
+  done
+  echo "postfix.sh: Postfix did not listen on 127.0.0.1:$port again" >&2
+  exit 1
+fi
+if [ "$cmd" = accept-unknown ]; then
+  [ -f "$dir/main.cf" ] || { echo "postfix.sh: no instance in $dir" >&2; exit 1; }
+  /usr/sbin/postconf -c "$dir" -e "smtpd_reject_unlisted_recipient = no"
+  /usr/sbin/postfix -c "$dir" reload >/dev/null 2>&1
+  exit 0
+fi
+if [ "$cmd" = refuse ]; then
+  shift 2
+  [ -f "$dir/main.cf" ] || { echo "postfix.sh: no instance in $dir" >&2; exit 1; }
+  : >"$dir/refuse.new"
+  for address in "$@"; do
+    echo "$address 450 4.2.1 Mailbox busy, try again later" >>"$dir/refuse.new"
+  done
+  mv "$dir/refuse.new" "$dir/refuse"
+  # New server processes read the table; the ones running finish their session and go.
+  /usr/sbin/postfix -c "$dir" reload >/dev/null 2>&1
   exit 0
 fi
 [ "$cmd" = start ] || { echo "unknown command $cmd" >&2; exit 2; }
@@ -46,29 +89,19 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 
-# A port nothing listens on, chosen at random so that parallel runs rarely meet.
-free_port() {
-  local p
-  for _ in $(seq 1 50); do
-    p=$((20000 + RANDOM % 40000))
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then
-      echo "$p"
-      return 0
-    fi
-  done
-  return 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/free-port.sh"
 
 mkdir -p "$dir"
 chmod 755 "$dir"
 mkdir -p "$dir/queue" "$dir/data" "$dir/mail"
 chown nobody:nogroup "$dir/mail"
 chown postfix:postfix "$dir/data"
-port=$(free_port)
+port=$(free_port) || { echo "postfix.sh: no free port" >&2; exit 1; }
 uid=$(id -u nobody)
 gid=$(id -g nobody)
 
 : >"$dir/vmailbox"
+: >"$dir/refuse"
 maildirs=()
 for box in "$@"; do
   echo "$box@test.example $box/" >>"$dir/vmailbox"
@@ -110,17 +143,9 @@ maillog_file = $dir/maillog
 maillog_file_prefixes = $dir
 smtpd_banner = \$myhostname ESMTP
 CF
-
-# The system's service table with every daemon outside a chroot, the SMTP server on our port and
-# the log service that maillog_file needs.
-awk -v port="$port" '
-  /^#/ || NF == 0 { print; next }
-  /^[ \t]/ { print; next }
-  $1 == "smtp" && $2 == "inet" { $1 = "127.0.0.1:" port; $5 = "n"; print; next }
-  NF >= 8 { $5 = "n"; print; next }
-  { print }
-' /etc/postfix/master.cf >"$dir/master.cf"
-grep -q '^postlog' "$dir/master.cf" || echo "postlog   unix-dgram n  -       n       -       1       postlogd" >>"$dir/master.cf"
+if [ -z "${POSTFIX_SASL_PASSWORD_FILE:-}" ]; then
+  echo "smtpd_recipient_restrictions = check_recipient_access texthash:$dir/refuse" >>"$dir/main.cf"
+fi
 
 if [ -n "${POSTFIX_SASL_PASSWORD_FILE:-}" ]; then
   tls="$dir/tls"
@@ -154,21 +179,51 @@ cyrus_sasl_config_path = $dir/sasl
 smtpd_sasl_local_domain = test.example
 mynetworks =
 smtpd_relay_restrictions = permit_sasl_authenticated, reject
-smtpd_recipient_restrictions = permit_sasl_authenticated, reject
+smtpd_recipient_restrictions = check_recipient_access texthash:$dir/refuse, permit_sasl_authenticated, reject
 CF
 fi
 
-/usr/sbin/postfix -c "$dir" check >"$dir/check.log" 2>&1 || { cat "$dir/check.log" >&2; exit 1; }
-/usr/sbin/postfix -c "$dir" start >"$dir/start.log" 2>&1 || { cat "$dir/start.log" >&2; exit 1; }
-for _ in $(seq 1 100); do
-  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-    echo "$port" >"$dir/port"
-    printf 'PORT=%s\nMAILDIRS=%s\n' "$port" "${maildirs[*]}" >"$dir/env"
-    echo "$port"
-    exit 0
+# The system's service table with every daemon outside a chroot, the SMTP server on our port and
+# the log service that maillog_file needs.
+write_master_cf() {
+  awk -v port="$port" '
+    /^#/ || NF == 0 { print; next }
+    /^[ \t]/ { print; next }
+    $1 == "smtp" && $2 == "inet" { $1 = "127.0.0.1:" port; $5 = "n"; print; next }
+    NF >= 8 { $5 = "n"; print; next }
+    { print }
+  ' /etc/postfix/master.cf >"$dir/master.cf"
+  grep -q '^postlog' "$dir/master.cf" || echo "postlog   unix-dgram n  -       n       -       1       postlogd" >>"$dir/master.cf"
+}
+
+# Whether our master runs and takes connections on the port.
+listening() {
+  local pid
+  pid=$(cat "$dir/queue/pid/master.pid" 2>/dev/null | tr -d ' ') || return 1
+  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null
+}
+
+# Another program may take the port between the look and the start: then another port is tried.
+for attempt in 1 2 3; do
+  write_master_cf
+  /usr/sbin/postfix -c "$dir" check >"$dir/check.log" 2>&1 || { cat "$dir/check.log" >&2; exit 1; }
+  if /usr/sbin/postfix -c "$dir" start >"$dir/start.log" 2>&1; then
+    for _ in $(seq 1 100); do
+      if listening; then
+        echo "$port" >"$dir/port"
+        printf 'PORT=%s\nMAILDIRS=%s\n' "$port" "${maildirs[*]}" >"$dir/env"
+        echo "$port"
+        exit 0
+      fi
+      sleep 0.1
+    done
   fi
-  sleep 0.1
+  stop_instance
+  if [ "$attempt" -lt 3 ]; then
+    port=$(free_port) || { echo "postfix.sh: no free port" >&2; exit 1; }
+  fi
 done
-echo "postfix.sh: Postfix did not listen on 127.0.0.1:$port" >&2
-cat "$dir/maillog" >&2 2>/dev/null || true
+echo "postfix.sh: Postfix did not start listening on 127.0.0.1 (last port $port)" >&2
+cat "$dir/start.log" >&2 2>/dev/null || true
+tail -n 20 "$dir/maillog" >&2 2>/dev/null || true
 exit 1

@@ -1,6 +1,8 @@
 // Helpers over messages held apart from a store: plain value arrays, deep copies, content
-// references and typed access.
+// references, typed access and attachments by reference made by value.
 #include "mapi/postoffice/MessageImage.h"
+
+#include "mapi/MapiFlags.h"
 
 namespace tlv::mapi::postoffice {
 
@@ -143,6 +145,26 @@ HRESULT BagSetTime(tlv::mapi::PropBag& bag, ULONG ulPropTag, const FILETIME& val
     v.ulPropTag = CHANGE_PROP_TYPE(ulPropTag, PT_SYSTIME);
     v.Value.ft = value;
     return bag.Set(v);
+}
+
+bool IsAttachedByReference(const tlv::mapi::PropBag& attachment)
+{
+    LONG method = BagLong(attachment, PR_ATTACH_METHOD, ATTACH_BY_VALUE);
+    return method == static_cast<LONG>(ATTACH_BY_REFERENCE)
+        || method == static_cast<LONG>(ATTACH_BY_REF_RESOLVE)
+        || method == static_cast<LONG>(ATTACH_BY_REF_ONLY);
+}
+
+void MakeAttachedByValue(tlv::mapi::PropBag& attachment, const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    BagSetLong(attachment, PR_ATTACH_METHOD, ATTACH_BY_VALUE);
+    if (!attachment.Find(PR_ATTACH_FILENAME))
+        BagSetString(attachment, PR_ATTACH_FILENAME, name);
+    if (!attachment.Find(PR_ATTACH_LONG_FILENAME))
+        BagSetString(attachment, PR_ATTACH_LONG_FILENAME, name);
+    attachment.Delete(PR_ATTACH_PATHNAME);
 }
 
 } // namespace tlv::mapi::postoffice

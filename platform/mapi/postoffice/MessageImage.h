@@ -45,6 +45,14 @@ void ForEachContent(const SMessageImage& message, const std::function<void(const
 // The same, for fn to change them.
 void ChangeEachContent(SMessageImage& message, const std::function<void(SContentRef&)>& fn);
 
+// Whether an attachment refers to a file (by reference, to resolve, or by reference only) instead
+// of holding its data.
+bool IsAttachedByReference(const tlv::mapi::PropBag& attachment);
+// Makes an attachment that referred to the file at path one by value (its data put in by the
+// caller): named after the file unless it has names, and without the path, which means nothing to
+// the recipients.
+void MakeAttachedByValue(tlv::mapi::PropBag& attachment, const std::string& path);
+
 // The values of a bag as a plain array for SetProps and ModifyRecipients. The values point into
 // the bag, which must outlive the array and stay unchanged while it is used.
 std::vector<SPropValue> ShallowValues(const tlv::mapi::PropBag& bag);

@@ -5,6 +5,7 @@
 #include "mapi/ComObject.h"
 #include "mapi/MapiFlags.h"
 #include "mapi/Memory.h"
+#include "mapi/postoffice/ReportFiling.h"
 #include "mapi/postoffice/TransportProps.h"
 #include "mapi/postoffice/detail/Owners.h"
 #include "mapi/postoffice/detail/SpoolerSupport.h"
@@ -100,7 +101,7 @@ HRESULT CReportTracker::GetReportFolder(LPMAPIFOLDER* lppFolder)
     *lppFolder = nullptr;
     // Where the spooler files them.
     Bytes eid;
-    detail::ReceiveFolderOf(m_pMDB, "REPORT.IPM.Note", eid);
+    ReceiveFolderOf(m_pMDB, "REPORT.IPM.Note", eid);
     if (eid.empty())
         return MAPI_E_NOT_FOUND;
     ULONG ulType = 0;

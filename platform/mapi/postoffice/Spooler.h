@@ -85,7 +85,6 @@ private:
     };
     struct PendingReceipt {
         ReportKind kind = ReportKind::Receipt;
-        std::vector<BYTE> entryId; // the received message (receipts: its pending flag is cleared)
         SMessageImage original;
         FILETIME when {};
         bool asked = false; // the user's consent was asked (and given) on an earlier try

@@ -5,6 +5,8 @@
 #include "mapi/abook/OneOff.h"
 #include "mapi/postoffice/ContentSpool.h"
 #include "mapi/postoffice/MessageCodec.h"
+#include "mapi/postoffice/OwedReports.h"
+#include "mapi/postoffice/ReportFiling.h"
 #include "mapi/postoffice/StoreImage.h"
 #include "mapi/postoffice/TransportProps.h"
 #include "mapi/postoffice/detail/Owners.h"
@@ -147,13 +149,7 @@ bool CSpooler::CollectOne()
     CContentSpool spool(m_po->Folder());
     HRESULT hr = HrWriteMessageImage(message.get(), image, &spool);
     // Unread and sent; a receipt or non-receipt asked for is owed until it is sent.
-    LONG flags = 0;
-    if (!IsReportClass(cls)) {
-        if (BagBool(image.props, PR_READ_RECEIPT_REQUESTED, false))
-            flags |= MSGFLAG_RN_PENDING;
-        if (BagBool(image.props, PR_NON_RECEIPT_NOTIFICATION_REQUESTED, false))
-            flags |= MSGFLAG_NRN_PENDING;
-    }
+    LONG flags = static_cast<LONG>(PendingReportFlags(image.props));
     SPropValue f {};
     f.ulPropTag = PR_MESSAGE_FLAGS;
     f.Value.l = flags;

@@ -5,6 +5,7 @@
 #include "mapi/abook/OneOff.h"
 #include "mapi/postoffice/ContentSpool.h"
 #include "mapi/postoffice/MessageCodec.h"
+#include "mapi/postoffice/OwedReports.h"
 #include "mapi/postoffice/StoreImage.h"
 #include "mapi/postoffice/TransportProps.h"
 #include "mapi/postoffice/detail/Owners.h"
@@ -28,14 +29,12 @@ using namespace detail;
 
 namespace {
 
-// Reads the message into original; true when it was delivered here and still owes the report that
-// pendingFlag stands for.
-bool OwesReport(IMessage* lpMessage, SMessageImage& original, ULONG pendingFlag)
+// Reads the message into original; true when it was delivered here, owed the report of kind and
+// this spooler took the debt.
+bool TakeReport(IMessage* lpMessage, SMessageImage& original, ReportKind kind)
 {
-    ULONG flags = 0;
-    if (FAILED(HrReadMessageImage(lpMessage, original, &flags, AttachmentData::Omitted)))
-        return false;
-    return (flags & pendingFlag) && original.props.Find(PR_MESSAGE_DELIVERY_TIME);
+    return HrTakeOwedReport(lpMessage, kind, original) == S_OK
+        && original.props.Find(PR_MESSAGE_DELIVERY_TIME);
 }
 
 } // namespace
@@ -45,8 +44,7 @@ void CSpooler::FirstRead(IMessage* lpMessage)
     PendingReceipt r;
     r.kind = ReportKind::Receipt;
     r.when = FileTimeNow();
-    r.entryId = BinaryProp(lpMessage, PR_ENTRYID);
-    if (OwesReport(lpMessage, r.original, MSGFLAG_RN_PENDING))
+    if (TakeReport(lpMessage, r.original, r.kind))
         m_receiptQueue.push_back(std::move(r));
 }
 
@@ -55,7 +53,7 @@ void CSpooler::DeletedUnread(IMessage* lpMessage)
     PendingReceipt r;
     r.kind = ReportKind::NonReceipt;
     r.when = FileTimeNow();
-    if (OwesReport(lpMessage, r.original, MSGFLAG_NRN_PENDING))
+    if (TakeReport(lpMessage, r.original, r.kind))
         m_receiptQueue.push_back(std::move(r));
 }
 
@@ -86,21 +84,10 @@ bool CSpooler::ReceiptOne()
     SMailboxInfo sender;
     if (!SenderMailbox(r.original.props, sender))
         return false; // nobody to send it to
+    // The debt was taken when the message was read: asked once, whatever the answer.
     if (r.kind == ReportKind::Receipt && !r.asked) {
-        bool consent = ConsentToReceipt(r);
         r.asked = true;
-        // Asked once: the receipt is no longer owed, whatever the answer.
-        if (!r.entryId.empty()) {
-            ULONG ulType = 0;
-            LPUNKNOWN lpUnk = nullptr;
-            if (SUCCEEDED(m_pStore->OpenEntry(static_cast<ULONG>(r.entryId.size()),
-                    reinterpret_cast<LPENTRYID>(r.entryId.data()), nullptr, MAPI_MODIFY, &ulType, &lpUnk))) {
-                Ref<IMessage> m(static_cast<IMessage*>(lpUnk));
-                if (ulType == MAPI_MESSAGE)
-                    tlv::mapi::store::HrSetMessageFlags(m.get(), 0, MSGFLAG_RN_PENDING);
-            }
-        }
-        if (!consent)
+        if (!ConsentToReceipt(r))
             return false;
     }
     SReportRequest rq;

@@ -7,6 +7,7 @@
 #include "mapi/detail/HexText.h"
 #include "mapi/postoffice/ContentSpool.h"
 #include "mapi/postoffice/MessageCodec.h"
+#include "mapi/postoffice/ReportFiling.h"
 #include "mapi/postoffice/StoreImage.h"
 #include "mapi/postoffice/TransportProps.h"
 #include "mapi/postoffice/detail/Owners.h"
@@ -177,10 +178,7 @@ void CSpooler::ScanOutbox()
 bool CSpooler::ResolveByRef(SMessageImage& image, std::string& why, CContentBatch& content)
 {
     for (SAttachmentImage& a : image.attachments) {
-        LONG method = BagLong(a.props, PR_ATTACH_METHOD, ATTACH_BY_VALUE);
-        if (method != static_cast<LONG>(ATTACH_BY_REFERENCE)
-            && method != static_cast<LONG>(ATTACH_BY_REF_RESOLVE)
-            && method != static_cast<LONG>(ATTACH_BY_REF_ONLY))
+        if (!IsAttachedByReference(a.props))
             continue;
         std::string path = BagString(a.props, PR_ATTACH_PATHNAME);
         SContentRef ref;
@@ -194,15 +192,9 @@ bool CSpooler::ResolveByRef(SMessageImage& image, std::string& why, CContentBatc
             return false;
         }
         content.Added(ref);
-        BagSetLong(a.props, PR_ATTACH_METHOD, ATTACH_BY_VALUE);
         a.props.Delete(PR_ATTACH_DATA_BIN);
         a.content = ref;
-        if (!a.props.Find(PR_ATTACH_FILENAME))
-            BagSetString(a.props, PR_ATTACH_FILENAME, FileName(path));
-        if (!a.props.Find(PR_ATTACH_LONG_FILENAME))
-            BagSetString(a.props, PR_ATTACH_LONG_FILENAME, FileName(path));
-        // The sender's own path means nothing to the recipients.
-        a.props.Delete(PR_ATTACH_PATHNAME);
+        MakeAttachedByValue(a.props, path);
     }
     return true;
 }
@@ -396,27 +388,7 @@ void CSpooler::GiveUp(IMessage* lpMessage, const SMessageImage& image, const Pen
 
 HRESULT CSpooler::DeliverLocally(const SMessageImage& report)
 {
-    SMessageImage image;
-    CopyImage(report, image);
-    BagSetTime(image.props, PR_MESSAGE_DELIVERY_TIME, FileTimeNow());
-    IMAPIFolder* lpFolder = nullptr;
-    HRESULT hr = OpenReceiveFolder(BagString(image.props, PR_MESSAGE_CLASS), &lpFolder);
-    if (FAILED(hr))
-        return hr;
-    Ref<IMAPIFolder> folder(lpFolder);
-    LPMESSAGE lpMessage = nullptr;
-    if (FAILED(hr = folder->CreateMessage(nullptr, 0, &lpMessage)))
-        return hr;
-    Ref<IMessage> message(lpMessage);
-    hr = HrWriteMessageImage(message.get(), image);
-    SPropValue f {};
-    f.ulPropTag = PR_MESSAGE_FLAGS;
-    f.Value.l = 0;
-    if (SUCCEEDED(hr))
-        hr = message->SetProps(1, &f, nullptr);
-    if (SUCCEEDED(hr))
-        hr = message->SaveChanges(0);
-    return hr;
+    return HrFileReport(m_pStore, report);
 }
 
 // Takes the sent message out of the queue and puts it where it asked to go, in one transaction;

@@ -5,11 +5,15 @@
 #include "mapi/detail/HexText.h"
 #include "mapi/mime/MimeCodec.h"
 #include "mapi/mime/MimeProps.h"
+#include "mapi/postoffice/OwedReports.h"
+#include "mapi/postoffice/ReportFiling.h"
 #include "mapi/postoffice/Reports.h"
 #include "mapi/postoffice/SessionStore.h"
 #include "mapi/postoffice/StoreImage.h"
 #include "mapi/postoffice/TransportProps.h"
 #include "mapi/store/StoreProvider.h"
+
+#include <algorithm>
 
 #include <atomic>
 #include <ctime>
@@ -21,13 +25,26 @@ using namespace postoffice;
 
 namespace {
 
-std::atomic<long long> g_retryMs { 30000 };
+// How often the outbox is looked at again for submissions another process left behind.
+constexpr auto kScanInterval = std::chrono::seconds(30);
+
+// A receipt the server could not take is tried again this many times, then dropped.
+constexpr int kMaxReceiptTries = 8;
+
+std::int64_t Seconds()
+{
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+FILETIME FileTimeOf(std::int64_t seconds)
+{
+    unsigned long long t = (static_cast<unsigned long long>(seconds) + 11644473600ULL) * 10000000ULL;
+    return FILETIME { static_cast<DWORD>(t), static_cast<DWORD>(t >> 32) };
+}
 
 FILETIME Now()
 {
-    unsigned long long t
-        = (static_cast<unsigned long long>(std::time(nullptr)) + 11644473600ULL) * 10000000ULL;
-    return FILETIME { static_cast<DWORD>(t), static_cast<DWORD>(t >> 32) };
+    return FileTimeOf(Seconds());
 }
 
 std::vector<BYTE> BinaryProp(IMAPIProp* lpProp, ULONG ulPropTag)
@@ -50,11 +67,6 @@ std::string DomainOf(const std::string& address)
 }
 
 } // namespace
-
-void CSmtpSpooler::SetRetryDelay(std::chrono::milliseconds delay)
-{
-    g_retryMs = delay.count();
-}
 
 CSmtpSpooler::CSmtpSpooler(IMAPISession* lpSession, std::string profile, SAccount account,
     std::string password, ReceiptPolicy receipts)
@@ -146,13 +158,37 @@ HRESULT CSmtpSpooler::StampSubmission(IMessage* lpMessage, tlv::mapi::PropBag& s
     BagSetString(stamp, PR_SENT_REPRESENTING_EMAIL_ADDRESS, self.address);
     BagSetBinary(stamp, PR_SENT_REPRESENTING_SEARCH_KEY, self.searchKey);
     BagSetTime(stamp, PR_CLIENT_SUBMIT_TIME, Now());
+    BagSetBinary(stamp, PR_TLV_SUBMITTER, EncodeClaim(m_token.Claimer(), Seconds()));
+    BagSetBinary(stamp, PR_TLV_SMTP_RETRY, {});
     return S_OK;
+}
+
+bool CSmtpSpooler::IsMine(const std::vector<BYTE>& claim) const
+{
+    SClaimer c;
+    std::int64_t at = 0;
+    return DecodeClaim(claim.data(), claim.size(), c, at) && c == m_token.Claimer();
+}
+
+// Takes over a submission whose claimer is gone (or that none claimed); false when another live
+// spooler has it or took it over first.
+bool CSmtpSpooler::TakeOver(IMessage* lpMessage, const std::vector<BYTE>& claim)
+{
+    std::int64_t now = Seconds();
+    SClaimer c;
+    std::int64_t at = 0;
+    if (!claim.empty() && DecodeClaim(claim.data(), claim.size(), c, at) && ClaimerAlive(c, at, now))
+        return false;
+    std::vector<BYTE> mine = EncodeClaim(m_token.Claimer(), now);
+    SBinary expected { static_cast<ULONG>(claim.size()), const_cast<BYTE*>(claim.data()) };
+    SBinary next { static_cast<ULONG>(mine.size()), mine.data() };
+    return tlv::mapi::store::HrClaimSubmission(lpMessage, PR_TLV_SUBMITTER, expected, next) == S_OK;
 }
 
 void CSmtpSpooler::Submitted(ULONG cbEntryID, LPENTRYID lpEntryID)
 {
     auto* pb = reinterpret_cast<BYTE*>(lpEntryID);
-    m_pending.push_back({ std::vector<BYTE>(pb, pb + cbEntryID), {} });
+    m_pending.push_back({ std::vector<BYTE>(pb, pb + cbEntryID), {}, false });
 }
 
 bool CSmtpSpooler::Busy()
@@ -162,6 +198,8 @@ bool CSmtpSpooler::Busy()
     auto now = std::chrono::steady_clock::now();
     for (const SPending& p : m_pending)
         due = due || p.notBefore <= now;
+    for (const SLaterReceipt& r : m_laterReceipts)
+        due = due || r.notBefore <= now;
     return due || !m_jobs.empty() || !m_done.empty() || m_cBusy > 0;
 }
 
@@ -189,7 +227,8 @@ void CSmtpSpooler::Worker()
         }
         SDone done;
         if (job.kind == JobKind::Submission) {
-            done.hr = HrSubmitMessage(m_server, m_account.address, job.image, done.submission);
+            done.hr
+                = HrSubmitMessage(m_server, m_account.address, job.image, done.submission, job.retry.done);
         } else {
             mime::SEncodeOptions options;
             options.bcc = mime::SEncodeOptions::Bcc::Omit;
@@ -209,42 +248,12 @@ void CSmtpSpooler::Pump()
 {
     if (FAILED(EnsureStore()))
         return;
-    if (!m_fScanned) {
-        // Submissions left in the outbox by an earlier session go out now.
-        m_fScanned = true;
-        std::vector<BYTE> outbox = BinaryProp(m_pStore, PR_IPM_OUTBOX_ENTRYID);
-        ULONG type = 0;
-        IMAPIFolder* lpFolder = nullptr;
-        if (!outbox.empty()
-            && SUCCEEDED(m_pStore->OpenEntry(static_cast<ULONG>(outbox.size()),
-                reinterpret_cast<LPENTRYID>(outbox.data()), nullptr, 0, &type,
-                reinterpret_cast<LPUNKNOWN*>(&lpFolder)))) {
-            LPMAPITABLE lpTable = nullptr;
-            if (SUCCEEDED(lpFolder->GetContentsTable(0, &lpTable))) {
-                SizedSPropTagArray(2, cols) = { 2, { PR_ENTRYID, PR_MESSAGE_FLAGS } };
-                LPSRowSet lpRows = nullptr;
-                if (SUCCEEDED(
-                        HrQueryAllRows(lpTable, LPSPROPTAGARRAY_OF(cols), nullptr, nullptr, 0, &lpRows))) {
-                    for (ULONG i = 0; i < lpRows->cRows; ++i) {
-                        const SPropValue* p = lpRows->aRow[i].lpProps;
-                        if (p[0].ulPropTag != PR_ENTRYID || p[1].ulPropTag != PR_MESSAGE_FLAGS
-                            || !(p[1].Value.l & MSGFLAG_SUBMIT))
-                            continue;
-                        std::vector<BYTE> eid(p[0].Value.bin.lpb, p[0].Value.bin.lpb + p[0].Value.bin.cb);
-                        bool known = false;
-                        for (const SPending& q : m_pending)
-                            known = known || q.entryId == eid;
-                        if (!known)
-                            m_pending.push_back({ std::move(eid), {} });
-                    }
-                    FreeProws(lpRows);
-                }
-                lpTable->Release();
-            }
-            lpFolder->Release();
-        }
-    }
     auto now = std::chrono::steady_clock::now();
+    if (now >= m_nextScan) {
+        // Submissions left in the outbox by an earlier session or a process that has gone.
+        m_nextScan = now + kScanInterval;
+        ScanOutbox();
+    }
     for (size_t i = 0; i < m_pending.size();) {
         if (m_pending[i].notBefore > now) {
             ++i;
@@ -253,6 +262,15 @@ void CSmtpSpooler::Pump()
         SPending p = std::move(m_pending[i]);
         m_pending.erase(m_pending.begin() + static_cast<long>(i));
         StartSubmission(p);
+    }
+    for (size_t i = 0; i < m_laterReceipts.size();) {
+        if (m_laterReceipts[i].notBefore > now) {
+            ++i;
+            continue;
+        }
+        SJob job = std::move(m_laterReceipts[i].job);
+        m_laterReceipts.erase(m_laterReceipts.begin() + static_cast<long>(i));
+        Queue(std::move(job));
     }
     std::deque<SDone> done;
     {
@@ -266,6 +284,59 @@ void CSmtpSpooler::Pump()
     }
 }
 
+void CSmtpSpooler::ScanOutbox()
+{
+    std::vector<BYTE> outbox = BinaryProp(m_pStore, PR_IPM_OUTBOX_ENTRYID);
+    ULONG type = 0;
+    IMAPIFolder* lpFolder = nullptr;
+    if (outbox.empty()
+        || FAILED(
+            m_pStore->OpenEntry(static_cast<ULONG>(outbox.size()), reinterpret_cast<LPENTRYID>(outbox.data()),
+                nullptr, 0, &type, reinterpret_cast<LPUNKNOWN*>(&lpFolder))))
+        return;
+    LPMAPITABLE lpTable = nullptr;
+    HRESULT hr = lpFolder->GetContentsTable(0, &lpTable);
+    lpFolder->Release();
+    if (FAILED(hr))
+        return;
+    SizedSPropTagArray(4, cols)
+        = { 4, { PR_ENTRYID, PR_MESSAGE_FLAGS, PR_TLV_SUBMITTER, PR_TLV_SMTP_RETRY } };
+    LPSRowSet lpRows = nullptr;
+    hr = HrQueryAllRows(lpTable, LPSPROPTAGARRAY_OF(cols), nullptr, nullptr, 0, &lpRows);
+    lpTable->Release();
+    if (FAILED(hr))
+        return;
+    const std::int64_t now = Seconds();
+    for (ULONG i = 0; i < lpRows->cRows; ++i) {
+        const SPropValue* p = lpRows->aRow[i].lpProps;
+        if (p[0].ulPropTag != PR_ENTRYID || p[1].ulPropTag != PR_MESSAGE_FLAGS
+            || !(p[1].Value.l & MSGFLAG_SUBMIT))
+            continue;
+        std::vector<BYTE> eid(p[0].Value.bin.lpb, p[0].Value.bin.lpb + p[0].Value.bin.cb);
+        if (std::any_of(
+                m_pending.begin(), m_pending.end(), [&](const SPending& q) { return q.entryId == eid; }))
+            continue;
+        // Another live spooler's submission is its own.
+        SClaimer c;
+        std::int64_t at = 0;
+        if (p[2].ulPropTag == PR_TLV_SUBMITTER && DecodeClaim(p[2].Value.bin.lpb, p[2].Value.bin.cb, c, at)
+            && ClaimerAlive(c, at, now) && !(c == m_token.Claimer()))
+            continue;
+        if (m_inFlight.count(eid))
+            continue; // with the worker now
+        SPending pending { std::move(eid), {}, false };
+        if (p[3].ulPropTag == PR_TLV_SMTP_RETRY) {
+            SRetryState retry = DecodeRetryState(
+                std::vector<BYTE>(p[3].Value.bin.lpb, p[3].Value.bin.lpb + p[3].Value.bin.cb));
+            if (retry.nextTry > now)
+                pending.notBefore
+                    = std::chrono::steady_clock::now() + std::chrono::seconds(retry.nextTry - now);
+        }
+        m_pending.push_back(std::move(pending));
+    }
+    FreeProws(lpRows);
+}
+
 void CSmtpSpooler::StartSubmission(const SPending& p)
 {
     ULONG type = 0;
@@ -277,41 +348,153 @@ void CSmtpSpooler::StartSubmission(const SPending& p)
     SJob job;
     job.kind = JobKind::Submission;
     job.entryId = p.entryId;
+    job.fFreshDelay = p.fFreshDelay;
     ULONG flags = 0;
     HRESULT hr
         = type == MAPI_MESSAGE ? HrReadMessageImage(lpMessage, job.image, &flags) : MAPI_E_INVALID_OBJECT;
+    bool go = SUCCEEDED(hr) && (flags & MSGFLAG_SUBMIT);
+    // Claimed before it is taken: another live spooler's submission is left to it.
+    if (go) {
+        std::vector<BYTE> claim = BagBinary(job.image.props, PR_TLV_SUBMITTER);
+        go = IsMine(claim) || TakeOver(lpMessage, claim);
+    }
     lpMessage->Release();
-    if (FAILED(hr) || !(flags & MSGFLAG_SUBMIT))
+    if (!go)
         return;
+    job.retry = DecodeRetryState(BagBinary(job.image.props, PR_TLV_SMTP_RETRY));
+    for (ULONG tag : { PR_TLV_SUBMITTER, PR_TLV_SMTP_RETRY })
+        job.image.props.Delete(tag);
+    m_inFlight.insert(job.entryId);
     Queue(std::move(job));
 }
 
 void CSmtpSpooler::Finish(SDone& d)
 {
     if (d.job.kind == JobKind::Receipt) {
-        if (FAILED(d.hr) || !d.submission.result.fSent)
-            tlv::mapi::Diagnostic("SMTP: a receipt could not be sent: " + d.submission.result.reply);
+        FinishReceipt(d);
         return;
     }
-    if (FAILED(d.hr)) {
-        // The server could not take it at all: tried again later, nothing is reported yet.
-        tlv::mapi::Diagnostic("SMTP: " + m_account.smtpHost + ": " + d.submission.result.reply);
-        m_pending.push_back({ d.job.entryId,
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(g_retryMs.load()) });
-        return;
-    }
-    for (const SMessageImage& report : d.submission.reports)
-        if (FAILED(FileReport(report)))
-            tlv::mapi::Diagnostic("SMTP: a non-delivery report could not be filed");
+    m_inFlight.erase(d.job.entryId);
     ULONG type = 0;
     IMessage* lpMessage = nullptr;
-    if (SUCCEEDED(m_pStore->OpenEntry(static_cast<ULONG>(d.job.entryId.size()),
+    if (FAILED(m_pStore->OpenEntry(static_cast<ULONG>(d.job.entryId.size()),
             reinterpret_cast<LPENTRYID>(d.job.entryId.data()), nullptr, MAPI_MODIFY, &type,
-            reinterpret_cast<LPUNKNOWN*>(&lpMessage)))) {
+            reinterpret_cast<LPUNKNOWN*>(&lpMessage))))
+        return; // deleted while it was sent
+    if (FAILED(d.hr) && !IsTemporaryFailure(d.hr)) {
+        // Nothing of it can go, now or later (an attached file is missing, the sender is unusable).
+        tlv::mapi::Diagnostic("SMTP: a message cannot be sent: " + d.submission.result.reply);
+        std::vector<std::pair<std::string, std::string>> all;
+        for (const SEnvelopeRecipient& r :
+            EnvelopeOf(d.job.image, m_account.address, d.job.retry.done).recipients)
+            all.emplace_back(r.address, d.submission.result.reply);
+        GiveUp(lpMessage, d.job, all, MAPI_DIAG_INVALID_ARGUMENTS, d.submission.result.reply);
+        lpMessage->Release();
+        return;
+    }
+    std::vector<std::pair<std::string, std::string>> deferred;
+    std::string why;
+    if (FAILED(d.hr)) {
+        // The server could not be reached or did not finish: every recipient left waits.
+        why = m_account.smtpHost + ": " + d.submission.result.reply;
+        for (const SEnvelopeRecipient& r :
+            EnvelopeOf(d.job.image, m_account.address, d.job.retry.done).recipients)
+            deferred.emplace_back(r.address, why);
+    } else {
+        for (const SMessageImage& report : d.submission.reports)
+            if (FAILED(FileReport(report)))
+                tlv::mapi::Diagnostic("SMTP: a non-delivery report could not be filed");
+        for (const std::string& a : d.submission.done)
+            d.job.retry.done.push_back(a);
+        deferred = d.submission.deferred;
+        if (!deferred.empty())
+            why = deferred.front().second;
+        if (std::any_of(d.submission.result.recipients.begin(), d.submission.result.recipients.end(),
+                [](const SRecipientResult& r) { return r.fAccepted; })) {
+            // The server takes mail again: what waits for it is tried now, its delays start over.
+            for (SPending& p : m_pending) {
+                p.notBefore = {};
+                p.fFreshDelay = true;
+            }
+        }
+    }
+    if (deferred.empty()) {
         if (FAILED(PutAway(lpMessage, d.job.image)))
             tlv::mapi::Diagnostic("SMTP: the sent message could not be put away");
-        lpMessage->Release();
+    } else {
+        Deferred(lpMessage, d.job, deferred, why);
     }
+    lpMessage->Release();
+}
+
+// Some recipients could not be given the message for now: it waits (the state kept with it), or,
+// once the first failure is older than the give-up interval, those recipients get reported.
+void CSmtpSpooler::Deferred(IMessage* lpMessage, SJob& job,
+    const std::vector<std::pair<std::string, std::string>>& deferred, const std::string& why)
+{
+    const std::int64_t now = Seconds();
+    SRetryState& retry = job.retry;
+    retry.failures = (job.fFreshDelay ? 0 : retry.failures) + 1;
+    if (retry.firstFailure == 0)
+        retry.firstFailure = now;
+    retry.why = why;
+    tlv::mapi::Diagnostic("SMTP: " + why);
+    if (now - retry.firstFailure >= GiveUpAfter().count()) {
+        GiveUp(lpMessage, job, deferred, MAPI_DIAG_NO_DIAGNOSTIC,
+            "The server " + m_account.smtpHost + " did not take the message after "
+                + std::to_string(retry.failures) + " tries since "
+                + FormatReportTime(FileTimeOf(retry.firstFailure)) + ": " + why);
+        return;
+    }
+    std::chrono::seconds delay = RetryDelay(retry.failures);
+    retry.nextTry = now + delay.count();
+    std::vector<BYTE> state = EncodeRetryState(retry);
+    SPropValue v {};
+    v.ulPropTag = PR_TLV_SMTP_RETRY;
+    v.Value.bin = { static_cast<ULONG>(state.size()), state.data() };
+    LPSPropProblemArray problems = nullptr;
+    HRESULT hr = lpMessage->SetProps(1, &v, &problems);
+    if (SUCCEEDED(hr) && problems && problems->cProblem > 0)
+        hr = problems->aProblem[0].scode;
+    MAPIFreeBuffer(problems);
+    if (SUCCEEDED(hr))
+        hr = lpMessage->SaveChanges(KEEP_OPEN_READWRITE);
+    if (FAILED(hr))
+        tlv::mapi::Diagnostic("SMTP: the retry state of a waiting message could not be saved");
+    m_pending.push_back({ job.entryId, std::chrono::steady_clock::now() + delay, false });
+}
+
+// The recipients in failed will not get the message: each gets a non-delivery report with the
+// reason, asked for or not (the sender must learn that it did not go), and the message goes back to
+// being an unsent message in the outbox, to be sent again or thrown away.
+void CSmtpSpooler::GiveUp(IMessage* lpMessage, const SJob& job,
+    const std::vector<std::pair<std::string, std::string>>& failed, LONG diag, const std::string& why)
+{
+    for (const auto& [address, text] : failed) {
+        SMessageImage report;
+        if (FAILED(BuildRefusal(job.image, m_account.address, m_account.smtpHost, address,
+                MAPI_REASON_TRANSFER_FAILED, diag, why, report))
+            || FAILED(FileReport(report)))
+            tlv::mapi::Diagnostic("SMTP: a non-delivery report could not be filed");
+    }
+    if (FAILED(tlv::mapi::store::HrFinishSubmission(
+            lpMessage, MSGFLAG_SUBMIT, tlv::mapi::store::SubmissionEnd::Keep)))
+        tlv::mapi::Diagnostic("SMTP: a message given up on could not be taken out of the queue");
+}
+
+void CSmtpSpooler::FinishReceipt(SDone& d)
+{
+    if (SUCCEEDED(d.hr) && d.submission.result.fSent)
+        return;
+    bool temporary = FAILED(d.hr)
+        ? IsTemporaryFailure(d.hr)
+        : !d.submission.result.recipients.empty() && d.submission.result.recipients.front().status.cls == 4;
+    if (temporary && ++d.job.failures < kMaxReceiptTries) {
+        auto when = std::chrono::steady_clock::now() + RetryDelay(d.job.failures);
+        m_laterReceipts.push_back({ std::move(d.job), when });
+        return;
+    }
+    tlv::mapi::Diagnostic("SMTP: a receipt could not be sent: " + d.submission.result.reply);
 }
 
 HRESULT CSmtpSpooler::PutAway(IMessage* lpMessage, const SMessageImage& image)
@@ -336,48 +519,7 @@ HRESULT CSmtpSpooler::PutAway(IMessage* lpMessage, const SMessageImage& image)
 
 HRESULT CSmtpSpooler::FileReport(const SMessageImage& report)
 {
-    ULONG cb = 0;
-    LPENTRYID lpEid = nullptr;
-    LPSTR lpClass = nullptr;
-    HRESULT hr = m_pStore->GetReceiveFolder(
-        const_cast<LPSTR>(BagString(report.props, PR_MESSAGE_CLASS).c_str()), 0, &cb, &lpEid, &lpClass);
-    MAPIFreeBuffer(lpClass);
-    if (FAILED(hr) || !lpEid) {
-        MAPIFreeBuffer(lpEid);
-        return FAILED(hr) ? hr : MAPI_E_NOT_FOUND;
-    }
-    ULONG type = 0;
-    IMAPIFolder* lpFolder = nullptr;
-    hr = m_pStore->OpenEntry(cb, lpEid, nullptr, MAPI_MODIFY, &type, reinterpret_cast<LPUNKNOWN*>(&lpFolder));
-    MAPIFreeBuffer(lpEid);
-    if (FAILED(hr))
-        return hr;
-    IMessage* lpMessage = nullptr;
-    hr = lpFolder->CreateMessage(nullptr, 0, &lpMessage);
-    lpFolder->Release();
-    if (FAILED(hr))
-        return hr;
-    SMessageImage copy;
-    hr = CopyImage(report, copy);
-    if (SUCCEEDED(hr)) {
-        BagSetTime(copy.props, PR_MESSAGE_DELIVERY_TIME, Now());
-        hr = HrWriteMessageImage(lpMessage, copy);
-    }
-    if (SUCCEEDED(hr)) {
-        // A report arrives unread, as mail does.
-        SPropValue flags {};
-        flags.ulPropTag = PR_MESSAGE_FLAGS;
-        flags.Value.l = 0;
-        LPSPropProblemArray problems = nullptr;
-        hr = lpMessage->SetProps(1, &flags, &problems);
-        if (SUCCEEDED(hr) && problems && problems->cProblem > 0)
-            hr = problems->aProblem[0].scode;
-        MAPIFreeBuffer(problems);
-    }
-    if (SUCCEEDED(hr))
-        hr = lpMessage->SaveChanges(0);
-    lpMessage->Release();
-    return hr;
+    return HrFileReport(m_pStore, report);
 }
 
 bool CSmtpSpooler::Consent(const SMessageImage& original)
@@ -390,12 +532,10 @@ bool CSmtpSpooler::Consent(const SMessageImage& original)
 
 void CSmtpSpooler::Receipt(IMessage* lpMessage, ReportKind kind)
 {
+    // Only one owed and not yet sent or declined (never about a report or a receipt), taken here
+    // before anything else so that no other session sends it too; to the address it names.
     SMessageImage original;
-    if (FAILED(HrReadMessageImage(lpMessage, original, nullptr, AttachmentData::Omitted)))
-        return;
-
-    // Never a receipt about a report or a receipt; only where one was asked for, to its address.
-    if (!IsReportRequested(original.props, kind))
+    if (HrTakeOwedReport(lpMessage, kind, original) != S_OK)
         return;
     std::string name, address;
     if (!mime::FirstMailboxOf(BagString(original.props, PR_TLV_RECEIPT_TO), name, address)

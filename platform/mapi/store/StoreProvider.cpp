@@ -262,6 +262,14 @@ HRESULT HrSetMessageFlags(IMessage* lpMessage, ULONG ulSet, ULONG ulClear)
     return m->SetTransportFlags(static_cast<LONG>(ulSet), static_cast<LONG>(ulClear));
 }
 
+HRESULT HrClaimMessageFlags(IMessage* lpMessage, ULONG ulRequired, ULONG ulClear)
+{
+    auto* m = dynamic_cast<MessageObject*>(lpMessage);
+    if (!m)
+        return MAPI_E_NO_SUPPORT;
+    return m->ClaimFlags(static_cast<LONG>(ulRequired), static_cast<LONG>(ulClear));
+}
+
 HRESULT HrClaimSubmission(IMessage* lpMessage, ULONG ulPropTag, const SBinary& expected, const SBinary& claim)
 {
     auto* m = dynamic_cast<MessageObject*>(lpMessage);

@@ -42,6 +42,10 @@ const StoreHooks& GetStoreHooks();
 // MSGFLAG_RN_PENDING and MSGFLAG_NRN_PENDING once a receipt is dealt with). MAPI_E_NO_SUPPORT for a
 // message of another provider.
 HRESULT HrSetMessageFlags(IMessage* lpMessage, ULONG ulSet, ULONG ulClear);
+// For the transports: clears the bits ulClear of a stored message's PR_MESSAGE_FLAGS, as stored
+// now, in one transaction, if a bit of ulRequired is still set there; MAPI_E_OBJECT_CHANGED when
+// none is. So of two processes that owe one receipt (MSGFLAG_RN_PENDING), one sends it.
+HRESULT HrClaimMessageFlags(IMessage* lpMessage, ULONG ulRequired, ULONG ulClear);
 
 // For the post office transport, each one transaction on a stored, submitted message of this
 // provider (MAPI_E_NO_SUPPORT for another's; MAPI_E_NOT_IN_QUEUE when it no longer carries

@@ -3,6 +3,7 @@
 
 #include "mapi/MapiFlags.h"
 #include "mapi/imap/detail/ImapProps.h"
+#include "mapi/postoffice/OwedReports.h"
 #include "mapi/postoffice/StoreImage.h"
 #include "mapi/postoffice/TransportProps.h"
 #include "mapi/store/StoreProvider.h"
@@ -166,7 +167,8 @@ HRESULT CLocalStore::AddMessage(
         return hr;
     SPropValue flags {};
     flags.ulPropTag = PR_MESSAGE_FLAGS;
-    flags.Value.l = read ? MSGFLAG_READ : 0;
+    // A message new to this store owes the receipts it asks for; one read elsewhere already does not.
+    flags.Value.l = read ? MSGFLAG_READ : static_cast<LONG>(postoffice::PendingReportFlags(image.props));
     if (FAILED(hr = HrSetOneProp(m.get(), &flags)))
         return hr;
     if (FAILED(hr = m->SaveChanges(KEEP_OPEN_READONLY)))

@@ -61,44 +61,6 @@ std::vector<BYTE> BinaryProp(IMAPIProp* lpObj, ULONG ulPropTag)
     return std::vector<BYTE>(v->Value.bin.lpb, v->Value.bin.lpb + v->Value.bin.cb);
 }
 
-void ReceiveFolderOf(IMsgStore* lpMDB, const std::string& messageClass, std::vector<BYTE>& eid)
-{
-    // The registered folder for a class, and the class it was registered for ("" for the default).
-    auto lookup = [lpMDB](const std::string& cls, std::vector<BYTE>& out, std::string& explicitClass) {
-        ULONG cb = 0;
-        LPENTRYID lpEid = nullptr;
-        LPSTR lpClass = nullptr;
-        if (FAILED(lpMDB->GetReceiveFolder(cls.c_str(), 0, &cb, &lpEid, &lpClass)) || !lpEid) {
-            MAPIFreeBuffer(lpClass);
-            return false;
-        }
-        out.assign(reinterpret_cast<BYTE*>(lpEid), reinterpret_cast<BYTE*>(lpEid) + cb);
-        explicitClass = lpClass ? lpClass : "";
-        MAPIFreeBuffer(lpEid);
-        MAPIFreeBuffer(lpClass);
-        return true;
-    };
-    eid.clear();
-    std::string explicitClass;
-    bool found = lookup(messageClass, eid, explicitClass);
-    constexpr std::string_view reportPrefix = "REPORT.";
-    bool report = messageClass.size() > reportPrefix.size()
-        && std::equal(reportPrefix.begin(), reportPrefix.end(), messageClass.begin(),
-            [](char a, char b) { return a == std::toupper(static_cast<unsigned char>(b)); });
-    if (report && (!found || explicitClass.empty())) {
-        std::vector<BYTE> reported;
-        std::string reportedClass;
-        if (lookup(messageClass.substr(reportPrefix.size()), reported, reportedClass))
-            eid = std::move(reported);
-    }
-}
-
-std::string FileName(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 void SetPartyProps(tlv::mapi::PropBag& bag, ULONG name, ULONG entryId, ULONG addrType, ULONG email,
     ULONG searchKey, const SParty& p)
 {

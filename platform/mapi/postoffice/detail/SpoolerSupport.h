@@ -20,12 +20,6 @@ std::vector<BYTE> ReportSubmissionId(const std::vector<BYTE>& original, ReportKi
 HRESULT GetOne(IMAPIProp* lpObj, ULONG ulPropTag, std::unique_ptr<SPropValue, Buffer>& out);
 // The PT_BINARY value of the property, empty when it is missing or of another type.
 std::vector<BYTE> BinaryProp(IMAPIProp* lpObj, ULONG ulPropTag);
-// The folder a message of this class is filed in: the receive folder registered for the class;
-// for a report without a registration of its own, the one of the class it reports on
-// ("REPORT.IPM.Note.DR" beside "IPM.Note" mail). out eid: empty when no folder is registered.
-void ReceiveFolderOf(IMsgStore* lpMDB, const std::string& messageClass, std::vector<BYTE>& eid);
-// The last part of a path.
-std::string FileName(const std::string& path);
 void SetPartyProps(tlv::mapi::PropBag& bag, ULONG name, ULONG entryId, ULONG addrType, ULONG email,
     ULONG searchKey, const SParty& p);
 

@@ -757,12 +757,52 @@ HRESULT MessageObject::SetTransportFlags(LONG lSet, LONG lClear)
     return flags == m_flags ? S_OK : WriteFlags(flags, "The message flags could not be saved: ");
 }
 
+// The flags as stored now (another process may have changed them since this object read them):
+// the bits lClear cleared only when a bit of lRequired is still set, in the same transaction.
+HRESULT MessageObject::ClaimFlags(LONG lRequired, LONG lClear)
+{
+    if (m_state->id == 0 || lRequired == 0)
+        return MAPI_E_INVALID_PARAMETER;
+    StoreDb& db = ctx().db();
+    Transaction tx(db.db());
+    DbStatus status = tx.Status();
+    DbPropList props;
+    if (status)
+        status = db.ReadMessageProps(m_state->id, { PR_MESSAGE_FLAGS }, props);
+    const DbProp* f = status ? FindProp(props, PR_MESSAGE_FLAGS) : nullptr;
+    LONG stored = f ? static_cast<LONG>(f->value.i) : 0;
+    if (status && !(stored & lRequired))
+        return MAPI_E_OBJECT_CHANGED;
+    if (status)
+        status = db.SetMessageFlags(m_state->id, stored & ~lClear);
+    if (status)
+        status = tx.Commit();
+    if (!status) {
+        HRESULT hr = status.error == DbError::NotFound ? MAPI_E_OBJECT_DELETED : ResultFor(status);
+        return Fail(
+            hr, std::string("The message flags could not be saved: ") + DescribeDbError(status.error));
+    }
+    m_flags = stored & ~lClear;
+    ctx().Poll();
+    return S_OK;
+}
+
+// Only the bits that differ from what this object read are changed, on the flags as stored now:
+// another process's change to the other bits since (a receipt's pending flag cleared) stays.
 HRESULT MessageObject::WriteFlags(LONG flags, const char* pszFailure)
 {
-    Transaction tx(ctx().db().db());
+    const LONG set = flags & ~m_flags, clear = m_flags & ~flags;
+    StoreDb& db = ctx().db();
+    Transaction tx(db.db());
     DbStatus status = tx.Status();
+    DbPropList props;
     if (status)
-        status = ctx().db().SetMessageFlags(m_state->id, flags);
+        status = db.ReadMessageProps(m_state->id, { PR_MESSAGE_FLAGS }, props);
+    const DbProp* f = status ? FindProp(props, PR_MESSAGE_FLAGS) : nullptr;
+    if (f)
+        flags = (static_cast<LONG>(f->value.i) | set) & ~clear;
+    if (status)
+        status = db.SetMessageFlags(m_state->id, flags);
     if (status)
         status = tx.Commit();
     if (!status) {

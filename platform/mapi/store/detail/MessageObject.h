@@ -39,6 +39,7 @@ public:
     // For the post office transport: sets the bits lSet and clears the bits lClear of a stored
     // message's flags at once (as SetReadFlag writes the read state), without SaveChanges.
     HRESULT SetTransportFlags(LONG lSet, LONG lClear);
+    HRESULT ClaimFlags(LONG lRequired, LONG lClear);
     // For the transport, each in one transaction on the stored message (see StoreProvider.h).
     HRESULT ClaimSubmission(ULONG ulPropTag, const SBinary& expected, const SBinary& claim);
     HRESULT FinishSubmission(LONG lClear, ObjectId moveTo, bool fDelete);

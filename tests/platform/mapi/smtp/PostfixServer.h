@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -40,7 +42,12 @@ public:
         char line[512];
         while (p && fgets(line, sizeof line, p))
             m_why += line;
-        m_fOk = p && pclose(p) == 0;
+        if (!p)
+            m_why = std::string("the script could not be run: ") + std::strerror(errno);
+        int status = p ? pclose(p) : -1;
+        m_fOk = status == 0;
+        if (p && !m_fOk)
+            m_why += " (the script ended with status " + std::to_string(status) + ")";
         if (m_fOk)
             m_port = std::atoi(m_why.c_str());
     }
@@ -56,6 +63,31 @@ public:
         return skip && std::string(skip) == "1";
     }
     int port() const { return m_port; }
+    // From now on the server answers RCPT TO for these addresses with a temporary failure; an
+    // empty list takes every address again.
+    bool Refuse(const std::vector<std::string>& addresses) const
+    {
+        std::string cmd = std::string(TLV_POSTFIX_SCRIPT) + " refuse " + m_dir;
+        for (const std::string& a : addresses)
+            cmd += " " + a;
+        return std::system(cmd.c_str()) == 0;
+    }
+    // Stops the server (connections are refused) and starts it again on the same port.
+    bool Halt() const
+    {
+        return std::system((std::string(TLV_POSTFIX_SCRIPT) + " halt " + m_dir).c_str()) == 0;
+    }
+    bool Resume() const
+    {
+        return std::system((std::string(TLV_POSTFIX_SCRIPT) + " resume " + m_dir).c_str()) == 0;
+    }
+    // From now on the server takes mail for unknown mailboxes too and bounces it by mail (a
+    // delivery status notification to the sender), as a server does that learns of the failure
+    // only when it delivers.
+    bool AcceptUnknown() const
+    {
+        return std::system((std::string(TLV_POSTFIX_SCRIPT) + " accept-unknown " + m_dir).c_str()) == 0;
+    }
     std::string Maildir(const std::string& box) const { return m_dir + "/mail/" + box; }
     // The certificate authority of a server that demands TLS.
     std::string CaFile() const { return m_dir + "/ca.pem"; }

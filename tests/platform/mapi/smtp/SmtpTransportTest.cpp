@@ -2,16 +2,9 @@
 // account send through it; refused recipients give non-delivery reports in the sender's inbox at
 // once, the server's notification gives the delivery report, and a receipt goes back only with the
 // reader's consent (never about a receipt). Delivery is read from the server's maildirs.
-#include "mapi/smtp/SmtpTransport.h"
-#include "mapi/smtp/SmtpSpooler.h"
+#include "TransportFixture.h"
 
-#include "PostfixServer.h"
-#include "platform/mapi/postoffice/PoSession.h"
-
-#include "mapi/MapiFlags.h"
-#include "mapi/mime/MimeProps.h"
 #include "mapi/postoffice/ReceiptDialog.h"
-#include "mapi/postoffice/TransportProps.h"
 
 namespace tlv::mapi::smtp {
 namespace {
@@ -20,92 +13,7 @@ using namespace postoffice;
 using postoffice::test::CProfileSession;
 using postoffice::test::SOutgoing;
 
-class TransportTest : public test::PostfixTest {
-protected:
-    void Start(const std::string& receiptsB)
-    {
-        test::PostfixTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        postoffice::test::UseScratchConfig(m_dir);
-        ASSERT_EQ(MAPIInitialize(nullptr), S_OK);
-        m_fInit = true;
-        for (const auto& [name, box, receipts] :
-            { std::tuple<std::string, std::string, std::string> { "A", "ann", "always" },
-                { "B", "bob", receiptsB } })
-            ASSERT_EQ(tlv::mapi::HrCreateProfile(name,
-                          { { tlv::mapi::kTransportSetting, kSmtpProviderName },
-                              { "Address", box + "@test.example" },
-                              { "DisplayName", box == "ann" ? "Ann Archer" : "Bob Baker" },
-                              { "SmtpHost", "127.0.0.1" }, { "SmtpPort", std::to_string(Server().port()) },
-                              { "Security", "none" }, { "Receipts", receipts } },
-                          name == "A"),
-                S_OK);
-        m_a = std::make_unique<CProfileSession>("A");
-        m_b = std::make_unique<CProfileSession>("B");
-        ASSERT_TRUE(m_a->Ok() && m_b->Ok());
-    }
-    void SetUp() override { }
-    void TearDown() override
-    {
-        m_a.reset();
-        m_b.reset();
-        if (m_fInit)
-            MAPIUninitialize();
-    }
-
-    template<class Done> static bool PumpUntil(Done done)
-    {
-        for (int i = 0; i < 1500; ++i) {
-            HrDispatchNotifications(0);
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-
-    // Ann sends Bob a message with one report request and waits until it is in her Sent Mail.
-    bool SendToBob(const std::string& subject, ULONG request)
-    {
-        SOutgoing o;
-        o.subject = subject;
-        o.to = { { MAPI_TO, "bob@test.example" } };
-        o.flags = { { request, true } };
-        return m_a->Send(o) == S_OK && PumpUntil([&] { return m_a->Contents(m_a->Sent()).size() == 1; });
-    }
-
-    // Files what the server delivered to a mailbox into a profile's inbox, as collecting it would.
-    void Collect(const CProfileSession& s, const std::vector<SMessageImage>& messages)
-    {
-        IMAPIFolder* inbox = s.OpenFolder(s.Inbox());
-        for (const SMessageImage& m : messages) {
-            LPMESSAGE msg = nullptr;
-            ASSERT_EQ(inbox->CreateMessage(nullptr, 0, &msg), S_OK);
-            ASSERT_EQ(HrWriteMessageImage(msg, m), S_OK);
-            SPropValue unread {};
-            unread.ulPropTag = PR_MESSAGE_FLAGS;
-            ASSERT_EQ(msg->SetProps(1, &unread, nullptr), S_OK);
-            ASSERT_EQ(msg->SaveChanges(0), S_OK);
-            msg->Release();
-        }
-        inbox->Release();
-    }
-
-    // Reads every message of the inbox that carries a receipt request, as opening it would.
-    void ReadAll(const CProfileSession& s)
-    {
-        for (const auto& eid : s.Contents(s.Inbox())) {
-            IMessage* m = s.OpenMessage(eid);
-            EXPECT_EQ(m->SetReadFlag(0), S_OK);
-            m->Release();
-        }
-    }
-
-    mapitest::ScratchFolder m_dir;
-    bool m_fInit = false;
-    std::unique_ptr<CProfileSession> m_a, m_b;
-};
+using test::TransportTest;
 
 TEST_F(TransportTest, ReportsForTheKnownAndTheUnknownRecipientAreFiledBesideTheMail)
 {
@@ -204,6 +112,89 @@ TEST_P(ReceiptTest, AReceiptComesBackOnlyWithConsent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Consent, ReceiptTest, ::testing::Values("always", "never"));
+
+// The receipt is owed once: the first reading sends it (or the reader declines), and whatever
+// reads the message again after that (a second session whose copy of the message still looked
+// unread, marking it unread and read again, asking for the receipt only, a later session, deleting
+// it unread) sends nothing more.
+class ReceiptOnceTest : public TransportTest, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(ReceiptOnceTest, AReceiptIsDealtWithOnceWhateverReadsTheMessageAgain)
+{
+    const bool consent = std::string(GetParam()) == "always";
+    Start(GetParam());
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    int asked = 0;
+    SetReceiptDialog([&](ULONG_PTR, const SReceiptQuestion&, ReceiptAnswer& answer, bool& remember) {
+        ++asked;
+        answer = ReceiptAnswer::DontSend;
+        remember = false;
+        return S_OK;
+    });
+    SOutgoing o;
+    o.subject = "Just once";
+    o.to = { { MAPI_TO, "bob@test.example" } };
+    o.flags = { { PR_READ_RECEIPT_REQUESTED, true }, { PR_NON_RECEIPT_NOTIFICATION_REQUESTED, true } };
+    ASSERT_EQ(m_a->Send(o), S_OK);
+    ASSERT_TRUE(PumpUntil([&] { return m_a->Contents(m_a->Sent()).size() == 1; }));
+    Collect(*m_b, Server().Mailbox("bob", 1));
+    std::vector<std::vector<BYTE>> ids = m_b->Contents(m_b->Inbox());
+    ASSERT_EQ(ids.size(), 1u);
+    auto flagsNow = [&](const CProfileSession& s) {
+        std::vector<ULONG> flags;
+        s.Messages(s.Inbox(), &flags);
+        return flags.size() == 1 ? flags[0] : 0;
+    };
+    EXPECT_EQ(flagsNow(*m_b) & (MSGFLAG_RN_PENDING | MSGFLAG_NRN_PENDING),
+        MSGFLAG_RN_PENDING | MSGFLAG_NRN_PENDING);
+
+    // A second session on the profile opens the message while it is unread.
+    auto other = std::make_unique<CProfileSession>("B");
+    ASSERT_TRUE(other->Ok());
+    IMessage* stale = other->OpenMessage(ids[0]);
+    IMessage* m = m_b->OpenMessage(ids[0]);
+    EXPECT_EQ(m->SetReadFlag(0), S_OK);
+    ASSERT_TRUE(PumpUntil([] { return !SmtpSpoolersBusy(); }));
+    ULONG flags = flagsNow(*m_b);
+    EXPECT_TRUE(flags & MSGFLAG_READ);
+    EXPECT_FALSE(flags & (MSGFLAG_RN_PENDING | MSGFLAG_NRN_PENDING)) << flags;
+
+    EXPECT_EQ(stale->SetReadFlag(0), S_OK);
+    EXPECT_FALSE(flagsNow(*m_b) & MSGFLAG_RN_PENDING) << "the stale copy put the debt back";
+    EXPECT_EQ(m->SetReadFlag(CLEAR_READ_FLAG), S_OK);
+    EXPECT_EQ(m->SetReadFlag(0), S_OK);
+    EXPECT_EQ(m->SetReadFlag(GENERATE_RECEIPT_ONLY), S_OK);
+    stale->Release();
+    m->Release();
+    other.reset();
+    ASSERT_TRUE(PumpUntil([] { return !SmtpSpoolersBusy(); }));
+
+    // A later session: asked for the receipt only, then marked unread and deleted.
+    m_b = std::make_unique<CProfileSession>("B");
+    ASSERT_TRUE(m_b->Ok());
+    m = m_b->OpenMessage(ids[0]);
+    EXPECT_EQ(m->SetReadFlag(GENERATE_RECEIPT_ONLY), S_OK);
+    EXPECT_EQ(m->SetReadFlag(CLEAR_READ_FLAG), S_OK);
+    m->Release();
+    IMAPIFolder* inbox = m_b->OpenFolder(m_b->Inbox());
+    SBinary bin { static_cast<ULONG>(ids[0].size()), ids[0].data() };
+    ENTRYLIST list { 1, &bin };
+    EXPECT_EQ(inbox->DeleteMessages(&list, 0, nullptr, 0), S_OK);
+    inbox->Release();
+    ASSERT_TRUE(PumpUntil([] { return !SmtpSpoolersBusy(); }));
+    SetReceiptDialog(nullptr);
+
+    EXPECT_EQ(asked, consent ? 0 : 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::vector<SMessageImage> ann = Server().Mailbox("ann", consent ? 1 : 0);
+    ASSERT_EQ(ann.size(), consent ? 1u : 0u);
+    if (consent) {
+        EXPECT_EQ(BagString(ann[0].props, PR_MESSAGE_CLASS), "REPORT.IPM.Note.IPNRN");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Consent, ReceiptOnceTest, ::testing::Values("always", "ask"));
 
 TEST_F(TransportTest, AnAskedReaderWhoSendsAndRemembersKeepsTheAnswer)
 {
