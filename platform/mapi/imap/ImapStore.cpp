@@ -11,6 +11,7 @@
 #include "mapi/store/StoreProvider.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -92,6 +93,7 @@ public:
         return db && std::filesystem::path(db->path()) == std::filesystem::path(m_path);
     }
     CImapSync* sync() const { return m_sync.get(); }
+    const std::string& displayName() const { return m_displayName; }
 
     // A message of this cache opened on the session's thread: one whose body is not cached yet is
     // fetched before anything else.
@@ -344,6 +346,25 @@ std::vector<std::string> ImapStatusLines()
     return lines;
 }
 
+std::string ImapStatusBarText()
+{
+    std::string text;
+    for (CImapStoreSession* s : LiveSessions()) {
+        const SyncState state = s->sync()->State();
+        if (state != SyncState::Syncing && state != SyncState::Offline)
+            continue;
+        std::string line = s->sync()->StatusText();
+        if (line.empty())
+            continue;
+        if (state == SyncState::Offline && std::islower(static_cast<unsigned char>(line[0])))
+            line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+        if (!text.empty())
+            text += "; ";
+        text += s->displayName() + ": " + line;
+    }
+    return text;
+}
+
 bool ImapStoreOnline(
     IMsgStore* lpMDB, bool* lpfOnline, unsigned long long* lpRounds, unsigned long long* lpSynced)
 {
@@ -351,7 +372,7 @@ bool ImapStoreOnline(
     if (!s)
         return false;
     if (lpfOnline)
-        *lpfOnline = s->sync()->State() == SyncState::Online;
+        *lpfOnline = s->sync()->State() == SyncState::Online || s->sync()->State() == SyncState::Syncing;
     if (lpRounds)
         *lpRounds = s->sync()->Rounds();
     if (lpSynced)

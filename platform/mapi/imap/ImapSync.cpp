@@ -224,7 +224,7 @@ void CImapSync::Run()
     t_fSyncWorker = true;
     SWork& w = *m_work;
     w.account = m_config.server.user + "@" + m_config.server.host;
-    w.progress = [this](const std::string& text) { SetStatus(SyncState::Online, text); };
+    w.progress = [this](const std::string& text) { SetStatus(SyncState::Syncing, text); };
     std::string error;
     if (HRESULT hr = w.local.Open(m_config.cachePath, error); FAILED(hr)) {
         SetStatus(SyncState::Offline, "the cache " + m_config.cachePath + " cannot be opened: " + error);

@@ -28,8 +28,9 @@ struct SSyncConfig {
     std::size_t bodiesAhead = 200; // whole messages fetched ahead at a time while there is nothing else to do
 };
 
-// Where the worker is, for the status line.
-enum class SyncState { Starting, Online, Offline, Stopped };
+// Where the worker is, for the status line. Syncing: online, in a sync long enough to show its
+// progress.
+enum class SyncState { Starting, Online, Syncing, Offline, Stopped };
 
 // Whether the calling thread is a sync worker (whose own opening of messages asks for nothing).
 bool OnSyncWorker();

@@ -143,7 +143,12 @@ TEST_F(ImapStoreTest, ASyncCutInTheMiddleResumesWithoutLosingOrDoublingAMessage)
         bool progress = false;
         ASSERT_TRUE(S().PumpUntil(
             [&] {
-                progress = progress || StatusSays("% of 4001 new messages");
+                // ...and a status bar shows it, after the store's name.
+                const std::string bar = ImapStatusBarText();
+                progress = progress
+                    || (StatusSays("% of 4001 new messages")
+                        && bar.find("ann@test.example: Synchronizing INBOX: ") != std::string::npos
+                        && bar.find("% of 4001 new messages") != std::string::npos);
                 return SUCCEEDED(t->GetRowCount(0, &count)) && count >= 10 && progress;
             },
             60))
@@ -159,6 +164,7 @@ TEST_F(ImapStoreTest, ASyncCutInTheMiddleResumesWithoutLosingOrDoublingAMessage)
 
     LogOn(Restart());
     ASSERT_TRUE(S().Sync(120));
+    EXPECT_EQ(ImapStatusBarText(), "") << "online and idle, a status bar has nothing to say";
     auto inbox = S().Contents(S().Inbox());
     EXPECT_EQ(inbox.size(), size_t(kCount + 1));
     std::set<std::string> subjects;
