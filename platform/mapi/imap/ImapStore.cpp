@@ -108,6 +108,19 @@ public:
         return true;
     }
 
+    // A contents table of this cache made on the session's thread: its folder is watched on the
+    // server too.
+    bool ContentsOpened(const std::string& path, std::int64_t folder)
+    {
+        if (std::this_thread::get_id() != m_thread || !m_sync || !m_watch.isOpen()
+            || std::filesystem::path(path) != std::filesystem::path(m_path))
+            return false;
+        std::optional<SCachedFolder> f;
+        if (CImapCache(m_watch).FindFolder(folder, f) && f && !f->serverName.empty())
+            m_sync->Watch(f->serverName);
+        return true;
+    }
+
 private:
     // Work the session queued (the triggers wrote it with the change) wakes the worker.
     void Pump()
@@ -400,14 +413,22 @@ void RegisterImapStoreProvider()
     p.fDefaultService = false;
     p.createService = CreateService;
     p.logon = Logon;
-    if (RegisterServiceProvider(std::move(p)) == S_OK)
-        store::SetMessageOpenedHook([](const std::string& path, std::int64_t row) {
-            if (OnSyncWorker())
+    if (RegisterServiceProvider(std::move(p)) != S_OK)
+        return;
+    store::SetMessageOpenedHook([](const std::string& path, std::int64_t row) {
+        if (OnSyncWorker())
+            return;
+        for (CImapStoreSession* s : LiveSessions())
+            if (s->Opened(path, row))
                 return;
-            for (CImapStoreSession* s : LiveSessions())
-                if (s->Opened(path, row))
-                    return;
-        });
+    });
+    store::SetContentsOpenedHook([](const std::string& path, std::int64_t folder) {
+        if (OnSyncWorker())
+            return;
+        for (CImapStoreSession* s : LiveSessions())
+            if (s->ContentsOpened(path, folder))
+                return;
+    });
 }
 
 } // namespace tlv::mapi::imap

@@ -169,14 +169,19 @@ void CImapSync::Start()
         return;
     m_stop = false;
     m_thread = std::thread([this] { Run(); });
+    m_watcher = std::thread([this] { RunWatcher(); });
 }
 
 void CImapSync::Stop()
 {
     m_stop = true;
     Wake();
+    m_rewatch = true;
+    m_cv.notify_all();
     if (m_thread.joinable())
         m_thread.join();
+    if (m_watcher.joinable())
+        m_watcher.join();
     SetStatus(SyncState::Stopped, "");
 }
 
@@ -210,6 +215,67 @@ void CImapSync::SetStatus(SyncState state, const std::string& text)
     // The change of state is said once, not at every retry.
     if (state == SyncState::Offline && (before != SyncState::Offline || changed))
         Diagnostic("IMAP: " + text);
+}
+
+void CImapSync::Watch(const std::string& serverName)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (serverName == m_watched)
+            return;
+        m_watched = serverName;
+        m_rewatch = true;
+    }
+    m_cv.notify_all();
+}
+
+void CImapSync::RunWatcher()
+{
+    t_fSyncWorker = true;
+    CImapClient client;
+    std::string selected;
+    while (!m_stop) {
+        std::string folder;
+        {
+            std::unique_lock lock(m_mutex);
+            // Nothing to watch, or the Inbox, which the worker's own connection waits on.
+            m_cv.wait(lock, [this] { return m_stop.load() || (!m_watched.empty() && m_watched != "INBOX"); });
+            m_rewatch = false;
+            folder = m_watched;
+        }
+        if (m_stop)
+            break;
+        if (!client.IsConnected()) {
+            selected.clear();
+            if (FAILED(client.Connect(m_config.server))) {
+                // The worker says why in the status line; this waits for it to come back.
+                client.Disconnect();
+                std::unique_lock lock(m_mutex);
+                m_cv.wait_for(lock, std::chrono::seconds(m_config.retrySeconds),
+                    [this] { return m_stop.load() || m_rewatch.load(); });
+                continue;
+            }
+        }
+        if (folder != selected) {
+            SImapStatus status;
+            selected.clear();
+            if (FAILED(client.Select(folder, status, true))) {
+                // Gone, or not selectable: nothing to wait on until another folder is shown.
+                std::unique_lock lock(m_mutex);
+                m_cv.wait(lock, [this] { return m_stop.load() || m_rewatch.load(); });
+                continue;
+            }
+            selected = folder;
+        }
+        bool changed = false;
+        if (FAILED(client.Idle(m_config.pollSeconds, m_rewatch, changed))) {
+            client.Disconnect();
+            continue;
+        }
+        if (changed)
+            Wake();
+    }
+    client.Disconnect();
 }
 
 void CImapSync::WaitFor(int seconds)

@@ -393,6 +393,52 @@ TEST_F(ImapStoreTest, MailDeliveredWhileATableIsOpenArrivesAsATableNotification)
     f->Release();
 }
 
+// Another folder than the Inbox, its contents table open: mail delivered there comes without
+// waiting for the next look at the whole account (set far beyond the wait here).
+TEST_F(ImapStoreTest, MailDeliveredToTheFolderAListShowsArrivesAsATableNotification)
+{
+    {
+        auto c = Open("ann", "");
+        ASSERT_EQ(c->CreateFolder("Work"), S_OK) << c->LastError();
+    }
+    ASSERT_TRUE(Server().Deliver("ann", MailText("First", "first@x"), "Work"));
+    LogOn(0, { { kPollSecondsSetting, "600" } });
+    auto work = S().Subfolders(S().Subtree())["Work"];
+    ASSERT_FALSE(work.empty());
+    IMAPIFolder* f = S().OpenFolder(work);
+    LPMAPITABLE t = nullptr;
+    ASSERT_EQ(f->GetContentsTable(0, &t), S_OK);
+    mapitest::RecordingSink sink;
+    ULONG conn = 0;
+    ASSERT_EQ(t->Advise(fnevTableModified, &sink, &conn), S_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    HrDispatchNotifications(0);
+    sink.events.clear();
+    auto start = std::chrono::steady_clock::now();
+    for (const char* s : { "Second", "Third" }) {
+        ASSERT_TRUE(Server().Deliver("ann", MailText(s, std::string(s) + "@x"), "Work"));
+        const size_t before = sink.events.size();
+        EXPECT_TRUE(S().PumpUntil(
+            [&] {
+                return std::any_of(sink.events.begin() + static_cast<std::ptrdiff_t>(before),
+                    sink.events.end(), [](const mapitest::RecordingSink::Event& e) {
+                        return e.ulTableEvent == TABLE_ROW_ADDED;
+                    });
+            },
+            20))
+            << s;
+    }
+    const auto ms
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    RecordProperty("arrival_ms", static_cast<int>(ms.count()));
+    ULONG count = 0;
+    EXPECT_EQ(t->GetRowCount(0, &count), S_OK);
+    EXPECT_EQ(count, 3u);
+    t->Unadvise(conn);
+    t->Release();
+    f->Release();
+}
+
 // The server speaks TLS only, with a certificate of an authority made for the run.
 class ImapStoreTlsTest : public ImapStoreTest {
 protected:
