@@ -22,6 +22,9 @@ namespace {
 
 thread_local bool t_fSyncWorker = false;
 
+// The flags that mirror the message's state here: read, answered, flagged for follow-up.
+constexpr std::uint32_t kMarkFlags = kImapSeen | kImapAnswered | kImapFlagged;
+
 FILETIME FileTimeOfUnix(std::int64_t seconds)
 {
     const std::uint64_t ticks = (static_cast<std::uint64_t>(seconds) + 11644473600ULL) * 10000000ULL;
@@ -615,20 +618,24 @@ HRESULT CImapSync::SWork::ReplayOne(const SPendingOp& op)
             cache().FindFolder(m->folder, f);
         if (!m || !f || f->serverName.empty())
             return S_OK;
-        bool read = false;
-        std::string id;
-        if (FAILED(hr = local.MessageState(op.message, read, id)))
+        std::uint32_t want = 0;
+        if (FAILED(hr = local.MessageMarks(op.message, want)))
             return hr == MAPI_E_NOT_FOUND ? S_OK : hr;
-        if (read == ((m->serverFlags & kImapSeen) != 0))
+        const std::uint32_t have = m->serverFlags & kMarkFlags;
+        if (want == have)
             return S_OK;
         if (FAILED(hr = Select(f->serverName)))
             return hr;
         if (selectedStatus.uidValidity != f->uidValidity)
             return kDeferred; // the folder is refetched and its messages matched anew first
-        if (FAILED(hr = client.StoreFlags({ m->uid }, kImapSeen, read)))
+        if (const std::uint32_t add = want & ~have;
+            add && FAILED(hr = client.StoreFlags({ m->uid }, add, true)))
             return hr;
-        const std::uint32_t flags = read ? (m->serverFlags | kImapSeen) : (m->serverFlags & ~kImapSeen);
-        return cache().SetServerFlags(op.message, flags) ? S_OK : MAPI_E_CALL_FAILED;
+        if (const std::uint32_t remove = have & ~want;
+            remove && FAILED(hr = client.StoreFlags({ m->uid }, remove, false)))
+            return hr;
+        return cache().SetServerFlags(op.message, (m->serverFlags & ~kMarkFlags) | want) ? S_OK
+                                                                                         : MAPI_E_CALL_FAILED;
     }
     case PendingOp::Move: {
         if (FAILED(hr = Select(op.serverName)))
@@ -833,6 +840,10 @@ HRESULT CImapSync::SWork::AddNew(const SCachedFolder& f, const std::vector<SImap
         postoffice::BagSetString(
             image.props, PR_TLV_IMAP_ORIGIN, SServerOrigin { account, f.folder, validity, s.uid }.Text());
         postoffice::BagSetBool(image.props, PR_TLV_IMAP_HEADER_ONLY, true);
+        if (s.flags & kImapAnswered)
+            postoffice::BagSetLong(image.props, PR_LAST_VERB_EXECUTED, EXCHIVERB_REPLYTOSENDER);
+        if (s.flags & kImapFlagged)
+            postoffice::BagSetLong(image.props, PR_FLAG_STATUS, followupFlagged);
         MessageId message = 0;
         HRESULT hr = local.AddMessage(f.folder, image, (s.flags & kImapSeen) != 0, message);
         if (FAILED(hr))
@@ -857,6 +868,9 @@ HRESULT CImapSync::SWork::ApplyFlags(const SCachedFolder& f, const std::vector<S
         }
         if ((s.flags & kImapSeen) != (m->serverFlags & kImapSeen))
             ((s.flags & kImapSeen) ? read : unread).push_back(m->message);
+        if ((s.flags ^ m->serverFlags) & (kImapAnswered | kImapFlagged))
+            if (HRESULT hr = local.ApplyMarks(m->message, s.flags); FAILED(hr) && hr != MAPI_E_NOT_FOUND)
+                return hr;
         if (s.flags != m->serverFlags)
             cache().SetServerFlags(m->message, s.flags);
     }

@@ -50,6 +50,11 @@ public:
     // was), and whether only its header is here.
     HRESULT MessageOrigin(MessageId message, std::string& origin, bool& headerOnly);
     HRESULT SetOrigin(MessageId message, const std::string& origin);
+    // The message's state as IMAP flags: \Seen when read, \Answered after a reply (to the sender
+    // or to all), \Flagged while flagged for follow-up.
+    HRESULT MessageMarks(MessageId message, std::uint32_t& imapFlags);
+    // Brings the server's \Answered and \Flagged into the message's last verb and follow-up flag.
+    HRESULT ApplyMarks(MessageId message, std::uint32_t imapFlags);
 
 private:
     CComRef<IMsgStore> m_store;

@@ -162,6 +162,97 @@ TEST_F(ImapStoreTest, ChangesByAnotherClientShowInTheStore)
     EXPECT_FALSE(S().Contents(S().Inbox())["Alpha"].flags & MSGFLAG_READ);
 }
 
+LONG LongOf(IMessage* m, ULONG tag)
+{
+    LPSPropValue v = nullptr;
+    LONG value = -1; // absent
+    if (SUCCEEDED(HrGetOneProp(m, tag, &v)) && v->ulPropTag == tag)
+        value = v->Value.l;
+    MAPIFreeBuffer(v);
+    return value;
+}
+
+// A reply or forward recorded on a message and its follow-up flag go to the server as \Answered
+// and \Flagged, and the server's come back into them.
+TEST_F(ImapStoreTest, RepliesAndFollowUpFlagsAreAnsweredAndFlaggedOnTheServer)
+{
+    struct SCase {
+        const char* subject;
+        LONG verb, flag; // set here; -1: left absent
+        uint32_t server; // what the server has after
+    } cases[] = {
+        { "Replied", EXCHIVERB_REPLYTOSENDER, -1, kImapAnswered },
+        { "Replied to all", EXCHIVERB_REPLYTOALL, followupFlagged, kImapAnswered | kImapFlagged },
+        { "Forwarded", EXCHIVERB_FORWARD, -1, 0 },
+        { "Flagged", -1, followupFlagged, kImapFlagged },
+        { "Done", -1, followupComplete, 0 },
+    };
+    for (const SCase& c : cases)
+        ASSERT_TRUE(Server().Deliver("ann", MailText(c.subject, std::string(c.subject) + "@x")));
+    LogOn();
+    auto inbox = S().Contents(S().Inbox());
+    for (const SCase& c : cases) {
+        IMessage* m = S().OpenMessage(inbox[c.subject].entryId);
+        std::vector<SPropValue> v;
+        if (c.verb >= 0)
+            v.push_back({ PR_LAST_VERB_EXECUTED, 0, { .l = c.verb } });
+        if (c.flag >= 0)
+            v.push_back({ PR_FLAG_STATUS, 0, { .l = c.flag } });
+        LPSPropProblemArray problems = nullptr;
+        ASSERT_EQ(m->SetProps(static_cast<ULONG>(v.size()), v.data(), &problems), S_OK);
+        EXPECT_EQ(problems, nullptr);
+        MAPIFreeBuffer(problems);
+        ASSERT_EQ(m->SaveChanges(0), S_OK);
+        m->Release();
+    }
+    ASSERT_TRUE(S().Sync());
+    auto uids = ServerSubjects("INBOX");
+    auto flags = ServerFlags("INBOX");
+    for (const SCase& c : cases)
+        EXPECT_EQ(flags[uids[c.subject]] & (kImapAnswered | kImapFlagged), c.server) << c.subject;
+
+    // The flag taken off here, and the other way round by another client.
+    IMessage* flagged = S().OpenMessage(inbox["Flagged"].entryId);
+    SizedSPropTagArray(1, off) = { 1, { PR_FLAG_STATUS } };
+    ASSERT_EQ(flagged->DeleteProps(LPSPROPTAGARRAY_OF(off), nullptr), S_OK);
+    ASSERT_EQ(flagged->SaveChanges(0), S_OK);
+    flagged->Release();
+    ASSERT_TRUE(S().Sync());
+    EXPECT_EQ(ServerFlags("INBOX")[uids["Flagged"]] & kImapFlagged, 0u);
+    {
+        auto other = Client("INBOX");
+        ASSERT_EQ(other->StoreFlags({ uids["Done"] }, kImapAnswered | kImapFlagged, true), S_OK);
+        ASSERT_EQ(other->StoreFlags({ uids["Replied"] }, kImapAnswered, false), S_OK);
+    }
+    ASSERT_TRUE(S().Sync());
+    IMessage* done = S().OpenMessage(inbox["Done"].entryId);
+    EXPECT_EQ(LongOf(done, PR_LAST_VERB_EXECUTED), EXCHIVERB_REPLYTOSENDER);
+    EXPECT_EQ(LongOf(done, PR_FLAG_STATUS), followupFlagged);
+    done->Release();
+    IMessage* replied = S().OpenMessage(inbox["Replied"].entryId);
+    EXPECT_EQ(LongOf(replied, PR_LAST_VERB_EXECUTED), -1) << "no longer answered";
+    replied->Release();
+    // And they stay as the server has them: nothing went back up.
+    ASSERT_TRUE(S().Sync());
+    flags = ServerFlags("INBOX");
+    EXPECT_EQ(flags[uids["Done"]] & (kImapAnswered | kImapFlagged), kImapAnswered | kImapFlagged);
+    EXPECT_EQ(flags[uids["Replied"]] & kImapAnswered, 0u);
+
+    // A message answered and flagged elsewhere before the store first sees it.
+    ASSERT_TRUE(Server().Deliver("ann", MailText("Seen elsewhere", "elsewhere@x")));
+    {
+        auto other = Client("INBOX");
+        ASSERT_EQ(other->StoreFlags(
+                      { ServerSubjects("INBOX")["Seen elsewhere"] }, kImapAnswered | kImapFlagged, true),
+            S_OK);
+    }
+    ASSERT_TRUE(S().Sync());
+    IMessage* elsewhere = S().OpenMessage(S().Contents(S().Inbox())["Seen elsewhere"].entryId);
+    EXPECT_EQ(LongOf(elsewhere, PR_LAST_VERB_EXECUTED), EXCHIVERB_REPLYTOSENDER);
+    EXPECT_EQ(LongOf(elsewhere, PR_FLAG_STATUS), followupFlagged);
+    elsewhere->Release();
+}
+
 TEST_F(ImapStoreTest, MovesCopiesAndNewFoldersReachTheServer)
 {
     for (const char* s : { "Alpha", "Beta" })
