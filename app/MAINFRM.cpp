@@ -4,6 +4,7 @@
 
 #include "app/TOOLSDLG.h"
 #include "app/heron.h"
+#include "mapi/imap/ImapStore.h"
 #include "resource.h"
 
 #include <cstdio>
@@ -14,6 +15,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
 ON_WM_CREATE()
 ON_WM_CLOSE()
 ON_WM_DESTROY()
+ON_WM_TIMER()
 ON_MESSAGE(WM_NEWMAIL_FLUSH, OnNewMailFlush)
 ON_MESSAGE(WM_NEWMAIL_NOTICE, OnNewMailNotice)
 ON_WM_INITMENUPOPUP()
@@ -57,6 +59,9 @@ const UINT s_aulIndicators[] = {
     ID_INDICATOR_SCRL,
 };
 
+constexpr UINT_PTR kMailStatusTimer = 1;
+constexpr UINT kMailStatusMs = 500;
+
 constexpr LPCSTR kSection = "Settings";
 constexpr LPCSTR kWindowPos = "WindowPos";
 
@@ -80,7 +85,33 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
         TRACE("Failed to create status bar\n");
         return -1;
     }
+    SetTimer(kMailStatusTimer, kMailStatusMs);
     return 0;
+}
+
+void CMainFrame::GetMessageString(UINT nID, CString& rMessage) const
+{
+    if (nID == AFX_IDS_IDLEMESSAGE && !m_strMailStatus.IsEmpty()) {
+        rMessage = m_strMailStatus;
+        return;
+    }
+    CMDIFrameWnd::GetMessageString(nID, rMessage);
+}
+
+void CMainFrame::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != kMailStatusTimer) {
+        CMDIFrameWnd::OnTimer(nIDEvent);
+        return;
+    }
+    // The stores' workers keep their lines up to date; reading them costs no wait.
+    CString strStatus = tlv::mapi::imap::ImapStatusBarText().c_str();
+    if (strStatus == m_strMailStatus)
+        return;
+    m_strMailStatus = strStatus;
+    // A menu's prompt stays while the menu is open; the new status shows when it closes.
+    if (m_nIDLastMessage == AFX_IDS_IDLEMESSAGE)
+        SetMessageText(AFX_IDS_IDLEMESSAGE);
 }
 
 void CMainFrame::InitialShowWindow(int nCmdShow)
@@ -182,6 +213,7 @@ void WriteWindowPlacement(LPWINDOWPLACEMENT pwp)
 
 void CMainFrame::OnDestroy()
 {
+    KillTimer(kMailStatusTimer);
     m_newmail.Stop();
     CMDIFrameWnd::OnDestroy();
 }

@@ -19,6 +19,10 @@ public:
     // The framework's title, with the Inbox's unread count after it.
     void OnUpdateFrameTitle(BOOL bAddToTitle) override;
 
+    // The idle prompt gives way to what the mail stores' background work has to say: a long
+    // sync's progress, or that a server cannot be reached.
+    void GetMessageString(UINT nID, CString& rMessage) const override;
+
     void AssertValid() const override;
     void Dump(CDumpContext& dc) const override;
 
@@ -32,6 +36,8 @@ protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnClose();
     afx_msg void OnDestroy();
+    // Every half second: the idle prompt shown again when the mail stores' status changed.
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg LRESULT OnNewMailFlush(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnNewMailNotice(WPARAM wParam, LPARAM lParam);
     // Runs the framework's item updates, then writes the title of a menu-bar popup that opens to
@@ -40,6 +46,9 @@ protected:
     afx_msg void OnOptionsCustomizeToolbar();
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    CString m_strMailStatus; // the mail stores' status the message bar shows or would show
 };
 
 // "Settings"/"WindowPos" of the application's profile: ten numbers, "flags,showCmd,minX,minY,maxX,

@@ -14,12 +14,15 @@
 #include "mapi/smtp/SmtpAccount.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -89,19 +92,62 @@ template<class Done> bool PumpUntil(Done done, double seconds)
     return done();
 }
 
+// The server of the run, stopped however the run ends: at the end, on an early return, on an
+// exception, and on the signals that end a run from outside (the master would outlive the run).
 struct SServer {
     std::string dir;
     int port = 0;
-    ~SServer()
+    ~SServer() { Stop(); }
+    void Stop()
     {
         if (!dir.empty())
             std::system((Script() + " stop " + dir + " >/dev/null 2>&1").c_str());
+        dir.clear();
     }
 };
+
+// What the signal handler needs, made before any signal can come.
+std::string g_script, g_serverDir;
+
+extern "C" void StopServerAndExit(int sig)
+{
+    // Only async-signal-safe calls: the script runs in a child of its own.
+    if (pid_t child = fork(); child == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        execl(
+            "/bin/bash", "bash", g_script.c_str(), "stop", g_serverDir.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    } else if (child > 0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+int Run(int argc, char** argv);
 
 } // namespace
 
 int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::printf("VERDICT: FAIL (%s)\n", e.what());
+    } catch (...) {
+        std::printf("VERDICT: FAIL (an exception)\n");
+    }
+    return 1;
+}
+
+namespace {
+
+int Run(int argc, char** argv)
 {
     const long count = argc > 1 ? std::atol(argv[1]) : 100000;
     const fs::path scratch = fs::temp_directory_path() / ("tlv-bench-imap." + std::to_string(getpid()));
@@ -114,6 +160,10 @@ int main(int argc, char** argv)
     const std::string password = "pw-" + std::to_string(rng());
     SServer server;
     server.dir = (scratch / "dovecot").string();
+    g_script = Script();
+    g_serverDir = server.dir;
+    for (int sig : { SIGINT, SIGTERM, SIGHUP, SIGQUIT })
+        signal(sig, StopServerAndExit);
     {
         const fs::path pw = scratch / "pw";
         std::ofstream(pw) << password << "\n";
@@ -301,6 +351,11 @@ int main(int argc, char** argv)
         status = pass ? 0 : 1;
     }
     MAPIUninitialize();
+    // The server's folder goes with the scratch folder: it is stopped first, while its
+    // configuration is there to stop it by.
+    server.Stop();
     fs::remove_all(scratch);
     return status;
 }
+
+} // namespace

@@ -6,6 +6,8 @@
 #include "afx/Afx.h"
 #include "mapi/Mapi.h"
 
+#include <vector>
+
 class CMessageDoc : public COleDocument {
     DECLARE_DYNCREATE(CMessageDoc)
 public:
@@ -81,6 +83,10 @@ public:
     HRESULT AddRecipients(CMessageDoc* pDoc);
     HRESULT SetReplySubject(CMessageDoc* pDoc, UINT idPrefix);
     HRESULT AddCopyOfBody(CMessageDoc* pDoc);
+    // Once this reply or forward is sent: the original records what was done with it and when
+    // (PR_LAST_VERB_EXECUTED, PR_LAST_VERB_EXECUTION_TIME). S_OK without a call for a message
+    // that answers none.
+    HRESULT RecordVerbOnOriginal();
 
     // ---- Rendering as RTF (message/MSGRTF.cpp) ----
     // The message as a small RTF document into pstm from its start: the From, To, Cc and Subject
@@ -102,7 +108,8 @@ public:
 protected:
     // A new message window filled by fill; "A new message could not be created." when the window
     // cannot be made.
-    void NewReply(void (CMessageDoc::*fill)(CMessageDoc* pDoc));
+    // lVerb (EXCHIVERB_*): what the new message does with this one, recorded once it is sent.
+    void NewReply(void (CMessageDoc::*fill)(CMessageDoc* pDoc), LONG lVerb);
     void FillReply(CMessageDoc* pDoc);
     void FillReplyAll(CMessageDoc* pDoc);
     void FillForward(CMessageDoc* pDoc);
@@ -116,4 +123,10 @@ protected:
     afx_msg void OnUpdateNeedMessage(CCmdUI* pCmdUI);
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The message this one replies to or forwards (its entry identifier) and how; empty and 0
+    // for a message that answers none.
+    std::vector<BYTE> m_eidOriginal;
+    LONG m_lVerbOnOriginal = 0;
 };

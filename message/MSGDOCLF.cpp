@@ -164,7 +164,7 @@ void CMessageDoc::OnHelpObjProps()
     dlg.DoModal();
 }
 
-void CMessageDoc::NewReply(void (CMessageDoc::*fill)(CMessageDoc* pDoc))
+void CMessageDoc::NewReply(void (CMessageDoc::*fill)(CMessageDoc* pDoc), LONG lVerb)
 {
     if (!m_pMsg)
         return;
@@ -176,7 +176,46 @@ void CMessageDoc::NewReply(void (CMessageDoc::*fill)(CMessageDoc* pDoc))
     ASSERT(pNew->IsKindOf(RUNTIME_CLASS(CMessageDoc)));
     auto* pDoc = static_cast<CMessageDoc*>(pNew);
     (this->*fill)(pDoc);
+    LPSPropValue pval = nullptr;
+    if (SUCCEEDED(HrGetOneProp(m_pMsg, PR_ENTRYID, &pval)) && pval->ulPropTag == PR_ENTRYID) {
+        pDoc->m_eidOriginal.assign(pval->Value.bin.lpb, pval->Value.bin.lpb + pval->Value.bin.cb);
+        pDoc->m_lVerbOnOriginal = lVerb;
+    }
+    MAPIFreeBuffer(pval);
     pDoc->UpdateAllViews(nullptr);
+}
+
+HRESULT CMessageDoc::RecordVerbOnOriginal()
+{
+    if (m_eidOriginal.empty() || !m_lVerbOnOriginal || !theApp.m_pSession)
+        return S_OK;
+    ULONG ulType = 0;
+    LPUNKNOWN punk = nullptr;
+    HRESULT hr = theApp.m_pSession->OpenEntry(ULONG(m_eidOriginal.size()),
+        reinterpret_cast<LPENTRYID>(m_eidOriginal.data()), nullptr, MAPI_MODIFY, &ulType, &punk);
+    if (FAILED(hr) || ulType != MAPI_MESSAGE) {
+        if (punk)
+            punk->Release();
+        TraceMapiResult("OpenEntry (the original message)", FAILED(hr) ? hr : MAPI_E_NOT_FOUND);
+        return FAILED(hr) ? hr : MAPI_E_NOT_FOUND;
+    }
+    auto* pOriginal = static_cast<IMessage*>(punk);
+    SPropValue vals[2] {};
+    vals[0].ulPropTag = PR_LAST_VERB_EXECUTED;
+    vals[0].Value.l = m_lVerbOnOriginal;
+    vals[1].ulPropTag = PR_LAST_VERB_EXECUTION_TIME;
+    ::GetSystemTimeAsFileTime(&vals[1].Value.ft);
+    LPSPropProblemArray pProblems = nullptr;
+    hr = pOriginal->SetProps(2, vals, &pProblems);
+    if (SUCCEEDED(hr) && pProblems && pProblems->cProblem)
+        hr = pProblems->aProblem[0].scode;
+    MAPIFreeBuffer(pProblems);
+    if (SUCCEEDED(hr))
+        hr = pOriginal->SaveChanges(0);
+    if (FAILED(hr))
+        TraceMapiResult("recording the reply on the original", hr);
+    pOriginal->Release();
+    return hr;
 }
 
 // Each step's status is not looked at: a failing step leaves its part empty and the next runs.
@@ -203,15 +242,15 @@ void CMessageDoc::FillForward(CMessageDoc* pDoc)
 
 void CMessageDoc::OnMessageReply()
 {
-    NewReply(&CMessageDoc::FillReply);
+    NewReply(&CMessageDoc::FillReply, EXCHIVERB_REPLYTOSENDER);
 }
 
 void CMessageDoc::OnMessageReplyAll()
 {
-    NewReply(&CMessageDoc::FillReplyAll);
+    NewReply(&CMessageDoc::FillReplyAll, EXCHIVERB_REPLYTOALL);
 }
 
 void CMessageDoc::OnMessageForward()
 {
-    NewReply(&CMessageDoc::FillForward);
+    NewReply(&CMessageDoc::FillForward, EXCHIVERB_FORWARD);
 }

@@ -291,6 +291,8 @@ void CMessageView::OnMessageSend()
         AfxMessageBox(IDS_SUBMITFAILED, MB_ICONSTOP);
         return;
     }
+    // A reply or forward: its original says so from now on (a failure there is traced only).
+    pDoc->RecordVerbOnOriginal();
     pDoc->SetModifiedFlag(FALSE);
     // The frame's end closes the document and deletes this view.
     GetParentFrame()->DestroyWindow();

@@ -272,6 +272,17 @@
 #define PR_RTF_SYNC_BODY_TAG PROP_TAG(PT_TSTRING, 0x1008)
 #define PR_RTF_COMPRESSED PROP_TAG(PT_BINARY, 0x1009)
 
+// What was last done with a message (a reply, a reply to all, a forward) and when, and its
+// follow-up flag.
+#define PR_LAST_VERB_EXECUTED PROP_TAG(PT_LONG, 0x1081)
+#define PR_LAST_VERB_EXECUTION_TIME PROP_TAG(PT_SYSTIME, 0x1082)
+#define PR_FLAG_STATUS PROP_TAG(PT_LONG, 0x1090)
+#define EXCHIVERB_REPLYTOSENDER 102
+#define EXCHIVERB_REPLYTOALL 103
+#define EXCHIVERB_FORWARD 104
+#define followupComplete 1
+#define followupFlagged 2
+
 // Properties shared by many objects (names, addresses, times, provider information).
 #define PR_ROWID PROP_TAG(PT_LONG, 0x3000)
 #define PR_DISPLAY_NAME PROP_TAG(PT_TSTRING, 0x3001)

@@ -5,6 +5,8 @@
 # touched. IDLE, CONDSTORE, QRESYNC, MOVE, UIDPLUS and SPECIAL-USE are Dovecot's own.
 #
 #   dovecot.sh start DIR USER...          writes DIR/env (PORT=, TLS_PORT=, CA=), prints the port
+#                                         (DOVECOT_PORT / DOVECOT_TLS_PORT: those ports, e.g. to
+#                                         start a killed server again where it was)
 #   dovecot.sh stop DIR                   stops the instance and removes DIR
 #   dovecot.sh kill DIR                   stops the instance, DIR kept (a server gone mid-session)
 #   dovecot.sh deliver DIR USER [FOLDER]  stores the message on stdin into the user's folder
@@ -96,26 +98,23 @@ if [ -z "${DOVECOT_PASSWORD_FILE:-}" ] || [ ! -r "$DOVECOT_PASSWORD_FILE" ]; the
   exit 1
 fi
 
-# A port nothing listens on, chosen at random so that parallel runs rarely meet.
-free_port() {
-  local p
-  for _ in $(seq 1 50); do
-    p=$((20000 + RANDOM % 40000))
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then
-      echo "$p"
-      return 0
-    fi
-  done
-  return 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/free-port.sh"
 
 mkdir -p "$dir"
 chmod 755 "$dir"
 mkdir -p "$dir/run" "$dir/state" "$dir/mail"
 chown nobody:nogroup "$dir/mail"
-port=$(free_port)
-tls_port=$(free_port)
-while [ "$tls_port" = "$port" ]; do tls_port=$(free_port); done
+# The ports: those asked for (a server that comes back where it was), else free ones.
+pick_ports() {
+  port=${DOVECOT_PORT:-}
+  [ -n "$port" ] || port=$(free_port) || { echo "dovecot.sh: no free port" >&2; exit 1; }
+  tls_port=${DOVECOT_TLS_PORT:-}
+  while [ -z "$tls_port" ] || [ "$tls_port" = "$port" ]; do
+    tls_port=$(free_port) || { echo "dovecot.sh: no free port" >&2; exit 1; }
+  done
+}
+case "${DOVECOT_PORT:-}${DOVECOT_TLS_PORT:-}" in *[!0-9]*) echo "dovecot.sh: bad port" >&2; exit 2 ;; esac
+pick_ports
 uid=$(id -u nobody)
 gid=$(id -g nobody)
 
@@ -154,6 +153,7 @@ ssl_dh = </usr/share/dovecot/dh.pem
 ssl_min_protocol = TLSv1.2"
 fi
 
+write_conf() {
 cat >"$conf" <<CF
 instance_name = tlv-dovecot-$port
 base_dir = $dir/run
@@ -247,21 +247,49 @@ fi
 if [ "${DOVECOT_TLS:-}" != 1 ]; then
   # Without TLS there is no second listener.
   sed -i '/inet_listener imaps {/,/}/d' "$conf"
-  tls_port=0
 fi
+}
 
-/usr/sbin/dovecot -c "$conf" -n >"$dir/check.log" 2>&1 || { cat "$dir/check.log" >&2; exit 1; }
-/usr/sbin/dovecot -c "$conf" >"$dir/start.log" 2>&1 || { cat "$dir/start.log" "$dir/dovecot.log" >&2 2>/dev/null; exit 1; }
-for _ in $(seq 1 100); do
-  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-    ca=""
-    [ "${DOVECOT_TLS:-}" = 1 ] && ca="$dir/ca.pem"
-    printf 'PORT=%s\nTLS_PORT=%s\nCA=%s\n' "$port" "$tls_port" "$ca" >"$dir/env"
-    echo "$port"
-    exit 0
+# Whether our own master runs and takes connections on the port (not another program on it).
+listening() {
+  local pid
+  pid=$(tr -d ' \n' <"$dir/run/master.pid" 2>/dev/null) || return 1
+  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null
+}
+
+# Another program may take a port between the look and the bind ("Failed to start listeners"):
+# then the server starts again on other ports, or on the same ones a little later when they were
+# asked for.
+for attempt in 1 2 3 4 5; do
+  write_conf
+  /usr/sbin/dovecot -c "$conf" -n >"$dir/check.log" 2>&1 || { cat "$dir/check.log" >&2; exit 1; }
+  : >"$dir/dovecot.log"
+  if /usr/sbin/dovecot -c "$conf" >"$dir/start.log" 2>&1; then
+    for _ in $(seq 1 100); do
+      if listening; then
+        ca=""
+        [ "${DOVECOT_TLS:-}" = 1 ] && ca="$dir/ca.pem"
+        shown_tls_port=$tls_port
+        [ "${DOVECOT_TLS:-}" = 1 ] || shown_tls_port=0
+        printf 'PORT=%s\nTLS_PORT=%s\nCA=%s\n' "$port" "$shown_tls_port" "$ca" >"$dir/env"
+        echo "$port"
+        exit 0
+      fi
+      # A master that gave up does not come back.
+      grep -qs "Failed to start listeners" "$dir/start.log" "$dir/dovecot.log" && break
+      sleep 0.1
+    done
   fi
-  sleep 0.1
+  bind_failed=""
+  grep -qs "Failed to start listeners\|Address already in use" "$dir/start.log" "$dir/dovecot.log" && bind_failed=1
+  halt
+  [ -n "$bind_failed" ] || break
+  if [ -n "${DOVECOT_PORT:-}" ]; then
+    sleep 1
+  fi
+  pick_ports
 done
-echo "dovecot.sh: Dovecot did not listen on 127.0.0.1:$port" >&2
-cat "$dir/dovecot.log" >&2 2>/dev/null || true
+echo "dovecot.sh: Dovecot did not start listening on 127.0.0.1:$port" >&2
+cat "$dir/start.log" >&2 2>/dev/null || true
+tail -n 20 "$dir/dovecot.log" >&2 2>/dev/null || true
 exit 1

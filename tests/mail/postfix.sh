@@ -89,18 +89,7 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 
-# A port nothing listens on, chosen at random so that parallel runs rarely meet.
-free_port() {
-  local p
-  for _ in $(seq 1 50); do
-    p=$((20000 + RANDOM % 40000))
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then
-      echo "$p"
-      return 0
-    fi
-  done
-  return 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/free-port.sh"
 
 mkdir -p "$dir"
 chmod 755 "$dir"

@@ -399,4 +399,88 @@ TEST_F(SendTest, ReplyReplyAllAndForwardOfAReceivedMessage)
     }
 }
 
+// Once a reply, a reply to all or a forward is sent, the original says which and when; one
+// closed unsent says nothing.
+TEST_F(SendTest, ASentReplyOrForwardIsRecordedOnTheOriginal)
+{
+    CMessageView* pView = NewForm();
+    ASSERT_NE(pView, nullptr);
+    Type(pView, IDC_TO, "Ann Archer");
+    Type(pView, IDC_SUBJECT, "Agenda");
+    Type(pView, IDC_BODY, "Items");
+    Command(pView, ID_MESSAGE_SEND);
+    PumpUntilIdle();
+    LPMAPITABLE ptbl = nullptr;
+    ASSERT_EQ(theApp.m_pfldrInBox->GetContentsTable(0, &ptbl), S_OK);
+    SizedSPropTagArray(2, cols) = { 2, { PR_ENTRYID, PR_SUBJECT } };
+    ASSERT_EQ(ptbl->SetColumns(LPSPROPTAGARRAY_OF(cols), 0), S_OK);
+    LPSRowSet prws = nullptr;
+    ASSERT_EQ(ptbl->QueryRows(100, 0, &prws), S_OK);
+    Bytes eid;
+    for (ULONG i = 0; i < prws->cRows; ++i) {
+        const SPropValue* pv = prws->aRow[i].lpProps;
+        if (pv[1].ulPropTag == PR_SUBJECT && std::string(pv[1].Value.lpszA) == "Agenda")
+            eid.assign(pv[0].Value.bin.lpb, pv[0].Value.bin.lpb + pv[0].Value.bin.cb);
+    }
+    FreeRowSet(prws);
+    ptbl->Release();
+    ASSERT_FALSE(eid.empty());
+    // The original as the store has it: the verb (-1 when absent) and its time.
+    auto recorded = [&](FILETIME* pft) {
+        ULONG ulType = 0;
+        LPUNKNOWN punk = nullptr;
+        EXPECT_EQ(theApp.m_pSession->OpenEntry(
+                      ULONG(eid.size()), reinterpret_cast<LPENTRYID>(eid.data()), nullptr, 0, &ulType, &punk),
+            S_OK);
+        auto* pMsg = static_cast<IMessage*>(punk);
+        SizedSPropTagArray(2, tags) = { 2, { PR_LAST_VERB_EXECUTED, PR_LAST_VERB_EXECUTION_TIME } };
+        ULONG c = 0;
+        LPSPropValue pv = nullptr;
+        EXPECT_TRUE(SUCCEEDED(pMsg->GetProps(LPSPROPTAGARRAY_OF(tags), 0, &c, &pv)));
+        LONG lVerb = pv && pv[0].ulPropTag == PR_LAST_VERB_EXECUTED ? pv[0].Value.l : -1;
+        if (pft)
+            *pft = pv && pv[1].ulPropTag == PR_LAST_VERB_EXECUTION_TIME ? pv[1].Value.ft : FILETIME {};
+        MAPIFreeBuffer(pv);
+        pMsg->Release();
+        return lVerb;
+    };
+
+    {
+        CMessageView* pSource = OpenForm(eid);
+        ASSERT_NE(pSource, nullptr);
+        Command(pSource, ID_MESSAGE_REPLY);
+        CMessageView* pNew = ActiveForm();
+        ASSERT_NE(pNew, pSource);
+        pNew->GetDocument()->SetModifiedFlag(FALSE);
+        Command(pNew, ID_FILE_CLOSE);
+        Command(pSource, ID_FILE_CLOSE);
+        EXPECT_EQ(recorded(nullptr), -1) << "a reply closed unsent";
+    }
+    struct Case {
+        const char* name;
+        UINT nID;
+        LONG lVerb;
+    } cases[] = { { "forward", ID_MESSAGE_FORWARD, EXCHIVERB_FORWARD },
+        { "reply", ID_MESSAGE_REPLY, EXCHIVERB_REPLYTOSENDER },
+        { "reply all", ID_MESSAGE_REPLYALL, EXCHIVERB_REPLYTOALL } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FILETIME ftBefore {};
+        ::GetSystemTimeAsFileTime(&ftBefore);
+        CMessageView* pSource = OpenForm(eid);
+        ASSERT_NE(pSource, nullptr);
+        Command(pSource, c.nID);
+        CMessageView* pNew = ActiveForm();
+        ASSERT_NE(pNew, pSource);
+        if (c.nID == ID_MESSAGE_FORWARD)
+            Type(pNew, IDC_TO, "Bob Baker");
+        Command(pNew, ID_MESSAGE_SEND);
+        PumpUntilIdle();
+        Command(pSource, ID_FILE_CLOSE);
+        FILETIME ft {};
+        EXPECT_EQ(recorded(&ft), c.lVerb);
+        EXPECT_GE(CompareFileTime(&ft, &ftBefore), 0) << "the time of the sending";
+    }
+}
+
 } // namespace

@@ -42,6 +42,22 @@ WHEN (OLD.flags & 1) <> (NEW.flags & 1) AND NOT EXISTS (SELECT 1 FROM imap_quiet
     INSERT INTO imap_pending(op, message_id) VALUES (1, NEW.id);
 END;
 
+-- A reply or forward recorded, or a follow-up flag set or cleared: the message's properties are
+-- written anew on each save, so both the old rows' going and the new rows' coming are looked at.
+CREATE TRIGGER IF NOT EXISTS imap_queue_marks_new AFTER INSERT ON message_props
+WHEN NEW.prop_id IN (4225, 4240) AND NOT EXISTS (SELECT 1 FROM imap_quiet)
+    AND EXISTS (SELECT 1 FROM imap_message WHERE message_id = NEW.message_id)
+    AND NOT EXISTS (SELECT 1 FROM imap_pending WHERE op = 1 AND message_id = NEW.message_id) BEGIN
+    INSERT INTO imap_pending(op, message_id) VALUES (1, NEW.message_id);
+END;
+
+CREATE TRIGGER IF NOT EXISTS imap_queue_marks_gone AFTER DELETE ON message_props
+WHEN OLD.prop_id IN (4225, 4240) AND NOT EXISTS (SELECT 1 FROM imap_quiet)
+    AND EXISTS (SELECT 1 FROM imap_message WHERE message_id = OLD.message_id)
+    AND NOT EXISTS (SELECT 1 FROM imap_pending WHERE op = 1 AND message_id = OLD.message_id) BEGIN
+    INSERT INTO imap_pending(op, message_id) VALUES (1, OLD.message_id);
+END;
+
 CREATE TRIGGER IF NOT EXISTS imap_queue_move AFTER UPDATE OF folder_id ON messages
 WHEN OLD.folder_id IS NOT NEW.folder_id AND NOT EXISTS (SELECT 1 FROM imap_quiet) BEGIN
     INSERT INTO imap_pending(op, message_id, to_folder_id, server_name, uid_validity, uid)

@@ -25,7 +25,7 @@ DbStatus EnsureCacheSchema(Database& db);
 
 // What a queued operation asks of the server.
 enum class PendingOp : int {
-    Flags = 1, // message: send its read state
+    Flags = 1, // message: send its read, answered and flagged state
     Move = 2, // message from (serverName, uidValidity, uid) to toFolder
     Append = 3, // message: a new message in a server folder (made here, or moved in from a local one)
     Delete = 4, // (serverName, uidValidity, uid): \Deleted and expunge

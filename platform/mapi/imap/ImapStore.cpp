@@ -11,6 +11,7 @@
 #include "mapi/store/StoreProvider.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -92,6 +93,7 @@ public:
         return db && std::filesystem::path(db->path()) == std::filesystem::path(m_path);
     }
     CImapSync* sync() const { return m_sync.get(); }
+    const std::string& displayName() const { return m_displayName; }
 
     // A message of this cache opened on the session's thread: one whose body is not cached yet is
     // fetched before anything else.
@@ -103,6 +105,19 @@ public:
         std::optional<SCachedMessage> m;
         if (CImapCache(m_watch).FindMessage(row, m) && m && !m->whole)
             m_sync->WantWhole(row);
+        return true;
+    }
+
+    // A contents table of this cache made on the session's thread: its folder is watched on the
+    // server too.
+    bool ContentsOpened(const std::string& path, std::int64_t folder)
+    {
+        if (std::this_thread::get_id() != m_thread || !m_sync || !m_watch.isOpen()
+            || std::filesystem::path(path) != std::filesystem::path(m_path))
+            return false;
+        std::optional<SCachedFolder> f;
+        if (CImapCache(m_watch).FindFolder(folder, f) && f && !f->serverName.empty())
+            m_sync->Watch(f->serverName);
         return true;
     }
 
@@ -344,6 +359,25 @@ std::vector<std::string> ImapStatusLines()
     return lines;
 }
 
+std::string ImapStatusBarText()
+{
+    std::string text;
+    for (CImapStoreSession* s : LiveSessions()) {
+        const SyncState state = s->sync()->State();
+        if (state != SyncState::Syncing && state != SyncState::Offline)
+            continue;
+        std::string line = s->sync()->StatusText();
+        if (line.empty())
+            continue;
+        if (state == SyncState::Offline && std::islower(static_cast<unsigned char>(line[0])))
+            line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+        if (!text.empty())
+            text += "; ";
+        text += s->displayName() + ": " + line;
+    }
+    return text;
+}
+
 bool ImapStoreOnline(
     IMsgStore* lpMDB, bool* lpfOnline, unsigned long long* lpRounds, unsigned long long* lpSynced)
 {
@@ -351,7 +385,7 @@ bool ImapStoreOnline(
     if (!s)
         return false;
     if (lpfOnline)
-        *lpfOnline = s->sync()->State() == SyncState::Online;
+        *lpfOnline = s->sync()->State() == SyncState::Online || s->sync()->State() == SyncState::Syncing;
     if (lpRounds)
         *lpRounds = s->sync()->Rounds();
     if (lpSynced)
@@ -379,14 +413,22 @@ void RegisterImapStoreProvider()
     p.fDefaultService = false;
     p.createService = CreateService;
     p.logon = Logon;
-    if (RegisterServiceProvider(std::move(p)) == S_OK)
-        store::SetMessageOpenedHook([](const std::string& path, std::int64_t row) {
-            if (OnSyncWorker())
+    if (RegisterServiceProvider(std::move(p)) != S_OK)
+        return;
+    store::SetMessageOpenedHook([](const std::string& path, std::int64_t row) {
+        if (OnSyncWorker())
+            return;
+        for (CImapStoreSession* s : LiveSessions())
+            if (s->Opened(path, row))
                 return;
-            for (CImapStoreSession* s : LiveSessions())
-                if (s->Opened(path, row))
-                    return;
-        });
+    });
+    store::SetContentsOpenedHook([](const std::string& path, std::int64_t folder) {
+        if (OnSyncWorker())
+            return;
+        for (CImapStoreSession* s : LiveSessions())
+            if (s->ContentsOpened(path, folder))
+                return;
+    });
 }
 
 } // namespace tlv::mapi::imap

@@ -37,6 +37,10 @@ HRESULT HrUseImapStore(ProfileConfig& profile);
 // The status line of every logged-on IMAP store of this process: what its worker does now, or why
 // the server cannot be reached.
 std::vector<std::string> ImapStatusLines();
+// What a status bar shows for them: each store's progress in a long sync and, when its server
+// cannot be reached, why, after the store's name ("; " between stores). Empty while every store is
+// online and idle (or there is none).
+std::string ImapStatusBarText();
 // For a store of a logged-on IMAP service: whether its worker is connected, its rounds so far
 // (replay and sync of every folder) and the last ticket a finished round served; and a request to
 // look at the server now, whose ticket is out. false for another store.

@@ -3,6 +3,7 @@
 
 #include "mapi/Diagnostics.h"
 #include "mapi/MapiFlags.h"
+#include "mapi/imap/detail/ImapProps.h"
 #include "mapi/imap/detail/LocalStore.h"
 #include "mapi/mime/MimeCodec.h"
 #include "mapi/postoffice/StoreImage.h"
@@ -20,6 +21,9 @@ namespace tlv::mapi::imap {
 namespace {
 
 thread_local bool t_fSyncWorker = false;
+
+// The flags that mirror the message's state here: read, answered, flagged for follow-up.
+constexpr std::uint32_t kMarkFlags = kImapSeen | kImapAnswered | kImapFlagged;
 
 FILETIME FileTimeOfUnix(std::int64_t seconds)
 {
@@ -109,6 +113,7 @@ struct CImapSync::SWork {
     SImapStatus selectedStatus;
     std::set<std::string> serverFolders; // selectable server folders seen by the last LIST
     bool connected = false;
+    std::string account; // user@host: whose server a message's origin names
     std::function<void(const std::string&)> progress; // a status line for a long sync
 
     CImapCache& cache() { return local.cache(); }
@@ -132,6 +137,9 @@ struct CImapSync::SWork {
     HRESULT Replay();
     HRESULT ReplayOne(const SPendingOp& op);
     HRESULT AppendLocal(MessageId message, FolderId toFolder);
+    HRESULT CopyOrAppend(MessageId message, FolderId toFolder);
+    // Records where on the server the message is now (uid in the folder).
+    void PlaceOrigin(MessageId message, FolderId folder, std::uint32_t uid);
     std::string ServerNameFor(FolderId folder, char delimiter, HRESULT& hr);
 
     HRESULT SyncFolders();
@@ -164,14 +172,19 @@ void CImapSync::Start()
         return;
     m_stop = false;
     m_thread = std::thread([this] { Run(); });
+    m_watcher = std::thread([this] { RunWatcher(); });
 }
 
 void CImapSync::Stop()
 {
     m_stop = true;
     Wake();
+    m_rewatch = true;
+    m_cv.notify_all();
     if (m_thread.joinable())
         m_thread.join();
+    if (m_watcher.joinable())
+        m_watcher.join();
     SetStatus(SyncState::Stopped, "");
 }
 
@@ -207,6 +220,67 @@ void CImapSync::SetStatus(SyncState state, const std::string& text)
         Diagnostic("IMAP: " + text);
 }
 
+void CImapSync::Watch(const std::string& serverName)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (serverName == m_watched)
+            return;
+        m_watched = serverName;
+        m_rewatch = true;
+    }
+    m_cv.notify_all();
+}
+
+void CImapSync::RunWatcher()
+{
+    t_fSyncWorker = true;
+    CImapClient client;
+    std::string selected;
+    while (!m_stop) {
+        std::string folder;
+        {
+            std::unique_lock lock(m_mutex);
+            // Nothing to watch, or the Inbox, which the worker's own connection waits on.
+            m_cv.wait(lock, [this] { return m_stop.load() || (!m_watched.empty() && m_watched != "INBOX"); });
+            m_rewatch = false;
+            folder = m_watched;
+        }
+        if (m_stop)
+            break;
+        if (!client.IsConnected()) {
+            selected.clear();
+            if (FAILED(client.Connect(m_config.server))) {
+                // The worker says why in the status line; this waits for it to come back.
+                client.Disconnect();
+                std::unique_lock lock(m_mutex);
+                m_cv.wait_for(lock, std::chrono::seconds(m_config.retrySeconds),
+                    [this] { return m_stop.load() || m_rewatch.load(); });
+                continue;
+            }
+        }
+        if (folder != selected) {
+            SImapStatus status;
+            selected.clear();
+            if (FAILED(client.Select(folder, status, true))) {
+                // Gone, or not selectable: nothing to wait on until another folder is shown.
+                std::unique_lock lock(m_mutex);
+                m_cv.wait(lock, [this] { return m_stop.load() || m_rewatch.load(); });
+                continue;
+            }
+            selected = folder;
+        }
+        bool changed = false;
+        if (FAILED(client.Idle(m_config.pollSeconds, m_rewatch, changed))) {
+            client.Disconnect();
+            continue;
+        }
+        if (changed)
+            Wake();
+    }
+    client.Disconnect();
+}
+
 void CImapSync::WaitFor(int seconds)
 {
     std::unique_lock lock(m_mutex);
@@ -218,7 +292,8 @@ void CImapSync::Run()
 {
     t_fSyncWorker = true;
     SWork& w = *m_work;
-    w.progress = [this](const std::string& text) { SetStatus(SyncState::Online, text); };
+    w.account = m_config.server.user + "@" + m_config.server.host;
+    w.progress = [this](const std::string& text) { SetStatus(SyncState::Syncing, text); };
     std::string error;
     if (HRESULT hr = w.local.Open(m_config.cachePath, error); FAILED(hr)) {
         SetStatus(SyncState::Offline, "the cache " + m_config.cachePath + " cannot be opened: " + error);
@@ -423,11 +498,21 @@ HRESULT CImapSync::SWork::AppendLocal(MessageId message, FolderId toFolder)
     cache().FindFolder(toFolder, dest);
     if (!dest || dest->serverName.empty())
         return S_OK;
-    CComRef<IMessage> m;
-    HRESULT hr = local.OpenMessage(message, false, m);
+    std::string origin;
+    bool headerOnly = false;
+    HRESULT hr = local.MessageOrigin(message, origin, headerOnly);
     if (hr == MAPI_E_NOT_FOUND)
         return S_OK;
     if (FAILED(hr))
+        return hr;
+    if (headerOnly) {
+        // Its body is on no server this worker can reach: a header alone never goes up as if it
+        // were the message. The local copy stays as it is.
+        Diagnostic("IMAP: a copy whose body was never fetched stays on this computer only");
+        return S_OK;
+    }
+    CComRef<IMessage> m;
+    if (FAILED(hr = local.OpenMessage(message, false, m)))
         return hr;
     postoffice::SMessageImage image;
     ULONG flags = 0;
@@ -447,12 +532,78 @@ HRESULT CImapSync::SWork::AppendLocal(MessageId message, FolderId toFolder)
     if (FAILED(hr = client.Append(dest->serverName, text, serverFlags, date, &uid)))
         return hr;
     CQuietTransaction tx(local.db());
-    if (uid)
+    if (uid) {
         cache().MapMessage({ message, toFolder, uid, serverFlags, true });
-    else
+        PlaceOrigin(message, toFolder, uid);
+    } else
         // The server does not say the new uid: the copy comes back from it at the next sync.
         local.DeleteMessages(toFolder, { message });
     return tx.Commit() ? S_OK : MAPI_E_CALL_FAILED;
+}
+
+void CImapSync::SWork::PlaceOrigin(MessageId message, FolderId folder, std::uint32_t uid)
+{
+    std::optional<SCachedFolder> f;
+    cache().FindFolder(folder, f);
+    const std::uint32_t validity
+        = f && f->serverName == selected ? selectedStatus.uidValidity : (f ? f->uidValidity : 0);
+    // Best effort: without it a later copy of the message goes up whole instead of by COPY.
+    local.SetOrigin(message, SServerOrigin { account, folder, validity, uid }.Text());
+}
+
+HRESULT CImapSync::SWork::CopyOrAppend(MessageId message, FolderId toFolder)
+{
+    std::optional<SCachedFolder> dest;
+    cache().FindFolder(toFolder, dest);
+    if (!dest || dest->serverName.empty())
+        return S_OK;
+    std::string text;
+    bool headerOnly = false;
+    HRESULT hr = local.MessageOrigin(message, text, headerOnly);
+    if (hr == MAPI_E_NOT_FOUND)
+        return S_OK;
+    if (FAILED(hr))
+        return hr;
+    // A copy of a message of this account: the server copies its own, whole, whatever is cached.
+    const std::optional<SServerOrigin> origin = SServerOrigin::Parse(text);
+    std::optional<SCachedFolder> from;
+    if (origin && origin->account == account)
+        cache().FindFolder(origin->folder, from);
+    if (from && !from->serverName.empty()) {
+        hr = Select(from->serverName);
+        if (Transient(hr))
+            return hr;
+        // A COPY of a uid the server no longer has succeeds with nothing copied: it is looked
+        // for first.
+        std::vector<SImapSummary> there;
+        if (SUCCEEDED(hr) && selectedStatus.uidValidity == origin->uidValidity)
+            hr = client.FetchSummaries(origin->uid, origin->uid, false, there);
+        if (Transient(hr))
+            return hr;
+        if (SUCCEEDED(hr) && selectedStatus.uidValidity == origin->uidValidity && there.size() == 1
+            && there[0].uid == origin->uid) {
+            std::vector<std::uint32_t> newUids;
+            hr = client.Copy({ origin->uid }, dest->serverName, &newUids);
+            if (Transient(hr))
+                return hr;
+            if (SUCCEEDED(hr)) {
+                std::optional<SCachedMessage> source;
+                cache().FindUid(origin->folder, origin->uid, source);
+                CQuietTransaction tx(local.db());
+                if (newUids.size() == 1) {
+                    cache().MapMessage(
+                        { message, toFolder, newUids[0], source ? source->serverFlags : 0, !headerOnly });
+                    PlaceOrigin(message, toFolder, newUids[0]);
+                } else {
+                    // No uid from the server: the copy comes back from it at the next sync.
+                    local.DeleteMessages(toFolder, { message });
+                }
+                return tx.Commit() ? S_OK : MAPI_E_CALL_FAILED;
+            }
+        }
+    }
+    // Gone from the server, or from elsewhere: it goes up as it is here, if it is whole.
+    return AppendLocal(message, toFolder);
 }
 
 HRESULT CImapSync::SWork::ReplayOne(const SPendingOp& op)
@@ -467,20 +618,24 @@ HRESULT CImapSync::SWork::ReplayOne(const SPendingOp& op)
             cache().FindFolder(m->folder, f);
         if (!m || !f || f->serverName.empty())
             return S_OK;
-        bool read = false;
-        std::string id;
-        if (FAILED(hr = local.MessageState(op.message, read, id)))
+        std::uint32_t want = 0;
+        if (FAILED(hr = local.MessageMarks(op.message, want)))
             return hr == MAPI_E_NOT_FOUND ? S_OK : hr;
-        if (read == ((m->serverFlags & kImapSeen) != 0))
+        const std::uint32_t have = m->serverFlags & kMarkFlags;
+        if (want == have)
             return S_OK;
         if (FAILED(hr = Select(f->serverName)))
             return hr;
         if (selectedStatus.uidValidity != f->uidValidity)
             return kDeferred; // the folder is refetched and its messages matched anew first
-        if (FAILED(hr = client.StoreFlags({ m->uid }, kImapSeen, read)))
+        if (const std::uint32_t add = want & ~have;
+            add && FAILED(hr = client.StoreFlags({ m->uid }, add, true)))
             return hr;
-        const std::uint32_t flags = read ? (m->serverFlags | kImapSeen) : (m->serverFlags & ~kImapSeen);
-        return cache().SetServerFlags(op.message, flags) ? S_OK : MAPI_E_CALL_FAILED;
+        if (const std::uint32_t remove = have & ~want;
+            remove && FAILED(hr = client.StoreFlags({ m->uid }, remove, false)))
+            return hr;
+        return cache().SetServerFlags(op.message, (m->serverFlags & ~kMarkFlags) | want) ? S_OK
+                                                                                         : MAPI_E_CALL_FAILED;
     }
     case PendingOp::Move: {
         if (FAILED(hr = Select(op.serverName)))
@@ -498,7 +653,25 @@ HRESULT CImapSync::SWork::ReplayOne(const SPendingOp& op)
         std::optional<SCachedMessage> m;
         cache().FindMessage(op.message, m);
         if (!dest || dest->serverName.empty()) {
-            // Into a folder of this computer only: the server's copy goes, the local one stays.
+            // Into a folder of this computer only: the server's copy goes, the local one stays,
+            // whole (a message not fetched yet is fetched first).
+            std::string origin;
+            bool headerOnly = false;
+            if (FAILED(hr = local.MessageOrigin(op.message, origin, headerOnly)))
+                return hr == MAPI_E_NOT_FOUND ? S_OK : hr;
+            if (headerOnly) {
+                std::string text;
+                postoffice::SMessageImage image;
+                if (FAILED(hr = client.FetchMessage(op.uid, text)))
+                    return hr;
+                if (FAILED(hr = ImageOf(text, 0, image)))
+                    return hr;
+                CQuietTransaction tx(local.db());
+                if (FAILED(hr = local.CompleteMessage(op.message, image)))
+                    return hr;
+                if (!tx.Commit())
+                    return MAPI_E_CALL_FAILED;
+            }
             if (FAILED(hr = client.StoreFlags({ op.uid }, kImapDeleted, true)) && hr != MAPI_E_NOT_FOUND)
                 return hr;
             if (FAILED(hr = client.Expunge({ op.uid })) && hr != MAPI_E_NOT_FOUND)
@@ -520,15 +693,16 @@ HRESULT CImapSync::SWork::ReplayOne(const SPendingOp& op)
         if (FAILED(hr))
             return hr;
         CQuietTransaction tx(local.db());
-        if (newUids.size() == 1 && m)
+        if (newUids.size() == 1 && m) {
             cache().MapMessage({ op.message, op.toFolder, newUids[0], m->serverFlags, m->whole });
-        else if (m)
+            PlaceOrigin(op.message, op.toFolder, newUids[0]);
+        } else if (m)
             // No uid from the server: the moved message comes back from it at the next sync.
             local.DeleteMessages(op.toFolder, { op.message });
         return tx.Commit() ? S_OK : MAPI_E_CALL_FAILED;
     }
     case PendingOp::Append:
-        return AppendLocal(op.message, op.toFolder);
+        return CopyOrAppend(op.message, op.toFolder);
     case PendingOp::Delete: {
         if (FAILED(hr = Select(op.serverName)))
             return hr == MAPI_E_NOT_FOUND ? S_OK : hr;
@@ -660,6 +834,16 @@ HRESULT CImapSync::SWork::AddNew(const SCachedFolder& f, const std::vector<SImap
         postoffice::SMessageImage image;
         if (FAILED(ImageOf(s.header, s.internalDate, image)))
             continue; // nothing readable: left for the whole message to tell
+        // Where it is on the server, carried by any copy made here, and that only its header is
+        // here yet.
+        const std::uint32_t validity = selected == f.serverName ? selectedStatus.uidValidity : f.uidValidity;
+        postoffice::BagSetString(
+            image.props, PR_TLV_IMAP_ORIGIN, SServerOrigin { account, f.folder, validity, s.uid }.Text());
+        postoffice::BagSetBool(image.props, PR_TLV_IMAP_HEADER_ONLY, true);
+        if (s.flags & kImapAnswered)
+            postoffice::BagSetLong(image.props, PR_LAST_VERB_EXECUTED, EXCHIVERB_REPLYTOSENDER);
+        if (s.flags & kImapFlagged)
+            postoffice::BagSetLong(image.props, PR_FLAG_STATUS, followupFlagged);
         MessageId message = 0;
         HRESULT hr = local.AddMessage(f.folder, image, (s.flags & kImapSeen) != 0, message);
         if (FAILED(hr))
@@ -684,6 +868,9 @@ HRESULT CImapSync::SWork::ApplyFlags(const SCachedFolder& f, const std::vector<S
         }
         if ((s.flags & kImapSeen) != (m->serverFlags & kImapSeen))
             ((s.flags & kImapSeen) ? read : unread).push_back(m->message);
+        if ((s.flags ^ m->serverFlags) & (kImapAnswered | kImapFlagged))
+            if (HRESULT hr = local.ApplyMarks(m->message, s.flags); FAILED(hr) && hr != MAPI_E_NOT_FOUND)
+                return hr;
         if (s.flags != m->serverFlags)
             cache().SetServerFlags(m->message, s.flags);
     }

@@ -29,8 +29,9 @@ struct SSyncConfig {
     std::size_t bodiesAhead = 200; // whole messages fetched ahead at a time while there is nothing else to do
 };
 
-// Where the worker is, for the status line.
-enum class SyncState { Starting, Online, Offline, Stopped };
+// Where the worker is, for the status line. Syncing: online, in a sync long enough to show its
+// progress.
+enum class SyncState { Starting, Online, Syncing, Offline, Stopped };
 
 // Whether the calling thread is a sync worker (whose own opening of messages asks for nothing).
 bool OnSyncWorker();
@@ -49,6 +50,9 @@ public:
     std::uint64_t Synced() const { return m_synced.load(); }
     // Fetches the whole of a header-only message (a row of the store file) before any other.
     void WantWhole(std::int64_t message);
+    // Watches a server folder besides the Inbox (the one a list shows now; "" for none) on a
+    // second connection: news there starts a round at once.
+    void Watch(const std::string& serverName);
 
     SyncState State() const { return m_state.load(); }
     // A line for the status bar: what the worker does, or why the server cannot be reached.
@@ -58,6 +62,7 @@ public:
 
 private:
     void Run();
+    void RunWatcher();
     HRESULT Round();
     HRESULT FetchAhead();
     HRESULT FetchWanted();
@@ -75,6 +80,11 @@ private:
     std::condition_variable m_cv;
     std::string m_status; // guarded by m_mutex
     std::vector<std::int64_t> m_wanted; // guarded by m_mutex
+    // The second connection's thread, its folder (guarded by m_mutex) and the flag that ends its
+    // wait when the folder changes or the worker stops.
+    std::thread m_watcher;
+    std::string m_watched;
+    std::atomic<bool> m_rewatch { false };
 };
 
 } // namespace tlv::mapi::imap

@@ -28,6 +28,12 @@ MessageOpenedHook& MessageOpened()
     return hook;
 }
 
+ContentsOpenedHook& ContentsOpened()
+{
+    static ContentsOpenedHook hook;
+    return hook;
+}
+
 HRESULT OpenContext(
     const std::string& path, std::shared_ptr<StoreContext>& ctx, std::string* error, bool pump = true)
 {
@@ -114,6 +120,15 @@ void SetMessageOpenedHook(MessageOpenedHook hook)
 const MessageOpenedHook& GetMessageOpenedHook()
 {
     return MessageOpened();
+}
+
+void SetContentsOpenedHook(ContentsOpenedHook hook)
+{
+    ContentsOpened() = std::move(hook);
+}
+const ContentsOpenedHook& GetContentsOpenedHook()
+{
+    return ContentsOpened();
 }
 
 void SetStoreHooks(StoreHooks hooks)

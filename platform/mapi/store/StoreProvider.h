@@ -103,6 +103,11 @@ mapi::sqlite::Database* StoreDatabase(IMsgStore* lpMDB);
 using MessageOpenedHook = std::function<void(const std::string& path, std::int64_t row)>;
 void SetMessageOpenedHook(MessageOpenedHook hook);
 const MessageOpenedHook& GetMessageOpenedHook();
+// Likewise each time a folder's contents table is made, with the folder's row number: the folder a
+// list shows now.
+using ContentsOpenedHook = std::function<void(const std::string& path, std::int64_t folderRow)>;
+void SetContentsOpenedHook(ContentsOpenedHook hook);
+const ContentsOpenedHook& GetContentsOpenedHook();
 
 // The row number behind an entry identifier of a store of this provider, and back, for a provider
 // that keys tables of its own by the store's folders and messages. MAPI_E_NO_SUPPORT for another

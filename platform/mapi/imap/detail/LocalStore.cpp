@@ -2,6 +2,8 @@
 #include "mapi/imap/detail/LocalStore.h"
 
 #include "mapi/MapiFlags.h"
+#include "mapi/imap/ImapClient.h"
+#include "mapi/imap/detail/ImapProps.h"
 #include "mapi/postoffice/OwedReports.h"
 #include "mapi/postoffice/StoreImage.h"
 #include "mapi/postoffice/TransportProps.h"
@@ -181,6 +183,10 @@ HRESULT CLocalStore::CompleteMessage(MessageId message, const postoffice::SMessa
     HRESULT hr = OpenMessage(message, true, m);
     if (SUCCEEDED(hr))
         hr = postoffice::HrWriteMessageImage(m.get(), image);
+    if (SUCCEEDED(hr)) {
+        SizedSPropTagArray(1, partial) = { 1, { PR_TLV_IMAP_HEADER_ONLY } };
+        hr = m->DeleteProps(reinterpret_cast<LPSPropTagArray>(&partial), nullptr);
+    }
     if (SUCCEEDED(hr))
         hr = m->SaveChanges(0);
     return hr;
@@ -230,6 +236,122 @@ HRESULT CLocalStore::MessageState(MessageId message, bool& read, std::string& in
     internetId = v[1].ulPropTag == PR_INTERNET_MESSAGE_ID ? v[1].Value.lpszA : "";
     MAPIFreeBuffer(v);
     return S_OK;
+}
+
+HRESULT CLocalStore::MessageOrigin(MessageId message, std::string& origin, bool& headerOnly)
+{
+    origin.clear();
+    headerOnly = false;
+    CComRef<IMessage> m;
+    HRESULT hr = OpenMessage(message, false, m);
+    if (FAILED(hr))
+        return hr;
+    SizedSPropTagArray(2, tags) = { 2, { PR_TLV_IMAP_ORIGIN, PR_TLV_IMAP_HEADER_ONLY } };
+    ULONG c = 0;
+    LPSPropValue v = nullptr;
+    hr = m->GetProps(reinterpret_cast<LPSPropTagArray>(&tags), 0, &c, &v);
+    if (FAILED(hr))
+        return hr;
+    if (v[0].ulPropTag == PR_TLV_IMAP_ORIGIN)
+        origin = v[0].Value.lpszA;
+    headerOnly = v[1].ulPropTag == PR_TLV_IMAP_HEADER_ONLY && v[1].Value.b;
+    MAPIFreeBuffer(v);
+    return S_OK;
+}
+
+HRESULT CLocalStore::SetOrigin(MessageId message, const std::string& origin)
+{
+    CComRef<IMessage> m;
+    HRESULT hr = OpenMessage(message, true, m);
+    if (FAILED(hr))
+        return hr;
+    SPropValue v {};
+    v.ulPropTag = PR_TLV_IMAP_ORIGIN;
+    v.Value.lpszA = const_cast<LPSTR>(origin.c_str());
+    if (FAILED(hr = HrSetOneProp(m.get(), &v)))
+        return hr;
+    return m->SaveChanges(0);
+}
+
+namespace {
+
+bool IsReplyVerb(const SPropValue& v)
+{
+    return v.ulPropTag == PR_LAST_VERB_EXECUTED
+        && (v.Value.l == EXCHIVERB_REPLYTOSENDER || v.Value.l == EXCHIVERB_REPLYTOALL);
+}
+
+} // namespace
+
+HRESULT CLocalStore::MessageMarks(MessageId message, std::uint32_t& imapFlags)
+{
+    imapFlags = 0;
+    CComRef<IMessage> m;
+    HRESULT hr = OpenMessage(message, false, m);
+    if (FAILED(hr))
+        return hr;
+    SizedSPropTagArray(3, tags) = { 3, { PR_MESSAGE_FLAGS, PR_LAST_VERB_EXECUTED, PR_FLAG_STATUS } };
+    ULONG c = 0;
+    LPSPropValue v = nullptr;
+    if (FAILED(hr = m->GetProps(reinterpret_cast<LPSPropTagArray>(&tags), 0, &c, &v)))
+        return hr;
+    if (v[0].ulPropTag == PR_MESSAGE_FLAGS && (v[0].Value.l & MSGFLAG_READ))
+        imapFlags |= kImapSeen;
+    if (IsReplyVerb(v[1]))
+        imapFlags |= kImapAnswered;
+    if (v[2].ulPropTag == PR_FLAG_STATUS && v[2].Value.l == followupFlagged)
+        imapFlags |= kImapFlagged;
+    MAPIFreeBuffer(v);
+    return S_OK;
+}
+
+HRESULT CLocalStore::ApplyMarks(MessageId message, std::uint32_t imapFlags)
+{
+    CComRef<IMessage> m;
+    HRESULT hr = OpenMessage(message, true, m);
+    if (FAILED(hr))
+        return hr;
+    SizedSPropTagArray(2, tags) = { 2, { PR_LAST_VERB_EXECUTED, PR_FLAG_STATUS } };
+    ULONG c = 0;
+    LPSPropValue v = nullptr;
+    if (FAILED(hr = m->GetProps(reinterpret_cast<LPSPropTagArray>(&tags), 0, &c, &v)))
+        return hr;
+    const bool answered = IsReplyVerb(v[0]);
+    const bool flagged = v[1].ulPropTag == PR_FLAG_STATUS && v[1].Value.l == followupFlagged;
+    MAPIFreeBuffer(v);
+    std::vector<SPropValue> set;
+    SizedSPropTagArray(2, gone) = { 0, {} };
+    if ((imapFlags & kImapAnswered) && !answered) {
+        // Answered elsewhere: a reply, as far as this store can tell.
+        SPropValue p {};
+        p.ulPropTag = PR_LAST_VERB_EXECUTED;
+        p.Value.l = EXCHIVERB_REPLYTOSENDER;
+        set.push_back(p);
+    } else if (!(imapFlags & kImapAnswered) && answered) {
+        gone.aulPropTag[gone.cValues++] = PR_LAST_VERB_EXECUTED;
+    }
+    if ((imapFlags & kImapFlagged) && !flagged) {
+        SPropValue p {};
+        p.ulPropTag = PR_FLAG_STATUS;
+        p.Value.l = followupFlagged;
+        set.push_back(p);
+    } else if (!(imapFlags & kImapFlagged) && flagged) {
+        gone.aulPropTag[gone.cValues++] = PR_FLAG_STATUS;
+    }
+    if (set.empty() && !gone.cValues)
+        return S_OK;
+    if (!set.empty()) {
+        LPSPropProblemArray problems = nullptr;
+        hr = m->SetProps(static_cast<ULONG>(set.size()), set.data(), &problems);
+        if (SUCCEEDED(hr) && problems && problems->cProblem)
+            hr = problems->aProblem[0].scode;
+        MAPIFreeBuffer(problems);
+        if (FAILED(hr))
+            return hr;
+    }
+    if (gone.cValues && FAILED(hr = m->DeleteProps(reinterpret_cast<LPSPropTagArray>(&gone), nullptr)))
+        return hr;
+    return m->SaveChanges(0);
 }
 
 } // namespace tlv::mapi::imap

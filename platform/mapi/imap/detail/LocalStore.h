@@ -39,12 +39,22 @@ public:
     // A new message in folder from image, read or unread. out message.
     HRESULT AddMessage(
         FolderId folder, const postoffice::SMessageImage& image, bool read, MessageId& message);
-    // A header-only message gets its whole content (recipients replaced, attachments added).
+    // A header-only message gets its whole content (recipients replaced, attachments added), and
+    // loses its header-only mark.
     HRESULT CompleteMessage(MessageId message, const postoffice::SMessageImage& image);
     HRESULT SetRead(FolderId folder, const std::vector<MessageId>& messages, bool read);
     HRESULT DeleteMessages(FolderId folder, const std::vector<MessageId>& messages);
     // Read state and Message-ID of a stored message.
     HRESULT MessageState(MessageId message, bool& read, std::string& internetId);
+    // Where the message (or the message it was copied from) was on the server ("" when it never
+    // was), and whether only its header is here.
+    HRESULT MessageOrigin(MessageId message, std::string& origin, bool& headerOnly);
+    HRESULT SetOrigin(MessageId message, const std::string& origin);
+    // The message's state as IMAP flags: \Seen when read, \Answered after a reply (to the sender
+    // or to all), \Flagged while flagged for follow-up.
+    HRESULT MessageMarks(MessageId message, std::uint32_t& imapFlags);
+    // Brings the server's \Answered and \Flagged into the message's last verb and follow-up flag.
+    HRESULT ApplyMarks(MessageId message, std::uint32_t imapFlags);
 
 private:
     CComRef<IMsgStore> m_store;

@@ -163,7 +163,11 @@ STDMETHODIMP FolderObject::GetContentsTable(ULONG ulFlags, LPMAPITABLE* lppTable
             = std::make_shared<mapi::MemoryRowSource>(std::vector<ULONG> { PR_ENTRYID, PR_MESSAGE_CLASS });
         return mapi::HrCreateTable(empty, lppTable);
     }
-    return mapi::HrCreateTable(std::make_shared<ContentsSource>(m_ctx, m_id), lppTable);
+    HRESULT hr = mapi::HrCreateTable(std::make_shared<ContentsSource>(m_ctx, m_id), lppTable);
+    if (SUCCEEDED(hr))
+        if (const ContentsOpenedHook& opened = GetContentsOpenedHook(); opened)
+            opened(m_ctx->db().path(), m_id);
+    return hr;
 }
 
 STDMETHODIMP FolderObject::GetHierarchyTable(ULONG ulFlags, LPMAPITABLE* lppTable)

@@ -38,21 +38,10 @@ public:
                 passwordFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
             out << m_password << "\n";
         }
-        std::string cmd = "DOVECOT_PASSWORD_FILE='" + passwordFile + "' DOVECOT_TLS=" + (tls ? "1 " : "0 ")
-            + "DOVECOT_CAPABILITIES='" + capabilities + "' " + TLV_DOVECOT_SCRIPT + " start " + m_dir;
-        for (const std::string& u : users)
-            cmd += " " + u;
-        m_fOk = Run(cmd, m_why) == 0;
-        std::filesystem::remove(passwordFile);
-        if (!m_fOk)
-            return;
-        std::ifstream env(m_dir + "/env");
-        std::string line;
-        while (std::getline(env, line)) {
-            size_t eq = line.find('=');
-            if (eq != std::string::npos)
-                m_env[line.substr(0, eq)] = line.substr(eq + 1);
-        }
+        m_users = users;
+        m_start = "DOVECOT_TLS=" + std::string(tls ? "1 " : "0 ") + "DOVECOT_CAPABILITIES='" + capabilities
+            + "' ";
+        m_fOk = Start("", passwordFile);
     }
     ~CDovecot() { std::system((std::string(TLV_DOVECOT_SCRIPT) + " stop " + m_dir).c_str()); }
     CDovecot(const CDovecot&) = delete;
@@ -100,6 +89,23 @@ public:
             == 0;
     }
 
+    // Starts the killed server again on its folder and its ports, its mail kept.
+    bool StartAgain()
+    {
+        std::string passwordFile = m_dir + ".pw";
+        {
+            std::ofstream out(passwordFile);
+            std::filesystem::permissions(
+                passwordFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+            out << m_password << "\n";
+        }
+        std::string ports = "DOVECOT_PORT=" + Env("PORT") + " ";
+        if (tlsPort())
+            ports += "DOVECOT_TLS_PORT=" + Env("TLS_PORT") + " ";
+        m_why.clear();
+        return m_fOk = Start(ports, passwordFile);
+    }
+
     // Stops the server, its folder kept: every open connection is cut.
     void Kill() const
     {
@@ -107,6 +113,26 @@ public:
     }
 
 private:
+    bool Start(const std::string& more, const std::string& passwordFile)
+    {
+        std::string cmd = "DOVECOT_PASSWORD_FILE='" + passwordFile + "' " + more + m_start
+            + TLV_DOVECOT_SCRIPT + " start " + m_dir;
+        for (const std::string& u : m_users)
+            cmd += " " + u;
+        const bool ok = Run(cmd, m_why) == 0;
+        std::filesystem::remove(passwordFile);
+        if (!ok)
+            return false;
+        std::ifstream env(m_dir + "/env");
+        std::string line;
+        m_env.clear();
+        while (std::getline(env, line)) {
+            size_t eq = line.find('=');
+            if (eq != std::string::npos)
+                m_env[line.substr(0, eq)] = line.substr(eq + 1);
+        }
+        return true;
+    }
     static int Run(const std::string& cmd, std::string& output)
     {
         FILE* p = popen((cmd + " 2>&1").c_str(), "r");
@@ -123,7 +149,8 @@ private:
         return it == m_env.end() ? std::string() : it->second;
     }
 
-    std::string m_dir, m_why, m_password;
+    std::string m_dir, m_why, m_password, m_start;
+    std::vector<std::string> m_users;
     std::map<std::string, std::string> m_env;
     bool m_fOk = false;
 };

@@ -143,7 +143,12 @@ TEST_F(ImapStoreTest, ASyncCutInTheMiddleResumesWithoutLosingOrDoublingAMessage)
         bool progress = false;
         ASSERT_TRUE(S().PumpUntil(
             [&] {
-                progress = progress || StatusSays("% of 4001 new messages");
+                // ...and a status bar shows it, after the store's name.
+                const std::string bar = ImapStatusBarText();
+                progress = progress
+                    || (StatusSays("% of 4001 new messages")
+                        && bar.find("ann@test.example: Synchronizing INBOX: ") != std::string::npos
+                        && bar.find("% of 4001 new messages") != std::string::npos);
                 return SUCCEEDED(t->GetRowCount(0, &count)) && count >= 10 && progress;
             },
             60))
@@ -159,6 +164,7 @@ TEST_F(ImapStoreTest, ASyncCutInTheMiddleResumesWithoutLosingOrDoublingAMessage)
 
     LogOn(Restart());
     ASSERT_TRUE(S().Sync(120));
+    EXPECT_EQ(ImapStatusBarText(), "") << "online and idle, a status bar has nothing to say";
     auto inbox = S().Contents(S().Inbox());
     EXPECT_EQ(inbox.size(), size_t(kCount + 1));
     std::set<std::string> subjects;
@@ -176,6 +182,59 @@ TEST_F(ImapStoreTest, ASyncCutInTheMiddleResumesWithoutLosingOrDoublingAMessage)
     EXPECT_EQ(rows, ULONG(kCount + 1));
     t->Release();
     f->Release();
+}
+
+// A copy made offline of a message whose body was never fetched, the original then gone from the
+// server: the copy stays on this computer, and the server never gets the header as a message.
+TEST_F(ImapStoreTest, AnOfflineCopyOfAHeaderWhoseMessageWentStaysLocal)
+{
+    ASSERT_TRUE(Server().Deliver("ann", MailText("Gone", "gone@x", "The body of Gone")));
+    ASSERT_TRUE(Server().Deliver("ann", MailText("Kept", "kept@x", "The body of Kept")));
+    {
+        auto c = Open("ann", "");
+        ASSERT_EQ(c->CreateFolder("Work"), S_OK) << c->LastError();
+    }
+    LogOn(0, { { kBodiesAheadSetting, "0" } });
+    LogOff();
+    Server().Kill();
+
+    LogOn(Server().port());
+    auto inbox = S().Contents(S().Inbox());
+    ASSERT_EQ(inbox.size(), 2u);
+    auto work = S().Subfolders(S().Subtree())["Work"];
+    IMAPIFolder* in = S().OpenFolder(S().Inbox());
+    IMAPIFolder* dest = S().OpenFolder(work);
+    SBinary ids[2] = { { static_cast<ULONG>(inbox["Gone"].entryId.size()), inbox["Gone"].entryId.data() },
+        { static_cast<ULONG>(inbox["Kept"].entryId.size()), inbox["Kept"].entryId.data() } };
+    SBinaryArray list { 2, ids };
+    ASSERT_EQ(in->CopyMessages(&list, nullptr, dest, 0, nullptr, 0), S_OK);
+    dest->Release();
+    in->Release();
+    LogOff();
+
+    // Meanwhile another client removes one original.
+    const int port = Restart();
+    {
+        auto c = Client("INBOX");
+        auto uids = ServerSubjects("INBOX");
+        ASSERT_EQ(c->StoreFlags({ uids["Gone"] }, kImapDeleted, true), S_OK) << c->LastError();
+        ASSERT_EQ(c->Expunge({ uids["Gone"] }), S_OK) << c->LastError();
+    }
+    LogOn(port);
+    ASSERT_TRUE(S().Sync());
+    ASSERT_TRUE(S().Sync());
+
+    auto serverWork = ServerSubjects("Work");
+    EXPECT_FALSE(serverWork.count("Gone")) << "a header alone never goes up";
+    ASSERT_TRUE(serverWork.count("Kept"));
+    auto c = Client("Work");
+    std::string text;
+    ASSERT_EQ(c->FetchMessage(serverWork["Kept"], text), S_OK) << c->LastError();
+    EXPECT_NE(text.find("The body of Kept"), std::string::npos) << text;
+    auto local = S().Contents(work);
+    EXPECT_TRUE(local.count("Gone")) << "the copy is kept here";
+    EXPECT_TRUE(local.count("Kept"));
+    EXPECT_EQ(local.size(), 2u);
 }
 
 } // namespace

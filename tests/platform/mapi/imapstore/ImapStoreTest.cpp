@@ -162,6 +162,97 @@ TEST_F(ImapStoreTest, ChangesByAnotherClientShowInTheStore)
     EXPECT_FALSE(S().Contents(S().Inbox())["Alpha"].flags & MSGFLAG_READ);
 }
 
+LONG LongOf(IMessage* m, ULONG tag)
+{
+    LPSPropValue v = nullptr;
+    LONG value = -1; // absent
+    if (SUCCEEDED(HrGetOneProp(m, tag, &v)) && v->ulPropTag == tag)
+        value = v->Value.l;
+    MAPIFreeBuffer(v);
+    return value;
+}
+
+// A reply or forward recorded on a message and its follow-up flag go to the server as \Answered
+// and \Flagged, and the server's come back into them.
+TEST_F(ImapStoreTest, RepliesAndFollowUpFlagsAreAnsweredAndFlaggedOnTheServer)
+{
+    struct SCase {
+        const char* subject;
+        LONG verb, flag; // set here; -1: left absent
+        uint32_t server; // what the server has after
+    } cases[] = {
+        { "Replied", EXCHIVERB_REPLYTOSENDER, -1, kImapAnswered },
+        { "Replied to all", EXCHIVERB_REPLYTOALL, followupFlagged, kImapAnswered | kImapFlagged },
+        { "Forwarded", EXCHIVERB_FORWARD, -1, 0 },
+        { "Flagged", -1, followupFlagged, kImapFlagged },
+        { "Done", -1, followupComplete, 0 },
+    };
+    for (const SCase& c : cases)
+        ASSERT_TRUE(Server().Deliver("ann", MailText(c.subject, std::string(c.subject) + "@x")));
+    LogOn();
+    auto inbox = S().Contents(S().Inbox());
+    for (const SCase& c : cases) {
+        IMessage* m = S().OpenMessage(inbox[c.subject].entryId);
+        std::vector<SPropValue> v;
+        if (c.verb >= 0)
+            v.push_back({ PR_LAST_VERB_EXECUTED, 0, { .l = c.verb } });
+        if (c.flag >= 0)
+            v.push_back({ PR_FLAG_STATUS, 0, { .l = c.flag } });
+        LPSPropProblemArray problems = nullptr;
+        ASSERT_EQ(m->SetProps(static_cast<ULONG>(v.size()), v.data(), &problems), S_OK);
+        EXPECT_EQ(problems, nullptr);
+        MAPIFreeBuffer(problems);
+        ASSERT_EQ(m->SaveChanges(0), S_OK);
+        m->Release();
+    }
+    ASSERT_TRUE(S().Sync());
+    auto uids = ServerSubjects("INBOX");
+    auto flags = ServerFlags("INBOX");
+    for (const SCase& c : cases)
+        EXPECT_EQ(flags[uids[c.subject]] & (kImapAnswered | kImapFlagged), c.server) << c.subject;
+
+    // The flag taken off here, and the other way round by another client.
+    IMessage* flagged = S().OpenMessage(inbox["Flagged"].entryId);
+    SizedSPropTagArray(1, off) = { 1, { PR_FLAG_STATUS } };
+    ASSERT_EQ(flagged->DeleteProps(LPSPROPTAGARRAY_OF(off), nullptr), S_OK);
+    ASSERT_EQ(flagged->SaveChanges(0), S_OK);
+    flagged->Release();
+    ASSERT_TRUE(S().Sync());
+    EXPECT_EQ(ServerFlags("INBOX")[uids["Flagged"]] & kImapFlagged, 0u);
+    {
+        auto other = Client("INBOX");
+        ASSERT_EQ(other->StoreFlags({ uids["Done"] }, kImapAnswered | kImapFlagged, true), S_OK);
+        ASSERT_EQ(other->StoreFlags({ uids["Replied"] }, kImapAnswered, false), S_OK);
+    }
+    ASSERT_TRUE(S().Sync());
+    IMessage* done = S().OpenMessage(inbox["Done"].entryId);
+    EXPECT_EQ(LongOf(done, PR_LAST_VERB_EXECUTED), EXCHIVERB_REPLYTOSENDER);
+    EXPECT_EQ(LongOf(done, PR_FLAG_STATUS), followupFlagged);
+    done->Release();
+    IMessage* replied = S().OpenMessage(inbox["Replied"].entryId);
+    EXPECT_EQ(LongOf(replied, PR_LAST_VERB_EXECUTED), -1) << "no longer answered";
+    replied->Release();
+    // And they stay as the server has them: nothing went back up.
+    ASSERT_TRUE(S().Sync());
+    flags = ServerFlags("INBOX");
+    EXPECT_EQ(flags[uids["Done"]] & (kImapAnswered | kImapFlagged), kImapAnswered | kImapFlagged);
+    EXPECT_EQ(flags[uids["Replied"]] & kImapAnswered, 0u);
+
+    // A message answered and flagged elsewhere before the store first sees it.
+    ASSERT_TRUE(Server().Deliver("ann", MailText("Seen elsewhere", "elsewhere@x")));
+    {
+        auto other = Client("INBOX");
+        ASSERT_EQ(other->StoreFlags(
+                      { ServerSubjects("INBOX")["Seen elsewhere"] }, kImapAnswered | kImapFlagged, true),
+            S_OK);
+    }
+    ASSERT_TRUE(S().Sync());
+    IMessage* elsewhere = S().OpenMessage(S().Contents(S().Inbox())["Seen elsewhere"].entryId);
+    EXPECT_EQ(LongOf(elsewhere, PR_LAST_VERB_EXECUTED), EXCHIVERB_REPLYTOSENDER);
+    EXPECT_EQ(LongOf(elsewhere, PR_FLAG_STATUS), followupFlagged);
+    elsewhere->Release();
+}
+
 TEST_F(ImapStoreTest, MovesCopiesAndNewFoldersReachTheServer)
 {
     for (const char* s : { "Alpha", "Beta" })
@@ -211,6 +302,63 @@ TEST_F(ImapStoreTest, MovesCopiesAndNewFoldersReachTheServer)
     EXPECT_EQ(local.size(), 2u);
     EXPECT_EQ(local["Alpha"].entryId, inbox["Alpha"].entryId);
     EXPECT_EQ(S().Contents(S().Inbox()).size(), 1u);
+}
+
+// Messages whose bodies were never fetched, copied and moved: whatever reaches a server folder or
+// stays in a folder of this computer is the whole message, never its header alone.
+TEST_F(ImapStoreTest, CopiesAndMovesOfMessagesNotFetchedYetKeepTheirBodies)
+{
+    struct SCase {
+        const char* subject;
+        bool move;
+        bool toServer; // Work on the server, else the Outbox of this computer
+    } cases[] = { { "Copied", false, true }, { "Moved", true, true }, { "Taken off", true, false } };
+    for (const SCase& c : cases)
+        ASSERT_TRUE(Server().Deliver("ann",
+            MailText(c.subject, std::string(c.subject) + "@x", std::string("The body of ") + c.subject)));
+    {
+        auto c = Open("ann", "");
+        ASSERT_EQ(c->CreateFolder("Work"), S_OK) << c->LastError();
+    }
+    LogOn(0, { { kBodiesAheadSetting, "0" } });
+    auto inbox = S().Contents(S().Inbox());
+    ASSERT_EQ(inbox.size(), 3u);
+    auto work = S().Subfolders(S().Subtree())["Work"];
+    ASSERT_FALSE(work.empty());
+    IMAPIFolder* in = S().OpenFolder(S().Inbox());
+    for (const SCase& c : cases) {
+        IMAPIFolder* dest = S().OpenFolder(c.toServer ? work : S().Outbox());
+        std::vector<SBinary> bins;
+        SBinaryArray list = ListOf(bins, { &inbox[c.subject] });
+        ASSERT_EQ(in->CopyMessages(&list, nullptr, dest, 0, nullptr, c.move ? MESSAGE_MOVE : 0), S_OK);
+        dest->Release();
+    }
+    in->Release();
+    ASSERT_TRUE(S().Sync());
+
+    auto serverWork = ServerSubjects("Work");
+    auto serverInbox = ServerSubjects("INBOX");
+    auto client = Client("Work");
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.subject);
+        const std::string body = std::string("The body of ") + c.subject;
+        EXPECT_EQ(serverInbox.count(c.subject), c.move ? 0u : 1u);
+        EXPECT_EQ(serverWork.count(c.subject), c.toServer ? 1u : 0u);
+        if (c.toServer) {
+            std::string text;
+            ASSERT_EQ(client->FetchMessage(serverWork[c.subject], text), S_OK) << client->LastError();
+            EXPECT_NE(text.find(body), std::string::npos) << "the server holds only " << text;
+        } else {
+            auto outbox = S().Contents(S().Outbox());
+            ASSERT_TRUE(outbox.count(c.subject));
+            IMessage* m = S().OpenMessage(outbox[c.subject].entryId);
+            EXPECT_NE(BodyOf(m).find(body), std::string::npos) << "the local copy is the whole message";
+            m->Release();
+        }
+    }
+    // The copy on the server is the store's copy: the next round brings nothing twice.
+    ASSERT_TRUE(S().Sync());
+    EXPECT_EQ(S().Contents(work).size(), 2u);
 }
 
 TEST_F(ImapStoreTest, FoldersRenamedAndDeletedInTheStoreAreRenamedAndDeletedOnTheServer)
@@ -331,6 +479,52 @@ TEST_F(ImapStoreTest, MailDeliveredWhileATableIsOpenArrivesAsATableNotification)
     ULONG count = 0;
     EXPECT_EQ(t->GetRowCount(0, &count), S_OK);
     EXPECT_EQ(count, 2u);
+    t->Unadvise(conn);
+    t->Release();
+    f->Release();
+}
+
+// Another folder than the Inbox, its contents table open: mail delivered there comes without
+// waiting for the next look at the whole account (set far beyond the wait here).
+TEST_F(ImapStoreTest, MailDeliveredToTheFolderAListShowsArrivesAsATableNotification)
+{
+    {
+        auto c = Open("ann", "");
+        ASSERT_EQ(c->CreateFolder("Work"), S_OK) << c->LastError();
+    }
+    ASSERT_TRUE(Server().Deliver("ann", MailText("First", "first@x"), "Work"));
+    LogOn(0, { { kPollSecondsSetting, "600" } });
+    auto work = S().Subfolders(S().Subtree())["Work"];
+    ASSERT_FALSE(work.empty());
+    IMAPIFolder* f = S().OpenFolder(work);
+    LPMAPITABLE t = nullptr;
+    ASSERT_EQ(f->GetContentsTable(0, &t), S_OK);
+    mapitest::RecordingSink sink;
+    ULONG conn = 0;
+    ASSERT_EQ(t->Advise(fnevTableModified, &sink, &conn), S_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    HrDispatchNotifications(0);
+    sink.events.clear();
+    auto start = std::chrono::steady_clock::now();
+    for (const char* s : { "Second", "Third" }) {
+        ASSERT_TRUE(Server().Deliver("ann", MailText(s, std::string(s) + "@x"), "Work"));
+        const size_t before = sink.events.size();
+        EXPECT_TRUE(S().PumpUntil(
+            [&] {
+                return std::any_of(sink.events.begin() + static_cast<std::ptrdiff_t>(before),
+                    sink.events.end(), [](const mapitest::RecordingSink::Event& e) {
+                        return e.ulTableEvent == TABLE_ROW_ADDED;
+                    });
+            },
+            20))
+            << s;
+    }
+    const auto ms
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    RecordProperty("arrival_ms", static_cast<int>(ms.count()));
+    ULONG count = 0;
+    EXPECT_EQ(t->GetRowCount(0, &count), S_OK);
+    EXPECT_EQ(count, 3u);
     t->Unadvise(conn);
     t->Release();
     f->Release();
