@@ -36,7 +36,22 @@ TEST_F(ImapStoreTest, OfflineTheCacheIsReadableAndChangesReplayOnReconnect)
         ASSERT_EQ(c->CreateFolder("Work"), S_OK) << c->LastError();
     }
     LogOn();
-    ASSERT_TRUE(S().Sync()); // the bodies are in
+    ASSERT_TRUE(S().Sync());
+    // Whole messages come after the round, in the background: wait until all three are cached.
+    ASSERT_TRUE(S().PumpUntil([&] {
+        auto rows = S().Contents(S().Inbox());
+        if (rows.size() != 3)
+            return false;
+        for (const char* s : { "Alpha", "Beta", "Gamma" }) {
+            IMessage* m = S().OpenMessage(rows[s].entryId);
+            bool whole = m && BodyOf(m).find(std::string("Text of ") + s) != std::string::npos;
+            if (m)
+                m->Release();
+            if (!whole)
+                return false;
+        }
+        return true;
+    })) << "the bodies are in";
     LogOff();
     Server().Kill();
 
