@@ -231,6 +231,33 @@ int Run(const std::filesystem::path& dir, long count)
     FreeProws(rows);
     long rssTable = RssKb();
 
+    // Pages sought before any position index is ready, as a list opened and dragged at once seeks
+    // them: each on a table of its own, so each is the single offset walk the order falls back to.
+    {
+        std::mt19937 early(11);
+        double sum = 0, most = 0;
+        const int tries = 20;
+        for (int i = 0; i < tries; ++i) {
+            LPMAPITABLE fresh = nullptr;
+            folder->GetContentsTable(0, &fresh);
+            fresh->SetColumns(LPSPROPTAGARRAY_OF(cols), 0);
+            fresh->SortTable(LPSSORTORDERSET_OF(byDate), 0);
+            ULONG at = static_cast<ULONG>(early() % 1000);
+            auto e0 = Clock::now();
+            fresh->SeekRowApprox(at, 1000);
+            LPSRowSet page = nullptr;
+            fresh->QueryRows(40, TBL_NOADVANCE, &page);
+            double ms = Ms(e0, Clock::now());
+            FreeProws(page);
+            fresh->Release();
+            sum += ms;
+            most = std::max(most, ms);
+        }
+        std::printf("page at a random position before the position index: %.3f ms average, %.3f ms worst "
+                    "(%d tables)\n",
+            sum / tries, most, tries);
+    }
+
     // The table reads its position index on a thread of its own once the first page is shown;
     // the pages below are sought through it.
     auto x0 = Clock::now();

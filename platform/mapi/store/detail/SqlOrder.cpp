@@ -332,21 +332,22 @@ HRESULT SqlOrder::AtPosition(size_t pos, size_t cRows, std::vector<mapi::RowMark
     if (m_ascending || m_byId)
         return Rows(
             Sql(select, Value::Any, Key::Any, m_ascending, m_ascending, true, true), nullptr, n, at, marks);
-    // Descending: the row at pos in index order has the value of the wanted row; its run starts
-    // after the rows of greater values and is read by id from there.
+    // Descending: the index gives each run of equal values in descending id order, the table in
+    // ascending. The one walk to pos in index order finds the run that holds pos; the rows of that
+    // run before pos in index order (the higher ids) are as many as the run's rows before pos in the
+    // table's order, so the page starts that far into the run read by ascending id. Only the walk
+    // grows with pos; the rest reads within the run.
     std::vector<mapi::RowMark> probe;
     if (HRESULT hr = Rows(Sql(select, Value::Any, Key::Any, false, false, true, true), nullptr, 1, at, probe);
         FAILED(hr) || probe.empty())
         return hr;
-    size_t before = 0;
+    size_t intoRun = 0;
     if (HRESULT hr
-        = CountOf(Sql("count(*)", Value::Beyond, Key::Any, true, true, false, false), &probe[0], &before);
+        = CountOf(Sql("count(*)", Value::Equal, Key::After, true, true, false, false), &probe[0], &intoRun);
         FAILED(hr))
         return hr;
-    if (before > pos)
-        return MAPI_E_CALL_FAILED;
     if (HRESULT hr = Rows(Sql(select, Value::Equal, Key::Any, false, true, true, true), &probe[0], n,
-            static_cast<std::int64_t>(pos - before), marks);
+            static_cast<std::int64_t>(intoRun), marks);
         FAILED(hr))
         return hr;
     if (!marks.empty() && marks.size() < cRows) {
