@@ -9,6 +9,7 @@
 #include "mapi/MapiFlags.h"
 #include "mapi/Provider.h"
 #include "mapi/Secrets.h"
+#include "mapi/Table.h"
 #include "mapi/imap/ImapClient.h"
 #include "mapi/imap/ImapStore.h"
 #include "mapi/smtp/SmtpAccount.h"
@@ -276,6 +277,17 @@ int Run(int argc, char** argv)
         const double firstMs = Ms(t1);
         const bool firstOk = page && page->cRows == 40;
         FreeProws(page);
+        // As for a local folder, the table reads its position index on a thread of its own once
+        // the first page is shown; the pages below are sought through it (changes the sync wrote
+        // meanwhile reach the table at the pump first).
+        auto x0 = Clock::now();
+        bool indexed = false;
+        for (int tries = 0; tries < 50 && !indexed; ++tries) {
+            HrDispatchNotifications(0);
+            tlv::mapi::HrWaitForPositionIndex(table, &indexed);
+        }
+        std::printf("position index: %s after %.1f ms more (read off the window's thread)\n",
+            indexed ? "ready" : "none", Ms(x0));
         double randomMs = 0;
         for (int i = 0; i < 20; ++i) {
             auto t2 = Clock::now();
