@@ -8,6 +8,10 @@
 #include "mapi/postoffice/StoreImage.h"
 #include "mapi/postoffice/TransportProps.h"
 #include "mapi/store/StoreProvider.h"
+#include "ole/NonCopyable.h"
+
+#include <initializer_list>
+#include <vector>
 
 namespace tlv::mapi::imap {
 
@@ -220,21 +224,52 @@ HRESULT CLocalStore::DeleteMessages(FolderId folder, const std::vector<MessageId
     return FAILED(hr) ? hr : S_OK;
 }
 
+namespace {
+
+// Values read from a message, one per tag asked for (PT_ERROR where it has none), freed with it.
+class CReadProps : private NonCopyable {
+public:
+    ~CReadProps() { MAPIFreeBuffer(m_v); }
+    const SPropValue& operator[](size_t i) const { return m_v[i]; }
+    LPSPropValue* put() { return &m_v; }
+
+private:
+    LPSPropValue m_v = nullptr;
+};
+
+HRESULT ReadProps(IMessage* m, std::initializer_list<ULONG> tags, CReadProps& out)
+{
+    std::vector<ULONG> array { static_cast<ULONG>(tags.size()) };
+    array.insert(array.end(), tags);
+    ULONG c = 0;
+    HRESULT hr = m->GetProps(reinterpret_cast<LPSPropTagArray>(array.data()), 0, &c, out.put());
+    return FAILED(hr) ? hr : S_OK;
+}
+
+bool IsReplyVerb(const SPropValue& v)
+{
+    return v.ulPropTag == PR_LAST_VERB_EXECUTED
+        && (v.Value.l == EXCHIVERB_REPLYTOSENDER || v.Value.l == EXCHIVERB_REPLYTOALL);
+}
+
+bool IsFollowUpFlag(const SPropValue& v)
+{
+    return v.ulPropTag == PR_FLAG_STATUS && v.Value.l == followupFlagged;
+}
+
+} // namespace
+
 HRESULT CLocalStore::MessageState(MessageId message, bool& read, std::string& internetId)
 {
     CComRef<IMessage> m;
     HRESULT hr = OpenMessage(message, false, m);
     if (FAILED(hr))
         return hr;
-    SizedSPropTagArray(2, tags) = { 2, { PR_MESSAGE_FLAGS, PR_INTERNET_MESSAGE_ID } };
-    ULONG c = 0;
-    LPSPropValue v = nullptr;
-    hr = m->GetProps(reinterpret_cast<LPSPropTagArray>(&tags), 0, &c, &v);
-    if (FAILED(hr))
+    CReadProps v;
+    if (FAILED(hr = ReadProps(m.get(), { PR_MESSAGE_FLAGS, PR_INTERNET_MESSAGE_ID }, v)))
         return hr;
     read = v[0].ulPropTag == PR_MESSAGE_FLAGS && (v[0].Value.l & MSGFLAG_READ);
     internetId = v[1].ulPropTag == PR_INTERNET_MESSAGE_ID ? v[1].Value.lpszA : "";
-    MAPIFreeBuffer(v);
     return S_OK;
 }
 
@@ -246,16 +281,12 @@ HRESULT CLocalStore::MessageOrigin(MessageId message, std::string& origin, bool&
     HRESULT hr = OpenMessage(message, false, m);
     if (FAILED(hr))
         return hr;
-    SizedSPropTagArray(2, tags) = { 2, { PR_TLV_IMAP_ORIGIN, PR_TLV_IMAP_HEADER_ONLY } };
-    ULONG c = 0;
-    LPSPropValue v = nullptr;
-    hr = m->GetProps(reinterpret_cast<LPSPropTagArray>(&tags), 0, &c, &v);
-    if (FAILED(hr))
+    CReadProps v;
+    if (FAILED(hr = ReadProps(m.get(), { PR_TLV_IMAP_ORIGIN, PR_TLV_IMAP_HEADER_ONLY }, v)))
         return hr;
     if (v[0].ulPropTag == PR_TLV_IMAP_ORIGIN)
         origin = v[0].Value.lpszA;
     headerOnly = v[1].ulPropTag == PR_TLV_IMAP_HEADER_ONLY && v[1].Value.b;
-    MAPIFreeBuffer(v);
     return S_OK;
 }
 
@@ -273,16 +304,6 @@ HRESULT CLocalStore::SetOrigin(MessageId message, const std::string& origin)
     return m->SaveChanges(0);
 }
 
-namespace {
-
-bool IsReplyVerb(const SPropValue& v)
-{
-    return v.ulPropTag == PR_LAST_VERB_EXECUTED
-        && (v.Value.l == EXCHIVERB_REPLYTOSENDER || v.Value.l == EXCHIVERB_REPLYTOALL);
-}
-
-} // namespace
-
 HRESULT CLocalStore::MessageMarks(MessageId message, std::uint32_t& imapFlags)
 {
     imapFlags = 0;
@@ -290,18 +311,15 @@ HRESULT CLocalStore::MessageMarks(MessageId message, std::uint32_t& imapFlags)
     HRESULT hr = OpenMessage(message, false, m);
     if (FAILED(hr))
         return hr;
-    SizedSPropTagArray(3, tags) = { 3, { PR_MESSAGE_FLAGS, PR_LAST_VERB_EXECUTED, PR_FLAG_STATUS } };
-    ULONG c = 0;
-    LPSPropValue v = nullptr;
-    if (FAILED(hr = m->GetProps(reinterpret_cast<LPSPropTagArray>(&tags), 0, &c, &v)))
+    CReadProps v;
+    if (FAILED(hr = ReadProps(m.get(), { PR_MESSAGE_FLAGS, PR_LAST_VERB_EXECUTED, PR_FLAG_STATUS }, v)))
         return hr;
     if (v[0].ulPropTag == PR_MESSAGE_FLAGS && (v[0].Value.l & MSGFLAG_READ))
         imapFlags |= kImapSeen;
     if (IsReplyVerb(v[1]))
         imapFlags |= kImapAnswered;
-    if (v[2].ulPropTag == PR_FLAG_STATUS && v[2].Value.l == followupFlagged)
+    if (IsFollowUpFlag(v[2]))
         imapFlags |= kImapFlagged;
-    MAPIFreeBuffer(v);
     return S_OK;
 }
 
@@ -311,14 +329,14 @@ HRESULT CLocalStore::ApplyMarks(MessageId message, std::uint32_t imapFlags)
     HRESULT hr = OpenMessage(message, true, m);
     if (FAILED(hr))
         return hr;
-    SizedSPropTagArray(2, tags) = { 2, { PR_LAST_VERB_EXECUTED, PR_FLAG_STATUS } };
-    ULONG c = 0;
-    LPSPropValue v = nullptr;
-    if (FAILED(hr = m->GetProps(reinterpret_cast<LPSPropTagArray>(&tags), 0, &c, &v)))
-        return hr;
-    const bool answered = IsReplyVerb(v[0]);
-    const bool flagged = v[1].ulPropTag == PR_FLAG_STATUS && v[1].Value.l == followupFlagged;
-    MAPIFreeBuffer(v);
+    bool answered = false, flagged = false;
+    {
+        CReadProps v;
+        if (FAILED(hr = ReadProps(m.get(), { PR_LAST_VERB_EXECUTED, PR_FLAG_STATUS }, v)))
+            return hr;
+        answered = IsReplyVerb(v[0]);
+        flagged = IsFollowUpFlag(v[1]);
+    }
     std::vector<SPropValue> set;
     SizedSPropTagArray(2, gone) = { 0, {} };
     if ((imapFlags & kImapAnswered) && !answered) {
