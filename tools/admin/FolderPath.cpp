@@ -1,6 +1,7 @@
 // Walks a folder path down the IPM subtree through the folders' hierarchy tables.
 #include "FolderPath.h"
 #include "Names.h"
+#include "Report.h"
 
 namespace tlv::admin {
 namespace {
@@ -106,6 +107,19 @@ HRESULT HrOpenFolderPath(const AdminSession& session, const std::string& path, F
         folder = std::move(child);
     }
     return S_OK;
+}
+
+int OpenFolderOrFail(
+    const AdminSession& session, const std::string& path, FolderOpen mode, ComPtr<IMAPIFolder>& folder)
+{
+    std::string error;
+    HRESULT hr = HrOpenFolderPath(session, path, mode, folder, error);
+    // A bad or missing path is the user's to mend: said plainly, without the status.
+    if (hr == MAPI_E_INVALID_PARAMETER || (mode == FolderOpen::Existing && hr == MAPI_E_NOT_FOUND))
+        return Fail(error);
+    if (FAILED(hr))
+        return FailHr(error, hr);
+    return kExitOk;
 }
 
 } // namespace tlv::admin

@@ -18,5 +18,8 @@ enum class FolderOpen { Existing, CreateMissing };
 // with *error naming it. CreateMissing: makes the missing ones.
 HRESULT HrOpenFolderPath(const AdminSession& session, const std::string& path, FolderOpen mode,
     ComPtr<IMAPIFolder>& folder, std::string& error);
+// The same for a command: kExitOk, or the exit status after saying why the folder cannot be opened.
+int OpenFolderOrFail(
+    const AdminSession& session, const std::string& path, FolderOpen mode, ComPtr<IMAPIFolder>& folder);
 
 } // namespace tlv::admin

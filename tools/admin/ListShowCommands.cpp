@@ -74,13 +74,7 @@ HRESULT RestrictToSearch(IMsgStore* store, IMAPITable* table, const std::string&
 
 int OpenFolderArg(AdminSession& session, const ParsedArgs& args, ComPtr<IMAPIFolder>& folder)
 {
-    std::string error;
-    HRESULT hr = HrOpenFolderPath(session, args.Get("folder", "Inbox"), FolderOpen::Existing, folder, error);
-    if (hr == MAPI_E_INVALID_PARAMETER || hr == MAPI_E_NOT_FOUND)
-        return Fail(error);
-    if (FAILED(hr))
-        return FailHr(error, hr);
-    return kExitOk;
+    return OpenFolderOrFail(session, args.Get("folder", "Inbox"), FolderOpen::Existing, folder);
 }
 
 int List(const ParsedArgs& args)

@@ -30,12 +30,9 @@ int Import(const ParsedArgs& args)
     if (int rc = session.Logon(args.Get("profile")))
         return rc;
     ComPtr<IMAPIFolder> folder;
+    if (int rc = OpenFolderOrFail(session, args.Get("folder"), FolderOpen::CreateMissing, folder))
+        return rc;
     std::string error;
-    HRESULT hr = HrOpenFolderPath(session, args.Get("folder"), FolderOpen::CreateMissing, folder, error);
-    if (hr == MAPI_E_INVALID_PARAMETER)
-        return Fail(error);
-    if (FAILED(hr))
-        return FailHr(error, hr);
     Progress progress("messages", total);
     SImportOptions options;
     options.duplicates
@@ -43,7 +40,7 @@ int Import(const ParsedArgs& args)
     options.progress = [&](size_t done) { progress.Update(done); };
     SImportResult result;
     const auto start = std::chrono::steady_clock::now();
-    hr = HrImportMail(session.Store(), folder.get(), path, format, options, result, error);
+    HRESULT hr = HrImportMail(session.Store(), folder.get(), path, format, options, result, error);
     progress.Finish(result.imported + result.skipped + result.unreadable);
     if (FAILED(hr))
         return FailHr(error + " (" + std::to_string(result.imported) + " imported before it are kept)", hr);
@@ -69,15 +66,12 @@ int Export(const ParsedArgs& args)
     if (int rc = session.Logon(args.Get("profile")))
         return rc;
     ComPtr<IMAPIFolder> folder;
+    if (int rc = OpenFolderOrFail(session, args.Get("folder"), FolderOpen::Existing, folder))
+        return rc;
     std::string error;
-    HRESULT hr = HrOpenFolderPath(session, args.Get("folder"), FolderOpen::Existing, folder, error);
-    if (hr == MAPI_E_INVALID_PARAMETER || hr == MAPI_E_NOT_FOUND)
-        return Fail(error);
-    if (FAILED(hr))
-        return FailHr(error, hr);
     std::unique_ptr<Progress> progress;
     size_t exported = 0;
-    hr = HrExportMail(
+    HRESULT hr = HrExportMail(
         folder.get(), args.Positional(0), format,
         [&](size_t done, size_t total) {
             if (!progress)

@@ -184,12 +184,10 @@ int Seed(const ParsedArgs& args)
     if (int rc = session.Logon(args.Get("profile")))
         return rc;
     ComPtr<IMAPIFolder> folder;
+    if (int rc = OpenFolderOrFail(session, args.Get("folder"), FolderOpen::CreateMissing, folder))
+        return rc;
+    HRESULT hr = S_OK;
     std::string error;
-    HRESULT hr = HrOpenFolderPath(session, args.Get("folder"), FolderOpen::CreateMissing, folder, error);
-    if (hr == MAPI_E_INVALID_PARAMETER)
-        return Fail(error);
-    if (FAILED(hr))
-        return FailHr(error, hr);
     const SOwner owner = OwnerOf(session);
 
     SeedGenerator generator(seed);
